@@ -1,0 +1,67 @@
+// The application: start-up, the command line, the run mode and the exit code.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace talven {
+
+struct Session;
+
+// The name of the guard that marks a running instance.
+inline constexpr char kInstanceGuard[] = "VESTORIA_PROGRAM_CHECK";
+
+// Reads the command line one argument at a time.
+class CTALVENCommandLineInfo {
+ public:
+  // What the next plain parameter is.
+  enum Pending { kPlain = 0, kChkValue = 1, kIniValue = 2 };
+
+  // One argument: a flag (its name without the leading '-' or '/') or a plain parameter.
+  void ParseParam(const std::string& text, bool isFlag, bool isLast);
+
+  std::string plainParameter;
+  bool makeFlag = false;
+  bool verifyFlag = false;
+  std::string settingsArgument;
+  int pendingValue = kPlain;
+};
+
+// Feeds every argument to ParseParam. An argument starting with '-' is a flag; so is one
+// starting with '/' whose rest holds no further '/', so that "/MAKE" is a flag while an
+// absolute path such as "/srv/app/talven.ini" stays a plain parameter.
+void ParseCommandLine(CTALVENCommandLineInfo& info, const std::vector<std::string>& arguments);
+
+// Runs the main dialog of the dialog run (the dialog lives outside the core).
+class DialogRunner {
+ public:
+  virtual ~DialogRunner() = default;
+  // Shows the dialog modally on the given settings-file argument (empty: the default
+  // settings file) and returns when it is closed.
+  virtual void RunDialog(Session& session, const std::string& settingsArgument) = 0;
+};
+
+class CTALVENApp {
+ public:
+  // dialog may be nullptr where the program has no dialog to show.
+  CTALVENApp(Session& session, DialogRunner* dialog) : session_(session), dialog_(dialog) {}
+
+  // Does the whole run: instance guard, command line, then the making run, the window-less
+  // check or the dialog. Always returns false, like the framework call it stands for.
+  bool InitInstance(const std::vector<std::string>& arguments);
+  // Releases the instance guard and returns the exit code.
+  int ExitInstance();
+
+ private:
+  void MakingRun(const std::string& settingsArgument, bool thenCheck);
+  void WindowlessCheck();
+
+  Session& session_;
+  DialogRunner* dialog_;
+  std::unique_ptr<NamedGuard> instanceGuard_;
+};
+
+}  // namespace talven

@@ -1,0 +1,61 @@
+// The process-wide records of the tool, in one object: the program makes one, a test makes
+// a fresh one for each case.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "checktable/check_record.h"
+#include "checktable/check_table.h"
+#include "platform/platform.h"
+#include "resources/string_table.h"
+#include "settings/profile.h"
+#include "settings/run_settings.h"
+#include "verify/report.h"
+#include "verify/run_check.h"
+
+namespace talven {
+
+// The process exit codes of a check.
+constexpr int kExitNoCheck = 0;
+constexpr int kExitPassed = -1;
+constexpr int kExitDiffers = -2;
+// A window-less check that stopped on an error before any file differed.
+constexpr int kExitCheckError = -3;
+
+// The viewer command of the last launch and its result, kept for the code-9 message.
+struct ViewerLaunch {
+  std::string command;
+  uint16_t result = 0;
+};
+
+struct Session {
+  explicit Session(Platform& p)
+      : platform(p),
+        language(p.JapaneseUser() ? Language::kJapanese : Language::kEnglish),
+        profiles(p) {}
+
+  Platform& platform;
+  Language language;
+  ProfileCache profiles;
+  RunSettings settings;
+
+  // The application's members that the runs read and write.
+  std::string plainParameter;
+  int exitCode = kExitNoCheck;
+
+  // The making run's record and writer.
+  CheckRecord makingRecord;
+  CheckTableFile writer;
+  // The checking run's records, reader, context and report.
+  CheckRecord storedRecord;
+  CheckRecord currentRecord;
+  CheckTableFile reader;
+  RunContext runContext;
+  std::optional<ReportBuffer> report;
+
+  ViewerLaunch lastLaunch;
+};
+
+}  // namespace talven

@@ -1,0 +1,66 @@
+// The check table: a little-endian file holding one fingerprint per listed file.
+//
+//   offset 0: count      (16 bits) number of records that follow
+//   offset 2: blockSize  (16 bits) bytes per summed block, for every record
+//   then count records back to back, each RecordLength + blockCount bytes:
+//     +0   size        int32   file length in bytes
+//     +4   lastWrite   uint64  FILETIME (low half first): local time when LocalFileTime
+//                              was 1 at making, else UTC
+//     +12  blockCount  uint16  number of sums after the name
+//     +14  storedName  NameWidth bytes: the entry name; a shorter one is followed by its NUL
+//                      and the rest of the 256-byte name buffer as it stood in memory
+//     +14+NameWidth    blockCount sums, one byte per block, in file order
+//
+// There is no magic number, no version and no checksum, and NameWidth is not recorded: a
+// table is read back with the FilenameLength it was written with.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "messages/error_code.h"
+
+namespace talven {
+
+struct Session;
+struct CheckRecord;
+
+constexpr size_t kTableHeaderBytes = 4;
+
+struct CheckTableHeader {
+  uint16_t count = 0;
+  int16_t blockSize = 0;
+};
+
+// An open table: its descriptor and a copy of its header.
+struct CheckTableFile {
+  int fd = -1;
+  CheckTableHeader header;
+  void Clear() { *this = CheckTableFile(); }
+};
+
+// Byte images, over memory buffers.
+void EncodeTableHeader(const CheckTableHeader& header, uint8_t out[kTableHeaderBytes]);
+CheckTableHeader DecodeTableHeader(const uint8_t in[kTableHeaderBytes]);
+// Writes the first recordLength bytes of the record's stored fields (size, lastWrite,
+// blockCount, storedName) into out. REQUIRES: 36 <= recordLength <= 269.
+void EncodeRecordFixed(const CheckRecord& record, size_t recordLength, uint8_t* out);
+// Reads the stored fields from the first `available` bytes of a recordLength-byte image;
+// fields beyond them stay as they are (zero on a cleared record).
+void DecodeRecordFixed(const uint8_t* in, size_t available, size_t recordLength,
+                       CheckRecord& record);
+
+// The writer. CreateCheckTable: 0 or 1. WriteCheckRecord: 0 or 6 (the caller adds 1 to
+// header.count afterwards). FinishCheckTable rewrites the header and closes; always 0.
+ErrorCode CreateCheckTable(Session& session, CheckTableFile& table);
+ErrorCode WriteCheckRecord(Session& session, CheckTableFile& table, const CheckRecord& record);
+ErrorCode FinishCheckTable(Session& session, CheckTableFile& table);
+
+// The reader. OpenCheckTable: 0 or 1. ReadCheckRecord: 0, 5 or 8; on success the record
+// owns its checksum area and fullPath is resolved from the stored name. CloseCheckTable:
+// always 0.
+ErrorCode OpenCheckTable(Session& session, CheckTableFile& table);
+ErrorCode ReadCheckRecord(Session& session, CheckTableFile& table, CheckRecord& record);
+ErrorCode CloseCheckTable(Session& session, CheckTableFile& table);
+
+}  // namespace talven

@@ -1,0 +1,25 @@
+// The result of every operation of the making and checking runs: 0 for success, 1 to 10
+// for a failure whose message is string 3000 + code.
+#pragma once
+
+#include <cstdint>
+
+namespace talven {
+
+using ErrorCode = uint16_t;
+
+enum : ErrorCode {
+  kOk = 0,
+  kErrOpenCheckTable = 1,
+  kErrCloseCheckTable = 2,  // no operation raises it
+  kErrOpenExe = 3,
+  kErrGetExeInfo = 4,
+  kErrNoMemory = 5,
+  kErrWriteCheckTable = 6,
+  kErrOpenCheckResult = 7,
+  kErrGetCheckTableInfo = 8,
+  kErrViewerStart = 9,
+  kErrCreateIni = 10,
+};
+
+}  // namespace talven

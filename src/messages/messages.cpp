@@ -1,0 +1,99 @@
+#include "messages/messages.h"
+
+#include "app/session.h"
+#include "messages/text_encoding.h"
+#include "messages/window.h"
+#include "resources/string_table.h"
+
+namespace talven {
+namespace {
+
+void ShowWithoutWindow(Session& session, const std::string& display) {
+  session.platform.WriteStdout(display + "\n");
+  session.platform.AppMessageBox(display);
+}
+
+}  // namespace
+
+std::string LoadString(Session& session, int id, size_t limit) {
+  const char* text = LoadText(session.language, id);
+  if (text == nullptr) return {};
+  std::string loaded(text);
+  if (loaded.size() > limit) loaded.resize(limit);
+  return loaded;
+}
+
+std::string ToDisplay(Session& session, const std::string& bytes) {
+  return session.language == Language::kJapanese ? Cp932ToUtf8(bytes) : bytes;
+}
+
+ComposedText FormatString(Session& session, int id, const std::string* insert, size_t limit) {
+  std::string format = LoadString(session, id);
+  // Split the format around its %s; "%%" stands for one percent sign.
+  std::string before, after;
+  bool placed = false;
+  for (size_t i = 0; i < format.size(); ++i) {
+    std::string& out = placed ? after : before;
+    if (format[i] == '%' && i + 1 < format.size()) {
+      char next = format[i + 1];
+      if (next == 's' && !placed) {
+        placed = true;
+        ++i;
+        continue;
+      }
+      if (next == '%') {
+        out += '%';
+        ++i;
+        continue;
+      }
+    }
+    out += format[i];
+  }
+  std::string middle = (placed && insert != nullptr) ? *insert : std::string();
+  size_t fixed = before.size() + after.size();
+  if (fixed > limit) {
+    std::string all = (before + after).substr(0, limit);
+    return {all, ToDisplay(session, all)};
+  }
+  if (middle.size() > limit - fixed) middle.resize(limit - fixed);
+  return {before + middle + after,
+          ToDisplay(session, before) + middle + ToDisplay(session, after)};
+}
+
+void ShowError(Session& session, Window* window, ErrorCode code) {
+  std::string message = LoadString(session, 3000 + code);
+  std::string display = ToDisplay(session, message);
+  if (code == kErrViewerStart) {
+    // The viewer's first word and the launch result follow the arrow directly. A long
+    // program name is shortened so that the message stays within its limit.
+    const std::string& command = session.lastLaunch.command;
+    std::string program = command.substr(0, command.find(' '));
+    std::string result = " (" + std::to_string(session.lastLaunch.result) + ")";
+    size_t room = kMaxMessage > message.size() + result.size()
+                      ? kMaxMessage - message.size() - result.size()
+                      : 0;
+    if (program.size() > room) program.resize(room);
+    display += program + result;
+  }
+  if (window != nullptr) {
+    window->MessageBox(display);
+  } else {
+    ShowWithoutWindow(session, display);
+  }
+}
+
+void ShowAppMessage(Session& session, int id) {
+  ShowWithoutWindow(session, ToDisplay(session, LoadString(session, id)));
+}
+
+std::string ErrorText(Session& session, ErrorCode code) {
+  return LoadString(session, 3000 + code, kMaxStatusText);
+}
+
+void SetStatusText(Session& session, Window* window, int control, int textId,
+                   const std::string* insert) {
+  ComposedText text = FormatString(session, textId, insert, kMaxStatusText);
+  if (window != nullptr) window->SetItemText(control, text.display);
+}
+
+}  // namespace talven

@@ -1,0 +1,27 @@
+// What the logic needs of the main dialog: a control's text and a message box over it.
+// The logic passes nullptr where it runs without a window.
+#pragma once
+
+#include <string>
+
+namespace talven {
+
+enum ControlId : int {
+  kIdExecute = 1,
+  kIdCancel = 2,
+  kIdButton1000 = 1000,
+  kIdIntroText = 1001,
+  kIdStatusLine = 1002,
+};
+
+class Window {
+ public:
+  virtual ~Window() = default;
+  // Sets the text of a control; text is UTF-8.
+  virtual void SetItemText(int control, const std::string& text) = 0;
+  // A modal message box owned by the window: the platform's default caption, an OK
+  // button, no icon; text is UTF-8.
+  virtual void MessageBox(const std::string& text) = 0;
+};
+
+}  // namespace talven

@@ -1,0 +1,208 @@
+// The operating-system calls that the making and checking runs use.
+//
+// The logic of the tool sees only this interface. PosixPlatform (posix_platform.h) is the
+// backend for Linux; a Windows backend implements the same class. Tests derive from
+// PlatformWrapper to replace one call (the clock, a failing write, the Windows directory)
+// while everything else still reaches the real system.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace talven {
+
+// A FILETIME as one number: 100-nanosecond intervals since 1601-01-01 00:00:00.
+using FileTime = uint64_t;
+
+// A calendar date and time, as the local clock shows it.
+struct LocalDateTime {
+  int year = 0;
+  int month = 0;  // 1..12
+  int day = 0;
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+};
+
+// What identifies one version of a file, so that a reader can tell whether the file it
+// parsed earlier is still the same.
+struct FileStamp {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  int64_t size = -1;
+  int64_t mtimeNs = 0;
+  int64_t ctimeNs = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
+// A named guard held by this process. The guard is released when the object is destroyed
+// (or when the process ends).
+class NamedGuard {
+ public:
+  virtual ~NamedGuard() = default;
+};
+
+// The outside component that brackets every check. Its calls mirror the interface table
+// the component library exports: Begin(access name, mode), End(), and the final release,
+// which is the destruction of this object.
+class CheckRunComponent {
+ public:
+  virtual ~CheckRunComponent() = default;
+  // Returns the component's 32-bit status; a negative value is a failure.
+  virtual int32_t Begin(const char* accessName, int32_t mode) = 0;
+  virtual int32_t End() = 0;
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // --- Files. Descriptors are plain ints; -1 means failure, like the C run-time calls
+  // they stand for. Every descriptor is close-on-exec.
+
+  // Opens a regular file for reading. A directory, or anything else that cannot be read
+  // as a file, fails. Never blocks on a FIFO.
+  virtual int OpenRead(const std::string& path) = 0;
+  // Opens an existing file write-only, without truncating it.
+  virtual int OpenWrite(const std::string& path) = 0;
+  // Creates the file if it does not exist (owner read and write), without writing to it.
+  // Returns false when it could not be created or opened.
+  virtual bool CreateEmpty(const std::string& path) = 0;
+  // Creates the file, or empties an existing one, and opens it write-only.
+  virtual int CreateTruncate(const std::string& path) = 0;
+  // One read of at most n bytes, retried on EINTR. Returns the count read (0 at the end
+  // of the file) or -1.
+  virtual int64_t Read(int fd, void* buffer, size_t n) = 0;
+  // One write of at most n bytes, retried on EINTR. Returns the count written or -1.
+  virtual int64_t Write(int fd, const void* buffer, size_t n) = 0;
+  // Moves the position to offset 0. Returns false on failure.
+  virtual bool SeekStart(int fd) = 0;
+  virtual int Close(int fd) = 0;
+  // Deletes a file; whether it succeeded is not reported.
+  virtual void Unlink(const std::string& path) = 0;
+  // The file's length in bytes, or -1.
+  virtual int64_t FileLength(int fd) = 0;
+  // The file's last-write time. Returns false when it cannot be read.
+  virtual bool LastWriteTime(int fd, FileTime* time) = 0;
+
+  // --- Whole files, for the settings file and its copy.
+
+  // Reads a whole file. Returns false when it cannot be read.
+  virtual bool ReadWholeFile(const std::string& path, std::string* contents) = 0;
+  // Identifies the present version of a file. Returns false when it does not exist.
+  virtual bool Stamp(const std::string& path, FileStamp* stamp) = 0;
+  // Writes contents as the file at path, replacing an existing file only once the new one
+  // is complete, with the permission bits of modeFrom (a file that exists). A failure
+  // leaves the old file as it was.
+  virtual bool ReplaceFile(const std::string& path, const std::string& contents,
+                           const std::string& modeFrom) = 0;
+
+  // --- Paths and directories.
+
+  // The process's current directory, or an empty text when it cannot be had.
+  virtual std::string CurrentDirectory() = 0;
+  // The full path of the running program's own executable.
+  virtual std::string ProgramPath() = 0;
+  // The directories that the "<Win>" and "<Win.Sys>" entry names stand for.
+  virtual std::string WindowsDirectory() = 0;
+  virtual std::string SystemDirectory() = 0;
+
+  // --- Time.
+
+  // Seconds east of UTC in force at this moment (daylight saving included).
+  virtual int64_t UtcOffsetNow() = 0;
+  // The difference, in minutes, between the zone's daylight and standard offsets in the
+  // present year; 0 where the zone has no daylight saving.
+  virtual int DaylightBiasMinutes() = 0;
+  // The present local date and time.
+  virtual LocalDateTime LocalNow() = 0;
+
+  // --- Named guards.
+
+  // Takes the guard of this name. *alreadyHeld is set when another process holds it; the
+  // result is then empty. An empty result with *alreadyHeld false means the guard could
+  // not be made at all.
+  virtual std::unique_ptr<NamedGuard> TakeGuard(const std::string& name, bool* alreadyHeld) = 0;
+  // True when another process holds the guard of this name; holds nothing afterwards.
+  virtual bool GuardHeldElsewhere(const std::string& name) = 0;
+
+  // --- Processes and the outside component.
+
+  // Starts a program without waiting for it. The command is split as a Windows command
+  // line is: blanks separate words, double quotes group. Returns 33 on success, else a
+  // code below 32 (2 program not found, 3 path not found, 5 access denied, 11 not a
+  // program, 0 anything else).
+  virtual uint32_t StartProgram(const std::string& commandLine) = 0;
+  // Creates the outside component that brackets a check; empty when it cannot be created.
+  virtual std::unique_ptr<CheckRunComponent> CreateCheckRunComponent() = 0;
+
+  // --- The user.
+
+  // True when the user's language is Japanese.
+  virtual bool JapaneseUser() = 0;
+  // Writes text (UTF-8) to standard output and flushes it.
+  virtual void WriteStdout(const std::string& text) = 0;
+  // The application's own message box (exclamation icon, OK button), where a display is
+  // available; text is UTF-8. Does nothing where there is none.
+  virtual void AppMessageBox(const std::string& text) = 0;
+};
+
+// Forwards every call to another platform. A test derives from it and overrides the one
+// call it wants to control.
+class PlatformWrapper : public Platform {
+ public:
+  explicit PlatformWrapper(Platform& target) : target_(target) {}
+
+  int OpenRead(const std::string& path) override { return target_.OpenRead(path); }
+  int OpenWrite(const std::string& path) override { return target_.OpenWrite(path); }
+  bool CreateEmpty(const std::string& path) override { return target_.CreateEmpty(path); }
+  int CreateTruncate(const std::string& path) override { return target_.CreateTruncate(path); }
+  int64_t Read(int fd, void* buffer, size_t n) override { return target_.Read(fd, buffer, n); }
+  int64_t Write(int fd, const void* buffer, size_t n) override {
+    return target_.Write(fd, buffer, n);
+  }
+  bool SeekStart(int fd) override { return target_.SeekStart(fd); }
+  int Close(int fd) override { return target_.Close(fd); }
+  void Unlink(const std::string& path) override { target_.Unlink(path); }
+  int64_t FileLength(int fd) override { return target_.FileLength(fd); }
+  bool LastWriteTime(int fd, FileTime* time) override { return target_.LastWriteTime(fd, time); }
+  bool ReadWholeFile(const std::string& path, std::string* contents) override {
+    return target_.ReadWholeFile(path, contents);
+  }
+  bool Stamp(const std::string& path, FileStamp* stamp) override {
+    return target_.Stamp(path, stamp);
+  }
+  bool ReplaceFile(const std::string& path, const std::string& contents,
+                   const std::string& modeFrom) override {
+    return target_.ReplaceFile(path, contents, modeFrom);
+  }
+  std::string CurrentDirectory() override { return target_.CurrentDirectory(); }
+  std::string ProgramPath() override { return target_.ProgramPath(); }
+  std::string WindowsDirectory() override { return target_.WindowsDirectory(); }
+  std::string SystemDirectory() override { return target_.SystemDirectory(); }
+  int64_t UtcOffsetNow() override { return target_.UtcOffsetNow(); }
+  int DaylightBiasMinutes() override { return target_.DaylightBiasMinutes(); }
+  LocalDateTime LocalNow() override { return target_.LocalNow(); }
+  std::unique_ptr<NamedGuard> TakeGuard(const std::string& name, bool* alreadyHeld) override {
+    return target_.TakeGuard(name, alreadyHeld);
+  }
+  bool GuardHeldElsewhere(const std::string& name) override {
+    return target_.GuardHeldElsewhere(name);
+  }
+  uint32_t StartProgram(const std::string& commandLine) override {
+    return target_.StartProgram(commandLine);
+  }
+  std::unique_ptr<CheckRunComponent> CreateCheckRunComponent() override {
+    return target_.CreateCheckRunComponent();
+  }
+  bool JapaneseUser() override { return target_.JapaneseUser(); }
+  void WriteStdout(const std::string& text) override { target_.WriteStdout(text); }
+  void AppMessageBox(const std::string& text) override { target_.AppMessageBox(text); }
+
+ private:
+  Platform& target_;
+};
+
+}  // namespace talven

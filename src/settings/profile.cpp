@@ -1,0 +1,195 @@
+#include "settings/profile.h"
+
+#include <climits>
+#include <cstring>
+#include <vector>
+
+namespace talven {
+namespace {
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+
+std::string Lower(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+struct Line {
+  size_t begin;  // offset of the line's first byte
+  size_t end;    // offset after its line feed (or the end of the text)
+  std::string content;  // without CR LF / LF
+};
+
+std::vector<Line> SplitLines(const std::string& text) {
+  std::vector<Line> lines;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t lf = text.find('\n', pos);
+    size_t next = (lf == std::string::npos) ? text.size() : lf + 1;
+    size_t stop = (lf == std::string::npos) ? text.size() : lf;
+    if (stop > pos && text[stop - 1] == '\r') --stop;
+    lines.push_back({pos, next, text.substr(pos, stop - pos)});
+    pos = next;
+  }
+  return lines;
+}
+
+// A section header "[name]": sets *name (trimmed) and returns true.
+bool SectionHeader(const std::string& line, std::string* name) {
+  std::string trimmed = TrimBlanks(line);
+  if (trimmed.empty() || trimmed[0] != '[') return false;
+  size_t close = trimmed.find(']');
+  *name = TrimBlanks(trimmed.substr(1, close == std::string::npos ? std::string::npos : close - 1));
+  return true;
+}
+
+// A "key=value" line: sets the trimmed key and the trimmed, unquoted value.
+bool KeyLine(const std::string& line, std::string* key, std::string* value) {
+  size_t eq = line.find('=');
+  if (eq == std::string::npos) return false;
+  *key = TrimBlanks(line.substr(0, eq));
+  std::string v = TrimBlanks(line.substr(eq + 1));
+  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) {
+    v = v.substr(1, v.size() - 2);
+  }
+  *value = v;
+  return true;
+}
+
+// A key written as plain decimal: digits only, no sign, no leading zero.
+bool PlainNumber(const std::string& key, int64_t* number) {
+  if (key.empty() || key.size() > 10 || key[0] == '0') return false;
+  int64_t n = 0;
+  for (char c : key) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + (c - '0');
+  }
+  *number = n;
+  return true;
+}
+
+}  // namespace
+
+std::string TrimBlanks(const std::string& text) {
+  size_t begin = 0, end = text.size();
+  while (begin < end && IsBlank(text[begin])) ++begin;
+  while (end > begin && IsBlank(text[end - 1])) --end;
+  return text.substr(begin, end - begin);
+}
+
+ProfileFile::ProfileFile(const std::string& text) {
+  Section* current = nullptr;
+  for (const Line& line : SplitLines(text)) {
+    std::string name, key, value;
+    if (SectionHeader(line.content, &name)) {
+      // A repeated section name: the first one counts, later ones are skipped.
+      auto [it, inserted] = sections_.try_emplace(Lower(name));
+      current = inserted ? &it->second : nullptr;
+    } else if (current != nullptr && KeyLine(line.content, &key, &value)) {
+      auto [it, inserted] = current->values.try_emplace(Lower(key), value);
+      int64_t number = 0;
+      if (inserted && !value.empty() && PlainNumber(key, &number)) {
+        current->numbered[number] = true;
+      }
+    }
+  }
+}
+
+const std::string* ProfileFile::Find(const std::string& section, const std::string& key) const {
+  auto s = sections_.find(Lower(section));
+  if (s == sections_.end()) return nullptr;
+  auto k = s->second.values.find(Lower(key));
+  return k == s->second.values.end() ? nullptr : &k->second;
+}
+
+int64_t ProfileFile::NextNumberedKey(const std::string& section, int64_t from) const {
+  auto s = sections_.find(Lower(section));
+  if (s == sections_.end()) return 0;
+  auto it = s->second.numbered.lower_bound(from);
+  return it == s->second.numbered.end() ? 0 : it->first;
+}
+
+int32_t ParseProfileInt(const std::string& value) {
+  size_t i = 0;
+  bool negative = false;
+  if (i < value.size() && value[i] == '-') {
+    negative = true;
+    ++i;
+  }
+  int64_t n = 0;
+  for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i) {
+    n = n * 10 + (value[i] - '0');
+    if (n > static_cast<int64_t>(INT_MAX) + 1) n = static_cast<int64_t>(INT_MAX) + 1;
+  }
+  if (negative) return static_cast<int32_t>(-n);
+  return n > INT_MAX ? INT_MAX : static_cast<int32_t>(n);
+}
+
+size_t CopyProfileText(const std::string& value, char* buffer, size_t bufferSize) {
+  if (bufferSize == 0) return 0;
+  size_t n = value.size() < bufferSize - 1 ? value.size() : bufferSize - 1;
+  std::memcpy(buffer, value.data(), n);
+  buffer[n] = '\0';
+  return n;
+}
+
+std::string DeleteProfileKey(const std::string& text, const std::string& section,
+                             const std::string& key) {
+  bool inSection = false;
+  bool seenSection = false;
+  for (const Line& line : SplitLines(text)) {
+    std::string name, k, v;
+    if (SectionHeader(line.content, &name)) {
+      if (inSection) break;  // only the first section of that name is searched
+      inSection = !seenSection && Lower(name) == Lower(section);
+      seenSection = seenSection || inSection;
+    } else if (inSection && KeyLine(line.content, &k, &v) && Lower(k) == Lower(key)) {
+      return text.substr(0, line.begin) + text.substr(line.end);
+    }
+  }
+  return text;
+}
+
+std::string DeleteProfileSection(const std::string& text, const std::string& section) {
+  std::vector<Line> lines = SplitLines(text);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    std::string name;
+    if (!SectionHeader(lines[i].content, &name) || Lower(name) != Lower(section)) continue;
+    size_t end = text.size();
+    for (size_t j = i + 1; j < lines.size(); ++j) {
+      std::string other;
+      if (SectionHeader(lines[j].content, &other)) {
+        end = lines[j].begin;
+        break;
+      }
+    }
+    return text.substr(0, lines[i].begin) + text.substr(end);
+  }
+  return text;
+}
+
+const ProfileFile& ProfileCache::Get(const std::string& path) {
+  FileStamp stamp;
+  if (!platform_.Stamp(path, &stamp)) {
+    files_.erase(path);
+    return empty_;
+  }
+  auto it = files_.find(path);
+  if (it != files_.end() && it->second.stamp == stamp) return it->second.profile;
+  std::string text;
+  if (!platform_.ReadWholeFile(path, &text)) {
+    files_.erase(path);
+    return empty_;
+  }
+  Entry& entry = files_[path];
+  entry.stamp = stamp;
+  entry.profile = ProfileFile(text);
+  return entry.profile;
+}
+
+}  // namespace talven

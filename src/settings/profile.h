@@ -1,0 +1,85 @@
+// INI-style settings files: reading values by the rules of the Windows profile functions,
+// and the deletions that make the stripped settings copy.
+//
+// The rules the tool relies on:
+//  1. section and key names match without regard to (ASCII) case;
+//  2. a missing file, section or key yields the caller's default;
+//  3. a text value is what follows the '=' of the key's line, without surrounding white
+//     space and without one pair of enclosing quotation marks (single or double);
+//  4. a text is cut to the caller's buffer size - 1 bytes (ReadProfileString);
+//  5. an integer is the decimal number at the start of the value, with an optional minus
+//     sign; a value that does not begin with a number reads as 0.
+// Lines end in LF or CR LF. Bytes above 0x7F pass through unchanged. Where a section or a
+// key appears twice, the first one counts.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "platform/platform.h"
+
+namespace talven {
+
+class ProfileFile {
+ public:
+  ProfileFile() = default;
+  explicit ProfileFile(const std::string& text);
+
+  // The value of a key, already trimmed and unquoted; nullptr when the section or the key
+  // is missing.
+  const std::string* Find(const std::string& section, const std::string& key) const;
+
+  // The smallest number n >= from whose key in the section is written as plain decimal n
+  // and has a non-empty value; 0 when there is none.
+  int64_t NextNumberedKey(const std::string& section, int64_t from) const;
+
+ private:
+  struct Section {
+    std::unordered_map<std::string, std::string> values;  // by lower-case key
+    std::map<int64_t, bool> numbered;                     // plain decimal keys with a value
+  };
+  std::unordered_map<std::string, Section> sections_;  // by lower-case name
+};
+
+// text without white space (blank, tab, LF, VT, FF, CR) at either end.
+std::string TrimBlanks(const std::string& text);
+
+// Rule 5: the integer at the start of a value. A number beyond the 32-bit range saturates.
+int32_t ParseProfileInt(const std::string& value);
+
+// Copies a value into a buffer of bufferSize bytes by rule 4: at most bufferSize - 1 bytes
+// and a NUL. Bytes of the buffer after the NUL are left as they were. Returns the number of
+// bytes stored.
+size_t CopyProfileText(const std::string& value, char* buffer, size_t bufferSize);
+
+// The text of a settings file with the first occurrence of a key of a section deleted
+// (its whole line), as WritePrivateProfileString does with a null value.
+std::string DeleteProfileKey(const std::string& text, const std::string& section,
+                             const std::string& key);
+// The text with the first section of that name deleted: its header line and every line up
+// to the next section header.
+std::string DeleteProfileSection(const std::string& text, const std::string& section);
+
+// Keeps the parsed form of each settings file it is asked for, and parses a file again only
+// when it has changed on disk, so that reading a long list entry by entry stays linear.
+class ProfileCache {
+ public:
+  explicit ProfileCache(Platform& platform) : platform_(platform) {}
+  // The file as it is now; an empty profile when it cannot be read.
+  const ProfileFile& Get(const std::string& path);
+
+ private:
+  struct Entry {
+    FileStamp stamp;
+    ProfileFile profile;
+  };
+  Platform& platform_;
+  std::unordered_map<std::string, Entry> files_;
+  ProfileFile empty_;
+};
+
+}  // namespace talven

@@ -1,0 +1,127 @@
+#include "verify/report.h"
+
+#include <cstdio>
+
+#include "app/session.h"
+#include "messages/messages.h"
+#include "verify/run_check.h"
+
+namespace talven {
+namespace {
+
+// The column heads and the rule are laid out for a 22-byte name column.
+constexpr size_t kNarrowestName = 22;
+
+// Widens a rule or the column head to the session's name width: from byte 22 on the line
+// moves right, and the gap is filled.
+std::string Widen(std::string line, int32_t nameWidth, char fill) {
+  if (nameWidth > static_cast<int32_t>(kNarrowestName) && line.size() >= kNarrowestName) {
+    line.insert(kNarrowestName, static_cast<size_t>(nameWidth) - kNarrowestName, fill);
+  }
+  return line;
+}
+
+void Append(Session& session, const std::string& piece) {
+  ReportBuffer& report = *session.report;
+  report.text += piece;
+  report.textSize = static_cast<uint32_t>(report.text.size() + 1);
+}
+
+void Put32(std::string& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out += static_cast<char>(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+uint32_t Get32(const std::string& in, size_t at) {
+  uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(in[at + static_cast<size_t>(i)]);
+  return v;
+}
+
+}  // namespace
+
+std::string FormatCheckDate(Session& session) {
+  LocalDateTime now = session.platform.LocalNow();
+  char text[64];
+  std::snprintf(text, sizeof text, "%d-%2.2d-%2.2d %2.2d:%2.2d:%2.2d", now.year, now.month,
+                now.day, now.hour, now.minute, now.second);
+  return text;
+}
+
+ErrorCode BeginReport(Session& session, RunContext& context) {
+  context.resultFd = session.platform.CreateTruncate(session.settings.ResultPath);
+  if (context.resultFd < 0) return kErrOpenCheckResult;
+  session.report.emplace();
+  const RunSettings& s = session.settings;
+  Append(session, LoadString(session, 1020));
+  Append(session, LoadString(session, 1021) + s.ProgramName + "\n");
+  Append(session, LoadString(session, 1022) + s.ProgramVersion + "\n");
+  Append(session, LoadString(session, 1023) + FormatCheckDate(session) + "\n");
+  Append(session, Widen(LoadString(session, 1025), s.NameWidth, '-'));
+  Append(session, Widen(LoadString(session, 1024), s.NameWidth, ' '));
+  return kOk;
+}
+
+ErrorCode AppendReportLine(Session& session, RunContext& context, const CheckRecord& stored) {
+  std::string line = stored.storedName;
+  if (line.size() < static_cast<size_t>(session.settings.NameWidth)) {
+    line.resize(static_cast<size_t>(session.settings.NameWidth), ' ');
+  }
+  line += LoadString(session, context.sizeFlag != 0 ? 3113 : 3112);
+  line += LoadString(session, context.timeFlag != 0 ? 3113 : 3112);
+  line += LoadString(session, context.sumFlag != 0 ? 3115 : 3114);
+  Append(session, line);
+  return kOk;
+}
+
+ErrorCode FinishReport(Session& session, RunContext& context) {
+  Append(session, Widen(LoadString(session, 1025), session.settings.NameWidth, '-'));
+  std::string total;
+  if (context.runState == 0) {
+    total = LoadString(session, 3110);
+  } else if (context.runState >= 100) {
+    total = ErrorText(session, static_cast<ErrorCode>(context.runState / 100));
+  } else {
+    total = LoadString(session, 3111);
+  }
+  Append(session, LoadString(session, 1026) + total + "\n");
+  // Errors in writing or closing the report do not change the run's outcome.
+  std::string bytes = EncodeReport(*session.report);
+  size_t done = 0;
+  while (done < bytes.size()) {
+    int64_t put = session.platform.Write(context.resultFd, bytes.data() + done, bytes.size() - done);
+    if (put <= 0) break;
+    done += static_cast<size_t>(put);
+  }
+  session.platform.Close(context.resultFd);
+  context.resultFd = -1;
+  session.report.reset();
+  return kOk;
+}
+
+std::string EncodeReport(const ReportBuffer& report) {
+  std::string bytes;
+  bytes.reserve(kReportHeaderBytes + report.text.size());
+  Put32(bytes, static_cast<uint32_t>(report.text.size() + 1));
+  for (uint32_t word : report.headerWords) Put32(bytes, word);
+  bytes.append(report.text.rbegin(), report.text.rend());
+  return bytes;
+}
+
+bool DecodeReport(const std::string& bytes, std::string* text, std::string* error) {
+  if (bytes.size() < kReportHeaderBytes) {
+    *error = "the file is too short to be a check result (" + std::to_string(bytes.size()) +
+             " bytes; a check result has a 16-byte header)";
+    return false;
+  }
+  uint32_t textSize = Get32(bytes, 0);
+  if (static_cast<uint64_t>(textSize) + 15 != bytes.size()) {
+    *error = "the file is not a check result: its header gives a text of " +
+             std::to_string(textSize == 0 ? 0 : textSize - 1) + " bytes, but " +
+             std::to_string(bytes.size() - kReportHeaderBytes) + " bytes follow it";
+    return false;
+  }
+  text->assign(bytes.rbegin(), bytes.rend() - kReportHeaderBytes);
+  return true;
+}
+
+}  // namespace talven

@@ -1,0 +1,51 @@
+// The check-result report.
+//
+// The file holds a 16-byte header and then the report text stored last byte first:
+//   offset 0   text size  uint32  length of the text + 1
+//   offset 4   1          uint32
+//   offset 8   0          uint32
+//   offset 12  1          uint32
+//   offset 16  the text's bytes in reverse order, without a terminating NUL
+// The text is in the code page of the string table's language, each line ending in "\n".
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "messages/error_code.h"
+
+namespace talven {
+
+struct Session;
+struct CheckRecord;
+struct RunContext;
+
+constexpr size_t kReportHeaderBytes = 16;
+
+// The report under construction, from BeginReport to FinishReport.
+struct ReportBuffer {
+  uint32_t textSize = 1;  // length of the text + 1
+  uint32_t headerWords[3] = {1, 0, 1};
+  std::string text;
+};
+
+// Creates (or empties) the check-result file at ResultPath and composes the report head.
+// 0, or 7 when the file cannot be opened (nothing is composed then).
+ErrorCode BeginReport(Session& session, RunContext& context);
+// Adds one file's line from its stored name and the CompareFlags. Always 0.
+ErrorCode AppendReportLine(Session& session, RunContext& context, const CheckRecord& stored);
+// Adds the closing rule and the total line, writes the file and closes it. Always 0.
+ErrorCode FinishReport(Session& session, RunContext& context);
+
+// The present local date and time as "%d-%2.2d-%2.2d %2.2d:%2.2d:%2.2d".
+std::string FormatCheckDate(Session& session);
+
+// The file bytes of a finished report text.
+std::string EncodeReport(const ReportBuffer& report);
+
+// Reads a check-result file's bytes back into its text in reading order. Returns false,
+// with a reason in *error, when the bytes are not a check result.
+bool DecodeReport(const std::string& bytes, std::string* text, std::string* error);
+
+}  // namespace talven

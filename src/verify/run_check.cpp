@@ -1,0 +1,174 @@
+#include "verify/run_check.h"
+
+#include <cstring>
+#include <memory>
+
+#include "app/session.h"
+#include "messages/messages.h"
+#include "messages/window.h"
+#include "platform/checkrun_abi.h"
+#include "verify/report.h"
+
+namespace talven {
+namespace {
+
+constexpr int64_t kTicksPerSecond = 10000000;
+constexpr int64_t kSecondsFrom1601To1970 = 11644473600LL;
+constexpr int64_t kSecondsFrom1601To1900 = 9435484800LL;
+constexpr int64_t kToleranceMinutes = 1440;
+
+// Where the run's texts go: the dialog's status line, or standard output.
+struct Output {
+  Window* window;
+  bool console;
+};
+
+// The closing status text: "Check is finished. ", the verdict, a line break and the
+// report sentence, at most 305 bytes (a long result path is shortened).
+ComposedText ClosingText(Session& session) {
+  std::string head = LoadString(session, 1007) +
+                     LoadString(session, session.runContext.runState == 0 ? 1008 : 1009) + "\n";
+  size_t room = kMaxStatusText > head.size() ? kMaxStatusText - head.size() : 0;
+  ComposedText tail = FormatString(session, 1010, &session.settings.ResultPath, room);
+  return {head + tail.bytes, ToDisplay(session, head) + tail.display};
+}
+
+// Abort A and B: the report is written with the error in its total line, the table closed.
+ErrorCode Abort(Session& session, ErrorCode code) {
+  session.runContext.runState = static_cast<int16_t>(code * 100);
+  FinishReport(session, session.runContext);
+  CloseCheckTable(session, session.reader);
+  return code;
+}
+
+ErrorCode CheckRecords(Session& session, const Output& out) {
+  Platform& platform = session.platform;
+  RunContext& context = session.runContext;
+  CheckRecord& stored = session.storedRecord;
+  CheckRecord& current = session.currentRecord;
+
+  if (ErrorCode code = OpenCheckTable(session, session.reader); code != kOk) return code;
+  if (ErrorCode code = BeginReport(session, context); code != kOk) {
+    CloseCheckTable(session, session.reader);
+    return code;
+  }
+  context.runState = 0;
+  const auto count = static_cast<int16_t>(session.reader.header.count);
+  for (int32_t i = 0; i < count; ++i) {
+    if (ErrorCode code = ReadCheckRecord(session, session.reader, stored); code != kOk) {
+      return Abort(session, code);
+    }
+    current.Clear();
+    std::memcpy(current.fullPath, stored.fullPath, sizeof current.fullPath);
+    std::memcpy(current.storedName, stored.storedName, sizeof current.storedName);
+    if (!out.console) {
+      std::string path = current.fullPath;
+      SetStatusText(session, out.window, kIdStatusLine, 1006, &path);
+    }
+    ErrorCode code = OpenCheckFile(session, current);
+    if (code == kOk) {
+      code = FingerprintFile(session, current, session.reader.header.blockSize);
+      if (code != kOk) platform.Close(current.fd);
+    }
+    if (code != kOk) {
+      if (out.console) platform.WriteStdout(std::string("Error :") + current.fullPath + "\n");
+      stored.ReleaseSums();
+      return Abort(session, code);
+    }
+    platform.Close(current.fd);
+    CompareRecords(stored, current, context, session);
+    current.ReleaseSums();
+    stored.ReleaseSums();
+    if (context.sizeFlag != 0 || context.timeFlag != 0 || context.sumFlag != 0) {
+      context.runState = 1;
+      session.exitCode = kExitDiffers;
+    }
+    AppendReportLine(session, context, stored);
+  }
+  FinishReport(session, context);
+  CloseCheckTable(session, session.reader);
+
+  ComposedText closing = ClosingText(session);
+  if (out.console) {
+    platform.WriteStdout(closing.display + "\n");
+  } else if (out.window != nullptr) {
+    out.window->SetItemText(kIdStatusLine, closing.display);
+  }
+  return kOk;
+}
+
+ErrorCode Check(Session& session, const Output& out) {
+  // The outside component brackets the run when a plain parameter was given; nothing in
+  // the run depends on it.
+  std::unique_ptr<CheckRunComponent> component;
+  if (!session.plainParameter.empty()) {
+    component = session.platform.CreateCheckRunComponent();
+    if (component && component->Begin(TALVEN_CHECKRUN_ACCESS_NAME, 1) < 0) component.reset();
+  }
+  ErrorCode code = CheckRecords(session, out);
+  if (component) {
+    component->End();
+    component.reset();
+  }
+  return code;
+}
+
+}  // namespace
+
+ErrorCode RunCheck(Session& session, Window* window) { return Check(session, {window, false}); }
+
+ErrorCode RunWindowlessCheck(Session& session) { return Check(session, {nullptr, true}); }
+
+ErrorCode CompareRecords(const CheckRecord& stored, const CheckRecord& current,
+                         RunContext& context, Session& session) {
+  context.sizeFlag = stored.size != current.size ? 1 : 0;
+  context.timeFlag = FileTimesDiffer(session, stored.lastWrite, current.lastWrite) ? 1 : 0;
+  if (stored.blockCount != current.blockCount) {
+    context.sumFlag = 1;
+  } else {
+    context.sumFlag = 0;
+    if (stored.blockCount != 0 &&
+        std::memcmp(stored.sums, current.sums, stored.blockCount) != 0) {
+      context.sumFlag = 1;
+    }
+  }
+  return kOk;
+}
+
+bool FileTimeSeconds(Session& session, FileTime time, int64_t* seconds) {
+  // A FILETIME of 2^63 or more has no calendar form.
+  if (time >= (FileTime{1} << 63)) return false;
+  auto local = static_cast<int64_t>(time) + session.platform.UtcOffsetNow() * kTicksPerSecond;
+  if (local < 0 || static_cast<FileTime>(local) >= (FileTime{1} << 63)) {
+    // Before 1601, or beyond the calendar, once the offset is applied.
+    if (local < 0) {
+      *seconds = 0;
+      return true;
+    }
+    return false;
+  }
+  int64_t whole = local / kTicksPerSecond;  // milliseconds and below dropped
+  // A calendar year before 1900 counts as 0 seconds. Every other time counts as its true
+  // distance from 1970, also in the years 1900 to 1969 and after 3000, so that two times
+  // compare by their real difference.
+  *seconds = whole < kSecondsFrom1601To1900 ? 0 : whole - kSecondsFrom1601To1970;
+  return true;
+}
+
+bool FileTimesDiffer(Session& session, FileTime stored, FileTime current) {
+  if (stored == current) return false;
+  int64_t storedSeconds = 0, currentSeconds = 0;
+  // A time without a calendar form cannot be shown to match: it differs.
+  if (!FileTimeSeconds(session, stored, &storedSeconds) ||
+      !FileTimeSeconds(session, current, &currentSeconds)) {
+    return true;
+  }
+  int64_t minutes = (currentSeconds - storedSeconds) / 60;
+  if (minutes < 0) minutes = -minutes;
+  int64_t bias = session.platform.DaylightBiasMinutes();
+  if (bias < 0) bias = -bias;
+  if (minutes == bias || minutes == 2 * bias) return false;
+  return minutes > kToleranceMinutes;
+}
+
+}  // namespace talven

@@ -1,0 +1,51 @@
+// The verification run: measure every file of the check table again and compare.
+#pragma once
+
+#include <cstdint>
+
+#include "messages/error_code.h"
+#include "platform/platform.h"
+
+namespace talven {
+
+struct Session;
+struct CheckRecord;
+class Window;
+
+// The record of one checking run, shared with the report.
+struct RunContext {
+  int resultFd = -1;     // the open check-result file, or -1
+  int16_t runState = 0;  // 0 passed, 1 a file differs, ErrorCode * 100 stopped on that code
+  // The CompareFlags of the file compared last: 1 where it differs.
+  int16_t sizeFlag = 0;
+  int16_t timeFlag = 0;
+  int16_t sumFlag = 0;
+};
+
+// Checks every record of the table. Returns 0 when the run went through every record
+// (whether the files passed is told by runState, the report and the exit code), else the
+// ErrorCode that stopped it, for the caller to show. Writes the status line of window
+// (none: nothing is shown) and sets the exit code to -2 as soon as a file differs.
+ErrorCode RunCheck(Session& session, Window* window);
+
+// The check without a window, for the command line: the same run as RunCheck, but the
+// per-file status texts are dropped; when the run stops at a file, "Error :" and that
+// file's full path go to standard output, and a run that goes through prints its closing
+// status text there.
+ErrorCode RunWindowlessCheck(Session& session);
+
+// Sets the three CompareFlags of context from the stored and the current record. Always 0.
+ErrorCode CompareRecords(const CheckRecord& stored, const CheckRecord& current,
+                         RunContext& context, Session& session);
+
+// True when two last-write times count as different: more than a day apart, once both are
+// cut to the whole second, unless the distance is exactly once or twice the zone's
+// daylight bias.
+bool FileTimesDiffer(Session& session, FileTime stored, FileTime current);
+
+// The whole seconds that FileTimesDiffer compares for one time: the local calendar time
+// read as standard time. Returns false for a time that has no calendar form (a FILETIME
+// of 2^63 or more, or one that the local offset moves outside the calendar).
+bool FileTimeSeconds(Session& session, FileTime time, int64_t* seconds);
+
+}  // namespace talven

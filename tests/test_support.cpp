@@ -1,0 +1,71 @@
+#include "test_support.h"
+
+#include <fcntl.h>
+#include <ftw.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace talven::testing {
+namespace {
+
+int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) {
+  return ::remove(path);
+}
+
+PosixPlatformOptions OptionsFor(const std::string& scratch) {
+  PosixPlatformOptions options;
+  options.guardDirectory = scratch;
+  return options;
+}
+
+}  // namespace
+
+TempDir::TempDir() {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base && *base ? base : "/tmp") + "/talven-test-XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() { ::nftw(path_.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS); }
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool FileExists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+TestPlatform::TestPlatform(const std::string& scratch)
+    : PlatformWrapper(real_), real_(OptionsFor(scratch + "/.guards")) {
+  ::mkdir((scratch + "/.guards").c_str(), 0700);
+}
+
+void SessionTest::LoadSettingsText(const std::string& text, const std::string& name) {
+  WriteFile(dir / name, text);
+  std::string path = dir / name;
+  LoadSettings(session, path.c_str());
+}
+
+void SessionTest::UseJapanese() {
+  platform.japanese = true;
+  session.language = Language::kJapanese;
+}
+
+}  // namespace talven::testing
