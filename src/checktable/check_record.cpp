@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <new>
-#include <vector>
 
 #include "app/session.h"
 
@@ -92,11 +91,16 @@ ErrorCode FingerprintFile(Session& session, CheckRecord& record, int16_t blockSi
   record.blockCount = BlockCountOf(record.size, blockSize);
   if (!record.ObtainSums()) return kErrNoMemory;
 
+  // The loop runs while i < blockCount as signed 16-bit values: a count of 32768 or more
+  // sums nothing, and its sums stay 0.
+  const auto blocks = static_cast<int16_t>(record.blockCount);
   const auto block = static_cast<size_t>(blockSize);
-  std::vector<uint8_t> buffer;
-  try {
-    buffer.resize(std::max(block, kReadPiece / block * block));
-  } catch (const std::bad_alloc&) {
+  // One buffer of whole blocks, no larger than the blocks to be read. Only the bytes a read
+  // delivers are summed, so the buffer need not be cleared.
+  const size_t piece =
+      std::max<size_t>(1, std::min<size_t>(kReadPiece / block, blocks > 0 ? blocks : 1));
+  std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[piece * block]);
+  if (!buffer) {
     record.ReleaseSums();
     return kErrNoMemory;
   }
@@ -104,13 +108,9 @@ ErrorCode FingerprintFile(Session& session, CheckRecord& record, int16_t blockSi
     record.ReleaseSums();
     return kErrGetExeInfo;
   }
-  // The loop runs while i < blockCount as signed 16-bit values: a count of 32768 or more
-  // sums nothing, and its sums stay 0.
-  const auto blocks = static_cast<int16_t>(record.blockCount);
-  const size_t piece = buffer.size() / block;
   for (int32_t i = 0; i < blocks;) {
     size_t want = std::min(piece, static_cast<size_t>(blocks - i));
-    int64_t got = ReadFull(platform, record.fd, buffer.data(), want * block);
+    int64_t got = ReadFull(platform, record.fd, buffer.get(), want * block);
     if (got < 0) {
       record.ReleaseSums();
       return kErrGetExeInfo;
@@ -121,7 +121,7 @@ ErrorCode FingerprintFile(Session& session, CheckRecord& record, int16_t blockSi
       size_t n = static_cast<size_t>(got) > offset
                      ? std::min(block, static_cast<size_t>(got) - offset)
                      : 0;
-      record.sums[i] = BlockSum(buffer.data() + offset, static_cast<uint16_t>(n));
+      record.sums[i] = BlockSum(buffer.get() + offset, static_cast<uint16_t>(n));
     }
     if (static_cast<size_t>(got) < want * block) break;
   }
