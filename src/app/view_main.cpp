@@ -1,0 +1,87 @@
+// talven-view: shows a check-result report.
+//
+//   talven-view [--print] <check-result file>
+//
+// Like the viewer it stands in for, it joins all its arguments with single blanks into one
+// file name, so an unquoted path with blanks arrives whole. The report is printed on
+// standard output with --print, or where no display is available; otherwise it is shown in
+// a window, which holds the viewer guard while it is open so that the main dialog does not
+// start a second viewer.
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QString>
+
+#include "platform/posix_platform.h"
+#include "ui/display.h"
+#include "ui/report_view.h"
+#include "ui/viewer_launch.h"
+
+namespace {
+
+constexpr char kUsage[] =
+    "usage: talven-view [--print] <check-result file>\n"
+    "Shows a check-result report; --print writes it to standard output.\n";
+
+void PrintError(const std::string& text) {
+  std::fputs(("talven-view: " + text + "\n").c_str(), stderr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> words(argv + 1, argv + argc);
+  bool print = false;
+  size_t first = 0;
+  // Options come first; "--" ends them, so a file may be named "--print".
+  for (; first < words.size(); ++first) {
+    if (words[first] == "--print") {
+      print = true;
+    } else if (words[first] == "--help") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else if (words[first] == "--") {
+      ++first;
+      break;
+    } else {
+      break;
+    }
+  }
+  std::string path;
+  for (size_t i = first; i < words.size(); ++i) {
+    if (i > first) path += ' ';
+    path += words[i];
+  }
+  if (path.empty()) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+
+  std::string display;
+  std::string error;
+  if (!talven::LoadReportForDisplay(path, &display, &error)) {
+    PrintError(path + ": " + error);
+    return 1;
+  }
+
+  if (print || !talven::DisplayAvailable()) {
+    std::fwrite(display.data(), 1, display.size(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+
+  talven::PosixPlatform platform;
+  bool alreadyHeld = false;
+  // Held until the window is closed; another viewer that holds it already does no harm.
+  std::unique_ptr<talven::NamedGuard> guard =
+      platform.TakeGuard(talven::kViewerGuard, &alreadyHeld);
+
+  QApplication application(argc, argv);
+  talven::ReportWindow window(QString::fromStdString(path),
+                              QString::fromUtf8(display.data(),
+                                                static_cast<qsizetype>(display.size())));
+  window.show();
+  return application.exec();
+}

@@ -1,0 +1,22 @@
+// The dialog run of the program: the main dialog, modal, on a QApplication that already
+// exists.
+#pragma once
+
+#include <string>
+
+#include "app/app.h"
+
+namespace talven {
+
+class MessagePresenter;
+
+class QtDialogRunner : public DialogRunner {
+ public:
+  explicit QtDialogRunner(MessagePresenter& presenter) : presenter_(presenter) {}
+  void RunDialog(Session& session, const std::string& settingsArgument) override;
+
+ private:
+  MessagePresenter& presenter_;
+};
+
+}  // namespace talven

@@ -1,0 +1,42 @@
+// Opening the check-result report in the viewer program.
+//
+// Plain C++ over the platform layer: the dialog calls it on its own thread, a test calls it
+// with a recording window.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace talven {
+
+struct Session;
+class Window;
+
+// Held by the viewer while it shows a report; probed, never kept, by the launch.
+inline constexpr char kViewerGuard[] = "VESTORIA_PROGRAM_CHECK_VIEWER";
+// The project's own report viewer, installed beside the program.
+inline constexpr char kDefaultViewerName[] = "talven-view";
+// The most the viewer command may hold.
+constexpr size_t kMaxViewerCommand = 305;
+
+// The viewer used where [File] Notepad is empty: talven-view in the running program's own
+// directory, quoted when that path holds a blank or a tab so that the command splits right.
+std::string DefaultViewer(Session& session);
+
+// The viewer command for the viewer setting and the result path: the viewer, one blank and
+// the path, unquoted. Empty when it would exceed kMaxViewerCommand bytes: the command is
+// refused rather than cut, since a cut command would open another file.
+std::string ComposeViewerCommand(const std::string& viewer, const std::string& resultPath);
+
+// Starts the viewer on the check-result file without waiting for it.
+//  - While another process holds the viewer guard: message 102 (over the window, or as the
+//    application's message) and nothing is started.
+//  - [File] Notepad (at most 305 bytes), or DefaultViewer where it is empty, then a blank
+//    and ResultPath form the command; it is kept with the low 16 bits of the start's result
+//    in session.lastLaunch.
+//  - A result below 32 is a failed start: message 9, naming the viewer and the result.
+//  - A command that would exceed 305 bytes is not started: lastLaunch keeps the viewer part
+//    alone with result 0, and message 9 names that viewer.
+void LaunchViewer(Session& session, Window* window);
+
+}  // namespace talven
