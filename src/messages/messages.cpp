@@ -29,6 +29,11 @@ std::string ToDisplay(Session& session, const std::string& bytes) {
 
 ComposedText FormatString(Session& session, int id, const std::string* insert, size_t limit) {
   std::string format = LoadString(session, id);
+  // Without an insert nothing is formatted: the loaded text stands as it is.
+  if (insert == nullptr) {
+    if (format.size() > limit) format.resize(limit);
+    return {format, ToDisplay(session, format)};
+  }
   // Split the format around its %s; "%%" stands for one percent sign.
   std::string before, after;
   bool placed = false;
@@ -49,7 +54,7 @@ ComposedText FormatString(Session& session, int id, const std::string* insert, s
     }
     out += format[i];
   }
-  std::string middle = (placed && insert != nullptr) ? *insert : std::string();
+  std::string middle = placed ? *insert : std::string();
   size_t fixed = before.size() + after.size();
   if (fixed > limit) {
     std::string all = (before + after).substr(0, limit);

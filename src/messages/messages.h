@@ -31,6 +31,7 @@ std::string ToDisplay(Session& session, const std::string& bytes);
 // Formats string id by the rules of wsprintf with at most one %s: the insert (taken as it
 // is, a path or name) replaces %s, "%%" becomes "%". The insert is shortened so that the
 // result holds at most limit bytes.
+// Without an insert (nullptr) the loaded text comes out unchanged.
 ComposedText FormatString(Session& session, int id, const std::string* insert, size_t limit);
 
 // Shows the message of a nonzero code: with a window, a message box over it; without one,

@@ -1,0 +1,194 @@
+// The numbered file list and the rules that turn entry names into paths.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include <cstring>
+#include <vector>
+
+#include "checktable/check_record.h"
+#include "settings/entry_list.h"
+#include "test_support.h"
+
+namespace talven::testing {
+namespace {
+
+class CurrentDirectory {
+ public:
+  explicit CurrentDirectory(const std::string& dir) {
+    char buffer[4096];
+    old_ = ::getcwd(buffer, sizeof buffer) ? buffer : "/";
+    if (::chdir(dir.c_str()) != 0) ADD_FAILURE() << "chdir " << dir;
+  }
+  ~CurrentDirectory() {
+    if (::chdir(old_.c_str()) != 0) ADD_FAILURE() << "chdir back";
+  }
+
+ private:
+  std::string old_;
+};
+
+struct Outcome {
+  int result;
+  bool end;
+  std::string storedName;
+  bool operator==(const Outcome&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Outcome& o) {
+  return out << "{" << o.result << ", " << o.end << ", \"" << o.storedName << "\"}";
+}
+
+class EntryListTest : public SessionTest {
+ protected:
+  Outcome Read(int64_t number) {
+    CheckRecord record;
+    bool end = false;
+    int result = ReadEntry(session, number, record, &end);
+    return {result, end, record.storedName};
+  }
+  // The numbers a making run would take entries from, stepping one at a time.
+  std::vector<std::string> Walk() {
+    std::vector<std::string> names;
+    for (int64_t n = 1; n < 1000; ++n) {
+      Outcome o = Read(n);
+      if (o.result == 1) continue;
+      if (o.end) break;
+      names.push_back(o.storedName);
+    }
+    return names;
+  }
+};
+
+TEST_F(EntryListTest, MaxNumberZeroEndsAtTheFirstGap) {
+  LoadSettingsText("[CheckFiles]\n1=a\n2=b\n4=d\n");
+  EXPECT_EQ(Read(1), (Outcome{0, false, "a"}));
+  EXPECT_EQ(Read(3), (Outcome{0, true, ""}));
+  EXPECT_EQ(Walk(), (std::vector<std::string>{"a", "b"}));
+}
+
+TEST_F(EntryListTest, MaxNumberSkipsGapsAndBoundsTheList) {
+  LoadSettingsText("[CheckFiles]\nMaxNumber=5\n1=a\n2=b\n4=d\n6=f\n");
+  EXPECT_EQ(Read(3), (Outcome{1, false, ""}));
+  EXPECT_EQ(Read(5), (Outcome{1, false, ""}));
+  EXPECT_EQ(Read(6), (Outcome{0, true, ""}));  // not even read
+  EXPECT_EQ(Walk(), (std::vector<std::string>{"a", "b", "d"}));
+  EXPECT_EQ(NextListedNumber(session, 3), 4);
+  EXPECT_EQ(NextListedNumber(session, 5), 6);  // MaxNumber + 1: nothing left
+
+  LoadSettingsText("[CheckFiles]\nMaxNumber=2\n1=a\n2=b\n3=c\n4=d\n");
+  EXPECT_EQ(Walk(), (std::vector<std::string>{"a", "b"}));
+}
+
+TEST_F(EntryListTest, EmptyValuesAndOtherSpellingsAreNoEntry) {
+  LoadSettingsText(
+      "[CheckFiles]\n1=a\n2=\n01=zero-one\n+3=plus\n 3 = c \n4=\"\"\n5=e\nMaxNumber=6\n");
+  EXPECT_EQ(Read(2), (Outcome{1, false, ""}));
+  EXPECT_EQ(Read(3), (Outcome{0, false, "c"}));
+  EXPECT_EQ(Read(4), (Outcome{1, false, ""}));
+  EXPECT_EQ(Walk(), (std::vector<std::string>{"a", "c", "e"}));
+  EXPECT_EQ(NextListedNumber(session, 2), 3);
+  EXPECT_EQ(NextListedNumber(session, 4), 5);
+
+  // Without MaxNumber, "01" does not stand in for a missing entry 1.
+  LoadSettingsText("[CheckFiles]\n01=zero-one\n2=b\n");
+  EXPECT_EQ(Read(1), (Outcome{0, true, ""}));
+}
+
+TEST_F(EntryListTest, LongValueIsCutTo255Bytes) {
+  std::string name(300, 'x');
+  LoadSettingsText("[CheckFiles]\n1=" + name + "\n");
+  EXPECT_EQ(Read(1).storedName, std::string(255, 'x'));
+}
+
+TEST_F(EntryListTest, NameFormsResolve) {
+  ASSERT_EQ(::mkdir((dir / "work").c_str(), 0700), 0);
+  LoadSettingsText("");
+  platform.windowsDirectory = "/win/dir";
+  platform.systemDirectory = "/sys/dir";
+  CurrentDirectory cwd(dir / "work");
+  const std::string settingsDir = dir.path() + "/";
+  struct Case {
+    std::string name;
+    std::string fullPath;
+    std::string storedName;
+  } cases[] = {
+      {"<Win>notepad.exe", "/win/dir/notepad.exe", "<Win>notepad.exe"},
+      {"<Win>sub\\a.ini", "/win/dir/sub/a.ini", "<Win>sub\\a.ini"},
+      {"<Win>\\x", "/win/dir//x", "<Win>\\x"},
+      {"<Win.Sys>kernel32.dll", "/sys/dir/kernel32.dll", "<Win.Sys>kernel32.dll"},
+      {"<win>notepad.exe", settingsDir + "<win>notepad.exe", "<win>notepad.exe"},
+      {"<WIN.SYS>k.dll", settingsDir + "<WIN.SYS>k.dll", "<WIN.SYS>k.dll"},
+      {"<Win.sys>k.dll", settingsDir + "<Win.sys>k.dll", "<Win.sys>k.dll"},
+      {"bin\\app.exe", settingsDir + "bin/app.exe", "bin\\app.exe"},
+      {"C:\\Tools\\app.exe", settingsDir + "C:/Tools/app.exe", "C:\\Tools\\app.exe"},
+      {".\\app.exe", dir / "work/app.exe", "app.exe"},
+      {"./sub/../app.exe", dir / "work/app.exe", "app.exe"},
+      {"..\\up.txt", dir / "up.txt", "up.txt"},
+      {"\\Tools\\app.exe", "/Tools/app.exe", "app.exe"},
+      {"/usr/bin/env", "/usr/bin/env", "env"},
+  };
+  for (const Case& c : cases) {
+    char storedName[kTextBuffer] = {};
+    char fullPath[kTextBuffer] = {};
+    std::memcpy(storedName, c.name.c_str(), c.name.size());
+    ResolveEntryPath(session, storedName, fullPath);
+    EXPECT_EQ(std::string(fullPath), c.fullPath) << c.name;
+    EXPECT_EQ(std::string(storedName), c.storedName) << c.name;
+  }
+}
+
+TEST_F(EntryListTest, InPlaceRewriteKeepsTheLeftoverBytes) {
+  LoadSettingsText("[CheckFiles]\n1=./dir/name.txt\n");
+  CurrentDirectory cwd(dir.path());
+  CheckRecord record;
+  bool end = false;
+  ASSERT_EQ(ReadEntry(session, 1, record, &end), 0);
+  EXPECT_EQ(std::string(record.fullPath), dir / "dir/name.txt");
+  // "name.txt" and its NUL overwrite the start of "./dir/name.txt"; the rest stays.
+  const char expected[] = "name.txt\0e.txt";
+  EXPECT_EQ(std::string(record.storedName, sizeof expected - 1),
+            std::string(expected, sizeof expected - 1));
+  EXPECT_EQ(record.storedName[sizeof expected - 1], '\0');
+}
+
+TEST_F(EntryListTest, OverLongPathsLeaveFullPathEmpty) {
+  LoadSettingsText("");
+  CurrentDirectory cwd(dir.path());
+  const std::string settingsDir = dir.path() + "/";
+  size_t room = 255 - settingsDir.size();
+  std::string fits(room, 'f');
+  std::string over(room + 1, 'o');
+  platform.windowsDirectory = "/" + std::string(249, 'w');
+  struct Case {
+    std::string name;
+    std::string fullPath;
+    std::string storedName;
+  } cases[] = {
+      {fits, settingsDir + fits, fits},
+      {over, "", over},
+      {"<Win>abcd", platform.windowsDirectory + "/abcd", "<Win>abcd"},  // 255 bytes
+      {"<Win>abcde", "", "<Win>abcde"},
+      {"./" + fits, settingsDir + fits, fits},
+      // Resolvable within 259 bytes, but longer than 255: refused, the name kept.
+      {"./" + std::string(room + 3, 'p'), "", "./" + std::string(room + 3, 'p')},
+      // Not resolvable at all.
+      {"./" + std::string(room + 10, 'q'), "", "./" + std::string(room + 10, 'q')},
+  };
+  for (const Case& c : cases) {
+    ASSERT_LE(c.name.size(), 255u);
+    CheckRecord record;
+    std::memcpy(record.storedName, c.name.c_str(), c.name.size());
+    ResolveEntryPath(session, record.storedName, record.fullPath);
+    EXPECT_EQ(std::string(record.fullPath), c.fullPath) << c.name.size();
+    EXPECT_EQ(std::string(record.storedName), c.storedName);
+    if (c.fullPath.empty()) {
+      EXPECT_EQ(OpenCheckFile(session, record), kErrOpenExe);
+      EXPECT_EQ(record.fd, -1);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace talven::testing

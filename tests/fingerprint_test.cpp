@@ -1,0 +1,347 @@
+// The fingerprint of one file: size, last-write time and the block sums.
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <random>
+#include <vector>
+
+#include "checktable/check_record.h"
+#include "test_support.h"
+
+namespace talven::testing {
+namespace {
+
+bool DescriptorOpen(int fd) { return fd >= 0 && ::fcntl(fd, F_GETFD) != -1; }
+
+// A file of `size` bytes that occupies no disk beyond the bytes written at `marks`.
+void MakeSparse(const std::string& path, int64_t size,
+                const std::vector<std::pair<int64_t, uint8_t>>& marks = {}) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::ftruncate(fd, size), 0);
+  for (auto [offset, byte] : marks) ASSERT_EQ(::pwrite(fd, &byte, 1, offset), 1);
+  ::close(fd);
+}
+
+// The sums as reading block by block gives them, straight from the definition.
+std::vector<uint8_t> ReferenceSums(const std::string& bytes, int16_t blockSize) {
+  auto count = BlockCountOf(static_cast<int32_t>(bytes.size()), blockSize);
+  std::vector<uint8_t> sums(count, 0);
+  for (int16_t i = 0; i < static_cast<int16_t>(count); ++i) {
+    uint8_t sum = 0;
+    for (size_t k = static_cast<size_t>(i) * blockSize;
+         k < bytes.size() && k < static_cast<size_t>(i + 1) * blockSize; ++k) {
+      sum = static_cast<uint8_t>(sum + static_cast<uint8_t>(bytes[k]));
+    }
+    sums[i] = sum;
+  }
+  return sums;
+}
+
+std::vector<uint8_t> SumsOf(const CheckRecord& record) {
+  return std::vector<uint8_t>(record.sums, record.sums + record.blockCount);
+}
+
+class FingerprintTest : public SessionTest {
+ protected:
+  FingerprintTest() { LoadSettingsText("[Mode]\nLocalFileTime=0\n"); }
+
+  // Opens and fingerprints a file; the descriptor is closed afterwards.
+  ErrorCode Fingerprint(const std::string& path, int16_t blockSize, CheckRecord& record) {
+    record.Clear();
+    std::snprintf(record.fullPath, sizeof record.fullPath, "%s", path.c_str());
+    ErrorCode code = OpenCheckFile(session, record);
+    if (code != kOk) return code;
+    code = FingerprintFile(session, record, blockSize);
+    EXPECT_TRUE(DescriptorOpen(record.fd));  // success or failure, the caller closes it
+    platform.Close(record.fd);
+    if (code != kOk) {
+      EXPECT_EQ(record.sums, nullptr);
+    }
+    return code;
+  }
+};
+
+TEST(BlockSumTest, WrapsModulo256) {
+  const uint8_t pair[] = {0xFF, 0x02};
+  EXPECT_EQ(BlockSum(pair, 2), 0x01);
+  EXPECT_EQ(BlockSum(pair, 1), 0xFF);
+  EXPECT_EQ(BlockSum(pair, 0), 0x00);
+  std::vector<uint8_t> ones(256, 1);
+  EXPECT_EQ(BlockSum(ones.data(), 256), 0);
+  EXPECT_EQ(BlockSum(ones.data(), 255), 255);
+  std::vector<uint8_t> full(65535, 0xFF);
+  EXPECT_EQ(BlockSum(full.data(), 65535), 1);
+  std::vector<uint8_t> ramp(1000);
+  for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<uint8_t>(i * 7 + 3);
+  unsigned expected = 0;
+  for (uint8_t b : ramp) expected += b;
+  EXPECT_EQ(BlockSum(ramp.data(), 1000), expected % 256);
+}
+
+TEST(BlockSumTest, BlockCountInSigned32BitArithmeticLow16Bits) {
+  struct Case {
+    int32_t size;
+    int16_t blockSize;
+    uint16_t count;
+  } cases[] = {
+      {0, 1024, 0},          {1, 1024, 1},          {1024, 1024, 1},
+      {1025, 1024, 2},       {33554432, 1024, 32768}, {67108864, 1024, 0},
+      {67108865, 1024, 1},   {1, 1, 1},             {65535, 1, 65535},
+      {65536, 1, 0},         {INT32_MAX, 1024, 1},  {INT32_MAX, 1, 65535},
+      {100, 32767, 1},       {INT32_MAX, 32767, 65535},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(BlockCountOf(c.size, c.blockSize), c.count) << c.size << "/" << c.blockSize;
+  }
+}
+
+TEST_F(FingerprintTest, ChunkedReadingGivesTheSumsOfBlockByBlockReading) {
+  std::mt19937 random(20120604);
+  const size_t sizes[] = {1, 1023, 1024, 1025, 4095, 1048576 + 3, 3 * 1048576 + 17};
+  const int16_t blockSizes[] = {1, 3, 7, 1000, 1024, 4093, 32767};
+  for (size_t size : sizes) {
+    std::string bytes(size, '\0');
+    for (char& b : bytes) b = static_cast<char>(random());
+    WriteFile(dir / "data.bin", bytes);
+    for (int16_t blockSize : blockSizes) {
+      CheckRecord record;
+      ASSERT_EQ(Fingerprint(dir / "data.bin", blockSize, record), kOk);
+      EXPECT_EQ(record.size, static_cast<int32_t>(size));
+      EXPECT_EQ(record.blockCount, BlockCountOf(static_cast<int32_t>(size), blockSize));
+      EXPECT_EQ(SumsOf(record), ReferenceSums(bytes, blockSize))
+          << size << " bytes in blocks of " << blockSize;
+    }
+  }
+}
+
+TEST_F(FingerprintTest, BlockCountsAroundTheBlockBoundary) {
+  std::string bytes(1025, '\x01');
+  bytes[1024] = '\x09';
+  WriteFile(dir / "f", bytes);
+  CheckRecord record;
+  ASSERT_EQ(Fingerprint(dir / "f", 1024, record), kOk);
+  EXPECT_EQ(record.blockCount, 2);
+  EXPECT_EQ(SumsOf(record), (std::vector<uint8_t>{0x00, 0x09}));
+  WriteFile(dir / "f", bytes.substr(0, 1024));
+  ASSERT_EQ(Fingerprint(dir / "f", 1024, record), kOk);
+  EXPECT_EQ(record.blockCount, 1);
+}
+
+TEST_F(FingerprintTest, LargeCountsWrapAsThe16BitFieldDoes) {
+  const int64_t mib = 1 << 20;
+  // 32 MiB: 32768 blocks, negative as a signed 16-bit count, so nothing is summed.
+  MakeSparse(dir / "32m", 32 * mib, {{0, 0x11}, {5000, 0x22}});
+  CheckRecord record;
+  ASSERT_EQ(Fingerprint(dir / "32m", 1024, record), kOk);
+  EXPECT_EQ(record.blockCount, 32768);
+  EXPECT_EQ(SumsOf(record), std::vector<uint8_t>(32768, 0));
+
+  // 64 MiB + 1: 65537 blocks, kept as 1; its one sum covers the first 1024 bytes.
+  MakeSparse(dir / "64m1", 64 * mib + 1, {{0, 0x05}, {1023, 0x07}, {1024, 0x40}});
+  ASSERT_EQ(Fingerprint(dir / "64m1", 1024, record), kOk);
+  EXPECT_EQ(record.size, 64 * mib + 1);
+  EXPECT_EQ(SumsOf(record), std::vector<uint8_t>{0x0C});
+
+  // Exactly 64 MiB: a count of 0 fails like an empty file.
+  MakeSparse(dir / "64m", 64 * mib);
+  EXPECT_EQ(Fingerprint(dir / "64m", 1024, record), kErrNoMemory);
+
+  // The largest file a 32-bit size holds: the sum wraps negative, the count is 1.
+  MakeSparse(dir / "max", INT32_MAX, {{3, 0x33}});
+  ASSERT_EQ(Fingerprint(dir / "max", 1024, record), kOk);
+  EXPECT_EQ(record.size, INT32_MAX);
+  EXPECT_EQ(SumsOf(record), std::vector<uint8_t>{0x33});
+}
+
+TEST_F(FingerprintTest, FilesThatCannotBeMeasured) {
+  WriteFile(dir / "empty", "");
+  WriteFile(dir / "small", "abc");
+  MakeSparse(dir / "2g", int64_t{1} << 31);
+  MakeSparse(dir / "5g", int64_t{5} << 30);
+  struct Case {
+    std::string path;
+    int16_t blockSize;
+    ErrorCode code;
+  } cases[] = {
+      {dir / "empty", 1024, kErrNoMemory},
+      {dir / "small", 0, kErrNoMemory},
+      {dir / "small", -1, kErrNoMemory},
+      {dir / "small", INT16_MIN, kErrNoMemory},
+      {dir / "empty", 0, kErrNoMemory},
+      {dir / "2g", 1024, kErrGetExeInfo},
+      {dir / "5g", 1024, kErrGetExeInfo},
+      {dir.path(), 1024, kErrOpenExe},
+      {dir / "missing", 1024, kErrOpenExe},
+      {"", 1024, kErrOpenExe},
+  };
+  for (const Case& c : cases) {
+    CheckRecord record;
+    EXPECT_EQ(Fingerprint(c.path, c.blockSize, record), c.code) << c.path << " " << c.blockSize;
+    if (c.code == kErrOpenExe) {
+      EXPECT_EQ(record.fd, -1);
+    }
+    if (c.code == kErrGetExeInfo) {
+      EXPECT_EQ(record.size, -1);
+    }
+  }
+}
+
+TEST_F(FingerprintTest, UnreadableFileFailsToOpen) {
+  WriteFile(dir / "secret", "data");
+  ASSERT_EQ(::chmod((dir / "secret").c_str(), 0), 0);
+  CheckRecord record;
+  std::snprintf(record.fullPath, sizeof record.fullPath, "%s", (dir / "secret").c_str());
+  if (::geteuid() != 0) {
+    EXPECT_EQ(OpenCheckFile(session, record), kErrOpenExe);
+    EXPECT_EQ(record.fd, -1);
+    return;
+  }
+  // Permission bits do not stop root: try as an unprivileged user in a child.
+  const struct passwd* nobody = ::getpwnam("nobody");
+  if (nobody == nullptr) GTEST_SKIP() << "no unprivileged user";
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0) ::_exit(90);
+    ErrorCode code = OpenCheckFile(session, record);
+    ::_exit(code == kErrOpenExe && record.fd == -1 ? 0 : 91);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// A platform whose reads end early or fail, as a file that shrinks or a failing disk does.
+class FaultyReads : public PlatformWrapper {
+ public:
+  using PlatformWrapper::PlatformWrapper;
+  int64_t Read(int fd, void* buffer, size_t n) override {
+    if (failAfter >= 0 && delivered >= failAfter) return -1;
+    if (endAfter >= 0) n = std::min<int64_t>(n, std::max<int64_t>(0, endAfter - delivered));
+    if (maxPerRead > 0) n = std::min(n, maxPerRead);
+    if (n == 0) return 0;
+    int64_t got = PlatformWrapper::Read(fd, buffer, n);
+    if (got > 0) delivered += got;
+    return got;
+  }
+  bool SeekStart(int fd) override { return failSeek ? false : PlatformWrapper::SeekStart(fd); }
+  int64_t FileLength(int fd) override {
+    return failLength ? -1 : PlatformWrapper::FileLength(fd);
+  }
+
+  int64_t delivered = 0;
+  int64_t endAfter = -1;   // the file ends after this many bytes
+  int64_t failAfter = -1;  // reads fail after this many bytes
+  size_t maxPerRead = 0;   // short reads
+  bool failSeek = false;
+  bool failLength = false;
+};
+
+class FaultyFingerprintTest : public SessionTest {
+ protected:
+  FaultyFingerprintTest() : faulty(platform), faultySession(faulty) {
+    std::string path = dir / "talven.ini";
+    WriteFile(path, "[Mode]\nLocalFileTime=0\n");
+    LoadSettings(faultySession, path.c_str());
+    std::mt19937 random(7);
+    bytes.resize(10 * 1024 + 300);
+    for (char& b : bytes) b = static_cast<char>(random());
+    WriteFile(dir / "data", bytes);
+  }
+
+  ErrorCode Run(CheckRecord& record, int16_t blockSize = 1024) {
+    record.Clear();
+    std::snprintf(record.fullPath, sizeof record.fullPath, "%s", (dir / "data").c_str());
+    EXPECT_EQ(OpenCheckFile(faultySession, record), kOk);
+    ErrorCode code = FingerprintFile(faultySession, record, blockSize);
+    EXPECT_TRUE(DescriptorOpen(record.fd));
+    platform.Close(record.fd);
+    return code;
+  }
+
+  FaultyReads faulty;
+  Session faultySession;
+  std::string bytes;
+};
+
+TEST_F(FaultyFingerprintTest, FileShrinkingWhileReadLeavesMissingBlocksAtZero) {
+  for (int64_t end : {0, 1, 1024, 3 * 1024 + 512, 10 * 1024}) {
+    faulty.delivered = 0;
+    faulty.endAfter = end;
+    CheckRecord record;
+    ASSERT_EQ(Run(record), kOk) << end;
+    EXPECT_EQ(record.size, static_cast<int32_t>(bytes.size()));
+    EXPECT_EQ(record.blockCount, 11);
+    std::vector<uint8_t> expected = ReferenceSums(bytes.substr(0, end), 1024);
+    expected.resize(11, 0);
+    EXPECT_EQ(SumsOf(record), expected) << end;
+  }
+}
+
+TEST_F(FaultyFingerprintTest, ShortReadsGiveTheSameSums) {
+  for (size_t most : {1, 100, 1023, 5000}) {
+    faulty.maxPerRead = most;
+    CheckRecord record;
+    ASSERT_EQ(Run(record, 1000), kOk);
+    EXPECT_EQ(SumsOf(record), ReferenceSums(bytes, 1000)) << most;
+  }
+}
+
+TEST_F(FaultyFingerprintTest, FailuresReleaseTheAreaAndKeepTheDescriptor) {
+  CheckRecord record;
+  faulty.failAfter = 2048;
+  EXPECT_EQ(Run(record), kErrGetExeInfo);
+  EXPECT_EQ(record.sums, nullptr);
+  faulty.failAfter = -1;
+  faulty.failSeek = true;
+  EXPECT_EQ(Run(record), kErrGetExeInfo);
+  EXPECT_EQ(record.sums, nullptr);
+  faulty.failSeek = false;
+  faulty.failLength = true;
+  EXPECT_EQ(Run(record), kErrGetExeInfo);
+  EXPECT_EQ(record.size, -1);
+  EXPECT_EQ(record.sums, nullptr);
+}
+
+TEST_F(SessionTest, LastWriteIsLocalOnlyWhenLocalFileTimeIsOne) {
+  WriteFile(dir / "f", "x");
+  // 2001-02-03 04:05:06.5 UTC.
+  const int64_t seconds = 981173106;
+  struct timespec times[2] = {{seconds, 500000000}, {seconds, 500000000}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, (dir / "f").c_str(), times, 0), 0);
+  const FileTime utc = (seconds + 11644473600LL) * 10000000ULL + 5000000ULL;
+  struct Case {
+    int localFileTime;
+    int64_t offset;
+    FileTime expected;
+  } cases[] = {
+      {1, 9 * 3600, utc + 9ULL * 3600 * 10000000},
+      {1, -5 * 3600, utc - 5ULL * 3600 * 10000000},
+      {1, 0, utc},
+      {2, 9 * 3600, utc},
+      {0, 9 * 3600, utc},
+      {-1, 9 * 3600, utc},
+  };
+  for (const Case& c : cases) {
+    Session fresh(platform);
+    WriteFile(dir / "t.ini", "[Mode]\nLocalFileTime=" + std::to_string(c.localFileTime) + "\n");
+    std::string path = dir / "t.ini";
+    LoadSettings(fresh, path.c_str());
+    platform.utcOffset = c.offset;
+    CheckRecord record;
+    std::snprintf(record.fullPath, sizeof record.fullPath, "%s", (dir / "f").c_str());
+    ASSERT_EQ(OpenCheckFile(fresh, record), kOk);
+    ASSERT_EQ(FingerprintFile(fresh, record, 1024), kOk);
+    platform.Close(record.fd);
+    EXPECT_EQ(record.lastWrite, c.expected) << c.localFileTime << " " << c.offset;
+  }
+}
+
+}  // namespace
+}  // namespace talven::testing

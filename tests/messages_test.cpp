@@ -1,0 +1,241 @@
+// The string table in both languages, error messages and status texts.
+#include <iconv.h>
+
+#include <cerrno>
+#include <optional>
+#include <stdexcept>
+
+#include "messages/messages.h"
+#include "messages/text_encoding.h"
+#include "resources/string_table.h"
+#include "test_support.h"
+
+namespace talven::testing {
+namespace {
+
+// Every text of the table as it reads in UTF-8; the Japanese bytes must be these texts in
+// code page 932.
+struct Text {
+  int id;
+  const char* english;
+  const char* japanese;
+};
+
+const Text kTexts[] = {
+    {102, "This Application is already invoked.", "このｱﾌﾟﾘｹｰｼｮﾝは既に起動されています。"},
+    {1004, "Browse...", "参照..."},
+    {1005, "This program will check the integrity of the %s CheckData file.", "%s のCheck用Dataが不正に改ざんされていないかをﾁｪｯｸします。"},
+    {1006, "Check the file. -> %s", "%s をﾁｪｯｸしています... "},
+    {1007, "Check is finished. ", "ﾁｪｯｸが完了しました。 "},
+    {1008, "<< Integrity Check Passed >>", "<< 改ざん無し >>"},
+    {1009, "<< Integrity Check Failed >>", "<< 改ざん有り >>"},
+    {1010, "Report is in %s.  Press 'Browse' to view the report.", "「参照」ボタンを押すと，結果を参照できます。"},
+    {1011, "Making the check table...", "ﾁｪｯｸﾃｰﾌﾞﾙ作成中..."},
+    {1012, "Finish a Make Table.", "ﾃｰﾌﾞﾙ作成が完了しました。"},
+    {1013, "Creating INI file...", "INIﾌｧｲﾙ作成中..."},
+    {1020, "** Check the CheckData Files **\n\n", "** CheckDataの改ざんﾁｪｯｸ **\n\n"},
+    {1021, "Program Name : ", "ﾌﾟﾛｸﾞﾗﾑ名 : "},
+    {1022, "Version      : ", "ﾊﾞｰｼﾞｮﾝ   : "},
+    {1023, "Check Date   : ", "検査日時  : "},
+    {1024, "Filename              File.Size  Date.Time  Check.Sum\n", "ﾌｧｲﾙ名                ﾌｧｲﾙｻｲｽﾞ   ﾌｧｲﾙ日時   ﾁｪｯｸｻﾑ\n"},
+    {1025, "-----------------------------------------------------\n", "-----------------------------------------------------\n"},
+    {1026, "Total        : ", "ﾄｰﾀﾙ      : "},
+    {3001, "Error: Open Check Table.", "ﾁｪｯｸﾃｰﾌﾞﾙのｵｰﾌﾟﾝ時にｴﾗｰが起きました。"},
+    {3002, "Error: Close Check Table.", "ﾁｪｯｸﾃｰﾌﾞﾙのｸﾛｰｽﾞ時にｴﾗｰが起きました。"},
+    {3003, "Error: Open Exe.", "EXEﾌｧｲﾙのｵｰﾌﾟﾝ時にｴﾗｰが起きました。"},
+    {3004, "Error: Get Exe Info.", "EXEﾌｧｲﾙの情報取得時にｴﾗｰが起きました。"},
+    {3005, "Error: No Memory.", "メモリ不足です。"},
+    {3006, "Error: Write Check Table.", "ﾁｪｯｸﾃｰﾌﾞﾙに書き込み時にｴﾗｰが起きました。"},
+    {3007, "Error: Open Check Result.", "ﾁｪｯｸ結果ﾌｧｲﾙのｵｰﾌﾟﾝ時にｴﾗｰが起きました。"},
+    {3008, "Error: Get Check Table Info.", "ﾁｪｯｸﾃｰﾌﾞﾙの情報取得時にｴﾗｰが起きました。"},
+    {3009, "Error: Exe file cannot be opened. ->", "起動できません。->"},
+    {3010, "Error: Failed to create INI file.", "INIﾌｧｲﾙの作成に失敗しました。"},
+    {3110, "Pass", "OK"},
+    {3111, "Fail", "NG"},
+    {3112, "  Pass     ", "   OK      "},
+    {3113, "  Fail     ", "   NG      "},
+    {3114, "  Pass\n", "   OK\n"},
+    {3115, "  Fail\n", "   NG\n"},
+};
+
+// UTF-8 text in code page 932, by the C library's converter.
+std::string ToCp932(const std::string& utf8) {
+  iconv_t cd = ::iconv_open("CP932", "UTF-8");
+  if (cd == reinterpret_cast<iconv_t>(-1)) {
+    ADD_FAILURE() << "iconv cannot convert to CP932";
+    return {};
+  }
+  std::string in = utf8;
+  std::string out(in.size() * 2 + 8, '\0');
+  char* inPtr = in.data();
+  size_t inLeft = in.size();
+  char* outPtr = out.data();
+  size_t outLeft = out.size();
+  if (::iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1)) {
+    ADD_FAILURE() << "cannot convert " << utf8 << ": errno " << errno;
+  }
+  ::iconv_close(cd);
+  out.resize(out.size() - outLeft);
+  return out;
+}
+
+const Text& TextOf(int id) {
+  for (const Text& t : kTexts) {
+    if (t.id == id) return t;
+  }
+  throw std::runtime_error("no text " + std::to_string(id));
+}
+
+TEST(StringTableTest, EveryTextInBothLanguagesByteForByte) {
+  EXPECT_EQ(kStringTableSize, std::size(kTexts));
+  for (const Text& t : kTexts) {
+    const char* english = LoadText(Language::kEnglish, t.id);
+    const char* japanese = LoadText(Language::kJapanese, t.id);
+    ASSERT_NE(english, nullptr) << t.id;
+    ASSERT_NE(japanese, nullptr) << t.id;
+    EXPECT_EQ(std::string(english), t.english) << t.id;
+    EXPECT_EQ(std::string(japanese), ToCp932(t.japanese)) << t.id;
+    // And back to what a person sees.
+    EXPECT_EQ(Cp932ToUtf8(japanese), t.japanese) << t.id;
+  }
+  EXPECT_EQ(LoadText(Language::kEnglish, 3000), nullptr);
+  EXPECT_EQ(LoadText(Language::kJapanese, 1), nullptr);
+}
+
+TEST_F(SessionTest, ShowErrorWithoutWindowPrintsThenShowsTheAppBox) {
+  for (bool japanese : {false, true}) {
+    if (japanese) UseJapanese();
+    for (ErrorCode code = 1; code <= 10; ++code) {
+      if (code == kErrViewerStart) continue;
+      platform.stdoutText.clear();
+      platform.appBoxes.clear();
+      ShowError(session, nullptr, code);
+      const Text& t = TextOf(3000 + code);
+      std::string expected = japanese ? t.japanese : t.english;
+      EXPECT_EQ(platform.stdoutText, expected + "\n");
+      EXPECT_EQ(platform.appBoxes, std::vector<std::string>{expected});
+    }
+  }
+}
+
+TEST_F(SessionTest, ShowErrorWithWindowShowsOnlyABox) {
+  RecordingWindow window;
+  ShowError(session, &window, kErrOpenExe);
+  EXPECT_EQ(window.boxes, std::vector<std::string>{"Error: Open Exe."});
+  EXPECT_TRUE(window.texts.empty());
+  EXPECT_EQ(platform.stdoutText, "");
+  EXPECT_TRUE(platform.appBoxes.empty());
+}
+
+TEST_F(SessionTest, ViewerErrorNamesTheFirstWordAndTheLaunchResult) {
+  struct Case {
+    bool japanese;
+    std::string command;
+    uint16_t result;
+    std::string message;
+  } cases[] = {
+      {false, "Notepad /tmp/check.tbl", 2, "Error: Exe file cannot be opened. ->Notepad (2)"},
+      {false, "C:\\Program Files\\Viewer\\view.exe /r/check.tbl", 2,
+       "Error: Exe file cannot be opened. ->C:\\Program (2)"},
+      {false, "noblank", 11, "Error: Exe file cannot be opened. ->noblank (11)"},
+      {false, "", 0, "Error: Exe file cannot be opened. -> (0)"},
+      {true, "talven-view /tmp/check.tbl", 5, "起動できません。->talven-view (5)"},
+  };
+  for (const Case& c : cases) {
+    if (c.japanese) UseJapanese();
+    session.lastLaunch = {c.command, c.result};
+    RecordingWindow window;
+    ShowError(session, &window, kErrViewerStart);
+    EXPECT_EQ(window.boxes, std::vector<std::string>{c.message});
+    platform.stdoutText.clear();
+    ShowError(session, nullptr, kErrViewerStart);
+    EXPECT_EQ(platform.stdoutText, c.message + "\n");
+  }
+}
+
+TEST_F(SessionTest, LongViewerNameIsShortenedWithinTheMessageLimit) {
+  session.lastLaunch = {std::string(305, 'v'), 2};
+  RecordingWindow window;
+  ShowError(session, &window, kErrViewerStart);
+  ASSERT_EQ(window.boxes.size(), 1u);
+  const std::string& box = window.boxes[0];
+  EXPECT_LE(box.size(), 255u);
+  EXPECT_EQ(box.rfind("Error: Exe file cannot be opened. ->vvv", 0), 0u);
+  EXPECT_EQ(box.substr(box.size() - 4), " (2)");
+}
+
+TEST_F(SessionTest, ErrorTextGivesTheMessageOfACode) {
+  EXPECT_EQ(ErrorText(session, kErrGetExeInfo), "Error: Get Exe Info.");
+  UseJapanese();
+  EXPECT_EQ(ErrorText(session, kErrGetCheckTableInfo), ToCp932(TextOf(3008).japanese));
+}
+
+TEST_F(SessionTest, StatusTextsAreFormattedIntoTheControl) {
+  struct Case {
+    bool japanese;
+    int id;
+    std::optional<std::string> insert;
+    std::string shown;
+  } cases[] = {
+      {false, 1005, "", "This program will check the integrity of the  CheckData file."},
+      {false, 1005, "Sample Tool",
+       "This program will check the integrity of the Sample Tool CheckData file."},
+      {false, 1006, "/a/b.exe", "Check the file. -> /a/b.exe"},
+      {false, 1006, "100%s%d", "Check the file. -> 100%s%d"},  // the insert is not a format
+      {false, 1011, std::nullopt, "Making the check table..."},
+      {true, 1005, "", " のCheck用Dataが不正に改ざんされていないかをﾁｪｯｸします。"},
+      {true, 1006, "/a/b.exe", "/a/b.exe をﾁｪｯｸしています... "},
+      {true, 1010, "/r/check.tbl", "「参照」ボタンを押すと，結果を参照できます。"},
+      {true, 1012, std::nullopt, "ﾃｰﾌﾞﾙ作成が完了しました。"},
+  };
+  for (const Case& c : cases) {
+    if (c.japanese) UseJapanese();
+    RecordingWindow window;
+    SetStatusText(session, &window, kIdStatusLine, c.id,
+                  c.insert ? &*c.insert : nullptr);
+    EXPECT_EQ(window.texts[kIdStatusLine], c.shown) << c.id;
+    EXPECT_EQ(window.history.size(), 1u);
+    // Without a window the text is composed and dropped.
+    platform.stdoutText.clear();
+    SetStatusText(session, nullptr, kIdStatusLine, c.id, c.insert ? &*c.insert : nullptr);
+    EXPECT_EQ(platform.stdoutText, "");
+  }
+}
+
+TEST_F(SessionTest, StatusTextWithoutInsertIsTheLoadedTextUnchanged) {
+  RecordingWindow window;
+  SetStatusText(session, &window, kIdIntroText, 1005, nullptr);
+  EXPECT_EQ(window.texts[kIdIntroText], TextOf(1005).english);
+}
+
+TEST_F(SessionTest, FormattedStatusTextStaysWithin305Bytes) {
+  const std::string path255 = std::string(1, '/').append(254, 'p');
+  ComposedText english = FormatString(session, 1006, &path255, kMaxStatusText);
+  EXPECT_EQ(english.bytes.size(), 274u);
+  EXPECT_EQ(english.bytes, "Check the file. -> " + path255);
+
+  std::string huge(1000, 'h');
+  for (bool japanese : {false, true}) {
+    if (japanese) UseJapanese();
+    for (int id : {1005, 1006, 1010}) {
+      ComposedText text = FormatString(session, id, &huge, kMaxStatusText);
+      std::string loaded = LoadString(session, id);
+      bool hasInsert = loaded.find("%s") != std::string::npos;
+      EXPECT_EQ(text.bytes.size(), hasInsert ? kMaxStatusText : loaded.size()) << id;
+      EXPECT_TRUE(IsValidUtf8(text.display)) << id;
+    }
+    ComposedText jp = FormatString(session, 1006, &path255, kMaxStatusText);
+    if (japanese) {
+      EXPECT_EQ(jp.bytes.size(), 276u);
+      EXPECT_EQ(jp.bytes, path255 + ToCp932(" をﾁｪｯｸしています... "));
+    }
+  }
+  RecordingWindow window;
+  SetStatusText(session, &window, kIdStatusLine, 1006, &huge);
+  EXPECT_EQ(window.texts[kIdStatusLine].substr(0, 5), "hhhhh");
+  EXPECT_EQ(Cp932ToUtf8(FormatString(session, 1006, &huge, kMaxStatusText).bytes),
+            window.texts[kIdStatusLine]);
+}
+
+}  // namespace
+}  // namespace talven::testing
