@@ -89,6 +89,8 @@ void CTALVENApp::MakingRun(const std::string& settingsArgument, bool thenCheck) 
 }
 
 void CTALVENApp::WindowlessCheck() {
+  // The report names the program and its version, which the dialog reads when it opens.
+  LoadDialogSettings(session_);
   session_.exitCode = kExitPassed;
   ErrorCode code = RunWindowlessCheck(session_);
   if (code != kOk) {

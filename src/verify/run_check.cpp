@@ -138,14 +138,17 @@ ErrorCode CompareRecords(const CheckRecord& stored, const CheckRecord& current,
 bool FileTimeSeconds(Session& session, FileTime time, int64_t* seconds) {
   // A FILETIME of 2^63 or more has no calendar form.
   if (time >= (FileTime{1} << 63)) return false;
-  auto local = static_cast<int64_t>(time) + session.platform.UtcOffsetNow() * kTicksPerSecond;
-  if (local < 0 || static_cast<FileTime>(local) >= (FileTime{1} << 63)) {
-    // Before 1601, or beyond the calendar, once the offset is applied.
-    if (local < 0) {
-      *seconds = 0;
-      return true;
-    }
+  // The present offset may carry a time beyond the calendar (and past what 64 bits hold);
+  // such a time has no calendar form either.
+  int64_t shift = 0, local = 0;
+  if (__builtin_mul_overflow(session.platform.UtcOffsetNow(), kTicksPerSecond, &shift) ||
+      __builtin_add_overflow(static_cast<int64_t>(time), shift, &local)) {
     return false;
+  }
+  // Before 1601 once the offset is applied: a year before 1900.
+  if (local < 0) {
+    *seconds = 0;
+    return true;
   }
   int64_t whole = local / kTicksPerSecond;  // milliseconds and below dropped
   // A calendar year before 1900 counts as 0 seconds. Every other time counts as its true

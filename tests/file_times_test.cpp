@@ -1,0 +1,267 @@
+// CompareRecords and FileTimesDiffer: the day's tolerance, the cut to whole seconds, the
+// years without a true calendar reading, and the daylight bias of real time zones.
+#include <cstdlib>
+#include <initializer_list>
+#include <memory>
+#include <ctime>
+#include <optional>
+#include <string>
+
+#include "test_support.h"
+
+namespace talven::testing {
+namespace {
+
+constexpr int64_t kTicks = 10000000;  // per second
+constexpr int64_t kMinute = 60 * kTicks;
+
+// The FILETIME of a UTC calendar time, plus extra 100-nanosecond ticks.
+FileTime Utc(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
+             int64_t ticks = 0) {
+  struct tm t {};
+  t.tm_year = year - 1900;
+  t.tm_mon = month - 1;
+  t.tm_mday = day;
+  t.tm_hour = hour;
+  t.tm_min = minute;
+  t.tm_sec = second;
+  int64_t seconds = ::timegm(&t);
+  return static_cast<FileTime>((seconds + 11644473600LL) * kTicks + ticks);
+}
+
+FileTime Plus(FileTime time, int64_t ticks) { return static_cast<FileTime>(static_cast<int64_t>(time) + ticks); }
+
+class FileTimesTest : public SessionTest {
+ protected:
+  FileTimesTest() {
+    platform.utcOffset = 0;
+    platform.daylightBias = 0;
+  }
+};
+
+struct TimeCase {
+  const char* what;
+  FileTime stored;
+  FileTime current;
+  int64_t utcOffsetSeconds;
+  bool differ;
+};
+
+TEST_F(FileTimesTest, ToleranceOfADayOnWholeSeconds) {
+  const FileTime noon = Utc(2012, 6, 4, 12);
+  const TimeCase cases[] = {
+      {"identical", noon, noon, 0, false},
+      {"59 seconds later", noon, Plus(noon, 59 * kTicks), 0, false},
+      {"1440 minutes later", noon, Plus(noon, 1440 * kMinute), 0, false},
+      {"1440 minutes earlier", noon, Plus(noon, -1440 * kMinute), 0, false},
+      {"1440 minutes 59 seconds later", noon, Plus(noon, 1440 * kMinute + 59 * kTicks), 0,
+       false},
+      {"1440 minutes 59.9999999 seconds later", noon,
+       Plus(noon, 1440 * kMinute + 60 * kTicks - 1), 0, false},
+      {"1441 minutes later", noon, Plus(noon, 1441 * kMinute), 0, true},
+      {"1441 minutes earlier", noon, Plus(noon, -1441 * kMinute), 0, true},
+      // Each time is cut to its whole second before the distance is taken: 1440 minutes
+      // 59.1 seconds apart become 1441 minutes.
+      {"stored .9 s, current 1440 min 59.1 s later", Plus(noon, 9 * kTicks / 10),
+       Plus(noon, 1441 * kMinute), 0, true},
+      {"a year later", noon, Utc(2013, 6, 4, 12), 0, true},
+      // An unreadable last-write time is stored as 0 (1601): far from any present time.
+      {"zero against a present time", 0, noon, 0, true},
+      {"the present offset moves both alike", noon, Plus(noon, 1441 * kMinute), 9 * 3600,
+       true},
+      {"the present offset moves both alike, same", noon, Plus(noon, 1440 * kMinute),
+       -5 * 3600, false},
+  };
+  for (const TimeCase& c : cases) {
+    platform.utcOffset = c.utcOffsetSeconds;
+    EXPECT_EQ(FileTimesDiffer(session, c.stored, c.current), c.differ) << c.what;
+    EXPECT_EQ(FileTimesDiffer(session, c.current, c.stored), c.differ) << c.what << " (swapped)";
+  }
+}
+
+TEST_F(FileTimesTest, LocalYearBefore1900CountsAsZeroSeconds) {
+  const TimeCase cases[] = {
+      // 0 seconds against a true distance: different, however close the two times are.
+      {"last second of 1899 against first of 1900", Utc(1899, 12, 31, 23, 59, 59),
+       Utc(1900, 1, 1), 0, true},
+      // Two times before 1900 are both 0 seconds: the same, however far apart.
+      {"1850 against 1860", Utc(1850, 3, 1), Utc(1860, 9, 1), 0, false},
+      {"1601 against 1899", Utc(1601, 1, 1), Utc(1899, 12, 31, 23, 59, 59), 0, false},
+      // The local calendar year decides, after the present offset is applied.
+      {"UTC 1899 that is local 1900", Utc(1899, 12, 31, 23, 30), Utc(1900, 1, 1, 0, 30),
+       3600, false},
+      {"UTC 1900 that is local 1899", Utc(1900, 1, 1, 0, 30), Utc(1900, 1, 1, 1, 31), -3600,
+       true},
+      {"before 1601 once shifted", Utc(1601, 1, 1, 0, 10), Utc(1700, 1, 1), -3600, false},
+  };
+  for (const TimeCase& c : cases) {
+    platform.utcOffset = c.utcOffsetSeconds;
+    EXPECT_EQ(FileTimesDiffer(session, c.stored, c.current), c.differ) << c.what;
+  }
+}
+
+// A time that has no calendar form at all (a FILETIME of 2^63 or more, or one the offset
+// carries there) cannot be shown to match and counts as different; the years 1900 to 1969
+// and after 3000 compare by their true distance, like any other.
+TEST_F(FileTimesTest, TimesWithoutTrueCalendarReading) {
+  const FileTime top = FileTime{1} << 63;
+  const TimeCase cases[] = {
+      {"1950, a day apart", Utc(1950, 6, 1), Utc(1950, 6, 2), 0, false},
+      {"1950, a day and a minute apart", Utc(1950, 6, 1), Utc(1950, 6, 2, 0, 1), 0, true},
+      {"across 1970", Utc(1969, 12, 31, 23, 0), Utc(1970, 1, 1, 0, 30), 0, false},
+      {"1900 against 1969", Utc(1900, 1, 1), Utc(1969, 12, 31), 0, true},
+      {"3001, an hour apart", Utc(3001, 5, 5, 10), Utc(3001, 5, 5, 11), 0, false},
+      {"3001, 1441 minutes apart", Utc(3001, 5, 5, 10), Utc(3001, 5, 6, 10, 1), 0, true},
+      {"end of 3000 against start of 3001", Utc(3000, 12, 31, 23, 59), Utc(3001, 1, 1, 0, 1),
+       0, false},
+      {"2^63 and 2^63 + 1", top, top + 1, 0, true},
+      {"2^63 against the largest valid time", top, top - 1, 0, true},
+      {"all ones against zero", ~FileTime{0}, 0, 0, true},
+      {"the offset carries a time past 2^63", top - 1, top - 2, 9 * 3600, true},
+      {"the largest valid times, offset west", top - 1, top - 2, -9 * 3600, false},
+  };
+  for (const TimeCase& c : cases) {
+    platform.utcOffset = c.utcOffsetSeconds;
+    EXPECT_EQ(FileTimesDiffer(session, c.stored, c.current), c.differ) << c.what;
+  }
+  // Equal times are never different, whatever they are.
+  platform.utcOffset = 9 * 3600;
+  for (FileTime t : {FileTime{0}, top - 1, top, ~FileTime{0}}) {
+    EXPECT_FALSE(FileTimesDiffer(session, t, t)) << t;
+  }
+}
+
+TEST_F(FileTimesTest, DistanceOfOnceOrTwiceTheDaylightBiasIsTheSame) {
+  const FileTime base = Utc(2012, 6, 4, 12);
+  struct BiasCase {
+    int bias;
+    int64_t minutes;
+    bool differ;
+  } cases[] = {
+      {780, 780, false},   {780, 1560, false},  {780, 1559, true},  {780, 1561, true},
+      {-780, 1560, false}, {-780, 1561, true},  {900, 1800, false}, {900, 900, false},
+      {900, 2700, true},   {60, 120, false},    {60, 1441, true},   {30, 1441, true},
+      {0, 1441, true},     {0, 0, false},       {721, 1442, false}, {721, 1443, true},
+  };
+  for (const BiasCase& c : cases) {
+    platform.daylightBias = c.bias;
+    EXPECT_EQ(FileTimesDiffer(session, base, Plus(base, c.minutes * kMinute)), c.differ)
+        << "bias " << c.bias << ", " << c.minutes << " minutes later";
+    EXPECT_EQ(FileTimesDiffer(session, base, Plus(base, -c.minutes * kMinute)), c.differ)
+        << "bias " << c.bias << ", " << c.minutes << " minutes earlier";
+  }
+}
+
+// Sets TZ for the life of the object and restores the zone the process had before.
+class ZoneScope {
+ public:
+  explicit ZoneScope(const char* zone) {
+    if (const char* old = std::getenv("TZ")) saved_ = old;
+    ::setenv("TZ", zone, 1);
+    ::tzset();
+  }
+  ~ZoneScope() {
+    if (saved_) {
+      ::setenv("TZ", saved_->c_str(), 1);
+    } else {
+      ::unsetenv("TZ");
+    }
+    ::tzset();
+  }
+  ZoneScope(const ZoneScope&) = delete;
+  ZoneScope& operator=(const ZoneScope&) = delete;
+
+ private:
+  std::optional<std::string> saved_;
+};
+
+TEST(DaylightBias, RealZonesThroughThePosixPlatform) {
+  struct {
+    const char* zone;
+    int bias;
+  } cases[] = {
+      {"UTC0", 0},
+      {"JST-9", 0},
+      {"CET-1CEST,M3.5.0,M10.5.0/3", 60},
+      {"EST5EDT,M3.2.0,M11.1.0", 60},
+      // Southern hemisphere: daylight saving spans the turn of the year.
+      {"LHST-10:30LHDT-11,M10.1.0,M4.1.0", 30},
+      {"AAA0BBB-13,M3.2.0,M11.1.0", 780},
+  };
+  PosixPlatform posix;
+  for (const auto& c : cases) {
+    ZoneScope zone(c.zone);
+    EXPECT_EQ(posix.DaylightBiasMinutes(), c.bias) << c.zone;
+  }
+}
+
+TEST(DaylightBias, StepFiveDecidesInAZoneWithABiasAbove720Minutes) {
+  TempDir dir;
+  PosixPlatformOptions options;
+  options.guardDirectory = dir.path();
+  PosixPlatform posix(options);
+  Session session(posix);
+  const FileTime base = Utc(2012, 6, 4, 12);
+  {
+    ZoneScope zone("AAA0BBB-13,M3.2.0,M11.1.0");
+    ASSERT_EQ(posix.DaylightBiasMinutes(), 780);
+    EXPECT_FALSE(FileTimesDiffer(session, base, Plus(base, 780 * kMinute)));
+    EXPECT_FALSE(FileTimesDiffer(session, base, Plus(base, 1560 * kMinute)));
+    EXPECT_FALSE(FileTimesDiffer(session, base, Plus(base, 1560 * kMinute + 59 * kTicks)));
+    EXPECT_TRUE(FileTimesDiffer(session, base, Plus(base, 1561 * kMinute)));
+    EXPECT_TRUE(FileTimesDiffer(session, base, Plus(base, 1559 * kMinute)));
+  }
+  {
+    // The same distance without daylight saving is beyond the day's tolerance.
+    ZoneScope zone("UTC0");
+    EXPECT_TRUE(FileTimesDiffer(session, base, Plus(base, 1560 * kMinute)));
+  }
+  {
+    ZoneScope zone("CET-1CEST,M3.5.0,M10.5.0/3");
+    EXPECT_FALSE(FileTimesDiffer(session, base, Plus(base, 60 * kMinute)));
+    EXPECT_FALSE(FileTimesDiffer(session, base, Plus(base, 1440 * kMinute)));
+    EXPECT_TRUE(FileTimesDiffer(session, base, Plus(base, 1441 * kMinute)));
+  }
+}
+
+TEST_F(FileTimesTest, CompareRecordsSetsOneFlagPerField) {
+  auto record = [](int32_t size, FileTime time, std::initializer_list<uint8_t> sums) {
+    auto r = std::make_unique<CheckRecord>();
+    r->size = size;
+    r->lastWrite = time;
+    r->blockCount = static_cast<uint16_t>(sums.size());
+    if (r->blockCount != 0) {
+      EXPECT_TRUE(r->ObtainSums());
+      size_t i = 0;
+      for (uint8_t s : sums) r->sums[i++] = s;
+    }
+    return r;
+  };
+  const FileTime t = Utc(2012, 6, 4, 12);
+  struct {
+    const char* what;
+    std::unique_ptr<CheckRecord> stored, current;
+    int16_t size, time, sum;
+  } cases[] = {
+      {"identical", record(40, t, {1, 2, 3}), record(40, t, {1, 2, 3}), 0, 0, 0},
+      {"size", record(40, t, {1, 2, 3}), record(41, t, {1, 2, 3}), 1, 0, 0},
+      {"time", record(40, t, {1, 2, 3}), record(40, Plus(t, 1441 * kMinute), {1, 2, 3}), 0,
+       1, 0},
+      {"first sum", record(40, t, {1, 2, 3}), record(40, t, {9, 2, 3}), 0, 0, 1},
+      {"last sum", record(40, t, {1, 2, 3}), record(40, t, {1, 2, 4}), 0, 0, 1},
+      {"block count", record(40, t, {1, 2}), record(40, t, {1, 2, 0}), 0, 0, 1},
+      {"two empty areas", record(0, t, {}), record(0, t, {}), 0, 0, 0},
+      {"all three", record(40, t, {1}), record(-1, 0, {1, 1}), 1, 1, 1},
+  };
+  for (const auto& c : cases) {
+    RunContext context;
+    context.sizeFlag = context.timeFlag = context.sumFlag = 7;  // overwritten for every file
+    EXPECT_EQ(CompareRecords(*c.stored, *c.current, context, session), kOk) << c.what;
+    EXPECT_EQ(context.sizeFlag, c.size) << c.what;
+    EXPECT_EQ(context.timeFlag, c.time) << c.what;
+    EXPECT_EQ(context.sumFlag, c.sum) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace talven::testing

@@ -1,0 +1,533 @@
+// The verification run end to end: a table made from real files, the files changed in
+// place, then RunCheck with a recording window; the report read back from its file.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "checktable/make_run.h"
+#include "messages/messages.h"
+#include "test_support.h"
+
+namespace talven::testing {
+namespace {
+
+int OpenDescriptors() {
+  int count = 0;
+  DIR* fds = ::opendir("/proc/self/fd");
+  if (fds == nullptr) return -1;
+  while (struct dirent* entry = ::readdir(fds)) {
+    if (entry->d_name[0] != '.') ++count;
+  }
+  ::closedir(fds);
+  return count;
+}
+
+// A fixed last-write time, with a fraction of a second, and shifts of it.
+constexpr int64_t kBaseSeconds = 1577880000;  // 2020-01-01 12:00:00 UTC
+constexpr int64_t kBaseNanoseconds = 500000000;
+
+void SetLastWrite(const std::string& path, int64_t shiftSeconds) {
+  struct timespec times[2];
+  times[0].tv_sec = kBaseSeconds;
+  times[0].tv_nsec = 0;
+  times[1].tv_sec = kBaseSeconds + shiftSeconds;
+  times[1].tv_nsec = kBaseNanoseconds;
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+std::string Bytes(size_t n, uint8_t first, uint8_t step) {
+  std::string bytes(n, '\0');
+  for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<char>(first + step * i);
+  return bytes;
+}
+
+// Fails chosen calls for one path while everything else reaches the test platform.
+class FaultyPlatform : public PlatformWrapper {
+ public:
+  using PlatformWrapper::PlatformWrapper;
+
+  int OpenRead(const std::string& path) override {
+    if (path == failOpen) return -1;
+    int fd = PlatformWrapper::OpenRead(path);
+    if (fd >= 0 && path == failOn) faultyFd = fd;
+    return fd;
+  }
+  int64_t Read(int fd, void* buffer, size_t n) override {
+    return fd == faultyFd && fault == Fault::kRead ? -1 : PlatformWrapper::Read(fd, buffer, n);
+  }
+  int64_t FileLength(int fd) override {
+    return fd == faultyFd && fault == Fault::kLength ? -1 : PlatformWrapper::FileLength(fd);
+  }
+  bool SeekStart(int fd) override {
+    return fd == faultyFd && fault == Fault::kSeek ? false : PlatformWrapper::SeekStart(fd);
+  }
+  int Close(int fd) override {
+    if (fd == faultyFd) faultyFd = -1;
+    return PlatformWrapper::Close(fd);
+  }
+  void Reset() {
+    failOpen.clear();
+    failOn.clear();
+    faultyFd = -1;
+    fault = Fault::kNone;
+  }
+
+  enum class Fault { kNone, kRead, kLength, kSeek };
+  std::string failOpen;  // OpenRead of this path fails
+  std::string failOn;    // calls on the descriptor of this path fail as `fault` says
+  Fault fault = Fault::kNone;
+  int faultyFd = -1;
+};
+
+struct Flags {
+  bool size, time, sum;
+};
+
+class RunCheckTest : public ::testing::Test {
+ public:
+  RunCheckTest() : platform(dir.path()), faulty(platform), session(faulty) {
+    platform.utcOffset = 0;
+    platform.daylightBias = 0;
+  }
+
+  // Writes the files (with the fixed last-write time) and a settings file listing them in
+  // order, loads it as the dialog does, and makes the table.
+  void Make(const std::vector<std::pair<std::string, std::string>>& files, int nameWidth = 22,
+            const std::string& extraFileKeys = "") {
+    std::string list;
+    int n = 0;
+    for (const auto& [name, bytes] : files) {
+      WriteFile(dir / name, bytes);
+      SetLastWrite(dir / name, 0);
+      list += std::to_string(++n) + "=" + name + "\n";
+    }
+    WriteSettings(nameWidth, extraFileKeys, list);
+    ASSERT_EQ(MakeCheckTable(session, nullptr), kOk);
+  }
+
+  void WriteSettings(int nameWidth, const std::string& extraFileKeys, const std::string& list) {
+    WriteFile(dir / "talven.ini", "[Program]\nName=Sample Tool\nVersion=2.1\n[File]\n"
+                                  "FilenameLength=" + std::to_string(nameWidth) + "\n" +
+                                      extraFileKeys + "[CheckSum]\nBand=16\n[CheckFiles]\n" +
+                                      list);
+    std::string path = dir / "talven.ini";
+    LoadSettings(session, path.c_str());
+    LoadDialogSettings(session);
+  }
+
+  // One run as Execute makes it: exit code -1, then RunCheck. Every descriptor the run
+  // opened is closed when it returns.
+  ErrorCode Check() {
+    window = RecordingWindow();
+    session.exitCode = kExitPassed;
+    int before = OpenDescriptors();
+    ErrorCode code = RunCheck(session, &window);
+    EXPECT_EQ(OpenDescriptors(), before) << "a descriptor was left open";
+    return code;
+  }
+
+  // The report text, after checking the file's header and reversing its bytes here.
+  std::string ReportText() {
+    std::string bytes = ReadFile(session.settings.ResultPath);
+    EXPECT_GE(bytes.size(), 16u);
+    if (bytes.size() < 16) return {};
+    std::string text(bytes.rbegin(), bytes.rend() - 16);
+    uint32_t words[4];
+    std::memcpy(words, bytes.data(), 16);
+    EXPECT_EQ(words[0], text.size() + 1);
+    EXPECT_EQ(words[1], 1u);
+    EXPECT_EQ(words[2], 0u);
+    EXPECT_EQ(words[3], 1u);
+    return text;
+  }
+
+  static std::string Line(const std::string& name, Flags f) {
+    std::string line = name;
+    if (line.size() < 22) line.resize(22, ' ');
+    return line + (f.size ? "  Fail     " : "  Pass     ") + (f.time ? "  Fail     " : "  Pass     ") +
+           (f.sum ? "  Fail\n" : "  Pass\n");
+  }
+
+  // The expected report for the name width 22.
+  static std::string Report(const std::vector<std::string>& lines, const std::string& total) {
+    const std::string rule(53, '-');
+    std::string text =
+        "** Check the CheckData Files **\n\nProgram Name : Sample Tool\nVersion      : 2.1\n"
+        "Check Date   : 2012-06-04 09:05:01\n" +
+        rule + "\nFilename              File.Size  Date.Time  Check.Sum\n";
+    for (const std::string& line : lines) text += line;
+    return text + rule + "\nTotal        : " + total + "\n";
+  }
+
+  std::string StatusOf(const std::string& name) { return "Check the file. -> " + (dir / name); }
+
+  std::string Closing(bool passed) {
+    return std::string("Check is finished. ") +
+           (passed ? "<< Integrity Check Passed >>" : "<< Integrity Check Failed >>") +
+           "\nReport is in " + session.settings.ResultPath +
+           ".  Press 'Browse' to view the report.";
+  }
+
+  void PatchTable(size_t offset, std::initializer_list<uint8_t> bytes) {
+    std::string table = ReadFile(session.settings.TablePath);
+    ASSERT_LE(offset + bytes.size(), table.size());
+    for (uint8_t b : bytes) table[offset++] = static_cast<char>(b);
+    WriteFile(session.settings.TablePath, table);
+  }
+
+  TempDir dir;
+  TestPlatform platform;
+  FaultyPlatform faulty;
+  Session session;
+  RecordingWindow window;
+};
+
+// a.bin: three blocks of 16 (the last of 8 bytes); b.bin: exactly two blocks, its last
+// byte 0; c.bin: one short block.
+const std::vector<std::pair<std::string, std::string>> kThreeFiles = {
+    {"a.bin", Bytes(40, 1, 7)},
+    {"b.bin", Bytes(31, 3, 5) + std::string(1, '\0')},
+    {"c.bin", Bytes(10, 200, 3)},
+};
+
+TEST_F(RunCheckTest, PassingRun) {
+  Make(kThreeFiles);
+  ASSERT_EQ(Check(), kOk);
+  EXPECT_EQ(session.runContext.runState, 0);
+  EXPECT_EQ(session.exitCode, kExitPassed);
+  EXPECT_EQ(ReportText(), Report({Line("a.bin", {0, 0, 0}), Line("b.bin", {0, 0, 0}),
+                                  Line("c.bin", {0, 0, 0})},
+                                 "Pass"));
+  // One status line per file, in table order, then the closing text.
+  std::vector<std::pair<int, std::string>> expected = {
+      {kIdStatusLine, StatusOf("a.bin")},
+      {kIdStatusLine, StatusOf("b.bin")},
+      {kIdStatusLine, StatusOf("c.bin")},
+      {kIdStatusLine, Closing(true)},
+  };
+  EXPECT_EQ(window.history, expected);
+  EXPECT_EQ(Closing(true), "Check is finished. << Integrity Check Passed >>\nReport is in " +
+                               (dir / "check.tbl") +
+                               ".  Press 'Browse' to view the report.");
+}
+
+TEST_F(RunCheckTest, ChangedFileIsFlaggedAndTheRunGoesOn) {
+  struct Case {
+    const char* what;
+    std::function<std::string(std::string)> change;  // the new content of b.bin
+    int64_t shiftSeconds;                            // its new last-write time
+    Flags flags;
+  } cases[] = {
+      {"unchanged", [](std::string b) { return b; }, 0, {0, 0, 0}},
+      {"one zero byte fewer", [](std::string b) { return b.substr(0, 31); }, 0, {1, 0, 0}},
+      {"one byte more, across a block boundary", [](std::string b) { return b + '\0'; }, 0,
+       {1, 0, 1}},
+      {"shrunk into the second block", [](std::string b) { return b.substr(0, 20); }, 0,
+       {1, 0, 1}},
+      {"grown by many blocks", [](std::string b) { return b + std::string(100, 'x'); }, 0,
+       {1, 0, 1}},
+      {"same size, a byte changed", [](std::string b) { b[3] = 'z'; return b; }, 0, {0, 0, 1}},
+      {"same size, last block changed", [](std::string b) { return b.replace(31, 1, 1, 5); }, 0,
+       {0, 0, 1}},
+      {"same size, bytes swapped in a block", [](std::string b) { std::swap(b[0], b[1]); return b; },
+       0, {0, 0, 0}},
+      {"same size, the block sum kept",
+       [](std::string b) { b[20] = static_cast<char>(b[20] + 9); b[21] = static_cast<char>(b[21] - 9); return b; },
+       0, {0, 0, 0}},
+      {"written 1441 minutes later", [](std::string b) { return b; }, 1441 * 60, {0, 1, 0}},
+      {"written 1441 minutes earlier", [](std::string b) { return b; }, -1441 * 60, {0, 1, 0}},
+      {"written 1440 minutes 59 seconds later", [](std::string b) { return b; },
+       1440 * 60 + 59, {0, 0, 0}},
+      {"written 59 seconds later", [](std::string b) { return b; }, 59, {0, 0, 0}},
+      {"everything", [](std::string b) { return b + "more"; }, 3 * 86400, {1, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Make(kThreeFiles);
+    WriteFile(dir / "b.bin", c.change(kThreeFiles[1].second));
+    SetLastWrite(dir / "b.bin", c.shiftSeconds);
+    ASSERT_EQ(Check(), kOk);
+    bool differs = c.flags.size || c.flags.time || c.flags.sum;
+    EXPECT_EQ(session.runContext.runState, differs ? 1 : 0);
+    EXPECT_EQ(session.exitCode, differs ? kExitDiffers : kExitPassed);
+    EXPECT_EQ(ReportText(), Report({Line("a.bin", {0, 0, 0}), Line("b.bin", c.flags),
+                                    Line("c.bin", {0, 0, 0})},
+                                   differs ? "Fail" : "Pass"));
+    EXPECT_EQ(window.texts[kIdStatusLine], Closing(!differs));
+  }
+}
+
+TEST_F(RunCheckTest, RunCheckOnlyEverSetsTheExitCodeToMinusTwo) {
+  Make(kThreeFiles);
+  for (int preset : {kExitNoCheck, kExitDiffers}) {
+    session.exitCode = preset;
+    ASSERT_EQ(RunCheck(session, &window), kOk);
+    EXPECT_EQ(session.exitCode, preset);
+  }
+  // A failing check followed by a passing one: RunState starts afresh.
+  WriteFile(dir / "c.bin", "changed");
+  ASSERT_EQ(Check(), kOk);
+  EXPECT_EQ(session.runContext.runState, 1);
+  WriteFile(dir / "c.bin", kThreeFiles[2].second);
+  SetLastWrite(dir / "c.bin", 0);
+  ASSERT_EQ(Check(), kOk);
+  EXPECT_EQ(session.runContext.runState, 0);
+  EXPECT_EQ(session.exitCode, kExitPassed);
+}
+
+TEST_F(RunCheckTest, FirstFileDiffersAndThirdIsMissing) {
+  Make(kThreeFiles);
+  WriteFile(dir / "a.bin", Bytes(40, 2, 7));
+  SetLastWrite(dir / "a.bin", 0);
+  ASSERT_EQ(::unlink((dir / "c.bin").c_str()), 0);
+  EXPECT_EQ(Check(), kErrOpenExe);
+  EXPECT_EQ(session.runContext.runState, 300);
+  EXPECT_EQ(session.exitCode, kExitDiffers);
+  EXPECT_EQ(ReportText(),
+            Report({Line("a.bin", {0, 0, 1}), Line("b.bin", {0, 0, 0})}, "Error: Open Exe."));
+  // The status line still names the file at which the run stopped.
+  std::vector<std::pair<int, std::string>> expected = {
+      {kIdStatusLine, StatusOf("a.bin")},
+      {kIdStatusLine, StatusOf("b.bin")},
+      {kIdStatusLine, StatusOf("c.bin")},
+  };
+  EXPECT_EQ(window.history, expected);
+  EXPECT_TRUE(window.boxes.empty()) << "the caller shows the message";
+}
+
+TEST_F(RunCheckTest, MissingTableLeavesAnEarlierResultAlone) {
+  Make(kThreeFiles);
+  ASSERT_EQ(Check(), kOk);
+  const std::string earlier = ReadFile(session.settings.ResultPath);
+  ASSERT_EQ(::unlink(session.settings.TablePath.c_str()), 0);
+  session.runContext.runState = 1;
+  EXPECT_EQ(Check(), kErrOpenCheckTable);
+  EXPECT_EQ(ReadFile(session.settings.ResultPath), earlier);
+  EXPECT_EQ(session.runContext.runState, 1);
+  EXPECT_EQ(session.exitCode, kExitPassed);
+  EXPECT_TRUE(window.history.empty());
+}
+
+TEST_F(RunCheckTest, ResultInAMissingDirectory) {
+  Make(kThreeFiles);
+  WriteSettings(22, "Result=absent/check.tbl\n", "1=a.bin\n");
+  session.runContext.runState = 1;
+  EXPECT_EQ(Check(), kErrOpenCheckResult);
+  EXPECT_FALSE(FileExists(dir / "absent"));
+  EXPECT_EQ(session.runContext.runState, 1);
+  EXPECT_EQ(session.exitCode, kExitPassed);
+  EXPECT_TRUE(window.history.empty());
+}
+
+TEST_F(RunCheckTest, EmptyTablePasses) {
+  Make({});
+  ASSERT_EQ(Check(), kOk);
+  EXPECT_EQ(ReportText(), Report({}, "Pass"));
+  EXPECT_EQ(window.texts[kIdStatusLine], Closing(true));
+  EXPECT_EQ(session.exitCode, kExitPassed);
+}
+
+// Every way a run can stop after the report was begun, and the tables it cannot read.
+TEST_F(RunCheckTest, StoppedRunsWriteTheReportWithTheError) {
+  const std::string a = dir / "a.bin", b = dir / "b.bin";
+  struct Case {
+    const char* what;
+    std::function<void(RunCheckTest&)> spoil;
+    ErrorCode code;
+    std::vector<std::string> lines;
+    std::string lastStatus;  // the file the status line names at the end; "" none
+  } cases[] = {
+      {"count beyond the records", [](RunCheckTest& t) { t.PatchTable(0, {4, 0}); }, 5,
+       {Line("a.bin", {0, 0, 0}), Line("b.bin", {0, 0, 0}), Line("c.bin", {0, 0, 0})},
+       "c.bin"},
+      {"block size 0", [](RunCheckTest& t) { t.PatchTable(2, {0, 0}); }, 5, {}, "a.bin"},
+      {"block size -1", [](RunCheckTest& t) { t.PatchTable(2, {0xff, 0xff}); }, 5, {}, "a.bin"},
+      {"block size -32768", [](RunCheckTest& t) { t.PatchTable(2, {0x00, 0x80}); }, 5, {},
+       "a.bin"},
+      {"first record without blocks", [](RunCheckTest& t) { t.PatchTable(4 + 12, {0, 0}); },
+       5, {}, ""},
+      {"second record without blocks",
+       [](RunCheckTest& t) { t.PatchTable(4 + 36 + 3 + 12, {0, 0}); }, 5,
+       {Line("a.bin", {0, 0, 0})}, "a.bin"},
+      {"b.bin vanished", [b](RunCheckTest&) { ::unlink(b.c_str()); }, 3,
+       {Line("a.bin", {0, 0, 0})}, "b.bin"},
+      {"b.bin is a directory now",
+       [b](RunCheckTest&) {
+         ::unlink(b.c_str());
+         ::mkdir(b.c_str(), 0700);
+       },
+       3, {Line("a.bin", {0, 0, 0})}, "b.bin"},
+      {"b.bin is a FIFO now",
+       [b](RunCheckTest&) {
+         ::unlink(b.c_str());
+         ::mkfifo(b.c_str(), 0600);
+       },
+       3, {Line("a.bin", {0, 0, 0})}, "b.bin"},
+      {"b.bin emptied", [b](RunCheckTest&) { WriteFile(b, ""); }, 5, {Line("a.bin", {0, 0, 0})},
+       "b.bin"},
+      {"b.bin cannot be opened", [b](RunCheckTest& t) { t.faulty.failOpen = b; }, 3,
+       {Line("a.bin", {0, 0, 0})}, "b.bin"},
+      {"b.bin cannot be read",
+       [b](RunCheckTest& t) {
+         t.faulty.failOn = b;
+         t.faulty.fault = FaultyPlatform::Fault::kRead;
+       },
+       4, {Line("a.bin", {0, 0, 0})}, "b.bin"},
+      {"b.bin cannot be measured",
+       [b](RunCheckTest& t) {
+         t.faulty.failOn = b;
+         t.faulty.fault = FaultyPlatform::Fault::kLength;
+       },
+       4, {Line("a.bin", {0, 0, 0})}, "b.bin"},
+      {"b.bin cannot be rewound",
+       [b](RunCheckTest& t) {
+         t.faulty.failOn = b;
+         t.faulty.fault = FaultyPlatform::Fault::kSeek;
+       },
+       4, {Line("a.bin", {0, 0, 0})}, "b.bin"},
+      {"a.bin cannot be opened", [a](RunCheckTest& t) { t.faulty.failOpen = a; }, 3, {},
+       "a.bin"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ::rmdir(b.c_str());
+    ::unlink(b.c_str());
+    faulty.Reset();
+    Make(kThreeFiles);
+    c.spoil(*this);
+    EXPECT_EQ(Check(), c.code);
+    faulty.Reset();
+    EXPECT_EQ(session.runContext.runState, c.code * 100);
+    EXPECT_EQ(session.exitCode, kExitPassed);
+    EXPECT_EQ(ReportText(), Report(c.lines, ErrorText(session, c.code)));
+    if (c.lastStatus.empty()) {
+      EXPECT_TRUE(window.history.empty());
+    } else {
+      ASSERT_FALSE(window.history.empty());
+      EXPECT_EQ(window.history.back().second, StatusOf(c.lastStatus));
+    }
+  }
+}
+
+TEST_F(RunCheckTest, NegativeCountReadsNoRecord) {
+  for (uint8_t high : {0x80, 0xff}) {
+    Make(kThreeFiles);
+    PatchTable(0, {0xff, high});
+    ASSERT_EQ(Check(), kOk);
+    EXPECT_EQ(ReportText(), Report({}, "Pass"));
+    EXPECT_EQ(session.exitCode, kExitPassed);
+  }
+}
+
+TEST_F(RunCheckTest, TableCutAtEveryLength) {
+  // a.bin one block, b.bin two: 4 + (36 + 1) + (36 + 2) = 79 bytes.
+  Make({{"a.bin", Bytes(10, 1, 3)}, {"b.bin", Bytes(20, 9, 11)}});
+  const std::string table = ReadFile(session.settings.TablePath);
+  ASSERT_EQ(table.size(), 79u);
+  for (size_t length = 0; length < table.size(); ++length) {
+    SCOPED_TRACE("table cut to " + std::to_string(length) + " bytes");
+    WriteFile(session.settings.TablePath, table.substr(0, length));
+    WriteFile(session.settings.ResultPath, "earlier");
+    session.runContext.runState = 42;
+    ErrorCode code = Check();
+    if (length < 4) {
+      EXPECT_EQ(code, kErrOpenCheckTable);
+      EXPECT_EQ(ReadFile(session.settings.ResultPath), "earlier");
+      EXPECT_EQ(session.runContext.runState, 42);
+      continue;
+    }
+    // A missing record reads as a cleared one (no blocks: 5); a cut name names no file
+    // (3); missing sums read as 0.
+    EXPECT_TRUE(code == kOk || code == kErrOpenExe || code == kErrNoMemory) << code;
+    std::string text = ReportText();
+    if (code == kOk) {
+      EXPECT_EQ(session.runContext.runState, 1) << "the missing sums differ";
+      EXPECT_EQ(text.substr(text.size() - 20), "Total        : Fail\n");
+    } else {
+      EXPECT_EQ(session.runContext.runState, code * 100);
+      std::string total = "Total        : " + ErrorText(session, code) + "\n";
+      EXPECT_EQ(text.substr(text.size() - total.size()), total);
+    }
+  }
+  struct {
+    size_t length;
+    ErrorCode code;
+    std::vector<std::string> lines;
+  } exact[] = {
+      {4, 5, {}},                                                 // header only
+      {16, 5, {}},                                                // block count missing
+      {17, 3, {}},                                                // name missing
+      {20, 3, {}},                                                // name cut to "a."
+      {23, 5, {Line("a.bin", {0, 0, 1})}},                        // sum missing
+      {41, 5, {Line("a.bin", {0, 0, 0})}},                        // first record whole
+      {78, 0, {Line("a.bin", {0, 0, 0}), Line("b.bin", {0, 0, 1})}},  // last sum missing
+  };
+  for (const auto& e : exact) {
+    SCOPED_TRACE("table cut to " + std::to_string(e.length) + " bytes");
+    WriteFile(session.settings.TablePath, table.substr(0, e.length));
+    EXPECT_EQ(Check(), e.code);
+    EXPECT_EQ(ReportText(), Report(e.lines, e.code == 0 ? "Fail" : ErrorText(session, e.code)));
+  }
+}
+
+TEST_F(RunCheckTest, TableReadWithAnotherNameWidth) {
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"a.bin", Bytes(10, 1, 3)}, {"b.bin", Bytes(20, 9, 11)}};
+  // Made at 40, read at 22: the first record's sum is read from its zero-filled name
+  // field, and the second record begins inside that field (size 0, no blocks).
+  Make(files, 40);
+  WriteSettings(22, "", "");
+  EXPECT_EQ(Check(), kErrNoMemory);
+  EXPECT_EQ(session.runContext.runState, 500);
+  EXPECT_EQ(session.exitCode, kExitDiffers);
+  EXPECT_EQ(ReportText(), Report({Line("a.bin", {0, 0, 1})}, "Error: No Memory."));
+
+  // Made at 22, read at 40: the first record reaches into the second, whose rest reads as
+  // a record cut short without blocks.
+  Make(files, 22);
+  WriteSettings(40, "", "");
+  EXPECT_EQ(Check(), kErrNoMemory);
+  EXPECT_EQ(session.runContext.runState, 500);
+  std::string line = "a.bin" + std::string(35, ' ') + "  Pass       Pass       Fail\n";
+  std::string text = ReportText();
+  EXPECT_NE(text.find("Check.Sum\n" + line + std::string(71, '-') + "\nTotal        : Error: No Memory.\n"),
+            std::string::npos)
+      << text;
+}
+
+TEST_F(RunCheckTest, LongResultPathIsShortenedInTheClosingText) {
+  Make(kThreeFiles);
+  WriteSettings(22, "Result=" + std::string(220, 'r') + "\n", "1=a.bin\n");
+  ASSERT_GT(session.settings.ResultPath.size(), 207u);
+  ASSERT_EQ(Check(), kOk);
+  const std::string closing = window.texts[kIdStatusLine];
+  EXPECT_EQ(closing.size(), 305u);
+  EXPECT_EQ(closing.rfind("Check is finished. << Integrity Check Passed >>\nReport is in " +
+                              session.settings.ResultPath.substr(0, 100),
+                          0),
+            0u);
+  EXPECT_FALSE(ReportText().empty());
+}
+
+TEST_F(RunCheckTest, JapaneseClosingTextNamesNoPath) {
+  platform.japanese = true;
+  session.language = Language::kJapanese;
+  Make(kThreeFiles);
+  ASSERT_EQ(Check(), kOk);
+  EXPECT_EQ(window.texts[kIdStatusLine],
+            "ﾁｪｯｸが完了しました。 << 改ざん無し >>\n「参照」ボタンを押すと，結果を参照できます。");
+  EXPECT_EQ(window.history.front().second, (dir / "a.bin") + " をﾁｪｯｸしています... ");
+  WriteFile(dir / "a.bin", "other");
+  ASSERT_EQ(Check(), kOk);
+  EXPECT_EQ(window.texts[kIdStatusLine],
+            "ﾁｪｯｸが完了しました。 << 改ざん有り >>\n「参照」ボタンを押すと，結果を参照できます。");
+}
+
+}  // namespace
+}  // namespace talven::testing
