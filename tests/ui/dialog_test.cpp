@@ -1,0 +1,540 @@
+// The main dialog and the About box, driven on the offscreen platform.
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <dirent.h>
+
+#include <fstream>
+#include <memory>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include "app/app.h"
+#include "checktable/make_run.h"
+#include "resources/dialog_templates.h"
+#include "settings/run_settings.h"
+#include "ui/dialog_builder.h"
+#include "ui/qt_dialog_runner.h"
+#include "ui/talven_dialog.h"
+#include "ui/viewer_launch.h"
+#include "ui_support.h"
+
+namespace talven::testing {
+namespace {
+
+constexpr char kPassedEnglish[] = "Check is finished. << Integrity Check Passed >>\n";
+constexpr char kFailedEnglish[] = "Check is finished. << Integrity Check Failed >>\n";
+
+class DialogTest : public SessionTest {
+ protected:
+  DialogTest() {
+    ::mkdir((dir / "sub").c_str(), 0755);
+    WriteFile(dir / "a.txt", "alpha\n");
+    WriteFile(dir / "sub/b.bin", std::string(3000, '\x5a'));
+    WriteFile(dir / "c.txt", "gamma\n");
+  }
+
+  // The settings file: three listed files, the table beside it, the copy in out.ini.
+  void WriteSettings(const std::string& mode, const std::string& extraFile = "") {
+    WriteFile(dir / "talven.ini",
+              "[Program]\nName=Sample Tool\nVersion=2.1\n"
+              "[File]\nCheckTbl=talven.tbl\nResult=check.tbl\nCheckTblIni=" +
+                  (dir / "out.ini") + "\n" + extraFile + "[Mode]\n" + mode +
+                  "\n[CheckSum]\nBand=1024\n"
+                  "[CheckFiles]\n1=a.txt\n2=sub\\b.bin\n3=c.txt\n");
+  }
+
+  // The check table, made window-less as -MAKE makes it.
+  void MakeTable() {
+    std::string ini = dir / "talven.ini";
+    LoadSettings(session, ini.c_str());
+    ASSERT_EQ(MakeCheckTable(session, nullptr), kOk);
+  }
+
+  CTALVENDlg& Open() {
+    dialog = std::make_unique<CTALVENDlg>(session, presenter);
+    dialog->settingsPath = dir / "talven.ini";
+    QObject::connect(dialog.get(), &CTALVENDlg::ItemTextSet,
+                     [this](int control, const QString& text) {
+                       history.emplace_back(control, text.toStdString());
+                     });
+    dialog->OnInitDialog();
+    dialog->show();
+    return *dialog;
+  }
+
+  QAbstractButton* Button(int id) { return qobject_cast<QAbstractButton*>(dialog->Item(id)); }
+  std::string Text(int id) {
+    QWidget* w = dialog->Item(id);
+    if (auto* label = qobject_cast<QLabel*>(w)) return label->text().toStdString();
+    if (auto* button = qobject_cast<QAbstractButton*>(w)) return button->text().toStdString();
+    return "<none>";
+  }
+  bool Enabled(int id) { return dialog->Item(id)->isEnabled(); }
+
+  // Starts something that begins a run and waits until the run has ended.
+  void RunAndWait(const std::function<void()>& start) {
+    QSignalSpy finished(dialog.get(), &CTALVENDlg::RunFinished);
+    start();
+    ASSERT_TRUE(finished.count() > 0 || finished.wait(60000)) << "the run did not end";
+    EXPECT_FALSE(dialog->Running());
+  }
+  void Execute() {
+    RunAndWait([this] { QTest::mouseClick(Button(kIdExecute), Qt::LeftButton); });
+  }
+
+  std::vector<std::string> StatusHistory() const {
+    std::vector<std::string> texts;
+    for (const auto& [control, text] : history) {
+      if (control == kIdStatusLine) texts.push_back(text);
+    }
+    return texts;
+  }
+
+  std::string PassedStatus() const {
+    return kPassedEnglish + ("Report is in " + (dir / "check.tbl") +
+                             ".  Press 'Browse' to view the report.");
+  }
+
+  RecordingPresenter presenter;
+  std::vector<std::pair<int, std::string>> history;
+  std::unique_ptr<CTALVENDlg> dialog;
+};
+
+// Calls action while a modal dialog may open; closes any that does and tells its title.
+QString ModalOpenedBy(const std::function<void()>& action) {
+  QString seen;
+  QTimer closer;
+  closer.setInterval(0);
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      if (auto* box = qobject_cast<CAboutDlg*>(modal)) {
+        seen = box->windowTitle();
+        box->accept();
+      }
+    }
+  });
+  closer.start();
+  action();
+  closer.stop();
+  return seen;
+}
+
+TEST_F(DialogTest, CheckModeOpensWithTheEnglishTemplate) {
+  WriteSettings("MakeTbl=0");
+  CTALVENDlg& dlg = Open();
+  EXPECT_EQ(dlg.windowTitle().toStdString(), "Check the CheckData Files");
+  EXPECT_EQ(Text(kIdExecute), "Execute");
+  EXPECT_EQ(Text(kIdCancel), "Cancel");
+  EXPECT_EQ(Text(kIdButton1000), "Browse...");
+  EXPECT_EQ(Text(kIdIntroText),
+            "This program will check the integrity of the Sample Tool CheckData file.");
+  EXPECT_EQ(Text(kIdStatusLine), "");
+  EXPECT_TRUE(Enabled(kIdExecute));
+  EXPECT_TRUE(Enabled(kIdCancel));
+  EXPECT_FALSE(Enabled(kIdButton1000));
+  EXPECT_FALSE(dlg.MakeTableMode());
+  EXPECT_EQ(session.settings.ProgramVersion, "2.1");
+
+  // Execute is the default button; the tab order runs Execute, Cancel, button 1000.
+  auto* execute = qobject_cast<QPushButton*>(Button(kIdExecute));
+  EXPECT_TRUE(execute->isDefault());
+  EXPECT_EQ(execute->nextInFocusChain(), Button(kIdCancel));
+  EXPECT_EQ(Button(kIdCancel)->nextInFocusChain(), Button(kIdButton1000));
+  EXPECT_EQ(dlg.Item(kIdIntroText)->focusPolicy(), Qt::NoFocus);
+}
+
+TEST_F(DialogTest, LayoutFollowsTheTemplateInDialogUnits) {
+  WriteSettings("MakeTbl=0");
+  CTALVENDlg& dlg = Open();
+  const DialogTemplate& layout = *FindDialogTemplate(kDialogMain, Language::kEnglish);
+  DialogUnits units(TemplateFont(layout));
+  EXPECT_EQ(dlg.size(), units.Size(279, 109));
+  EXPECT_EQ(dlg.minimumSize(), dlg.maximumSize());  // a fixed frame
+  EXPECT_EQ(dlg.Item(kIdExecute)->geometry(), units.Rect({222, 7, 50, 14}));
+  EXPECT_EQ(dlg.Item(kIdButton1000)->geometry(), units.Rect({222, 40, 50, 14}));
+  EXPECT_EQ(dlg.Item(kIdStatusLine)->geometry(), units.Rect({7, 68, 259, 34}));
+  // The status line holds several lines and wraps.
+  auto* status = qobject_cast<QLabel*>(dlg.Item(kIdStatusLine));
+  EXPECT_TRUE(status->wordWrap());
+  EXPECT_GE(status->height(), 3 * status->fontMetrics().height());
+  EXPECT_FALSE(dlg.windowFlags() & Qt::WindowMinimizeButtonHint);
+  EXPECT_FALSE(dlg.windowFlags() & Qt::WindowMaximizeButtonHint);
+}
+
+TEST_F(DialogTest, JapaneseTemplateInBothModes) {
+  UseJapanese();
+  for (const char* mode : {"MakeTbl=0", "MakeTbl=1"}) {
+    SCOPED_TRACE(mode);
+    WriteSettings(mode);
+    CTALVENDlg& dlg = Open();
+    EXPECT_EQ(dlg.windowTitle().toStdString(), "CheckDataの改ざんﾁｪｯｸ");
+    EXPECT_EQ(Text(kIdExecute), "実行");
+    EXPECT_EQ(Text(kIdCancel), "キャンセル");
+    EXPECT_EQ(Text(kIdIntroText), "Sample Tool のCheck用Dataが不正に改ざんされていないかをﾁｪｯｸします。");
+    if (dlg.MakeTableMode()) {
+      EXPECT_EQ(Text(kIdButton1000), "ﾃｰﾌﾞﾙ作成");
+      EXPECT_TRUE(Enabled(kIdButton1000));
+    } else {
+      EXPECT_EQ(Text(kIdButton1000), "参照...");
+      EXPECT_FALSE(Enabled(kIdButton1000));
+    }
+    DialogUnits units(TemplateFont(*FindDialogTemplate(kDialogMain, Language::kJapanese)));
+    EXPECT_EQ(dlg.size(), units.Size(227, 109));
+    EXPECT_EQ(dlg.Item(kIdExecute)->geometry(), units.Rect({170, 7, 50, 14}));
+    EXPECT_EQ(dlg.Item(kIdStatusLine)->geometry(), units.Rect({9, 68, 211, 34}));
+  }
+}
+
+TEST_F(DialogTest, JapaneseCheckShowsTheJapaneseVerdict) {
+  UseJapanese();
+  WriteSettings("MakeTbl=0");
+  MakeTable();
+  Open();
+  Execute();
+  EXPECT_EQ(Text(kIdStatusLine),
+            "ﾁｪｯｸが完了しました。 << 改ざん無し >>\n「参照」ボタンを押すと，結果を参照できます。");
+  EXPECT_EQ(session.exitCode, kExitPassed);
+}
+
+TEST_F(DialogTest, EmptyProgramNameLeavesTwoBlanks) {
+  WriteFile(dir / "talven.ini", "[File]\nResult=check.tbl\n");
+  Open();
+  EXPECT_EQ(Text(kIdIntroText), "This program will check the integrity of the  CheckData file.");
+  EXPECT_FALSE(dialog->MakeTableMode());
+}
+
+TEST_F(DialogTest, ExecutePassesAndShowsEachFileAsItIsChecked) {
+  WriteSettings("MakeTbl=0");
+  MakeTable();
+  Open();
+  EXPECT_EQ(session.exitCode, kExitNoCheck);  // closing now would give 0
+  Execute();
+  EXPECT_EQ(session.exitCode, kExitPassed);
+  EXPECT_EQ(Text(kIdStatusLine), PassedStatus());
+  EXPECT_TRUE(presenter.boxes.empty());
+  EXPECT_TRUE(Enabled(kIdButton1000));
+  EXPECT_TRUE(Enabled(kIdExecute));
+  EXPECT_TRUE(Enabled(kIdCancel));
+  EXPECT_EQ(StatusHistory(), (std::vector<std::string>{
+                                 "Check the file. -> " + (dir / "a.txt"),
+                                 "Check the file. -> " + (dir / "sub/b.bin"),
+                                 "Check the file. -> " + (dir / "c.txt"),
+                                 PassedStatus(),
+                             }));
+  EXPECT_TRUE(FileExists(dir / "check.tbl"));
+}
+
+TEST_F(DialogTest, FailingExecuteThenPassingOneEndsWithMinusOne) {
+  WriteSettings("MakeTbl=0");
+  MakeTable();
+  Open();
+  WriteFile(dir / "sub/b.bin", std::string(3001, '\x5a'));
+  Execute();
+  EXPECT_EQ(session.exitCode, kExitDiffers);
+  EXPECT_EQ(Text(kIdStatusLine).rfind(kFailedEnglish, 0), 0u);
+  EXPECT_TRUE(presenter.boxes.empty());
+
+  WriteFile(dir / "sub/b.bin", std::string(3000, '\x5a'));
+  Execute();
+  EXPECT_EQ(session.exitCode, kExitPassed);
+  EXPECT_EQ(Text(kIdStatusLine), PassedStatus());
+}
+
+TEST_F(DialogTest, ExecuteStoppedByAnErrorShowsItAndStillEnablesBrowse) {
+  WriteSettings("MakeTbl=0");  // no check table made
+  Open();
+  Execute();
+  EXPECT_EQ(presenter.Texts(), std::vector<std::string>{"Error: Open Check Table."});
+  EXPECT_EQ(presenter.boxes[0].owner, dialog.get());
+  EXPECT_EQ(presenter.boxes[0].icon, MessageIcon::kNone);
+  EXPECT_EQ(session.exitCode, kExitPassed);
+  EXPECT_TRUE(Enabled(kIdButton1000));
+  EXPECT_TRUE(Enabled(kIdExecute));
+}
+
+TEST_F(DialogTest, DifferenceThenErrorKeepsMinusTwo) {
+  WriteSettings("MakeTbl=0");
+  MakeTable();
+  Open();
+  WriteFile(dir / "a.txt", "ALPHA CHANGED\n");
+  ::unlink((dir / "sub/b.bin").c_str());
+  Execute();
+  EXPECT_EQ(presenter.Texts(), std::vector<std::string>{"Error: Open Exe."});
+  EXPECT_EQ(session.exitCode, kExitDiffers);
+  EXPECT_EQ(Text(kIdStatusLine), "Check the file. -> " + (dir / "sub/b.bin"));
+}
+
+TEST_F(DialogTest, EnterRunsExecuteAndEscapeCloses) {
+  WriteSettings("MakeTbl=0");
+  MakeTable();
+  CTALVENDlg& dlg = Open();
+  RunAndWait([&] { QTest::keyClick(&dlg, Qt::Key_Return); });
+  EXPECT_EQ(session.exitCode, kExitPassed);
+  EXPECT_TRUE(dlg.isVisible());
+  QTest::keyClick(&dlg, Qt::Key_Escape);
+  EXPECT_FALSE(dlg.isVisible());
+  EXPECT_EQ(dlg.result(), QDialog::Rejected);
+}
+
+TEST_F(DialogTest, WhileARunShowsAMessageTheDialogTakesNoInput) {
+  WriteSettings("MakeTbl=1");
+  ::unlink((dir / "c.txt").c_str());
+  Open();
+  bool running = false, executeEnabled = true, cancelEnabled = true, stillVisible = false;
+  presenter.onShow = [&] {
+    running = dialog->Running();
+    executeEnabled = Enabled(kIdExecute);
+    cancelEnabled = Enabled(kIdCancel);
+    dialog->reject();  // Esc, the close box and Cancel are refused during a run
+    QTest::keyClick(dialog.get(), Qt::Key_Escape);
+    stillVisible = dialog->isVisible();
+  };
+  RunAndWait([this] { QTest::mouseClick(Button(kIdButton1000), Qt::LeftButton); });
+  EXPECT_EQ(presenter.Texts(), std::vector<std::string>{"Error: Open Exe."});
+  EXPECT_TRUE(running);
+  EXPECT_FALSE(executeEnabled);
+  EXPECT_FALSE(cancelEnabled);
+  EXPECT_TRUE(stillVisible);
+  EXPECT_TRUE(Enabled(kIdCancel));
+  EXPECT_TRUE(Enabled(kIdButton1000));
+  EXPECT_EQ(Text(kIdStatusLine), dir / "c.txt");
+}
+
+TEST_F(DialogTest, MakeTableModeWritesTheTableAndTheCopy) {
+  for (const char* mode : {"MakeTbl=1", "MakeTbl=-1", "MakeTbl=2"}) {
+    SCOPED_TRACE(mode);
+    ::unlink((dir / "talven.tbl").c_str());
+    ::unlink((dir / "out.ini").c_str());
+    history.clear();
+    WriteSettings(mode);
+    Open();
+    EXPECT_TRUE(dialog->MakeTableMode());
+    EXPECT_EQ(Text(kIdButton1000), "Browse...");  // the template's own text
+    EXPECT_TRUE(Enabled(kIdButton1000));
+    RunAndWait([this] { QTest::mouseClick(Button(kIdButton1000), Qt::LeftButton); });
+    EXPECT_TRUE(presenter.boxes.empty());
+    EXPECT_EQ(session.exitCode, kExitNoCheck);
+    EXPECT_EQ(StatusHistory(),
+              (std::vector<std::string>{"Creating INI file...", "Making the check table...",
+                                        "Finish a Make Table."}));
+    std::string table = ReadFile(dir / "talven.tbl");
+    ASSERT_GE(table.size(), 4u);
+    EXPECT_EQ(static_cast<unsigned char>(table[0]) | static_cast<unsigned char>(table[1]) << 8,
+              3);
+    std::string copy = ReadFile(dir / "out.ini");
+    EXPECT_EQ(copy.find("[CheckFiles]"), std::string::npos);
+    EXPECT_NE(copy.find("Name=Sample Tool"), std::string::npos);
+    EXPECT_TRUE(Enabled(kIdButton1000));
+  }
+}
+
+TEST_F(DialogTest, ExecuteInMakeTableModeLeavesButton1000Alone) {
+  WriteSettings("MakeTbl=1");
+  Open();
+  RunAndWait([this] { QTest::mouseClick(Button(kIdButton1000), Qt::LeftButton); });
+  Execute();
+  EXPECT_EQ(session.exitCode, kExitPassed);
+  EXPECT_EQ(Text(kIdButton1000), "Browse...");
+  EXPECT_TRUE(Enabled(kIdButton1000));
+  EXPECT_EQ(Text(kIdStatusLine), PassedStatus());
+}
+
+TEST_F(DialogTest, BrowseStartsTheViewerOnTheReport) {
+  WriteFile(dir / "viewer", "#!/bin/sh\nprintf '%s' \"$*\" > '" + (dir / "seen.tmp") +
+                                "'\nmv '" + (dir / "seen.tmp") + "' '" + (dir / "seen") + "'\n");
+  ::chmod((dir / "viewer").c_str(), 0755);
+  WriteSettings("MakeTbl=0", "Notepad=" + (dir / "viewer") + "\n");
+  MakeTable();
+  Open();
+  Execute();
+  QTest::mouseClick(Button(kIdButton1000), Qt::LeftButton);
+  EXPECT_TRUE(presenter.boxes.empty());
+  EXPECT_EQ(session.lastLaunch.result, 33);
+  ASSERT_TRUE(WaitUntil([&] { return FileExists(dir / "seen"); }));
+  EXPECT_EQ(ReadFile(dir / "seen"), dir / "check.tbl");
+}
+
+TEST_F(DialogTest, ViewerThatCannotStartShowsMessage9) {
+  WriteSettings("MakeTbl=0", "Notepad=/no/such/dir/view --flag\n");
+  MakeTable();
+  Open();
+  Execute();
+  QTest::mouseClick(Button(kIdButton1000), Qt::LeftButton);
+  EXPECT_EQ(presenter.Texts(),
+            std::vector<std::string>{"Error: Exe file cannot be opened. ->/no/such/dir/view (3)"});
+  EXPECT_TRUE(Enabled(kIdButton1000));
+}
+
+TEST_F(DialogTest, ViewerThatCannotStartInJapanese) {
+  UseJapanese();
+  WriteSettings("MakeTbl=0", "Notepad=no-such-viewer-program\n");
+  MakeTable();
+  Open();
+  Execute();
+  QTest::mouseClick(Button(kIdButton1000), Qt::LeftButton);
+  EXPECT_EQ(presenter.Texts(),
+            std::vector<std::string>{"起動できません。->no-such-viewer-program (2)"});
+}
+
+// The real viewer: the first Browse starts talven-view, which holds the viewer guard while
+// its window is open; a second Browse is refused with message 102 until it is closed.
+TEST_F(DialogTest, SecondBrowseIsRefusedWhileTheRealViewerIsOpen) {
+  platform.programPath = TalvenProgram();  // the default viewer stands beside it
+  std::string guards = dir / ".guards";
+  const char* oldRuntime = std::getenv("XDG_RUNTIME_DIR");
+  std::string savedRuntime = oldRuntime ? oldRuntime : "";
+  ::setenv("XDG_RUNTIME_DIR", guards.c_str(), 1);  // the viewer's guard beside the test's
+
+  WriteSettings("MakeTbl=0");
+  MakeTable();
+  Open();
+  Execute();
+  QTest::mouseClick(Button(kIdButton1000), Qt::LeftButton);
+  EXPECT_EQ(session.lastLaunch.command, ViewProgram() + " " + (dir / "check.tbl"));
+  EXPECT_EQ(session.lastLaunch.result, 33);
+  bool held = WaitUntil([&] { return platform.GuardHeldElsewhere(kViewerGuard); });
+
+  // Find the viewer among this process's children, to close it afterwards.
+  pid_t viewer = -1;
+  if (DIR* proc = ::opendir("/proc")) {
+    while (dirent* entry = ::readdir(proc)) {
+      std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
+      std::string pid, name, state;
+      long parent = 0;
+      if (stat >> pid >> name >> state >> parent && parent == ::getpid() &&
+          name == "(talven-view)") {
+        viewer = static_cast<pid_t>(std::stol(pid));
+      }
+    }
+    ::closedir(proc);
+  }
+  if (savedRuntime.empty()) {
+    ::unsetenv("XDG_RUNTIME_DIR");
+  } else {
+    ::setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
+  }
+  ASSERT_TRUE(held) << "talven-view did not take the viewer guard";
+
+  QTest::mouseClick(Button(kIdButton1000), Qt::LeftButton);
+  EXPECT_EQ(presenter.Texts(), std::vector<std::string>{"This Application is already invoked."});
+
+  ASSERT_GT(viewer, 0);
+  ::kill(viewer, SIGTERM);
+  ::waitpid(viewer, nullptr, 0);
+  EXPECT_FALSE(platform.GuardHeldElsewhere(kViewerGuard));
+}
+
+TEST_F(DialogTest, SystemCommands16To31OpenTheAboutBox) {
+  WriteSettings("MakeTbl=0");
+  CTALVENDlg& dlg = Open();
+  for (uint32_t command : {0u, 15u, 16u, 17u, 31u, 32u, 0xF060u, 0x0010u | 0x20u}) {
+    SCOPED_TRACE(command);
+    bool about = command >= 16 && command <= 31;
+    QString title = ModalOpenedBy([&] { dlg.OnSysCommand(command, 0); });
+    EXPECT_EQ(title.toStdString(), about ? "About TALVEN" : "");
+  }
+  EXPECT_TRUE(dlg.isVisible());
+}
+
+TEST_F(DialogTest, ContextMenuOffersTheAboutBox) {
+  WriteSettings("MakeTbl=0");
+  CTALVENDlg& dlg = Open();
+  QString title;
+  QTimer::singleShot(0, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions()[0]->text().toStdString(), "About TALVEN...");
+    QTimer::singleShot(0, [&] {
+      if (auto* box = qobject_cast<CAboutDlg*>(QApplication::activeModalWidget())) {
+        title = box->windowTitle();
+        box->accept();
+      }
+    });
+    menu->setActiveAction(menu->actions()[0]);
+    QTest::keyClick(menu, Qt::Key_Return);
+  });
+  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), dlg.mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(&dlg, &event);
+  EXPECT_EQ(title.toStdString(), "About TALVEN");
+}
+
+TEST_F(DialogTest, AboutBoxInBothLanguages) {
+  for (Language language : {Language::kEnglish, Language::kJapanese}) {
+    session.language = language;
+    CAboutDlg about(session, nullptr);
+    const DialogTemplate& layout = *FindDialogTemplate(kDialogAbout, language);
+    DialogUnits units(TemplateFont(layout));
+    EXPECT_EQ(about.windowTitle().toStdString(), "About TALVEN");
+    EXPECT_EQ(about.size(), units.Size(217, language == Language::kJapanese ? 48 : 55));
+    std::vector<std::string> texts;
+    bool icon = false;
+    for (QLabel* label : about.findChildren<QLabel*>()) {
+      if (!label->pixmap().isNull()) icon = true;
+      if (!label->text().isEmpty()) texts.push_back(label->text().toStdString());
+    }
+    EXPECT_TRUE(icon);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "TALVEN Version 1.0"), texts.end());
+    auto buttons = about.findChildren<QPushButton*>();
+    ASSERT_EQ(buttons.size(), 1);
+    EXPECT_EQ(buttons[0]->text().toStdString(), "OK");
+    EXPECT_TRUE(buttons[0]->isDefault());
+  }
+}
+
+TEST_F(DialogTest, IconHasBothSizesAndDiffersByLanguage) {
+  QIcon english = ApplicationIcon(Language::kEnglish);
+  QIcon japanese = ApplicationIcon(Language::kJapanese);
+  for (const QIcon& icon : {english, japanese}) {
+    QList<QSize> sizes = icon.availableSizes();
+    EXPECT_TRUE(sizes.contains(QSize(32, 32)));
+    EXPECT_TRUE(sizes.contains(QSize(16, 16)));
+  }
+  EXPECT_NE(english.pixmap(32, 32).toImage(), japanese.pixmap(32, 32).toImage());
+  WriteSettings("MakeTbl=0");
+  CTALVENDlg& dlg = Open();
+  EXPECT_EQ(dlg.windowIcon().pixmap(16, 16).toImage(), english.pixmap(16, 16).toImage());
+}
+
+// The whole dialog run through the application object, as the program makes it.
+TEST_F(DialogTest, ApplicationExitCodesOfTheDialogRun) {
+  WriteSettings("MakeTbl=0");
+  MakeTable();
+  struct Case {
+    const char* name;
+    int executes;
+    int expected;
+  } cases[] = {{"closed without Execute", 0, kExitNoCheck}, {"one Execute", 1, kExitPassed}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session run(platform);
+    QtDialogRunner runner(presenter);
+    CTALVENApp app(run, &runner);
+    QTimer::singleShot(0, [&] {
+      auto* dlg = qobject_cast<CTALVENDlg*>(QApplication::activeModalWidget());
+      ASSERT_NE(dlg, nullptr);
+      for (int i = 0; i < c.executes; ++i) {
+        QSignalSpy finished(dlg, &CTALVENDlg::RunFinished);
+        dlg->OnOK();
+        ASSERT_TRUE(finished.wait(60000));
+      }
+      QTest::keyClick(dlg, Qt::Key_Escape);
+    });
+    app.InitInstance({"-INI", dir / "talven.ini"});
+    EXPECT_EQ(app.ExitInstance(), c.expected);
+  }
+}
+
+}  // namespace
+}  // namespace talven::testing

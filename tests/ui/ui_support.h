@@ -1,0 +1,61 @@
+// What the dialog and viewer tests share: a message presenter that records, the dialog
+// over a scratch directory with listed files, and real processes.
+#pragma once
+
+#include <sys/types.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QString>
+
+#include "test_support.h"
+#include "ui/message_presenter.h"
+
+namespace talven::testing {
+
+// Records every box instead of showing it; onShow runs inside the box, while it would be
+// open.
+class RecordingPresenter : public MessagePresenter {
+ public:
+  void Show(QWidget* owner, const QString& text, MessageIcon icon) override;
+
+  struct Box {
+    QWidget* owner;
+    std::string text;
+    MessageIcon icon;
+  };
+  std::vector<Box> boxes;
+  std::function<void()> onShow;
+
+  std::vector<std::string> Texts() const;
+};
+
+// A finished process.
+struct ProcessResult {
+  int exitCode = -1;  // -1 when it did not exit normally
+  int signal = 0;     // the signal that ended it, if any
+  std::string out;
+  std::string err;
+};
+
+// The environment of a child: the test's own, with these names set (or removed where the
+// value is empty).
+using EnvChanges = std::map<std::string, std::string>;
+
+// Runs a program to its end.
+ProcessResult RunProcess(const std::vector<std::string>& argv, const EnvChanges& env = {});
+// Starts a program without waiting; its output goes to /dev/null. Returns its process id.
+pid_t StartProcess(const std::vector<std::string>& argv, const EnvChanges& env = {});
+
+// The programs under test, from the build directory.
+std::string TalvenProgram();
+std::string ViewProgram();
+
+// Runs pred until it holds; the bound only keeps a broken test from hanging.
+bool WaitUntil(const std::function<bool()>& pred, int seconds = 30);
+
+}  // namespace talven::testing
