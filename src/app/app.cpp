@@ -42,8 +42,9 @@ void CTALVENCommandLineInfo::ParseParam(const std::string& text, bool isFlag, bo
 void ParseCommandLine(CTALVENCommandLineInfo& info, const std::vector<std::string>& arguments) {
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& arg = arguments[i];
+    // No flag name holds a '/' or a '.', so "/talven.ini" at the root is a path too.
     bool isFlag = !arg.empty() && (arg[0] == '-' ||
-                                   (arg[0] == '/' && arg.find('/', 1) == std::string::npos));
+                                   (arg[0] == '/' && arg.find_first_of("/.", 1) == std::string::npos));
     info.ParseParam(isFlag ? arg.substr(1) : arg, isFlag, i + 1 == arguments.size());
   }
 }

@@ -31,8 +31,9 @@ class CTALVENCommandLineInfo {
 };
 
 // Feeds every argument to ParseParam. An argument starting with '-' is a flag; so is one
-// starting with '/' whose rest holds no further '/', so that "/MAKE" is a flag while an
-// absolute path such as "/srv/app/talven.ini" stays a plain parameter.
+// starting with '/' whose rest holds no further '/' and no '.', so that "/MAKE" is a flag
+// while an absolute path such as "/srv/app/talven.ini" or "/talven.ini" stays a plain
+// parameter.
 void ParseCommandLine(CTALVENCommandLineInfo& info, const std::vector<std::string>& arguments);
 
 // Runs the main dialog of the dialog run (the dialog lives outside the core).

@@ -1,0 +1,217 @@
+// The application: the command line, the instance guard, the run mode and the exit code.
+#include <unistd.h>
+
+#include <vector>
+
+#include "app/app.h"
+#include "test_support.h"
+
+namespace talven::testing {
+namespace {
+
+struct Parsed {
+  bool make;
+  std::string settingsArgument;
+  std::string plainParameter;
+  bool operator==(const Parsed&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Parsed& p) {
+  return out << "{make " << p.make << ", ini \"" << p.settingsArgument << "\", plain \""
+             << p.plainParameter << "\"}";
+}
+
+Parsed Parse(const std::vector<std::string>& arguments) {
+  CTALVENCommandLineInfo info;
+  ParseCommandLine(info, arguments);
+  return {info.makeFlag, info.settingsArgument, info.plainParameter};
+}
+
+TEST(CommandLineTest, FlagsValuesAndPlainParameters) {
+  struct Case {
+    std::vector<std::string> arguments;
+    Parsed parsed;
+  } cases[] = {
+      {{}, {false, "", ""}},
+      {{"-MAKE"}, {true, "", ""}},
+      {{"/make"}, {true, "", ""}},
+      {{"-mAkE"}, {true, "", ""}},
+      {{"/Make"}, {true, "", ""}},
+      {{"-MAKEX"}, {false, "", ""}},
+      {{"-MAK"}, {false, "", ""}},
+      {{"MAKE"}, {false, "", "MAKE"}},
+      {{"--MAKE"}, {false, "", ""}},
+      {{"-INI", "  /w/talven.ini \t"}, {false, "/w/talven.ini", ""}},
+      {{"/ini", "sub\\My.Ini"}, {false, "sub\\My.Ini", ""}},
+      {{"-INI", "/srv/app/talven.ini", "-MAKE"}, {true, "/srv/app/talven.ini", ""}},
+      {{"-INI", "/talven.ini", "/MAKE"}, {true, "/talven.ini", ""}},
+      {{"/INI", "/srv/x.ini"}, {false, "/srv/x.ini", ""}},
+      {{"/opt/tool"}, {false, "", "/opt/tool"}},
+      {{"-INI"}, {false, "", ""}},
+      {{"-MAKE", "-INI"}, {true, "", ""}},
+      {{"-INI", "-MAKE", "x.ini"}, {true, "", "x.ini"}},
+      {{"-INI=x.ini"}, {false, "", ""}},
+      {{"-INI", "a.ini", "-INI", "b.ini"}, {false, "b.ini", ""}},
+      {{"-INI", "a.ini", "b.ini"}, {false, "a.ini", "b.ini"}},
+      {{"one", "two"}, {false, "", "two"}},
+      {{"-CHK", "value"}, {false, "", ""}},
+      {{"plain", "/chk", "value"}, {false, "", "plain"}},
+      {{"-CHK", "-AUTO", "value"}, {false, "", "value"}},
+      {{"-AUTO", "-PROJECT", "-other", "p"}, {false, "", "p"}},
+      {{"-CHK", "v", "p"}, {false, "", "p"}},
+      {{"-", "p"}, {false, "", "p"}},
+      {{"p\""}, {false, "", "p\""}},  // the quote goes later, at start-up
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& a : c.arguments) shown += "[" + a + "]";
+    EXPECT_EQ(Parse(c.arguments), c.parsed) << shown;
+  }
+}
+
+TEST(CommandLineTest, EveryFlagResetsThePendingValue) {
+  CTALVENCommandLineInfo info;
+  info.ParseParam("INI", true, false);
+  EXPECT_EQ(info.pendingValue, CTALVENCommandLineInfo::kIniValue);
+  info.ParseParam("unknown", true, false);
+  EXPECT_EQ(info.pendingValue, CTALVENCommandLineInfo::kPlain);
+  info.ParseParam("CHK", true, false);
+  EXPECT_EQ(info.pendingValue, CTALVENCommandLineInfo::kChkValue);
+  info.ParseParam("v", false, true);
+  EXPECT_EQ(info.pendingValue, CTALVENCommandLineInfo::kPlain);
+  EXPECT_EQ(info.plainParameter, "");
+}
+
+// Records the dialog runs that the application asks for.
+class RecordingDialog : public DialogRunner {
+ public:
+  void RunDialog(Session&, const std::string& settingsArgument) override {
+    runs.push_back(settingsArgument);
+  }
+  std::vector<std::string> runs;
+};
+
+class AppTest : public SessionTest {
+ protected:
+  int Run(const std::vector<std::string>& arguments, DialogRunner* dialog = nullptr) {
+    CTALVENApp app(session, dialog);
+    EXPECT_FALSE(app.InitInstance(arguments));
+    return app.ExitInstance();
+  }
+};
+
+TEST_F(AppTest, PlainParameterLosesOneTrailingQuote) {
+  struct Case {
+    std::string argument;
+    std::string plain;
+  } cases[] = {
+      {"comp", "comp"}, {"comp\"", "comp"}, {"comp\"\"", "comp\""}, {"\"", ""},
+      {"\"\"", "\""},   {"a\"b", "a\"b"},
+  };
+  for (const Case& c : cases) {
+    RecordingDialog dialog;
+    EXPECT_EQ(Run({c.argument}, &dialog), kExitNoCheck);
+    EXPECT_EQ(session.plainParameter, c.plain) << c.argument;
+  }
+}
+
+TEST_F(AppTest, WithoutMakeTheDialogRunsOnTheSettingsArgument) {
+  RecordingDialog dialog;
+  EXPECT_EQ(Run({"-MAKEX", "-INI", " my.ini "}, &dialog), kExitNoCheck);
+  EXPECT_EQ(dialog.runs, std::vector<std::string>{"my.ini"});
+  EXPECT_FALSE(FileExists(dir / "talven.tbl"));
+
+  // No dialog to show: said plainly, nothing else happens.
+  EXPECT_EQ(Run({}), kExitNoCheck);
+  EXPECT_NE(platform.stdoutText.find("dialog"), std::string::npos);
+}
+
+TEST_F(AppTest, MakingRunWritesCopyAndTableAndEndsWithZero) {
+  WriteFile(dir / "a", "abc");
+  WriteFile(dir / "talven.ini", "[File]\nCheckTblIni=" + (dir / "copy.ini") +
+                                    "\n[CheckFiles]\n1=a\n");
+  RecordingDialog dialog;
+  EXPECT_EQ(Run({"/make", "-INI", dir / "talven.ini"}, &dialog), kExitNoCheck);
+  EXPECT_TRUE(dialog.runs.empty());
+  EXPECT_EQ(ReadFile(dir / "copy.ini"), "[File]\n");
+  EXPECT_EQ(ReadFile(dir / "talven.tbl").size(), 4u + 54 + 1);
+  EXPECT_EQ(platform.stdoutText, "");  // a successful run shows nothing
+  EXPECT_TRUE(platform.appBoxes.empty());
+}
+
+TEST_F(AppTest, MakingRunFailuresPrintThePathThenTheMessage) {
+  WriteFile(dir / "a", "abc");
+  struct Case {
+    std::string settings;
+    std::string output;
+  } cases[] = {
+      {"[CheckFiles]\n1=a\n2=gone\n",
+       "Error :" + (dir / "gone") + "\nError: Open Exe.\n"},
+      {"[File]\nCheckTblIni=" + (dir / "no/copy.ini") + "\n[CheckFiles]\n1=a\n",
+       "Error: Failed to create INI file.\n"},
+  };
+  for (const Case& c : cases) {
+    ::unlink((dir / "talven.tbl").c_str());
+    WriteFile(dir / "talven.ini", c.settings);
+    platform.stdoutText.clear();
+    platform.appBoxes.clear();
+    Session fresh(platform);
+    CTALVENApp app(fresh, nullptr);
+    app.InitInstance({"-MAKE", "-INI", dir / "talven.ini"});
+    EXPECT_EQ(app.ExitInstance(), kExitNoCheck);
+    EXPECT_EQ(platform.stdoutText, c.output);
+    ASSERT_EQ(platform.appBoxes.size(), 1u);
+    EXPECT_EQ(platform.appBoxes[0] + "\n", c.output.substr(c.output.rfind("Error: ")));
+  }
+  // The copy failed first: no table was made.
+  EXPECT_FALSE(FileExists(dir / "talven.tbl"));
+}
+
+TEST_F(AppTest, MakingRunWithoutIniUsesTheDefaultSettingsFile) {
+  WriteFile(dir / "a", "abc");
+  WriteFile(dir / "prog.ini", "[File]\nCheckTbl=def.tbl\n[CheckFiles]\n1=a\n");
+  platform.programPath = dir / "prog";
+  EXPECT_EQ(Run({"-MAKE", "-INI"}), kExitNoCheck);
+  EXPECT_EQ(ReadFile(dir / "def.tbl").size(), 4u + 54 + 1);
+}
+
+TEST_F(AppTest, SecondInstanceIsRefusedWithMessage102) {
+  bool held = false;
+  std::unique_ptr<NamedGuard> first = platform.TakeGuard(kInstanceGuard, &held);
+  ASSERT_NE(first, nullptr);
+  WriteFile(dir / "talven.ini", "[CheckFiles]\n");
+  EXPECT_EQ(Run({"-MAKE", "-INI", dir / "talven.ini"}), kExitNoCheck);
+  EXPECT_EQ(platform.stdoutText, "This Application is already invoked.\n");
+  EXPECT_EQ(platform.appBoxes, std::vector<std::string>{"This Application is already invoked."});
+  EXPECT_FALSE(FileExists(dir / "talven.tbl"));  // nothing ran
+
+  // Once the first instance has gone, the program runs; its guard is released at exit.
+  first.reset();
+  platform.stdoutText.clear();
+  EXPECT_EQ(Run({"-MAKE", "-INI", dir / "talven.ini"}), kExitNoCheck);
+  EXPECT_EQ(platform.stdoutText, "");
+  EXPECT_TRUE(FileExists(dir / "talven.tbl"));
+  std::unique_ptr<NamedGuard> again = platform.TakeGuard(kInstanceGuard, &held);
+  EXPECT_NE(again, nullptr);
+  EXPECT_FALSE(held);
+}
+
+TEST_F(AppTest, TheGuardIsHeldWhileTheRunGoesOn) {
+  // A dialog that looks whether another instance could start now.
+  class ProbingDialog : public DialogRunner {
+   public:
+    explicit ProbingDialog(Platform& p) : platform_(p) {}
+    void RunDialog(Session&, const std::string&) override {
+      heldDuringRun = platform_.GuardHeldElsewhere(kInstanceGuard);
+    }
+    bool heldDuringRun = false;
+
+   private:
+    Platform& platform_;
+  } dialog(platform.real());
+  EXPECT_EQ(Run({}, &dialog), kExitNoCheck);
+  EXPECT_TRUE(dialog.heldDuringRun);
+}
+
+}  // namespace
+}  // namespace talven::testing
