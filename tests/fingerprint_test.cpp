@@ -162,6 +162,7 @@ TEST_F(FingerprintTest, FilesThatCannotBeMeasured) {
   WriteFile(dir / "small", "abc");
   MakeSparse(dir / "2g", int64_t{1} << 31);
   MakeSparse(dir / "5g", int64_t{5} << 30);
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
   struct Case {
     std::string path;
     int16_t blockSize;
@@ -176,6 +177,8 @@ TEST_F(FingerprintTest, FilesThatCannotBeMeasured) {
       {dir / "5g", 1024, kErrGetExeInfo},
       {dir.path(), 1024, kErrOpenExe},
       {dir / "missing", 1024, kErrOpenExe},
+      {dir / "fifo", 1024, kErrOpenExe},  // refused, never waited on
+      {"/dev/null", 1024, kErrOpenExe},
       {"", 1024, kErrOpenExe},
   };
   for (const Case& c : cases) {
