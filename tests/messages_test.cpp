@@ -230,6 +230,21 @@ TEST_F(SessionTest, FormattedStatusTextStaysWithin305Bytes) {
       EXPECT_EQ(jp.bytes, path255 + ToCp932(" をﾁｪｯｸしています... "));
     }
   }
+  // A name is not cut inside a character.
+  std::string accented;
+  for (int i = 0; i < 300; ++i) accented += "\xC3\xA9";
+  for (int id : {1005, 1006}) {
+    ComposedText text = FormatString(session, id, &accented, kMaxStatusText);
+    EXPECT_LE(text.bytes.size(), kMaxStatusText);
+    EXPECT_GE(text.bytes.size(), kMaxStatusText - 1);
+    EXPECT_TRUE(IsValidUtf8(text.display)) << id;
+  }
+  session.lastLaunch = {accented, 2};
+  RecordingWindow viewer;
+  ShowError(session, &viewer, kErrViewerStart);
+  ASSERT_EQ(viewer.boxes.size(), 1u);
+  EXPECT_TRUE(IsValidUtf8(viewer.boxes[0]));
+
   RecordingWindow window;
   SetStatusText(session, &window, kIdStatusLine, 1006, &huge);
   EXPECT_EQ(window.texts[kIdStatusLine].substr(0, 5), "hhhhh");

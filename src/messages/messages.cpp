@@ -13,6 +13,14 @@ void ShowWithoutWindow(Session& session, const std::string& display) {
   session.platform.AppMessageBox(display);
 }
 
+// Cuts a path or name (UTF-8, as Linux names are) to at most n bytes without splitting a
+// character, so that what a person is shown stays valid text.
+void CutInsert(std::string& text, size_t n) {
+  if (text.size() <= n) return;
+  while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+  text.resize(n);
+}
+
 }  // namespace
 
 std::string LoadString(Session& session, int id, size_t limit) {
@@ -60,7 +68,7 @@ ComposedText FormatString(Session& session, int id, const std::string* insert, s
     std::string all = (before + after).substr(0, limit);
     return {all, ToDisplay(session, all)};
   }
-  if (middle.size() > limit - fixed) middle.resize(limit - fixed);
+  CutInsert(middle, limit - fixed);
   return {before + middle + after,
           ToDisplay(session, before) + middle + ToDisplay(session, after)};
 }
@@ -77,7 +85,7 @@ void ShowError(Session& session, Window* window, ErrorCode code) {
     size_t room = kMaxMessage > message.size() + result.size()
                       ? kMaxMessage - message.size() - result.size()
                       : 0;
-    if (program.size() > room) program.resize(room);
+    CutInsert(program, room);
     display += program + result;
   }
   if (window != nullptr) {
