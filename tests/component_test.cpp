@@ -54,8 +54,9 @@ class ComponentTest : public SessionTest {
     platform.daylightBias = 0;
     WriteFile(dir / "a.bin", "alpha");
     WriteFile(dir / "b.bin", "bravo bravo");
-    LoadSettingsText("[Program]\nName=P\nVersion=1\n[File]\nFilenameLength=22\n"
-                     "[CheckFiles]\n1=a.bin\n2=b.bin\n");
+    LoadSettingsText(
+        "[Program]\nName=P\nVersion=1\n[File]\nFilenameLength=22\n"
+        "[CheckFiles]\n1=a.bin\n2=b.bin\n");
     LoadDialogSettings(session);
     ASSERT_EQ(MakeCheckTable(session, nullptr), kOk);
   }
@@ -99,9 +100,15 @@ TEST_F(ComponentTest, CallsAndTheirOrder) {
   const std::vector<Case> cases = {
       {"no plain parameter", "", true, 0, {}},
       {"creation fails", "PRJ", false, 0, {}},
-      {"Begin succeeds", "PRJ", true, 0,
+      {"Begin succeeds",
+       "PRJ",
+       true,
+       0,
        {begin + " [no report]", "End [report written]", "release"}},
-      {"Begin answers a positive status", "PRJ", true, 1,
+      {"Begin answers a positive status",
+       "PRJ",
+       true,
+       1,
        {begin + " [no report]", "End [report written]", "release"}},
       {"Begin fails", "PRJ", true, -1, {begin + " [no report]", "release"}},
       {"Begin fails badly", "PRJ", true, INT32_MIN, {begin + " [no report]", "release"}},
@@ -154,9 +161,9 @@ TEST(SampleComponent, FactoryAndReferenceCounting) {
   ASSERT_NE(factory, nullptr);
 
   TalvenCheckRun* component = reinterpret_cast<TalvenCheckRun*>(&factory);
-  EXPECT_LT(factory("{00000000-0000-0000-0000-000000000000}", TALVEN_CHECKRUN_INTERFACE_ID,
-                    &component),
-            0);
+  EXPECT_LT(
+      factory("{00000000-0000-0000-0000-000000000000}", TALVEN_CHECKRUN_INTERFACE_ID, &component),
+      0);
   EXPECT_EQ(component, nullptr);
   EXPECT_LT(factory(TALVEN_CHECKRUN_CLASS_ID, "{bad}", &component), 0);
   EXPECT_LT(factory(nullptr, nullptr, &component), 0);

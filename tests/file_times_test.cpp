@@ -1,9 +1,9 @@
 // CompareRecords and FileTimesDiffer: the day's tolerance, the cut to whole seconds, the
 // years without a true calendar reading, and the daylight bias of real time zones.
 #include <cstdlib>
+#include <ctime>
 #include <initializer_list>
 #include <memory>
-#include <ctime>
 #include <optional>
 #include <string>
 
@@ -29,7 +29,9 @@ FileTime Utc(int year, int month, int day, int hour = 0, int minute = 0, int sec
   return static_cast<FileTime>((seconds + 11644473600LL) * kTicks + ticks);
 }
 
-FileTime Plus(FileTime time, int64_t ticks) { return static_cast<FileTime>(static_cast<int64_t>(time) + ticks); }
+FileTime Plus(FileTime time, int64_t ticks) {
+  return static_cast<FileTime>(static_cast<int64_t>(time) + ticks);
+}
 
 class FileTimesTest : public SessionTest {
  protected:
@@ -54,10 +56,9 @@ TEST_F(FileTimesTest, ToleranceOfADayOnWholeSeconds) {
       {"59 seconds later", noon, Plus(noon, 59 * kTicks), 0, false},
       {"1440 minutes later", noon, Plus(noon, 1440 * kMinute), 0, false},
       {"1440 minutes earlier", noon, Plus(noon, -1440 * kMinute), 0, false},
-      {"1440 minutes 59 seconds later", noon, Plus(noon, 1440 * kMinute + 59 * kTicks), 0,
-       false},
-      {"1440 minutes 59.9999999 seconds later", noon,
-       Plus(noon, 1440 * kMinute + 60 * kTicks - 1), 0, false},
+      {"1440 minutes 59 seconds later", noon, Plus(noon, 1440 * kMinute + 59 * kTicks), 0, false},
+      {"1440 minutes 59.9999999 seconds later", noon, Plus(noon, 1440 * kMinute + 60 * kTicks - 1),
+       0, false},
       {"1441 minutes later", noon, Plus(noon, 1441 * kMinute), 0, true},
       {"1441 minutes earlier", noon, Plus(noon, -1441 * kMinute), 0, true},
       // Each time is cut to its whole second before the distance is taken: 1440 minutes
@@ -67,10 +68,9 @@ TEST_F(FileTimesTest, ToleranceOfADayOnWholeSeconds) {
       {"a year later", noon, Utc(2013, 6, 4, 12), 0, true},
       // An unreadable last-write time is stored as 0 (1601): far from any present time.
       {"zero against a present time", 0, noon, 0, true},
-      {"the present offset moves both alike", noon, Plus(noon, 1441 * kMinute), 9 * 3600,
-       true},
-      {"the present offset moves both alike, same", noon, Plus(noon, 1440 * kMinute),
-       -5 * 3600, false},
+      {"the present offset moves both alike", noon, Plus(noon, 1441 * kMinute), 9 * 3600, true},
+      {"the present offset moves both alike, same", noon, Plus(noon, 1440 * kMinute), -5 * 3600,
+       false},
   };
   for (const TimeCase& c : cases) {
     platform.utcOffset = c.utcOffsetSeconds;
@@ -82,16 +82,15 @@ TEST_F(FileTimesTest, ToleranceOfADayOnWholeSeconds) {
 TEST_F(FileTimesTest, LocalYearBefore1900CountsAsZeroSeconds) {
   const TimeCase cases[] = {
       // 0 seconds against a true distance: different, however close the two times are.
-      {"last second of 1899 against first of 1900", Utc(1899, 12, 31, 23, 59, 59),
-       Utc(1900, 1, 1), 0, true},
+      {"last second of 1899 against first of 1900", Utc(1899, 12, 31, 23, 59, 59), Utc(1900, 1, 1),
+       0, true},
       // Two times before 1900 are both 0 seconds: the same, however far apart.
       {"1850 against 1860", Utc(1850, 3, 1), Utc(1860, 9, 1), 0, false},
       {"1601 against 1899", Utc(1601, 1, 1), Utc(1899, 12, 31, 23, 59, 59), 0, false},
       // The local calendar year decides, after the present offset is applied.
-      {"UTC 1899 that is local 1900", Utc(1899, 12, 31, 23, 30), Utc(1900, 1, 1, 0, 30),
-       3600, false},
-      {"UTC 1900 that is local 1899", Utc(1900, 1, 1, 0, 30), Utc(1900, 1, 1, 1, 31), -3600,
-       true},
+      {"UTC 1899 that is local 1900", Utc(1899, 12, 31, 23, 30), Utc(1900, 1, 1, 0, 30), 3600,
+       false},
+      {"UTC 1900 that is local 1899", Utc(1900, 1, 1, 0, 30), Utc(1900, 1, 1, 1, 31), -3600, true},
       {"before 1601 once shifted", Utc(1601, 1, 1, 0, 10), Utc(1700, 1, 1), -3600, false},
   };
   for (const TimeCase& c : cases) {
@@ -112,8 +111,8 @@ TEST_F(FileTimesTest, TimesWithoutTrueCalendarReading) {
       {"1900 against 1969", Utc(1900, 1, 1), Utc(1969, 12, 31), 0, true},
       {"3001, an hour apart", Utc(3001, 5, 5, 10), Utc(3001, 5, 5, 11), 0, false},
       {"3001, 1441 minutes apart", Utc(3001, 5, 5, 10), Utc(3001, 5, 6, 10, 1), 0, true},
-      {"end of 3000 against start of 3001", Utc(3000, 12, 31, 23, 59), Utc(3001, 1, 1, 0, 1),
-       0, false},
+      {"end of 3000 against start of 3001", Utc(3000, 12, 31, 23, 59), Utc(3001, 1, 1, 0, 1), 0,
+       false},
       {"2^63 and 2^63 + 1", top, top + 1, 0, true},
       {"2^63 against the largest valid time", top, top - 1, 0, true},
       {"all ones against zero", ~FileTime{0}, 0, 0, true},
@@ -138,10 +137,10 @@ TEST_F(FileTimesTest, DistanceOfOnceOrTwiceTheDaylightBiasIsTheSame) {
     int64_t minutes;
     bool differ;
   } cases[] = {
-      {780, 780, false},   {780, 1560, false},  {780, 1559, true},  {780, 1561, true},
-      {-780, 1560, false}, {-780, 1561, true},  {900, 1800, false}, {900, 900, false},
-      {900, 2700, true},   {60, 120, false},    {60, 1441, true},   {30, 1441, true},
-      {0, 1441, true},     {0, 0, false},       {721, 1442, false}, {721, 1443, true},
+      {780, 780, false},   {780, 1560, false}, {780, 1559, true},  {780, 1561, true},
+      {-780, 1560, false}, {-780, 1561, true}, {900, 1800, false}, {900, 900, false},
+      {900, 2700, true},   {60, 120, false},   {60, 1441, true},   {30, 1441, true},
+      {0, 1441, true},     {0, 0, false},      {721, 1442, false}, {721, 1443, true},
   };
   for (const BiasCase& c : cases) {
     platform.daylightBias = c.bias;
@@ -245,8 +244,7 @@ TEST_F(FileTimesTest, CompareRecordsSetsOneFlagPerField) {
   } cases[] = {
       {"identical", record(40, t, {1, 2, 3}), record(40, t, {1, 2, 3}), 0, 0, 0},
       {"size", record(40, t, {1, 2, 3}), record(41, t, {1, 2, 3}), 1, 0, 0},
-      {"time", record(40, t, {1, 2, 3}), record(40, Plus(t, 1441 * kMinute), {1, 2, 3}), 0,
-       1, 0},
+      {"time", record(40, t, {1, 2, 3}), record(40, Plus(t, 1441 * kMinute), {1, 2, 3}), 0, 1, 0},
       {"first sum", record(40, t, {1, 2, 3}), record(40, t, {9, 2, 3}), 0, 0, 1},
       {"last sum", record(40, t, {1, 2, 3}), record(40, t, {1, 2, 4}), 0, 0, 1},
       {"block count", record(40, t, {1, 2}), record(40, t, {1, 2, 0}), 0, 0, 1},

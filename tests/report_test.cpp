@@ -4,9 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <memory>
-
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -168,19 +167,21 @@ TEST_F(ReportTest, NameColumnWidensWithNameWidth) {
 #define JP_VERSION "\xca\xde\xb0\xbc\xde\xae\xdd   : "
 #define JP_DATE "\x8c\x9f\x8d\xb8\x93\xfa\x8e\x9e  : "
 #define JP_HEAD_LEFT "\xcc\xa7\xb2\xd9\x96\xbc                "
-#define JP_HEAD_RIGHT \
-  "\xcc\xa7\xb2\xd9\xbb\xb2\xbd\xde   \xcc\xa7\xb2\xd9\x93\xfa\x8e\x9e   \xc1\xaa\xaf\xb8\xbb\xd1\n"
+#define JP_HEAD_RIGHT                                                      \
+  "\xcc\xa7\xb2\xd9\xbb\xb2\xbd\xde   \xcc\xa7\xb2\xd9\x93\xfa\x8e\x9e   " \
+  "\xc1\xaa\xaf\xb8\xbb\xd1\n"
 #define JP_TOTAL "\xc4\xb0\xc0\xd9      : "
-#define JP_OPEN_EXE \
+#define JP_OPEN_EXE                                                                         \
   "EXE\xcc\xa7\xb2\xd9\x82\xcc\xb5\xb0\xcc\xdf\xdd\x8e\x9e\x82\xc9\xb4\xd7\xb0\x82\xaa\x8b" \
-  "N\x82\xab\x82\xdc\x82\xb5\x82\xbd\x81" "B"
+  "N\x82\xab\x82\xdc\x82\xb5\x82\xbd\x81"                                                   \
+  "B"
 
 TEST_F(ReportTest, JapaneseReportInCodePage932) {
   UseJapanese();
   const std::string head = std::string(JP_HEAD_LEFT) + JP_HEAD_RIGHT;
   ASSERT_EQ(head.size(), 51u);
-  const std::string top = std::string(JP_TITLE) + JP_NAME + "Sample Tool\n" + JP_VERSION +
-                          "2.1\n" + JP_DATE + "2012-06-04 09:05:01\n";
+  const std::string top = std::string(JP_TITLE) + JP_NAME + "Sample Tool\n" + JP_VERSION + "2.1\n" +
+                          JP_DATE + "2012-06-04 09:05:01\n";
   struct {
     int width;
     int16_t runState;
@@ -195,9 +196,9 @@ TEST_F(ReportTest, JapaneseReportInCodePage932) {
     const std::string widened = head.substr(0, 22) + std::string(e, ' ') + head.substr(22);
     auto name = [&](std::string n) { return n + std::string(22 + e - n.size(), ' '); };
     const std::string ok = "   OK      ", ng = "   NG      ";
-    std::string expected = top + rule + widened +                          //
-                           name("sample.ini") + ok + ok + "   OK\n" +     //
-                           name("tool.exe") + ng + ok + "   NG\n" +       //
+    std::string expected = top + rule + widened +                      //
+                           name("sample.ini") + ok + ok + "   OK\n" +  //
+                           name("tool.exe") + ng + ok + "   NG\n" +    //
                            rule + JP_TOTAL + c.total + "\n";
     EXPECT_EQ(Compose({{"sample.ini", 0, 0, 0}, {"tool.exe", 1, 0, 1}}, c.runState),
               FileOf(expected));

@@ -112,10 +112,11 @@ class RunCheckTest : public ::testing::Test {
   }
 
   void WriteSettings(int nameWidth, const std::string& extraFileKeys, const std::string& list) {
-    WriteFile(dir / "talven.ini", "[Program]\nName=Sample Tool\nVersion=2.1\n[File]\n"
-                                  "FilenameLength=" + std::to_string(nameWidth) + "\n" +
-                                      extraFileKeys + "[CheckSum]\nBand=16\n[CheckFiles]\n" +
-                                      list);
+    WriteFile(dir / "talven.ini",
+              "[Program]\nName=Sample Tool\nVersion=2.1\n[File]\n"
+              "FilenameLength=" +
+                  std::to_string(nameWidth) + "\n" + extraFileKeys +
+                  "[CheckSum]\nBand=16\n[CheckFiles]\n" + list);
     std::string path = dir / "talven.ini";
     LoadSettings(session, path.c_str());
     LoadDialogSettings(session);
@@ -150,8 +151,8 @@ class RunCheckTest : public ::testing::Test {
   static std::string Line(const std::string& name, Flags f) {
     std::string line = name;
     if (line.size() < 22) line.resize(22, ' ');
-    return line + (f.size ? "  Fail     " : "  Pass     ") + (f.time ? "  Fail     " : "  Pass     ") +
-           (f.sum ? "  Fail\n" : "  Pass\n");
+    return line + (f.size ? "  Fail     " : "  Pass     ") +
+           (f.time ? "  Fail     " : "  Pass     ") + (f.sum ? "  Fail\n" : "  Pass\n");
   }
 
   // The expected report for the name width 22.
@@ -201,9 +202,9 @@ TEST_F(RunCheckTest, PassingRun) {
   ASSERT_EQ(Check(), kOk);
   EXPECT_EQ(session.runContext.runState, 0);
   EXPECT_EQ(session.exitCode, kExitPassed);
-  EXPECT_EQ(ReportText(), Report({Line("a.bin", {0, 0, 0}), Line("b.bin", {0, 0, 0}),
-                                  Line("c.bin", {0, 0, 0})},
-                                 "Pass"));
+  EXPECT_EQ(ReportText(),
+            Report({Line("a.bin", {0, 0, 0}), Line("b.bin", {0, 0, 0}), Line("c.bin", {0, 0, 0})},
+                   "Pass"));
   // One status line per file, in table order, then the closing text.
   std::vector<std::pair<int, std::string>> expected = {
       {kIdStatusLine, StatusOf("a.bin")},
@@ -213,8 +214,7 @@ TEST_F(RunCheckTest, PassingRun) {
   };
   EXPECT_EQ(window.history, expected);
   EXPECT_EQ(Closing(true), "Check is finished. << Integrity Check Passed >>\nReport is in " +
-                               (dir / "check.tbl") +
-                               ".  Press 'Browse' to view the report.");
+                               (dir / "check.tbl") + ".  Press 'Browse' to view the report.");
 }
 
 TEST_F(RunCheckTest, ChangedFileIsFlaggedAndTheRunGoesOn) {
@@ -226,24 +226,47 @@ TEST_F(RunCheckTest, ChangedFileIsFlaggedAndTheRunGoesOn) {
   } cases[] = {
       {"unchanged", [](std::string b) { return b; }, 0, {0, 0, 0}},
       {"one zero byte fewer", [](std::string b) { return b.substr(0, 31); }, 0, {1, 0, 0}},
-      {"one byte more, across a block boundary", [](std::string b) { return b + '\0'; }, 0,
+      {"one byte more, across a block boundary",
+       [](std::string b) { return b + '\0'; },
+       0,
        {1, 0, 1}},
-      {"shrunk into the second block", [](std::string b) { return b.substr(0, 20); }, 0,
+      {"shrunk into the second block", [](std::string b) { return b.substr(0, 20); }, 0, {1, 0, 1}},
+      {"grown by many blocks",
+       [](std::string b) { return b + std::string(100, 'x'); },
+       0,
        {1, 0, 1}},
-      {"grown by many blocks", [](std::string b) { return b + std::string(100, 'x'); }, 0,
-       {1, 0, 1}},
-      {"same size, a byte changed", [](std::string b) { b[3] = 'z'; return b; }, 0, {0, 0, 1}},
-      {"same size, last block changed", [](std::string b) { return b.replace(31, 1, 1, 5); }, 0,
+      {"same size, a byte changed",
+       [](std::string b) {
+         b[3] = 'z';
+         return b;
+       },
+       0,
        {0, 0, 1}},
-      {"same size, bytes swapped in a block", [](std::string b) { std::swap(b[0], b[1]); return b; },
-       0, {0, 0, 0}},
+      {"same size, last block changed",
+       [](std::string b) { return b.replace(31, 1, 1, 5); },
+       0,
+       {0, 0, 1}},
+      {"same size, bytes swapped in a block",
+       [](std::string b) {
+         std::swap(b[0], b[1]);
+         return b;
+       },
+       0,
+       {0, 0, 0}},
       {"same size, the block sum kept",
-       [](std::string b) { b[20] = static_cast<char>(b[20] + 9); b[21] = static_cast<char>(b[21] - 9); return b; },
-       0, {0, 0, 0}},
+       [](std::string b) {
+         b[20] = static_cast<char>(b[20] + 9);
+         b[21] = static_cast<char>(b[21] - 9);
+         return b;
+       },
+       0,
+       {0, 0, 0}},
       {"written 1441 minutes later", [](std::string b) { return b; }, 1441 * 60, {0, 1, 0}},
       {"written 1441 minutes earlier", [](std::string b) { return b; }, -1441 * 60, {0, 1, 0}},
-      {"written 1440 minutes 59 seconds later", [](std::string b) { return b; },
-       1440 * 60 + 59, {0, 0, 0}},
+      {"written 1440 minutes 59 seconds later",
+       [](std::string b) { return b; },
+       1440 * 60 + 59,
+       {0, 0, 0}},
       {"written 59 seconds later", [](std::string b) { return b; }, 59, {0, 0, 0}},
       {"everything", [](std::string b) { return b + "more"; }, 3 * 86400, {1, 1, 1}},
   };
@@ -256,10 +279,34 @@ TEST_F(RunCheckTest, ChangedFileIsFlaggedAndTheRunGoesOn) {
     bool differs = c.flags.size || c.flags.time || c.flags.sum;
     EXPECT_EQ(session.runContext.runState, differs ? 1 : 0);
     EXPECT_EQ(session.exitCode, differs ? kExitDiffers : kExitPassed);
-    EXPECT_EQ(ReportText(), Report({Line("a.bin", {0, 0, 0}), Line("b.bin", c.flags),
-                                    Line("c.bin", {0, 0, 0})},
-                                   differs ? "Fail" : "Pass"));
+    EXPECT_EQ(ReportText(),
+              Report({Line("a.bin", {0, 0, 0}), Line("b.bin", c.flags), Line("c.bin", {0, 0, 0})},
+                     differs ? "Fail" : "Pass"));
     EXPECT_EQ(window.texts[kIdStatusLine], Closing(!differs));
+  }
+}
+
+// The table holds local times (LocalFileTime 1 by default), shifted by the offset in force
+// when it was made: a check after a change of offset sees the files moved by that much.
+TEST_F(RunCheckTest, OffsetChangedSinceTheTableWasMade) {
+  struct {
+    int64_t madeOffset, checkOffset;
+    bool timeFails;
+  } cases[] = {
+      {7200, 3600, false},  // summer to winter time
+      {3600, 7200, false},
+      {-12 * 3600, 12 * 3600, false},  // 1440 minutes
+      {-12 * 3600, 12 * 3600 + 60, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.madeOffset) + " -> " + std::to_string(c.checkOffset));
+    platform.utcOffset = c.madeOffset;
+    Make(kThreeFiles);
+    platform.utcOffset = c.checkOffset;
+    ASSERT_EQ(Check(), kOk);
+    Flags f{false, c.timeFails, false};
+    EXPECT_EQ(ReportText(), Report({Line("a.bin", f), Line("b.bin", f), Line("c.bin", f)},
+                                   c.timeFails ? "Fail" : "Pass"));
   }
 }
 
@@ -343,56 +390,104 @@ TEST_F(RunCheckTest, StoppedRunsWriteTheReportWithTheError) {
     std::vector<std::string> lines;
     std::string lastStatus;  // the file the status line names at the end; "" none
   } cases[] = {
-      {"count beyond the records", [](RunCheckTest& t) { t.PatchTable(0, {4, 0}); }, 5,
+      {"count beyond the records",
+       [](RunCheckTest& t) {
+         t.PatchTable(0, {4, 0});
+       },
+       5,
        {Line("a.bin", {0, 0, 0}), Line("b.bin", {0, 0, 0}), Line("c.bin", {0, 0, 0})},
        "c.bin"},
-      {"block size 0", [](RunCheckTest& t) { t.PatchTable(2, {0, 0}); }, 5, {}, "a.bin"},
-      {"block size -1", [](RunCheckTest& t) { t.PatchTable(2, {0xff, 0xff}); }, 5, {}, "a.bin"},
-      {"block size -32768", [](RunCheckTest& t) { t.PatchTable(2, {0x00, 0x80}); }, 5, {},
+      {"block size 0",
+       [](RunCheckTest& t) {
+         t.PatchTable(2, {0, 0});
+       },
+       5,
+       {},
        "a.bin"},
-      {"first record without blocks", [](RunCheckTest& t) { t.PatchTable(4 + 12, {0, 0}); },
-       5, {}, ""},
+      {"block size -1",
+       [](RunCheckTest& t) {
+         t.PatchTable(2, {0xff, 0xff});
+       },
+       5,
+       {},
+       "a.bin"},
+      {"block size -32768",
+       [](RunCheckTest& t) {
+         t.PatchTable(2, {0x00, 0x80});
+       },
+       5,
+       {},
+       "a.bin"},
+      {"first record without blocks",
+       [](RunCheckTest& t) {
+         t.PatchTable(4 + 12, {0, 0});
+       },
+       5,
+       {},
+       ""},
       {"second record without blocks",
-       [](RunCheckTest& t) { t.PatchTable(4 + 36 + 3 + 12, {0, 0}); }, 5,
-       {Line("a.bin", {0, 0, 0})}, "a.bin"},
-      {"b.bin vanished", [b](RunCheckTest&) { ::unlink(b.c_str()); }, 3,
-       {Line("a.bin", {0, 0, 0})}, "b.bin"},
+       [](RunCheckTest& t) {
+         t.PatchTable(4 + 36 + 3 + 12, {0, 0});
+       },
+       5,
+       {Line("a.bin", {0, 0, 0})},
+       "a.bin"},
+      {"b.bin vanished",
+       [b](RunCheckTest&) { ::unlink(b.c_str()); },
+       3,
+       {Line("a.bin", {0, 0, 0})},
+       "b.bin"},
       {"b.bin is a directory now",
        [b](RunCheckTest&) {
          ::unlink(b.c_str());
          ::mkdir(b.c_str(), 0700);
        },
-       3, {Line("a.bin", {0, 0, 0})}, "b.bin"},
+       3,
+       {Line("a.bin", {0, 0, 0})},
+       "b.bin"},
       {"b.bin is a FIFO now",
        [b](RunCheckTest&) {
          ::unlink(b.c_str());
          ::mkfifo(b.c_str(), 0600);
        },
-       3, {Line("a.bin", {0, 0, 0})}, "b.bin"},
-      {"b.bin emptied", [b](RunCheckTest&) { WriteFile(b, ""); }, 5, {Line("a.bin", {0, 0, 0})},
+       3,
+       {Line("a.bin", {0, 0, 0})},
        "b.bin"},
-      {"b.bin cannot be opened", [b](RunCheckTest& t) { t.faulty.failOpen = b; }, 3,
-       {Line("a.bin", {0, 0, 0})}, "b.bin"},
+      {"b.bin emptied",
+       [b](RunCheckTest&) { WriteFile(b, ""); },
+       5,
+       {Line("a.bin", {0, 0, 0})},
+       "b.bin"},
+      {"b.bin cannot be opened",
+       [b](RunCheckTest& t) { t.faulty.failOpen = b; },
+       3,
+       {Line("a.bin", {0, 0, 0})},
+       "b.bin"},
       {"b.bin cannot be read",
        [b](RunCheckTest& t) {
          t.faulty.failOn = b;
          t.faulty.fault = FaultyPlatform::Fault::kRead;
        },
-       4, {Line("a.bin", {0, 0, 0})}, "b.bin"},
+       4,
+       {Line("a.bin", {0, 0, 0})},
+       "b.bin"},
       {"b.bin cannot be measured",
        [b](RunCheckTest& t) {
          t.faulty.failOn = b;
          t.faulty.fault = FaultyPlatform::Fault::kLength;
        },
-       4, {Line("a.bin", {0, 0, 0})}, "b.bin"},
+       4,
+       {Line("a.bin", {0, 0, 0})},
+       "b.bin"},
       {"b.bin cannot be rewound",
        [b](RunCheckTest& t) {
          t.faulty.failOn = b;
          t.faulty.fault = FaultyPlatform::Fault::kSeek;
        },
-       4, {Line("a.bin", {0, 0, 0})}, "b.bin"},
-      {"a.bin cannot be opened", [a](RunCheckTest& t) { t.faulty.failOpen = a; }, 3, {},
-       "a.bin"},
+       4,
+       {Line("a.bin", {0, 0, 0})},
+       "b.bin"},
+      {"a.bin cannot be opened", [a](RunCheckTest& t) { t.faulty.failOpen = a; }, 3, {}, "a.bin"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -460,12 +555,12 @@ TEST_F(RunCheckTest, TableCutAtEveryLength) {
     ErrorCode code;
     std::vector<std::string> lines;
   } exact[] = {
-      {4, 5, {}},                                                 // header only
-      {16, 5, {}},                                                // block count missing
-      {17, 3, {}},                                                // name missing
-      {20, 3, {}},                                                // name cut to "a."
-      {23, 5, {Line("a.bin", {0, 0, 1})}},                        // sum missing
-      {41, 5, {Line("a.bin", {0, 0, 0})}},                        // first record whole
+      {4, 5, {}},                                                     // header only
+      {16, 5, {}},                                                    // block count missing
+      {17, 3, {}},                                                    // name missing
+      {20, 3, {}},                                                    // name cut to "a."
+      {23, 5, {Line("a.bin", {0, 0, 1})}},                            // sum missing
+      {41, 5, {Line("a.bin", {0, 0, 0})}},                            // first record whole
       {78, 0, {Line("a.bin", {0, 0, 0}), Line("b.bin", {0, 0, 1})}},  // last sum missing
   };
   for (const auto& e : exact) {
@@ -477,8 +572,8 @@ TEST_F(RunCheckTest, TableCutAtEveryLength) {
 }
 
 TEST_F(RunCheckTest, TableReadWithAnotherNameWidth) {
-  const std::vector<std::pair<std::string, std::string>> files = {
-      {"a.bin", Bytes(10, 1, 3)}, {"b.bin", Bytes(20, 9, 11)}};
+  const std::vector<std::pair<std::string, std::string>> files = {{"a.bin", Bytes(10, 1, 3)},
+                                                                  {"b.bin", Bytes(20, 9, 11)}};
   // Made at 40, read at 22: the first record's sum is read from its zero-filled name
   // field, and the second record begins inside that field (size 0, no blocks).
   Make(files, 40);
@@ -496,7 +591,8 @@ TEST_F(RunCheckTest, TableReadWithAnotherNameWidth) {
   EXPECT_EQ(session.runContext.runState, 500);
   std::string line = "a.bin" + std::string(35, ' ') + "  Pass       Pass       Fail\n";
   std::string text = ReportText();
-  EXPECT_NE(text.find("Check.Sum\n" + line + std::string(71, '-') + "\nTotal        : Error: No Memory.\n"),
+  EXPECT_NE(text.find("Check.Sum\n" + line + std::string(71, '-') +
+                      "\nTotal        : Error: No Memory.\n"),
             std::string::npos)
       << text;
 }

@@ -140,8 +140,8 @@ TEST_F(VerifyCliTest, OutcomesAndExitStatuses) {
       {"the table is missing", [](VerifyCliTest& t) { ::unlink((t.dir / "talven.tbl").c_str()); },
        253, "Error: Open Check Table.\n"},
       {"the report's directory is missing",
-       [](VerifyCliTest& t) { t.Prepare("Result=absent/check.tbl\n"); },
-       253, "Error: Open Check Result.\n"},
+       [](VerifyCliTest& t) { t.Prepare("Result=absent/check.tbl\n"); }, 253,
+       "Error: Open Check Result.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -192,8 +192,9 @@ TEST_F(VerifyCliTest, JapaneseUser) {
   ASSERT_EQ(Make().status, 0);
   Finished checked = RunTalven({"-VERIFY", "-INI", ini}, runtime, "ja_JP.UTF-8");
   EXPECT_EQ(checked.status, 255);
-  EXPECT_EQ(checked.out,
-            "ﾁｪｯｸが完了しました。 << 改ざん無し >>\n「参照」ボタンを押すと，結果を参照できます。\n");
+  EXPECT_EQ(
+      checked.out,
+      "ﾁｪｯｸが完了しました。 << 改ざん無し >>\n「参照」ボタンを押すと，結果を参照できます。\n");
   // The report holds code page 932 bytes: "   OK      " columns and the total "OK".
   std::string report = Report();
   EXPECT_NE(report.find("\na.bin" + std::string(17, ' ') + "   OK         OK         OK\n"),
