@@ -59,7 +59,8 @@ class FaultyPlatform : public PlatformWrapper {
     return fd;
   }
   int64_t Read(int fd, void* buffer, size_t n) override {
-    return fd == faultyFd && fault == Fault::kRead ? -1 : PlatformWrapper::Read(fd, buffer, n);
+    if (fd == faultyFd && fault == Fault::kRead && readsBeforeFault-- <= 0) return -1;
+    return PlatformWrapper::Read(fd, buffer, n);
   }
   int64_t FileLength(int fd) override {
     return fd == faultyFd && fault == Fault::kLength ? -1 : PlatformWrapper::FileLength(fd);
@@ -76,12 +77,14 @@ class FaultyPlatform : public PlatformWrapper {
     failOn.clear();
     faultyFd = -1;
     fault = Fault::kNone;
+    readsBeforeFault = 0;
   }
 
   enum class Fault { kNone, kRead, kLength, kSeek };
   std::string failOpen;  // OpenRead of this path fails
   std::string failOn;    // calls on the descriptor of this path fail as `fault` says
   Fault fault = Fault::kNone;
+  int readsBeforeFault = 0;  // reads that still succeed before kRead strikes
   int faultyFd = -1;
 };
 
@@ -180,6 +183,13 @@ class RunCheckTest : public ::testing::Test {
     ASSERT_LE(offset + bytes.size(), table.size());
     for (uint8_t b : bytes) table[offset++] = static_cast<char>(b);
     WriteFile(session.settings.TablePath, table);
+  }
+
+  // Reads of the check table fail once `good` reads have gone through.
+  void FailTableReads(int good) {
+    faulty.failOn = session.settings.TablePath;
+    faulty.fault = FaultyPlatform::Fault::kRead;
+    faulty.readsBeforeFault = good;
   }
 
   TempDir dir;
@@ -487,6 +497,13 @@ TEST_F(RunCheckTest, StoppedRunsWriteTheReportWithTheError) {
        4,
        {Line("a.bin", {0, 0, 0})},
        "b.bin"},
+      {"first record unreadable", [](RunCheckTest& t) { t.FailTableReads(1); }, 8, {}, ""},
+      {"first record's sums unreadable", [](RunCheckTest& t) { t.FailTableReads(2); }, 8, {}, ""},
+      {"second record unreadable",
+       [](RunCheckTest& t) { t.FailTableReads(3); },
+       8,
+       {Line("a.bin", {0, 0, 0})},
+       "a.bin"},
       {"a.bin cannot be opened", [a](RunCheckTest& t) { t.faulty.failOpen = a; }, 3, {}, "a.bin"},
   };
   for (const Case& c : cases) {
