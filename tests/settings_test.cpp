@@ -40,6 +40,9 @@ TEST_F(SessionTest, MissingFileSectionOrKeyYieldsDefault) {
   LoadSettingsText("[File]\nResult=r\n");
   EXPECT_EQ(ReadSettingInt(session, "Nope", "Result", -9), -9);
   EXPECT_EQ(ReadSettingInt(session, "File", "Nope", 12), 12);
+  LoadSettingsText("[File]\nFilenameLength=\nBand=  \n");
+  EXPECT_EQ(ReadSettingInt(session, "File", "FilenameLength", 40), 40);
+  EXPECT_EQ(ReadSettingInt(session, "File", "Band", 1024), 1024);
   EXPECT_EQ(ReadSettingString(session, "File", "Nope", "dflt", 260), "dflt");
   char buffer[16];
   std::memset(buffer, 'X', sizeof buffer);

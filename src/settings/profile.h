@@ -3,7 +3,8 @@
 //
 // The rules the tool relies on:
 //  1. section and key names match without regard to (ASCII) case;
-//  2. a missing file, section or key yields the caller's default;
+//  2. a missing file, section or key yields the caller's default, and so does an empty
+//     value read as an integer;
 //  3. a text value is what follows the '=' of the key's line, without surrounding white
 //     space and without one pair of enclosing quotation marks (single or double);
 //  4. a text is cut to the caller's buffer size - 1 bytes (ReadProfileString);

@@ -62,7 +62,8 @@ int32_t ReadSettingInt(Session& session, const char* section, const char* key,
                        int32_t defaultValue) {
   const std::string* value =
       session.profiles.Get(session.settings.SettingsPath).Find(section, key);
-  return value != nullptr ? ParseProfileInt(*value) : defaultValue;
+  // An empty value gives the default, as the profile functions' integer read does.
+  return value != nullptr && !value->empty() ? ParseProfileInt(*value) : defaultValue;
 }
 
 size_t ReadSettingText(Session& session, const char* section, const char* key,
