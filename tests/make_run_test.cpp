@@ -11,21 +11,6 @@
 namespace talven::testing {
 namespace {
 
-class CurrentDirectory {
- public:
-  explicit CurrentDirectory(const std::string& dir) {
-    char buffer[4096];
-    old_ = ::getcwd(buffer, sizeof buffer) ? buffer : "/";
-    if (::chdir(dir.c_str()) != 0) ADD_FAILURE() << "chdir " << dir;
-  }
-  ~CurrentDirectory() {
-    if (::chdir(old_.c_str()) != 0) ADD_FAILURE() << "chdir back";
-  }
-
- private:
-  std::string old_;
-};
-
 // The names stored in the table, in order.
 std::vector<std::string> StoredNames(Session& session) {
   std::vector<std::string> names;

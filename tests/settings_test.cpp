@@ -12,22 +12,6 @@
 namespace talven::testing {
 namespace {
 
-// Runs a body with the process's current directory set to dir, and restores it.
-class CurrentDirectory {
- public:
-  explicit CurrentDirectory(const std::string& dir) {
-    char buffer[4096];
-    old_ = ::getcwd(buffer, sizeof buffer) ? buffer : "/";
-    if (::chdir(dir.c_str()) != 0) ADD_FAILURE() << "chdir " << dir;
-  }
-  ~CurrentDirectory() {
-    if (::chdir(old_.c_str()) != 0) ADD_FAILURE() << "chdir back";
-  }
-
- private:
-  std::string old_;
-};
-
 // --- The five reading rules -------------------------------------------------------------
 
 TEST_F(SessionTest, NamesMatchWithoutRegardToCase) {
@@ -295,7 +279,8 @@ TEST(PathsTest, ResolveFullPathIsLexical) {
   for (const Case& c : cases) {
     EXPECT_EQ(ResolveFullPathIn(c.cwd, c.path), c.full) << c.cwd << " " << c.path;
   }
-  std::string cwd = "/" + std::string(250, 'c');
+  std::string cwd(1, '/');
+  cwd.append(250, 'c');
   EXPECT_EQ(ResolveFullPathIn(cwd, "abcdefg").size(), 259u);
   EXPECT_EQ(ResolveFullPathIn(cwd, "abcdefgh"), "");
 }

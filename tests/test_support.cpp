@@ -34,6 +34,16 @@ TempDir::TempDir() {
 
 TempDir::~TempDir() { ::nftw(path_.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS); }
 
+CurrentDirectory::CurrentDirectory(const std::string& dir) {
+  char buffer[4096];
+  old_ = ::getcwd(buffer, sizeof buffer) ? buffer : "/";
+  if (::chdir(dir.c_str()) != 0) ADD_FAILURE() << "chdir " << dir;
+}
+
+CurrentDirectory::~CurrentDirectory() {
+  if (::chdir(old_.c_str()) != 0) ADD_FAILURE() << "chdir back";
+}
+
 void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

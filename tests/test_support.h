@@ -33,6 +33,18 @@ class TempDir {
   std::string path_;
 };
 
+// Sets the process's current directory for the object's life, then restores it.
+class CurrentDirectory {
+ public:
+  explicit CurrentDirectory(const std::string& dir);
+  ~CurrentDirectory();
+  CurrentDirectory(const CurrentDirectory&) = delete;
+  CurrentDirectory& operator=(const CurrentDirectory&) = delete;
+
+ private:
+  std::string old_;
+};
+
 void WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);
 bool FileExists(const std::string& path);

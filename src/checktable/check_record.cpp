@@ -4,6 +4,7 @@
 #include <new>
 
 #include "app/session.h"
+#include "platform/file_io.h"
 
 namespace talven {
 namespace {
@@ -13,18 +14,6 @@ namespace {
 constexpr size_t kReadPiece = 1 << 20;
 
 constexpr int64_t kFileTimeTicksPerSecond = 10000000;
-
-// Reads until n bytes are in or the file ends. Returns the count, or -1 on an error.
-int64_t ReadFull(Platform& platform, int fd, uint8_t* buffer, size_t n) {
-  size_t done = 0;
-  while (done < n) {
-    int64_t got = platform.Read(fd, buffer + done, n - done);
-    if (got < 0) return -1;
-    if (got == 0) break;
-    done += static_cast<size_t>(got);
-  }
-  return static_cast<int64_t>(done);
-}
 
 }  // namespace
 
@@ -110,7 +99,7 @@ ErrorCode FingerprintFile(Session& session, CheckRecord& record, int16_t blockSi
   }
   for (int32_t i = 0; i < blocks;) {
     size_t want = std::min(piece, static_cast<size_t>(blocks - i));
-    int64_t got = ReadFull(platform, record.fd, buffer.get(), want * block);
+    int64_t got = ReadFully(platform, record.fd, buffer.get(), want * block);
     if (got < 0) {
       record.ReleaseSums();
       return kErrGetExeInfo;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/session.h"
+#include "platform/file_io.h"
 #include "settings/entry_list.h"
 
 namespace talven {
@@ -23,29 +24,6 @@ uint16_t Get16(const uint8_t* in) { return static_cast<uint16_t>(in[0] | (in[1] 
 uint32_t Get32(const uint8_t* in) {
   return static_cast<uint32_t>(in[0]) | (static_cast<uint32_t>(in[1]) << 8) |
          (static_cast<uint32_t>(in[2]) << 16) | (static_cast<uint32_t>(in[3]) << 24);
-}
-
-// Reads until n bytes are in or the file ends: the count read, or -1 on an error.
-int64_t ReadFull(Platform& platform, int fd, uint8_t* buffer, size_t n) {
-  size_t done = 0;
-  while (done < n) {
-    int64_t got = platform.Read(fd, buffer + done, n - done);
-    if (got < 0) return -1;
-    if (got == 0) break;
-    done += static_cast<size_t>(got);
-  }
-  return static_cast<int64_t>(done);
-}
-
-// Writes all n bytes; false when a write fails or stops short.
-bool WriteFull(Platform& platform, int fd, const uint8_t* buffer, size_t n) {
-  size_t done = 0;
-  while (done < n) {
-    int64_t put = platform.Write(fd, buffer + done, n - done);
-    if (put <= 0) return false;
-    done += static_cast<size_t>(put);
-  }
-  return true;
 }
 
 }  // namespace
@@ -89,7 +67,7 @@ ErrorCode CreateCheckTable(Session& session, CheckTableFile& table) {
       static_cast<int16_t>(static_cast<uint16_t>(ReadSettingInt(session, "CheckSum", "Band", 1024)));
   uint8_t head[kTableHeaderBytes];
   EncodeTableHeader(table.header, head);
-  if (!WriteFull(platform, table.fd, head, sizeof head)) {
+  if (!WriteFully(platform, table.fd, head, sizeof head)) {
     platform.Close(table.fd);
     table.fd = -1;
     return kErrOpenCheckTable;
@@ -102,7 +80,7 @@ ErrorCode WriteCheckRecord(Session& session, CheckTableFile& table, const CheckR
   std::vector<uint8_t> bytes(length + record.blockCount);
   EncodeRecordFixed(record, length, bytes.data());
   if (record.sums != nullptr) std::memcpy(bytes.data() + length, record.sums, record.blockCount);
-  return WriteFull(session.platform, table.fd, bytes.data(), bytes.size()) ? kOk
+  return WriteFully(session.platform, table.fd, bytes.data(), bytes.size()) ? kOk
                                                                            : kErrWriteCheckTable;
 }
 
@@ -111,7 +89,7 @@ ErrorCode FinishCheckTable(Session& session, CheckTableFile& table) {
   if (platform.SeekStart(table.fd)) {
     uint8_t head[kTableHeaderBytes];
     EncodeTableHeader(table.header, head);
-    WriteFull(platform, table.fd, head, sizeof head);
+    WriteFully(platform, table.fd, head, sizeof head);
   }
   platform.Close(table.fd);
   table.fd = -1;
@@ -123,7 +101,7 @@ ErrorCode OpenCheckTable(Session& session, CheckTableFile& table) {
   table.fd = platform.OpenRead(session.settings.TablePath);
   if (table.fd < 0) return kErrOpenCheckTable;
   uint8_t head[kTableHeaderBytes];
-  if (ReadFull(platform, table.fd, head, sizeof head) != static_cast<int64_t>(sizeof head)) {
+  if (ReadFully(platform, table.fd, head, sizeof head) != static_cast<int64_t>(sizeof head)) {
     platform.Close(table.fd);
     table.fd = -1;
     return kErrOpenCheckTable;
@@ -137,11 +115,11 @@ ErrorCode ReadCheckRecord(Session& session, CheckTableFile& table, CheckRecord& 
   record.Clear();
   const auto length = static_cast<size_t>(session.settings.RecordLength);
   std::vector<uint8_t> image(length);
-  int64_t got = ReadFull(platform, table.fd, image.data(), length);
+  int64_t got = ReadFully(platform, table.fd, image.data(), length);
   if (got < 0) return kErrGetCheckTableInfo;
   DecodeRecordFixed(image.data(), static_cast<size_t>(got), length, record);
   if (!record.ObtainSums()) return kErrNoMemory;
-  if (ReadFull(platform, table.fd, record.sums, record.blockCount) < 0) {
+  if (ReadFully(platform, table.fd, record.sums, record.blockCount) < 0) {
     record.ReleaseSums();
     return kErrGetCheckTableInfo;
   }

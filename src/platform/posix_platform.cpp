@@ -15,6 +15,7 @@
 #include <ctime>
 
 #include "platform/checkrun_abi.h"
+#include "platform/file_io.h"
 
 extern char** environ;
 
@@ -202,13 +203,8 @@ bool PosixPlatform::ReplaceFile(const std::string& path, const std::string& cont
   std::string temp = path + ".XXXXXX";
   int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return false;
-  bool ok = ::fchmod(fd, source.st_mode & 07777) == 0;
-  size_t done = 0;
-  while (ok && done < contents.size()) {
-    int64_t put = Write(fd, contents.data() + done, contents.size() - done);
-    if (put <= 0) ok = false;
-    else done += static_cast<size_t>(put);
-  }
+  bool ok = ::fchmod(fd, source.st_mode & 07777) == 0 &&
+            WriteFully(*this, fd, contents.data(), contents.size());
   if (::close(fd) != 0) ok = false;
   if (ok && ::rename(temp.c_str(), path.c_str()) != 0) ok = false;
   if (!ok) ::unlink(temp.c_str());

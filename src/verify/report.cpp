@@ -4,6 +4,7 @@
 
 #include "app/session.h"
 #include "messages/messages.h"
+#include "platform/file_io.h"
 #include "verify/run_check.h"
 
 namespace talven {
@@ -86,12 +87,7 @@ ErrorCode FinishReport(Session& session, RunContext& context) {
   Append(session, LoadString(session, 1026) + total + "\n");
   // Errors in writing or closing the report do not change the run's outcome.
   std::string bytes = EncodeReport(*session.report);
-  size_t done = 0;
-  while (done < bytes.size()) {
-    int64_t put = session.platform.Write(context.resultFd, bytes.data() + done, bytes.size() - done);
-    if (put <= 0) break;
-    done += static_cast<size_t>(put);
-  }
+  WriteFully(session.platform, context.resultFd, bytes.data(), bytes.size());
   session.platform.Close(context.resultFd);
   context.resultFd = -1;
   session.report.reset();

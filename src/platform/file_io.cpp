@@ -1,0 +1,28 @@
+#include "platform/file_io.h"
+
+namespace talven {
+
+int64_t ReadFully(Platform& platform, int fd, void* buffer, size_t n) {
+  auto* bytes = static_cast<uint8_t*>(buffer);
+  size_t done = 0;
+  while (done < n) {
+    int64_t got = platform.Read(fd, bytes + done, n - done);
+    if (got < 0) return -1;
+    if (got == 0) break;
+    done += static_cast<size_t>(got);
+  }
+  return static_cast<int64_t>(done);
+}
+
+bool WriteFully(Platform& platform, int fd, const void* buffer, size_t n) {
+  const auto* bytes = static_cast<const uint8_t*>(buffer);
+  size_t done = 0;
+  while (done < n) {
+    int64_t put = platform.Write(fd, bytes + done, n - done);
+    if (put <= 0) return false;
+    done += static_cast<size_t>(put);
+  }
+  return true;
+}
+
+}  // namespace talven

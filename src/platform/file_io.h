@@ -1,0 +1,18 @@
+// Whole reads and writes over the platform's single calls.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/platform.h"
+
+namespace talven {
+
+// Reads until n bytes are in or the file ends. Returns the count read (less than n only
+// at the end of the file), or -1 when a read fails.
+int64_t ReadFully(Platform& platform, int fd, void* buffer, size_t n);
+
+// Writes all n bytes. Returns false when a write fails or stops short.
+bool WriteFully(Platform& platform, int fd, const void* buffer, size_t n);
+
+}  // namespace talven
