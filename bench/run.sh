@@ -19,7 +19,8 @@
 # Each set other than "all" gets its own settings file, table and result in the data
 # directory (bench-*.ini, bench-*.tbl, bench-*-result.txt), so "all" keeps talven.ini.
 #
-# Uses hyperfine when it is installed (the median of its runs), else a loop of its own.
+# Uses hyperfine when it is installed (the median of its runs), else a loop of its own
+# (also with BENCH_TIMER=loop), which gives wall times only.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -101,10 +102,12 @@ for s in "${sets[@]}"; do
   sha256sum -c --status "$work/$s.sha256"
 done
 
-# --- Timing. Each measure appends "label,median,min" (seconds) to $work/times.csv.
+# --- Timing. Each measure appends "label,median,fastest,cpu" to $work/times.csv: wall
+# times in seconds, and the mean user + system CPU seconds (hyperfine only; empty else).
+# CPU time is the steadier figure when other work shares the machine.
 
 have_hyperfine=0
-command -v hyperfine > /dev/null && have_hyperfine=1
+if [ "${BENCH_TIMER:-}" != loop ] && command -v hyperfine > /dev/null; then have_hyperfine=1; fi
 
 # measure LABEL COMMAND...: the command's median and fastest wall time over $runs runs.
 measure() {
@@ -115,7 +118,7 @@ measure() {
     hyperfine -N -i --style basic --warmup 1 --runs "$runs" --export-csv "$work/one.csv" \
       "$*" > /dev/null 2> "$work/hyperfine.log" || { cat "$work/hyperfine.log" >&2; exit 1; }
     # command,mean,stddev,median,user,system,min,max
-    awk -F, -v label="$label" 'NR == 2 { printf "%s,%s,%s\n", label, $4, $7 }' \
+    awk -F, -v label="$label" 'NR == 2 { printf "%s,%s,%s,%.6f\n", label, $4, $7, $5 + $6 }' \
       "$work/one.csv" >> "$work/times.csv"
   else
     local times=() i t0 t1
@@ -130,7 +133,7 @@ measure() {
       { t[NR] = $1 }
       END {
         m = (NR % 2) ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2
-        printf "%s,%.6f,%.6f\n", label, m / 1e9, t[1] / 1e9
+        printf "%s,%.6f,%.6f,\n", label, m / 1e9, t[1] / 1e9
       }' >> "$work/times.csv"
   fi
 }
@@ -152,22 +155,24 @@ mem=$(awk '/^MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo)
 echo
 echo "Machine: $(nproc) cores, $cpu, $mem RAM; $(uname -sr); data on $(df -T . | awk 'NR == 2 { print $2 }')."
 echo "Load average after the runs: $(cut -d' ' -f1-3 /proc/loadavg)."
-echo "Warm page cache; median of $runs runs after one warm-up run$([ "$have_hyperfine" -eq 1 ] && echo " (hyperfine)")."
+echo "Warm page cache; median and fastest wall time of $runs runs after one warm-up run$([ "$have_hyperfine" -eq 1 ] && echo " (hyperfine), CPU = mean user + system")."
+echo "MiB/s, µs/file and × cat are from the median; × cat compares with cat of the same set."
 echo
-echo "| Set | Files | MiB | Command | Median s | Fastest s | MiB/s | µs/file | × cat |"
-echo "|---|---:|---:|---|---:|---:|---:|---:|---:|"
+echo "| Set | Files | MiB | Command | Median s | Fastest s | CPU s | MiB/s | µs/file | × cat |"
+echo "|---|---:|---:|---|---:|---:|---:|---:|---:|---:|"
 for s in "${sets[@]}"; do
   files=$(wc -l < "$work/$s.list")
   bytes=$(xargs -a "$work/$s.list" stat -c %s | awk '{ n += $1 } END { print n }')
   awk -F, -v set="$s" -v files="$files" -v bytes="$bytes" '
     { split($1, key, "|") }
     key[1] == set && key[2] == "cat" { base = $2 }
-    key[1] == set { label[++n] = key[2]; med[n] = $2; low[n] = $3 }
+    key[1] == set { label[++n] = key[2]; med[n] = $2; low[n] = $3; cpu[n] = $4 }
     END {
       mib = bytes / 1048576
       for (i = 1; i <= n; i++) {
-        printf "| %s | %d | %.0f | `%s` | %.3f | %.3f | %.0f | %.1f | %.2f |\n",
-          set, files, mib, label[i], med[i], low[i], mib / med[i], med[i] * 1e6 / files,
+        c = (cpu[i] == "") ? "—" : sprintf("%.3f", cpu[i])
+        printf "| %s | %d | %.0f | `%s` | %.3f | %.3f | %s | %.0f | %.1f | %.2f |\n",
+          set, files, mib, label[i], med[i], low[i], c, mib / med[i], med[i] * 1e6 / files,
           med[i] / base
       }
     }' "$work/times.csv"

@@ -5,6 +5,8 @@
 //   BM_BlockSum        the 8-bit sum of one block                           bytes/s
 //   BM_ReadOnly        reading a cached file in 1 MiB pieces, nothing else  bytes/s
 //   BM_FingerprintFile OpenCheckFile + FingerprintFile of the same file     bytes/s
+//                      (the argument of both is the block size; it picks the file, see
+//                      CachedFile, so each fingerprint has a plain read of its file beside it)
 //   BM_MakeCheckTable  a making run over a list of N small files            items/s
 //   BM_RunCheck        a checking run over the table of those N files       items/s
 //
@@ -90,7 +92,7 @@ void BM_BlockSum(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * n);
 }
-BENCHMARK(BM_BlockSum)->Arg(1024)->Arg(4096)->Arg(32767)->MinTime(0.2);
+BENCHMARK(BM_BlockSum)->Arg(1024)->Arg(4096)->Arg(32767)->MinTime(0.1);
 
 // The file that the fingerprint of a block size reads: 64 MiB, or for a small block size
 // the longest file whose blocks are still summed (32767 blocks; from 32768 blocks on the
@@ -121,7 +123,7 @@ void BM_ReadOnly(benchmark::State& state) {
   }
   state.SetBytesProcessed(total);
 }
-BENCHMARK(BM_ReadOnly)->Arg(1024)->Unit(benchmark::kMillisecond)->MinTime(0.3);
+BENCHMARK(BM_ReadOnly)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond)->MinTime(0.15);
 
 void BM_FingerprintFile(benchmark::State& state) {
   const auto blockSize = static_cast<int16_t>(state.range(0));
@@ -153,7 +155,7 @@ BENCHMARK(BM_FingerprintFile)
     ->Arg(4096)
     ->Arg(32767)
     ->Unit(benchmark::kMillisecond)
-    ->MinTime(0.3);
+    ->MinTime(0.15);
 
 // ---------------------------------------------------------------------------------------
 // A list of small files (1 to 4 KiB, so that the cost per entry, not the bytes, is what
@@ -219,7 +221,7 @@ BENCHMARK(BM_MakeCheckTable)
     ->Arg(2000)
     ->Arg(kMaxListed)
     ->Unit(benchmark::kMillisecond)
-    ->MinTime(0.3)
+    ->MinTime(0.15)
     ->Complexity(benchmark::oN);
 
 void BM_RunCheck(benchmark::State& state) {
@@ -247,7 +249,7 @@ BENCHMARK(BM_RunCheck)
     ->Arg(2000)
     ->Arg(kMaxListed)
     ->Unit(benchmark::kMillisecond)
-    ->MinTime(0.3)
+    ->MinTime(0.15)
     ->Complexity(benchmark::oN);
 
 }  // namespace
