@@ -168,6 +168,11 @@ void CTALVENDlg::MessageBox(const std::string& text) {
   OnGuiThread([&] { presenter_.Show(this, value, MessageIcon::kNone); });
 }
 
+void CTALVENDlg::WarningBox(const std::string& text) {
+  QString value = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  OnGuiThread([&] { presenter_.Show(this, value, MessageIcon::kExclamation); });
+}
+
 void CTALVENDlg::SetItemTextNow(int control, const QString& text) {
   QWidget* widget = Item(control);
   if (auto* label = qobject_cast<QLabel*>(widget)) {

@@ -32,7 +32,7 @@ std::string ComposeViewerCommand(const std::string& viewer, const std::string& r
 void LaunchViewer(Session& session, Window* window) {
   if (session.platform.GuardHeldElsewhere(kViewerGuard)) {
     if (window != nullptr) {
-      window->MessageBox(ToDisplay(session, LoadString(session, kAlreadyInvoked)));
+      window->WarningBox(ToDisplay(session, LoadString(session, kAlreadyInvoked)));
     } else {
       ShowAppMessage(session, kAlreadyInvoked);
     }

@@ -428,6 +428,8 @@ TEST_F(DialogTest, SecondBrowseIsRefusedWhileTheRealViewerIsOpen) {
 
   QTest::mouseClick(Button(kIdButton1000), Qt::LeftButton);
   EXPECT_EQ(presenter.Texts(), std::vector<std::string>{"This Application is already invoked."});
+  ASSERT_FALSE(presenter.boxes.empty());
+  EXPECT_EQ(presenter.boxes.back().icon, MessageIcon::kExclamation);
 
   ASSERT_GT(viewer, 0);
   ::kill(viewer, SIGTERM);
