@@ -66,24 +66,7 @@ done
   for i in $(seq -f %02g 1 "$large_count"); do echo "large/$i.dat"; done
 } > files.txt
 
-awk '
-  BEGIN {
-    print "; The benchmark data set: every file of files.txt, in the same order."
-    print "[File]"
-    print "CheckTbl=talven.tbl"
-    print "Result=result.txt"
-    print "FilenameLength=40"
-    print ""
-    print "[Mode]"
-    print "LocalFileTime=1"
-    print ""
-    print "[CheckSum]"
-    print "Band=1024"
-    print ""
-    print "[CheckFiles]"
-  }
-  { print NR "=" $0 }
-' files.txt > talven.ini
+"$here/settings_for.sh" talven.tbl result.txt files.txt > talven.ini
 
 echo "making the sha256sum check list..."
 xargs -a files.txt -d '\n' sha256sum > sha256.txt

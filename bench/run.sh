@@ -42,23 +42,7 @@ trap 'rm -rf "$work"' EXIT
 
 # settings_for NAME LIST: a settings file like talven.ini that lists the files of LIST.
 settings_for() {
-  awk -v name="$1" '
-    BEGIN {
-      print "[File]"
-      print "CheckTbl=bench-" name ".tbl"
-      print "Result=bench-" name "-result.txt"
-      print "FilenameLength=40"
-      print ""
-      print "[Mode]"
-      print "LocalFileTime=1"
-      print ""
-      print "[CheckSum]"
-      print "Band=1024"
-      print ""
-      print "[CheckFiles]"
-    }
-    { print NR "=" $0 }
-  ' "$2" > "bench-$1.ini"
+  "$here/settings_for.sh" "bench-$1.tbl" "bench-$1-result.txt" "$2" > "bench-$1.ini"
 }
 
 sets=(all large)
