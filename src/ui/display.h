@@ -1,10 +1,20 @@
-// Whether a window can be shown at all, decided before any window-system code runs.
+// Whether a window can be shown at all, decided before any window-system code runs: the
+// window system's library ends the process when it cannot reach its display, so the
+// program asks first and runs without a window instead.
 #pragma once
+
+#include <string>
 
 namespace talven {
 
-// True where a display is available: DISPLAY or WAYLAND_DISPLAY is set and not empty, or
-// QT_QPA_PLATFORM names a platform (the offscreen one of the tests, for example).
+// True where a display is available:
+//  - QT_QPA_PLATFORM names a platform that needs no server (offscreen, minimal, vnc, ...);
+//  - or a Wayland compositor's socket answers ($WAYLAND_DISPLAY, in $XDG_RUNTIME_DIR unless
+//    absolute);
+//  - or the X server that $DISPLAY names answers (a local socket, or TCP port 6000 + n).
 bool DisplayAvailable();
+
+// Whether the X server of a DISPLAY value ("[host]:n[.screen]") accepts a connection.
+bool X11DisplayAnswers(const std::string& display);
 
 }  // namespace talven

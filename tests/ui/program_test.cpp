@@ -1,5 +1,10 @@
 // The talven program itself: where no display is available it never needs Qt.
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "test_support.h"
+#include "ui/display.h"
 #include "ui_support.h"
 
 namespace talven::testing {
@@ -67,6 +72,50 @@ TEST_F(ProgramTest, SecondInstanceWithoutDisplayPrintsMessage102) {
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out, "This Application is already invoked.\n");
   EXPECT_FALSE(FileExists(dir / "talven.tbl"));
+}
+
+// A DISPLAY that names no reachable X server counts as no display: the window system would
+// end the process, so talven runs without a window instead.
+TEST_F(ProgramTest, UnreachableDisplayCountsAsNone) {
+  EnvChanges env = Headless(dir);
+  for (auto& [name, value] : env) {
+    if (name == "DISPLAY") value = ":9731";
+  }
+  ProcessResult make =
+      RunProcess({TalvenProgram(), "-MAKE", "-INI", dir / "talven.ini"}, env);
+  EXPECT_EQ(make.signal, 0);
+  EXPECT_EQ(make.exitCode, 0);
+  ::unlink((dir / "a.txt").c_str());
+  ProcessResult failed = RunProcess({TalvenProgram(), "-MAKE", "-INI", dir / "talven.ini"}, env);
+  EXPECT_EQ(failed.signal, 0);
+  EXPECT_EQ(failed.exitCode, 0);
+  EXPECT_EQ(failed.out, "Error :" + (dir / "a.txt") + "\nError: Open Exe.\n");
+  ProcessResult dialog = RunProcess({TalvenProgram(), "-INI", dir / "talven.ini"}, env);
+  EXPECT_EQ(dialog.signal, 0);
+  EXPECT_EQ(dialog.exitCode, 0);
+}
+
+TEST(DisplayTest, X11DisplayAnswersOnlyWhereAServerListens) {
+  EXPECT_FALSE(X11DisplayAnswers(""));
+  EXPECT_FALSE(X11DisplayAnswers("nonsense"));
+  EXPECT_FALSE(X11DisplayAnswers(":9731"));
+  EXPECT_FALSE(X11DisplayAnswers("unix:9731.0"));
+  // A listening socket on 127.0.0.1, port 6000 + n, stands in for a TCP X server.
+  int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  int number = -1;
+  for (int n = 900; n < 1000 && number < 0; ++n) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(6000 + n));
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) number = n;
+  }
+  ASSERT_GE(number, 0);
+  ASSERT_EQ(::listen(listener, 4), 0);
+  EXPECT_TRUE(X11DisplayAnswers("127.0.0.1:" + std::to_string(number) + ".0"));
+  ::close(listener);
+  EXPECT_FALSE(X11DisplayAnswers("127.0.0.1:" + std::to_string(number)));
 }
 
 }  // namespace
