@@ -67,7 +67,7 @@ class Platform {
   virtual int OpenRead(const std::string& path) = 0;
   // Opens an existing file write-only, without truncating it.
   virtual int OpenWrite(const std::string& path) = 0;
-  // Creates the file if it does not exist (owner read and write), without writing to it.
+  // Creates the file if it does not exist (read and write as the umask allows), without writing to it.
   // Returns false when it could not be created or opened.
   virtual bool CreateEmpty(const std::string& path) = 0;
   // Creates the file, or empties an existing one, and opens it write-only.

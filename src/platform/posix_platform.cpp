@@ -123,14 +123,14 @@ int PosixPlatform::OpenWrite(const std::string& path) {
 }
 
 bool PosixPlatform::CreateEmpty(const std::string& path) {
-  int fd = RetryOpen(path.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_NONBLOCK, 0600);
+  int fd = RetryOpen(path.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_NONBLOCK, 0666);
   if (fd < 0) return false;
   ::close(fd);
   return true;
 }
 
 int PosixPlatform::CreateTruncate(const std::string& path) {
-  return RetryOpen(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY, 0644);
+  return RetryOpen(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY, 0666);
 }
 
 int64_t PosixPlatform::Read(int fd, void* buffer, size_t n) {
