@@ -113,6 +113,8 @@ TEST_F(EntryListTest, NameFormsResolve) {
       {"..\\up.txt", dir / "up.txt", "up.txt"},
       {"\\Tools\\app.exe", "/Tools/app.exe", "app.exe"},
       {"/usr/bin/env", "/usr/bin/env", "env"},
+      // A trailing separator names a directory: no file name is left to store.
+      {"./app.exe/", dir / "work/app.exe/", ""},
   };
   for (const Case& c : cases) {
     char storedName[kTextBuffer] = {};

@@ -24,9 +24,10 @@ TEST_F(SessionTest, MissingFileSectionOrKeyYieldsDefault) {
   LoadSettingsText("[File]\nResult=r\n");
   EXPECT_EQ(ReadSettingInt(session, "Nope", "Result", -9), -9);
   EXPECT_EQ(ReadSettingInt(session, "File", "Nope", 12), 12);
+  // A key that is present with an empty value is no number: it reads as 0.
   LoadSettingsText("[File]\nFilenameLength=\nBand=  \n");
-  EXPECT_EQ(ReadSettingInt(session, "File", "FilenameLength", 40), 40);
-  EXPECT_EQ(ReadSettingInt(session, "File", "Band", 1024), 1024);
+  EXPECT_EQ(ReadSettingInt(session, "File", "FilenameLength", 40), 0);
+  EXPECT_EQ(ReadSettingInt(session, "File", "Band", 1024), 0);
   EXPECT_EQ(ReadSettingString(session, "File", "Nope", "dflt", 260), "dflt");
   char buffer[16];
   std::memset(buffer, 'X', sizeof buffer);
@@ -70,6 +71,15 @@ TEST(ProfileFileTest, ValuesAreTrimmedAndUnquoted) {
       EXPECT_EQ(*value, c.value) << c.line;
     }
   }
+}
+
+// A file saved with a UTF-8 byte-order mark still starts with its first section, and the
+// deletions for the settings copy keep the mark.
+TEST(ProfileFileTest, ByteOrderMarkIsSkippedAndKept) {
+  const std::string text = "\xEF\xBB\xBF[CheckFiles]\n1=a\n[File]\nResult=r\n";
+  ProfileFile profile(text);
+  EXPECT_EQ(*profile.Find("CheckFiles", "1"), "a");
+  EXPECT_EQ(DeleteProfileSection(text, "CheckFiles"), "\xEF\xBB\xBF[File]\nResult=r\n");
 }
 
 TEST(ProfileFileTest, FirstSectionAndKeyCountAndKeysOutsideSectionsAreIgnored) {
@@ -275,6 +285,8 @@ TEST(PathsTest, ResolveFullPathIsLexical) {
       {"/w/x", "../a", "/w/a"},         {"/w", "../../..", "/"},
       {"/w", "/abs//p", "/abs/p"},      {"/w", "\\win\\style", "/win/style"},
       {"/w", "sub\\f.ini", "/w/sub/f.ini"}, {"", "rel", ""},
+      {"/w", "f.bin/", "/w/f.bin/"},    {"/w", ".\\", "/w/"},
+      {"/w", "f.bin/.", "/w/f.bin"},    {"/w", "/", "/"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ResolveFullPathIn(c.cwd, c.path), c.full) << c.cwd << " " << c.path;

@@ -39,7 +39,12 @@ std::string ResolveFullPathIn(const std::string& currentDirectory, const std::st
     result += '/';
     result += p;
   }
-  if (result.empty()) result.push_back('/');
+  // A trailing separator stays: "f.bin/" names a directory, never the file f.bin.
+  if (result.empty()) {
+    result.push_back('/');
+  } else if (!path.empty() && IsSeparator(path.back())) {
+    result.push_back('/');
+  }
   if (result.size() > kMaxFullPath) return {};
   return result;
 }

@@ -15,7 +15,8 @@ constexpr size_t kMaxPath = 255;      // a path buffer holds this many bytes and
 constexpr size_t kMaxFullPath = 259;  // the most a full-path resolution may produce
 
 // The absolute form of path, taken against currentDirectory when relative: '\' and '/'
-// separate, "." and ".." are folded, no link is followed and the file need not exist.
+// separate, "." and ".." are folded, a trailing separator is kept, no link is followed
+// and the file need not exist.
 // Empty when the result would be longer than kMaxFullPath or currentDirectory is unusable.
 std::string ResolveFullPathIn(const std::string& currentDirectory, const std::string& path);
 

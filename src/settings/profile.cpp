@@ -27,7 +27,8 @@ struct Line {
 
 std::vector<Line> SplitLines(const std::string& text) {
   std::vector<Line> lines;
-  size_t pos = 0;
+  // A byte-order mark belongs to no line, so that a deletion keeps it.
+  size_t pos = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
   while (pos < text.size()) {
     size_t lf = text.find('\n', pos);
     size_t next = (lf == std::string::npos) ? text.size() : lf + 1;

@@ -3,14 +3,14 @@
 //
 // The rules the tool relies on:
 //  1. section and key names match without regard to (ASCII) case;
-//  2. a missing file, section or key yields the caller's default, and so does an empty
-//     value read as an integer;
+//  2. a missing file, section or key yields the caller's default;
 //  3. a text value is what follows the '=' of the key's line, without surrounding white
 //     space and without one pair of enclosing quotation marks (single or double);
 //  4. a text is cut to the caller's buffer size - 1 bytes (ReadProfileString);
 //  5. an integer is the decimal number at the start of the value, with an optional minus
 //     sign; a value that does not begin with a number reads as 0.
-// Lines end in LF or CR LF. Bytes above 0x7F pass through unchanged. Where a section or a
+// Lines end in LF or CR LF; a UTF-8 byte-order mark at the start of the file is skipped.
+// Bytes above 0x7F pass through unchanged. Where a section or a
 // key appears twice, the first one counts.
 #pragma once
 

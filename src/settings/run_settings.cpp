@@ -62,8 +62,7 @@ int32_t ReadSettingInt(Session& session, const char* section, const char* key,
                        int32_t defaultValue) {
   const std::string* value =
       session.profiles.Get(session.settings.SettingsPath).Find(section, key);
-  // An empty value gives the default, as the profile functions' integer read does.
-  return value != nullptr && !value->empty() ? ParseProfileInt(*value) : defaultValue;
+  return value != nullptr ? ParseProfileInt(*value) : defaultValue;
 }
 
 size_t ReadSettingText(Session& session, const char* section, const char* key,
