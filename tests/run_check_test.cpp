@@ -625,6 +625,9 @@ TEST_F(RunCheckTest, LongResultPathIsShortenedInTheClosingText) {
                               session.settings.ResultPath.substr(0, 100),
                           0),
             0u);
+  // The cut shows: the path ends in "..." before the sentence's own full stop.
+  EXPECT_NE(closing.find("rrr....  Press 'Browse' to view the report."), std::string::npos)
+      << closing;
   EXPECT_FALSE(ReportText().empty());
 }
 

@@ -61,7 +61,9 @@ int main(int argc, char** argv) {
   talven::QtMessagePresenter presenter;
   LazyDialogRunner dialog(host, presenter);
   const bool display = talven::DisplayAvailable();
-  if (display) {
+  // The application's own boxes (errors of a window-less run, a refused second instance)
+  // appear only where a person can see them; on standard output they appear in any case.
+  if (talven::VisibleDisplayAvailable()) {
     // Texts reach the box as UTF-8 already.
     platform.SetAppMessageBox([&host, &presenter](const std::string& text) {
       host.Ensure();

@@ -14,11 +14,16 @@ void ShowWithoutWindow(Session& session, const std::string& display) {
 }
 
 // Cuts a path or name (UTF-8, as Linux names are) to at most n bytes without splitting a
-// character, so that what a person is shown stays valid text.
+// character, so that what a person is shown stays valid text. A cut one ends in "...", so
+// that it is not taken for the name of another file.
 void CutInsert(std::string& text, size_t n) {
+  static const char kMark[] = "...";
+  constexpr size_t kMarkBytes = sizeof kMark - 1;
   if (text.size() <= n) return;
-  while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-  text.resize(n);
+  size_t keep = n >= kMarkBytes ? n - kMarkBytes : 0;
+  while (keep > 0 && (static_cast<unsigned char>(text[keep]) & 0xC0) == 0x80) --keep;
+  text.resize(keep);
+  text.append(kMark, n >= kMarkBytes ? kMarkBytes : n);
 }
 
 }  // namespace

@@ -105,4 +105,10 @@ bool DisplayAvailable() {
   return false;
 }
 
+bool VisibleDisplayAvailable() {
+  std::string platform = Env("QT_QPA_PLATFORM");
+  if (platform.rfind("offscreen", 0) == 0 || platform.rfind("minimal", 0) == 0) return false;
+  return DisplayAvailable();
+}
+
 }  // namespace talven

@@ -14,6 +14,11 @@ namespace talven {
 //  - or the X server that $DISPLAY names answers (a local socket, or TCP port 6000 + n).
 bool DisplayAvailable();
 
+// True where a person can see a window: a display is available and the platform is not one
+// that draws nowhere (offscreen, minimal). The window-less runs show their message boxes
+// only there, so that they never wait on a box nobody can see.
+bool VisibleDisplayAvailable();
+
 // Whether the X server of a DISPLAY value ("[host]:n[.screen]") accepts a connection.
 bool X11DisplayAnswers(const std::string& display);
 

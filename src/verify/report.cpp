@@ -111,9 +111,9 @@ bool DecodeReport(const std::string& bytes, std::string* text, std::string* erro
   }
   uint32_t textSize = Get32(bytes, 0);
   if (static_cast<uint64_t>(textSize) + 15 != bytes.size()) {
-    *error = "the file is not a check result: its header gives a text of " +
-             std::to_string(textSize == 0 ? 0 : textSize - 1) + " bytes, but " +
-             std::to_string(bytes.size() - kReportHeaderBytes) + " bytes follow it";
+    *error = "the file is not a check result: its first word is " + std::to_string(textSize) +
+             ", where a check result of " + std::to_string(bytes.size()) + " bytes holds " +
+             std::to_string(bytes.size() - 15) + " (its size minus 15)";
     return false;
   }
   text->assign(bytes.rbegin(), bytes.rend() - kReportHeaderBytes);

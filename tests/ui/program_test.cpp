@@ -95,6 +95,21 @@ TEST_F(ProgramTest, UnreachableDisplayCountsAsNone) {
   EXPECT_EQ(dialog.exitCode, 0);
 }
 
+// A platform that draws nowhere (offscreen, minimal) serves the dialog's tests, but a
+// window-less run must not wait there on a message box nobody can see.
+TEST_F(ProgramTest, WindowlessErrorsNeverWaitOnAnInvisibleBox) {
+  for (const char* platformName : {"offscreen", "minimal"}) {
+    EnvChanges env = Headless(dir);
+    for (auto& [name, value] : env) {
+      if (name == "QT_QPA_PLATFORM") value = platformName;
+    }
+    ProcessResult failed = RunProcess({TalvenProgram(), "-VERIFY", "-INI", dir / "none.ini"}, env);
+    EXPECT_FALSE(failed.timedOut) << platformName;
+    EXPECT_EQ(failed.exitCode, 253) << platformName;
+    EXPECT_EQ(failed.out, "Error: Open Check Table.\n") << platformName;
+  }
+}
+
 TEST(DisplayTest, X11DisplayAnswersOnlyWhereAServerListens) {
   EXPECT_FALSE(X11DisplayAnswers(""));
   EXPECT_FALSE(X11DisplayAnswers("nonsense"));

@@ -38,6 +38,7 @@ class RecordingPresenter : public MessagePresenter {
 struct ProcessResult {
   int exitCode = -1;  // -1 when it did not exit normally
   int signal = 0;     // the signal that ended it, if any
+  bool timedOut = false;  // killed after waiting 30 seconds for it
   std::string out;
   std::string err;
 };
