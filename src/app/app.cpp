@@ -9,6 +9,14 @@
 #include "verify/run_check.h"
 
 namespace talven {
+namespace {
+
+// The settings file named on the command line, or none for the default one.
+const char* SettingsArgument(const std::string& argument) {
+  return argument.empty() ? nullptr : argument.c_str();
+}
+
+}  // namespace
 
 void CTALVENCommandLineInfo::ParseParam(const std::string& text, bool isFlag, bool /*isLast*/) {
   if (isFlag) {
@@ -65,8 +73,7 @@ bool CTALVENApp::InitInstance(const std::vector<std::string>& arguments) {
   if (info.makeFlag) {
     MakingRun(info.settingsArgument, info.verifyFlag);
   } else if (info.verifyFlag) {
-    LoadSettings(session_, info.settingsArgument.empty() ? nullptr
-                                                         : info.settingsArgument.c_str());
+    LoadSettings(session_, SettingsArgument(info.settingsArgument));
     WindowlessCheck();
   } else if (dialog_ != nullptr) {
     dialog_->RunDialog(session_, info.settingsArgument);
@@ -79,7 +86,7 @@ bool CTALVENApp::InitInstance(const std::vector<std::string>& arguments) {
 }
 
 void CTALVENApp::MakingRun(const std::string& settingsArgument, bool thenCheck) {
-  LoadSettings(session_, settingsArgument.empty() ? nullptr : settingsArgument.c_str());
+  LoadSettings(session_, SettingsArgument(settingsArgument));
   ErrorCode code = CreateCheckIni(session_);
   if (code == kOk) code = MakeCheckTable(session_, nullptr);
   if (code != kOk) {
