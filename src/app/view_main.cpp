@@ -6,13 +6,15 @@
 // file name, so an unquoted path with blanks arrives whole. The report is printed on
 // standard output with --print, or where no display is available; otherwise it is shown in
 // a window, which holds the viewer guard while it is open so that the main dialog does not
-// start a second viewer.
+// start a second viewer. A file that is not a check result is refused on standard error,
+// and in a message box where a person can see one.
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QString>
 
 #include "platform/posix_platform.h"
@@ -64,6 +66,13 @@ int main(int argc, char** argv) {
   std::string error;
   if (!talven::LoadReportForDisplay(path, &display, &error)) {
     PrintError(path + ": " + error);
+    // Started from the dialog's Browse button there is no terminal to read: say it in a
+    // box as well, where a person can see one.
+    if (!print && talven::VisibleDisplayAvailable()) {
+      QApplication application(argc, argv);
+      QMessageBox::warning(nullptr, QStringLiteral("talven-view"),
+                           QString::fromStdString(path + ": " + error));
+    }
     return 1;
   }
 
