@@ -1,10 +1,12 @@
 // The viewer launch: the guard probe, the command, the real start and its failures.
 #include "ui/viewer_launch.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 #include "messages/messages.h"
@@ -199,6 +201,35 @@ TEST_F(ViewerLaunchTest, OverlongSettingIsKeptToItsBufferAndRefused) {
   EXPECT_EQ(session.lastLaunch.result, 0);
   ASSERT_EQ(window.boxes.size(), 1u);
   EXPECT_LE(window.boxes[0].size(), kMaxMessage);
+}
+
+// The children of this process that have ended but were not reaped.
+int ZombieChildren() {
+  int zombies = 0;
+  DIR* proc = ::opendir("/proc");
+  while (dirent* entry = proc != nullptr ? ::readdir(proc) : nullptr) {
+    std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
+    std::string pid, name, state, ppid;
+    // The name is in parentheses and holds no blanks for the programs started here.
+    if (stat >> pid >> name >> state >> ppid && state == "Z" &&
+        ppid == std::to_string(::getpid())) {
+      ++zombies;
+    }
+  }
+  if (proc != nullptr) ::closedir(proc);
+  return zombies;
+}
+
+// A started program is not waited for, yet once it ends it does not linger as a zombie.
+TEST_F(ViewerLaunchTest, FinishedViewerIsReaped) {
+  ASSERT_EQ(platform.StartProgram("true"), 33u);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (ZombieChildren() > 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  // Give a program that has not ended yet the time to end, then look again.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(ZombieChildren(), 0);
 }
 
 }  // namespace

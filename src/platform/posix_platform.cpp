@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <thread>
 
 #include "platform/checkrun_abi.h"
 #include "platform/file_io.h"
@@ -99,8 +100,6 @@ std::vector<std::string> SplitCommandLine(const std::string& commandLine) {
 PosixPlatform::PosixPlatform() : PosixPlatform(PosixPlatformOptions{}) {}
 
 PosixPlatform::PosixPlatform(PosixPlatformOptions options) : options_(std::move(options)) {}
-
-PosixPlatform::~PosixPlatform() { ReapChildren(); }
 
 int PosixPlatform::OpenRead(const std::string& path) {
   // O_NONBLOCK so that a FIFO in the list cannot hang the run; only regular files are
@@ -308,16 +307,7 @@ bool PosixPlatform::GuardHeldElsewhere(const std::string& name) {
   return held;
 }
 
-void PosixPlatform::ReapChildren() {
-  std::vector<pid_t> running;
-  for (pid_t pid : children_) {
-    if (::waitpid(pid, nullptr, WNOHANG) == 0) running.push_back(pid);
-  }
-  children_.swap(running);
-}
-
 uint32_t PosixPlatform::StartProgram(const std::string& commandLine) {
-  ReapChildren();
   std::vector<std::string> words = SplitCommandLine(commandLine);
   if (words.empty() || words[0].empty()) return 2;
   std::vector<char*> argv;
@@ -326,7 +316,12 @@ uint32_t PosixPlatform::StartProgram(const std::string& commandLine) {
   pid_t pid = 0;
   int error = ::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
   if (error == 0) {
-    children_.push_back(pid);
+    // The program is not waited for; a thread of its own reaps it when it ends, so that no
+    // finished viewer lingers as a zombie.
+    std::thread([pid] {
+      while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+      }
+    }).detach();
     return 33;
   }
   switch (error) {

@@ -26,7 +26,6 @@ class PosixPlatform : public Platform {
  public:
   PosixPlatform();
   explicit PosixPlatform(PosixPlatformOptions options);
-  ~PosixPlatform() override;
 
   // The message box that AppMessageBox shows; without one, nothing is shown.
   void SetAppMessageBox(std::function<void(const std::string&)> show) {
@@ -68,11 +67,8 @@ class PosixPlatform : public Platform {
   std::string GuardDirectory();
 
  private:
-  void ReapChildren();
-
   PosixPlatformOptions options_;
   std::function<void(const std::string&)> appMessageBox_;
-  std::vector<pid_t> children_;
 };
 
 // Splits a command line as Windows does for a program start: blanks and tabs separate
