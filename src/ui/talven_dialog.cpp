@@ -177,6 +177,9 @@ void CTALVENDlg::SetItemTextNow(int control, const QString& text) {
   QWidget* widget = Item(control);
   if (auto* label = qobject_cast<QLabel*>(widget)) {
     label->setText(text);
+    // The status line has room for four lines; a long path may need more, so the whole
+    // text is also its tool tip.
+    if (control == kIdStatusLine) label->setToolTip(text);
   } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
     button->setText(text);
   } else {
