@@ -13,8 +13,6 @@ namespace {
 // costs few system calls; the sums are those of reading block by block.
 constexpr size_t kReadPiece = 1 << 20;
 
-constexpr int64_t kFileTimeTicksPerSecond = 10000000;
-
 }  // namespace
 
 void CheckRecord::Clear() { *this = CheckRecord(); }

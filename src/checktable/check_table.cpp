@@ -4,44 +4,25 @@
 #include <vector>
 
 #include "app/session.h"
+#include "platform/coding.h"
 #include "platform/file_io.h"
 #include "settings/entry_list.h"
 
 namespace talven {
-namespace {
-
-void Put16(uint8_t* out, uint16_t v) {
-  out[0] = static_cast<uint8_t>(v);
-  out[1] = static_cast<uint8_t>(v >> 8);
-}
-
-void Put32(uint8_t* out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-uint16_t Get16(const uint8_t* in) { return static_cast<uint16_t>(in[0] | (in[1] << 8)); }
-
-uint32_t Get32(const uint8_t* in) {
-  return static_cast<uint32_t>(in[0]) | (static_cast<uint32_t>(in[1]) << 8) |
-         (static_cast<uint32_t>(in[2]) << 16) | (static_cast<uint32_t>(in[3]) << 24);
-}
-
-}  // namespace
-
 void EncodeTableHeader(const CheckTableHeader& header, uint8_t out[kTableHeaderBytes]) {
-  Put16(out, header.count);
-  Put16(out + 2, static_cast<uint16_t>(header.blockSize));
+  EncodeFixed16(out, header.count);
+  EncodeFixed16(out + 2, static_cast<uint16_t>(header.blockSize));
 }
 
 CheckTableHeader DecodeTableHeader(const uint8_t in[kTableHeaderBytes]) {
-  return {Get16(in), static_cast<int16_t>(Get16(in + 2))};
+  return {DecodeFixed16(in), static_cast<int16_t>(DecodeFixed16(in + 2))};
 }
 
 void EncodeRecordFixed(const CheckRecord& record, size_t recordLength, uint8_t* out) {
-  Put32(out, static_cast<uint32_t>(record.size));
-  Put32(out + 4, static_cast<uint32_t>(record.lastWrite));
-  Put32(out + 8, static_cast<uint32_t>(record.lastWrite >> 32));
-  Put16(out + 12, record.blockCount);
+  EncodeFixed32(out, static_cast<uint32_t>(record.size));
+  EncodeFixed32(out + 4, static_cast<uint32_t>(record.lastWrite));
+  EncodeFixed32(out + 8, static_cast<uint32_t>(record.lastWrite >> 32));
+  EncodeFixed16(out + 12, record.blockCount);
   std::memcpy(out + 14, record.storedName, recordLength - 14);
 }
 
@@ -50,9 +31,9 @@ void DecodeRecordFixed(const uint8_t* in, size_t available, size_t recordLength,
   // The image is read as if into a cleared record: missing bytes read as zero.
   std::vector<uint8_t> image(recordLength, 0);
   std::memcpy(image.data(), in, available < recordLength ? available : recordLength);
-  record.size = static_cast<int32_t>(Get32(image.data()));
-  record.lastWrite = Get32(image.data() + 4) | (static_cast<FileTime>(Get32(image.data() + 8)) << 32);
-  record.blockCount = Get16(image.data() + 12);
+  record.size = static_cast<int32_t>(DecodeFixed32(image.data()));
+  record.lastWrite = DecodeFixed32(image.data() + 4) | (static_cast<FileTime>(DecodeFixed32(image.data() + 8)) << 32);
+  record.blockCount = DecodeFixed16(image.data() + 12);
   std::memcpy(record.storedName, image.data() + 14, recordLength - 14);
 }
 

@@ -16,6 +16,10 @@ namespace talven {
 // A FILETIME as one number: 100-nanosecond intervals since 1601-01-01 00:00:00.
 using FileTime = uint64_t;
 
+// 100-nanosecond ticks in a second, and seconds from 1601-01-01 to 1970-01-01.
+constexpr int64_t kFileTimeTicksPerSecond = 10000000;
+constexpr int64_t kSecondsFrom1601To1970 = 11644473600LL;
+
 // A calendar date and time, as the local clock shows it.
 struct LocalDateTime {
   int year = 0;

@@ -23,8 +23,6 @@ extern char** environ;
 namespace talven {
 namespace {
 
-constexpr int64_t kSecondsFrom1601To1970 = 11644473600LL;
-
 int RetryOpen(const char* path, int flags, mode_t mode = 0) {
   int fd;
   do {
@@ -70,7 +68,8 @@ bool IsDirectory(const std::string& path) {
 
 bool PosixToFileTime(int64_t seconds, int64_t nanoseconds, FileTime* time) {
   if (seconds < -kSecondsFrom1601To1970) return false;
-  *time = static_cast<FileTime>(seconds + kSecondsFrom1601To1970) * 10000000ULL +
+  *time = static_cast<FileTime>(seconds + kSecondsFrom1601To1970) *
+              static_cast<FileTime>(kFileTimeTicksPerSecond) +
           static_cast<FileTime>(nanoseconds / 100);
   return true;
 }

@@ -4,6 +4,7 @@
 
 #include "app/session.h"
 #include "messages/messages.h"
+#include "platform/coding.h"
 #include "platform/file_io.h"
 #include "verify/run_check.h"
 
@@ -29,13 +30,9 @@ void Append(Session& session, const std::string& piece) {
 }
 
 void Put32(std::string& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out += static_cast<char>(static_cast<uint8_t>(v >> (8 * i)));
-}
-
-uint32_t Get32(const std::string& in, size_t at) {
-  uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(in[at + static_cast<size_t>(i)]);
-  return v;
+  uint8_t bytes[4];
+  EncodeFixed32(bytes, v);
+  out.append(reinterpret_cast<const char*>(bytes), sizeof bytes);
 }
 
 }  // namespace
@@ -109,7 +106,7 @@ bool DecodeReport(const std::string& bytes, std::string* text, std::string* erro
              " bytes; a check result has a 16-byte header)";
     return false;
   }
-  uint32_t textSize = Get32(bytes, 0);
+  uint32_t textSize = DecodeFixed32(reinterpret_cast<const uint8_t*>(bytes.data()));
   if (static_cast<uint64_t>(textSize) + 15 != bytes.size()) {
     *error = "the file is not a check result: its first word is " + std::to_string(textSize) +
              ", where a check result of " + std::to_string(bytes.size()) + " bytes holds " +

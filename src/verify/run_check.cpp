@@ -12,8 +12,6 @@
 namespace talven {
 namespace {
 
-constexpr int64_t kTicksPerSecond = 10000000;
-constexpr int64_t kSecondsFrom1601To1970 = 11644473600LL;
 constexpr int64_t kSecondsFrom1601To1900 = 9435484800LL;
 constexpr int64_t kToleranceMinutes = 1440;
 
@@ -141,7 +139,7 @@ bool FileTimeSeconds(Session& session, FileTime time, int64_t* seconds) {
   // The present offset may carry a time beyond the calendar (and past what 64 bits hold);
   // such a time has no calendar form either.
   int64_t shift = 0, local = 0;
-  if (__builtin_mul_overflow(session.platform.UtcOffsetNow(), kTicksPerSecond, &shift) ||
+  if (__builtin_mul_overflow(session.platform.UtcOffsetNow(), kFileTimeTicksPerSecond, &shift) ||
       __builtin_add_overflow(static_cast<int64_t>(time), shift, &local)) {
     return false;
   }
@@ -150,7 +148,7 @@ bool FileTimeSeconds(Session& session, FileTime time, int64_t* seconds) {
     *seconds = 0;
     return true;
   }
-  int64_t whole = local / kTicksPerSecond;  // milliseconds and below dropped
+  int64_t whole = local / kFileTimeTicksPerSecond;  // milliseconds and below dropped
   // A calendar year before 1900 counts as 0 seconds. Every other time counts as its true
   // distance from 1970, also in the years 1900 to 1969 and after 3000, so that two times
   // compare by their real difference.
