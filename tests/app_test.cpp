@@ -1,9 +1,11 @@
 // The application: the command line, the instance guard, the run mode and the exit code.
+#include "app/app.h"
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <vector>
 
-#include "app/app.h"
 #include "test_support.h"
 
 namespace talven::testing {
@@ -61,6 +63,17 @@ TEST(CommandLineTest, FlagsValuesAndPlainParameters) {
       {{"-CHK", "v", "p"}, {false, "", "p"}},
       {{"-", "p"}, {false, "", "p"}},
       {{"p\""}, {false, "", "p\""}},  // the quote goes later, at start-up
+      // The value after INI or CHK is taken whatever its first character, unless it is
+      // one of the known flags.
+      {{"-INI", "/opt/app"}, {false, "/opt/app", ""}},
+      {{"-INI", "-x.ini", "-MAKE"}, {true, "-x.ini", ""}},
+      {{"-CHK", "/v", "p"}, {false, "", "p"}},
+      {{"-CHK", "-other", "p"}, {false, "", "p"}},
+      // A flag joined to a value stays a flag, and is ignored, whatever the value.
+      {{"/INI=s.ini"}, {false, "", ""}},
+      {{"/INI=/srv/s.ini"}, {false, "", ""}},
+      {{"/talven.ini"}, {false, "", ""}},
+      {{"/srv/a=b"}, {false, "", "/srv/a=b"}},
   };
   for (const Case& c : cases) {
     std::string shown;
@@ -105,8 +118,8 @@ TEST_F(AppTest, PlainParameterLosesOneTrailingQuote) {
     std::string argument;
     std::string plain;
   } cases[] = {
-      {"comp", "comp"}, {"comp\"", "comp"}, {"comp\"\"", "comp\""}, {"\"", ""},
-      {"\"\"", "\""},   {"a\"b", "a\"b"},
+      {"comp", "comp"}, {"comp\"", "comp"}, {"comp\"\"", "comp\""},
+      {"\"", ""},       {"\"\"", "\""},     {"a\"b", "a\"b"},
   };
   for (const Case& c : cases) {
     RecordingDialog dialog;
@@ -128,8 +141,8 @@ TEST_F(AppTest, WithoutMakeTheDialogRunsOnTheSettingsArgument) {
 
 TEST_F(AppTest, MakingRunWritesCopyAndTableAndEndsWithZero) {
   WriteFile(dir / "a", "abc");
-  WriteFile(dir / "talven.ini", "[File]\nCheckTblIni=" + (dir / "copy.ini") +
-                                    "\n[CheckFiles]\n1=a\n");
+  WriteFile(dir / "talven.ini",
+            "[File]\nCheckTblIni=" + (dir / "copy.ini") + "\n[CheckFiles]\n1=a\n");
   RecordingDialog dialog;
   EXPECT_EQ(Run({"/make", "-INI", dir / "talven.ini"}, &dialog), kExitNoCheck);
   EXPECT_TRUE(dialog.runs.empty());
@@ -145,8 +158,7 @@ TEST_F(AppTest, MakingRunFailuresPrintThePathThenTheMessage) {
     std::string settings;
     std::string output;
   } cases[] = {
-      {"[CheckFiles]\n1=a\n2=gone\n",
-       "Error :" + (dir / "gone") + "\nError: Open Exe.\n"},
+      {"[CheckFiles]\n1=a\n2=gone\n", "Error :" + (dir / "gone") + "\nError: Open Exe.\n"},
       {"[File]\nCheckTblIni=" + (dir / "no/copy.ini") + "\n[CheckFiles]\n1=a\n",
        "Error: Failed to create INI file.\n"},
   };
@@ -158,7 +170,8 @@ TEST_F(AppTest, MakingRunFailuresPrintThePathThenTheMessage) {
     Session fresh(platform);
     CTALVENApp app(fresh, nullptr);
     app.InitInstance({"-MAKE", "-INI", dir / "talven.ini"});
-    EXPECT_EQ(app.ExitInstance(), kExitNoCheck);
+    // A script tells a table that was not made by the exit code.
+    EXPECT_EQ(app.ExitInstance(), kExitRunError);
     EXPECT_EQ(platform.stdoutText, c.output);
     ASSERT_EQ(platform.appBoxes.size(), 1u);
     EXPECT_EQ(platform.appBoxes[0] + "\n", c.output.substr(c.output.rfind("Error: ")));
@@ -175,20 +188,65 @@ TEST_F(AppTest, MakingRunWithoutIniUsesTheDefaultSettingsFile) {
   EXPECT_EQ(ReadFile(dir / "def.tbl").size(), 4u + 54 + 1);
 }
 
+TEST_F(AppTest, WindowlessRunsStopWhenTheSettingsFileCannotBeRead) {
+  ASSERT_EQ(::mkdir((dir / "a-directory.ini").c_str(), 0755), 0);
+  ASSERT_EQ(::mkfifo((dir / "fifo.ini").c_str(), 0644), 0);
+  ASSERT_EQ(::symlink((dir / "loop.ini").c_str(), (dir / "loop.ini").c_str()), 0);
+  for (const char* name : {"nosuch.ini", "a-directory.ini", "fifo.ini", "loop.ini"}) {
+    for (const char* mode : {"-MAKE", "-VERIFY"}) {
+      platform.stdoutText.clear();
+      platform.appBoxes.clear();
+      Session fresh(platform);
+      CTALVENApp app(fresh, nullptr);
+      app.InitInstance({mode, "-INI", dir / name});
+      EXPECT_EQ(app.ExitInstance(), kExitRunError) << name << " " << mode;
+      EXPECT_EQ(platform.stdoutText,
+                "Error :" + (dir / name) + "\nError: Settings file not found.\n")
+          << name << " " << mode;
+      // Only the run for scripts keeps from the box.
+      EXPECT_EQ(platform.appBoxes.size(), std::string(mode) == "-MAKE" ? 1u : 0u);
+    }
+  }
+  // Nothing was written from the defaults.
+  EXPECT_FALSE(FileExists(dir / "talven.tbl"));
+  EXPECT_FALSE(FileExists(dir / "check.tbl"));
+}
+
 TEST_F(AppTest, SecondInstanceIsRefusedWithMessage102) {
   bool held = false;
   std::unique_ptr<NamedGuard> first = platform.TakeGuard(kInstanceGuard, &held);
   ASSERT_NE(first, nullptr);
   WriteFile(dir / "talven.ini", "[CheckFiles]\n");
-  EXPECT_EQ(Run({"-MAKE", "-INI", dir / "talven.ini"}), kExitNoCheck);
+  // A window-less run that was refused tells its caller so.
+  EXPECT_EQ(Run({"-MAKE", "-INI", dir / "talven.ini"}), kExitRunError);
   EXPECT_EQ(platform.stdoutText, "This Application is already invoked.\n");
   EXPECT_EQ(platform.appBoxes, std::vector<std::string>{"This Application is already invoked."});
   EXPECT_FALSE(FileExists(dir / "talven.tbl"));  // nothing ran
+  // A check for a script says so on standard output only; the dialog run ends with 0.
+  platform.stdoutText.clear();
+  platform.appBoxes.clear();
+  {
+    Session fresh(platform);
+    CTALVENApp app(fresh, nullptr);
+    app.InitInstance({"-VERIFY", "-INI", dir / "talven.ini"});
+    EXPECT_EQ(app.ExitInstance(), kExitRunError);
+  }
+  EXPECT_EQ(platform.stdoutText, "This Application is already invoked.\n");
+  EXPECT_TRUE(platform.appBoxes.empty());
+  {
+    Session fresh(platform);
+    CTALVENApp app(fresh, nullptr);
+    app.InitInstance({"-INI", dir / "talven.ini"});
+    EXPECT_EQ(app.ExitInstance(), kExitNoCheck);
+  }
 
   // Once the first instance has gone, the program runs; its guard is released at exit.
   first.reset();
   platform.stdoutText.clear();
-  EXPECT_EQ(Run({"-MAKE", "-INI", dir / "talven.ini"}), kExitNoCheck);
+  Session fresh(platform);
+  CTALVENApp app(fresh, nullptr);
+  app.InitInstance({"-MAKE", "-INI", dir / "talven.ini"});
+  EXPECT_EQ(app.ExitInstance(), kExitNoCheck);
   EXPECT_EQ(platform.stdoutText, "");
   EXPECT_TRUE(FileExists(dir / "talven.tbl"));
   std::unique_ptr<NamedGuard> again = platform.TakeGuard(kInstanceGuard, &held);

@@ -1,4 +1,6 @@
 // The check table: its byte layout, the writer and the reader.
+#include "checktable/check_table.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "checktable/check_record.h"
-#include "checktable/check_table.h"
 #include "checktable/make_run.h"
 #include "test_support.h"
 
@@ -87,10 +88,9 @@ TEST(TableFormatTest, RecordFixedPartBytes) {
   record.storedName[255] = 'Z';
   Bytes out(36, 0xEE);
   EncodeRecordFixed(record, 36, out.data());
-  Bytes expected = {0x04, 0x03, 0x02, 0x01, 0x88, 0x77, 0x66, 0x55, 0x44, 0x33,
-                    0x22, 0x11, 0xCD, 0xAB, 'a',  'b',  'c',  0,    'l',  'e',
-                    'f',  't',  'o',  'v',  'e',  'r',  0,    0,    0,    0,
-                    0,    0,    0,    0,    0,    0};
+  Bytes expected = {0x04, 0x03, 0x02, 0x01, 0x88, 0x77, 0x66, 0x55, 0x44, 0x33, 0x22, 0x11,
+                    0xCD, 0xAB, 'a',  'b',  'c',  0,    'l',  'e',  'f',  't',  'o',  'v',
+                    'e',  'r',  0,    0,    0,    0,    0,    0,    0,    0,    0,    0};
   EXPECT_EQ(out, expected);
   // The widest record holds the name field's first 255 bytes.
   Bytes wide(269);
@@ -113,6 +113,8 @@ TEST(TableFormatTest, RecordFixedPartBytes) {
 class TableTest : public SessionTest {
  protected:
   Bytes Table() { return ToBytes(ReadFile(dir / "talven.tbl")); }
+  // Files that a writer left under a name of its own.
+  std::vector<std::string> Leftovers() { return TemporaryFilesIn(dir.path()); }
 
   // Reads the table the way a check does; the codes of OpenCheckTable and of each record.
   std::vector<ErrorCode> ReadBack(std::vector<std::string>* names = nullptr,
@@ -161,26 +163,37 @@ TEST_F(TableTest, OneFileOf1025BytesWithNameWidth40) {
   EXPECT_EQ(Table(), expected);
 }
 
-TEST_F(TableTest, NamesOfNameWidthSurviveAndLongerOnesAreCut) {
+TEST_F(TableTest, NamesOfNameWidthSurviveAndLongerOnesStopTheRun) {
   const std::string exact(22, 'e');
   const std::string longer(23, 'l');
   WriteFile(dir / exact, "1");
   WriteFile(dir / longer, "2");
   SetTime(dir / exact);
-  SetTime(dir / longer);
-  LoadSettingsText("[Mode]\nLocalFileTime=0\n[File]\nFilenameLength=22\n[CheckFiles]\n1=" +
-                   exact + "\n2=" + longer + "\n");
+  LoadSettingsText("[Mode]\nLocalFileTime=0\n[File]\nFilenameLength=22\n[CheckFiles]\n1=" + exact +
+                   "\n");
   ASSERT_EQ(MakeCheckTable(session, nullptr), kOk);
-  Bytes expected = {0x02, 0x00, 0x00, 0x04};
-  for (const Bytes& r : {RecordBytes(1, 1, exact, {'1'}), RecordBytes(1, 1, longer.substr(0, 22), {'2'})}) {
-    expected.insert(expected.end(), r.begin(), r.end());
-  }
+  Bytes expected = {0x01, 0x00, 0x00, 0x04};
+  Bytes r = RecordBytes(1, 1, exact, {'1'});
+  expected.insert(expected.end(), r.begin(), r.end());
   EXPECT_EQ(Table(), expected);
   std::vector<std::string> names;
-  std::vector<Bytes> sums;
-  EXPECT_EQ(ReadBack(&names, &sums), (std::vector<ErrorCode>{kOk, kOk, kOk}));
-  EXPECT_EQ(names, (std::vector<std::string>{exact, longer.substr(0, 22)}));
-  EXPECT_EQ(sums, (std::vector<Bytes>{{'1'}, {'2'}}));
+  EXPECT_EQ(ReadBack(&names), (std::vector<ErrorCode>{kOk, kOk}));
+  EXPECT_EQ(names, std::vector<std::string>{exact});
+
+  // A stored name cut to the field would name another file at every check: the run stops
+  // at it, and the table made before stays as it was.
+  LoadSettingsText("[Mode]\nLocalFileTime=0\n[File]\nFilenameLength=22\n[CheckFiles]\n1=" + exact +
+                   "\n2=" + longer + "\n");
+  platform.stdoutText.clear();
+  EXPECT_EQ(MakeCheckTable(session, nullptr), kErrNameTooLong);
+  EXPECT_EQ(platform.stdoutText, "Error :" + (dir / longer) + "\n");
+  EXPECT_EQ(Table(), expected);
+
+  // So does a name too long for the settings reader, which would cut it to 255 bytes.
+  LoadSettingsText("[File]\nFilenameLength=255\n[CheckFiles]\n1=" + std::string(300, 'n') + "\n");
+  platform.stdoutText.clear();
+  EXPECT_EQ(MakeCheckTable(session, nullptr), kErrNameTooLong);
+  EXPECT_EQ(platform.stdoutText, "Error :" + std::string(255, 'n') + "\n");
 }
 
 TEST_F(TableTest, LeftoverBytesOfARewrittenNameReachTheTable) {
@@ -188,8 +201,8 @@ TEST_F(TableTest, LeftoverBytesOfARewrittenNameReachTheTable) {
   WriteFile(dir / "deep/f.bin", "xy");
   SetTime(dir / "deep/f.bin");
   std::string entry = dir / "deep/f.bin";  // an absolute name: rewritten to "f.bin"
-  LoadSettingsText("[Mode]\nLocalFileTime=0\n[File]\nFilenameLength=100\n[CheckFiles]\n1=" +
-                   entry + "\n");
+  LoadSettingsText("[Mode]\nLocalFileTime=0\n[File]\nFilenameLength=100\n[CheckFiles]\n1=" + entry +
+                   "\n");
   ASSERT_EQ(MakeCheckTable(session, nullptr), kOk);
   std::string field = entry;
   std::memcpy(field.data(), "f.bin", 6);
@@ -202,7 +215,7 @@ TEST_F(TableTest, LeftoverBytesOfARewrittenNameReachTheTable) {
   EXPECT_EQ(names, std::vector<std::string>{"f.bin"});
 }
 
-TEST_F(TableTest, TablesCutAtEveryLengthReadWithoutHarm) {
+TEST_F(TableTest, TablesCutShortAreUnreadableNeverZeros) {
   // Two records of 36 + 2 bytes: 80 bytes in all.
   WriteFile(dir / "a", "\x05" + std::string(1024, '\x01'));  // sums 4 and 1
   WriteFile(dir / "b", std::string(1025, '\x02'));
@@ -215,30 +228,24 @@ TEST_F(TableTest, TablesCutAtEveryLengthReadWithoutHarm) {
     std::vector<ErrorCode> codes;
   } pinned[] = {
       {0, {kErrOpenCheckTable}},
-      {1, {kErrOpenCheckTable}},
       {3, {kErrOpenCheckTable}},
-      {4, {kOk, kErrNoMemory}},            // the first record is missing: blockCount 0
-      {4 + 12, {kOk, kErrNoMemory}},       // blockCount missing
-      {4 + 13, {kOk, kOk, kErrNoMemory}},  // its low byte is there: 2 blocks
-      {4 + 36, {kOk, kOk, kErrNoMemory}},
-      {4 + 38, {kOk, kOk, kErrNoMemory}},
-      {4 + 38 + 14, {kOk, kOk, kOk}},
+      {4, {kOk, kErrGetCheckTableInfo}},       // the first record is missing
+      {4 + 13, {kOk, kErrGetCheckTableInfo}},  // cut inside its block count
+      {4 + 36, {kOk, kErrGetCheckTableInfo}},  // its sums are missing
+      {4 + 37, {kOk, kErrGetCheckTableInfo}},  // one of its sums is missing
+      {4 + 38, {kOk, kOk, kErrGetCheckTableInfo}},
+      {4 + 38 + 14, {kOk, kOk, kErrGetCheckTableInfo}},
+      {79, {kOk, kOk, kErrGetCheckTableInfo}},
       {80, {kOk, kOk, kOk}},
   };
   for (const Case& c : pinned) {
     WriteFile(dir / "talven.tbl", std::string(whole.begin(), whole.begin() + c.length));
     EXPECT_EQ(ReadBack(), c.codes) << c.length;
   }
-  // Sums that are missing read as 0.
-  WriteFile(dir / "talven.tbl", std::string(whole.begin(), whole.begin() + 4 + 37));
-  std::vector<Bytes> sums;
-  ReadBack(nullptr, &sums);
-  EXPECT_EQ(sums, std::vector<Bytes>{Bytes({0x04, 0x00})});
-  for (size_t length = 0; length <= whole.size(); ++length) {
+  for (size_t length = 0; length < whole.size(); ++length) {
     WriteFile(dir / "talven.tbl", std::string(whole.begin(), whole.begin() + length));
-    for (ErrorCode code : ReadBack()) {
-      EXPECT_TRUE(code == kOk || code == kErrOpenCheckTable || code == kErrNoMemory) << length;
-    }
+    std::vector<ErrorCode> codes = ReadBack();
+    EXPECT_NE(codes.back(), kOk) << length;
   }
   ::unlink((dir / "talven.tbl").c_str());
   EXPECT_EQ(ReadBack(), std::vector<ErrorCode>{kErrOpenCheckTable});
@@ -251,31 +258,32 @@ TEST_F(TableTest, BandOutsideOneTo32767) {
     Bytes head;
     ErrorCode code;
   } cases[] = {
-      {"1", {0x00, 0x00, 0x01, 0x00}, kOk},
-      {"32767", {0x00, 0x00, 0xFF, 0x7F}, kOk},
-      {"0", {0x00, 0x00, 0x00, 0x00}, kErrNoMemory},
-      {"-1", {0x00, 0x00, 0xFF, 0xFF}, kErrNoMemory},
-      {"-1024", {0x00, 0x00, 0x00, 0xFC}, kErrNoMemory},
-      {"32768", {0x00, 0x00, 0x00, 0x80}, kErrNoMemory},
-      {"65535", {0x00, 0x00, 0xFF, 0xFF}, kErrNoMemory},
-      {"65536", {0x00, 0x00, 0x00, 0x00}, kErrNoMemory},
-      {"66560", {0x00, 0x00, 0x00, 0x04}, kOk},  // 65536 + 1024
-      {"abc", {0x00, 0x00, 0x00, 0x00}, kErrNoMemory},
+      {"1", {0x01, 0x00, 0x01, 0x00}, kOk},
+      {"32767", {0x01, 0x00, 0xFF, 0x7F}, kOk},
+      {"66560", {0x01, 0x00, 0x00, 0x04}, kOk},  // 65536 + 1024
+      {"0", {}, kErrNoMemory},
+      {"-1", {}, kErrNoMemory},
+      {"-1024", {}, kErrNoMemory},
+      {"32768", {}, kErrNoMemory},
+      {"65535", {}, kErrNoMemory},
+      {"65536", {}, kErrNoMemory},
+      {"abc", {}, kErrNoMemory},
   };
   for (const Case& c : cases) {
+    ::unlink((dir / "talven.tbl").c_str());
     Session fresh(platform);
     WriteFile(dir / "talven.ini", "[CheckSum]\nBand=" + c.band + "\n[CheckFiles]\n1=f\n");
     std::string path = dir / "talven.ini";
     LoadSettings(fresh, path.c_str());
     platform.stdoutText.clear();
     EXPECT_EQ(MakeCheckTable(fresh, nullptr), c.code) << c.band;
-    Bytes table = Table();
-    ASSERT_GE(table.size(), 4u);
-    Bytes head(table.begin(), table.begin() + 4);
-    if (c.code == kOk) head[0] = 0;  // the count of a finished table is 1
-    EXPECT_EQ(head, c.head) << c.band;
-    if (c.code != kOk) {
-      EXPECT_EQ(table.size(), 4u);
+    if (c.code == kOk) {
+      Bytes table = Table();
+      ASSERT_GE(table.size(), 4u);
+      EXPECT_EQ(Bytes(table.begin(), table.begin() + 4), c.head) << c.band;
+    } else {
+      // No table at all rather than one that a check would read as empty.
+      EXPECT_FALSE(FileExists(dir / "talven.tbl")) << c.band;
       EXPECT_EQ(platform.stdoutText, "Error :" + (dir / "f") + "\n");
     }
   }
@@ -297,26 +305,27 @@ class FailingWrites : public PlatformWrapper {
   bool shortOnly = false;
 };
 
-TEST_F(TableTest, WritingThatFailsPartWayLeavesAHeaderOfNoRecords) {
+TEST_F(TableTest, WritingThatFailsLeavesTheOldTableAndNoOther) {
   for (const char* name : {"a", "b", "c"}) WriteFile(dir / name, std::string(1025, '\x07'));
   LoadSettingsText("[File]\nFilenameLength=22\n[CheckFiles]\n1=a\n2=b\n3=c\n");
   ASSERT_EQ(MakeCheckTable(session, nullptr), kOk);
-  Bytes good = Table();
+  const Bytes good = Table();
   ASSERT_EQ(good.size(), 4u + 38 * 3);
-  good[0] = 0;  // what a stopped run leaves: the provisional header
-  // Header 4, then records of 38 bytes: fail inside the third, inside the sums of the
-  // second, at the header.
+  // Header 4, then records of 38 bytes, then the header again: fail inside the third
+  // record, inside the sums of the second, at the first header, at the final one.
   struct Case {
     int64_t limit;
     bool shortOnly;
     ErrorCode code;
-    size_t records;
+    std::string path;
   } cases[] = {
-      {4 + 38 * 2 + 10, false, kErrWriteCheckTable, 2},
-      {4 + 38 * 2 + 10, true, kErrWriteCheckTable, 2},
-      {4 + 38 + 37, false, kErrWriteCheckTable, 1},
-      {4 + 38 * 2, true, kErrWriteCheckTable, 2},
-      {2, false, kErrOpenCheckTable, 0},
+      {4 + 38 * 2 + 10, false, kErrWriteCheckTable, dir / "c"},
+      {4 + 38 * 2 + 10, true, kErrWriteCheckTable, dir / "c"},
+      {4 + 38 + 37, false, kErrWriteCheckTable, dir / "b"},
+      {4 + 38 * 2, true, kErrWriteCheckTable, dir / "c"},
+      {2, false, kErrOpenCheckTable, dir / "talven.tbl"},
+      {4 + 38 * 3, false, kErrWriteCheckTable, dir / "talven.tbl"},
+      {4 + 38 * 3 + 2, true, kErrWriteCheckTable, dir / "talven.tbl"},
   };
   for (const Case& c : cases) {
     FailingWrites failing(platform);
@@ -325,27 +334,11 @@ TEST_F(TableTest, WritingThatFailsPartWayLeavesAHeaderOfNoRecords) {
     Session run(failing);
     std::string path = dir / "talven.ini";
     LoadSettings(run, path.c_str());
+    platform.stdoutText.clear();
     EXPECT_EQ(MakeCheckTable(run, nullptr), c.code) << c.limit;
-    Bytes table = Table();
-    ASSERT_EQ(table.size(), static_cast<size_t>(c.limit)) << c.limit;
-    if (table.size() >= 4) {
-      EXPECT_EQ(Bytes(table.begin(), table.begin() + 4), (Bytes{0, 0, 0, 4}));
-    }
-    // What was written is there, byte for byte.
-    EXPECT_EQ(table, Bytes(good.begin(), good.begin() + c.limit));
-    if (c.code == kErrWriteCheckTable) {
-      EXPECT_EQ(platform.stdoutText.substr(platform.stdoutText.rfind("Error :")),
-                "Error :" + dir / std::string(1, static_cast<char>('a' + c.records)) + "\n");
-    }
-    // A table that claims no records reads as none.
-    Session reader(platform);
-    LoadSettings(reader, path.c_str());
-    CheckTableFile t;
-    if (table.size() >= 4) {
-      ASSERT_EQ(OpenCheckTable(reader, t), kOk);
-      EXPECT_EQ(t.header.count, 0);
-      CloseCheckTable(reader, t);
-    }
+    EXPECT_EQ(platform.stdoutText, "Error :" + c.path + "\n") << c.limit;
+    EXPECT_EQ(Table(), good) << c.limit;
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{}) << c.limit;
   }
 }
 
@@ -364,9 +357,49 @@ TEST_F(TableTest, FileSizeLimitStopsTheTableWithCode6) {
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), kErrWriteCheckTable);
+  EXPECT_FALSE(FileExists(dir / "talven.tbl"));
+  EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+}
+
+TEST_F(TableTest, ATableNeverTakesThePlaceOfWhatItMayNotReplace) {
+  WriteFile(dir / "f", "abc");
+  ASSERT_EQ(::mkfifo((dir / "fifo.tbl").c_str(), 0644), 0);
+  ASSERT_EQ(::mkdir((dir / "dir.tbl").c_str(), 0755), 0);
+  ASSERT_EQ(::symlink((dir / "talven.ini").c_str(), (dir / "link.tbl").c_str()), 0);
+  for (const char* table : {"fifo.tbl", "dir.tbl", "talven.ini", "./talven.ini", "link.tbl"}) {
+    const std::string settings = std::string("[File]\nCheckTbl=") + table + "\n[CheckFiles]\n1=f\n";
+    LoadSettingsText(settings);
+    platform.stdoutText.clear();
+    EXPECT_EQ(MakeCheckTable(session, nullptr), kErrOpenCheckTable) << table;
+    EXPECT_EQ(platform.stdoutText, "Error :" + session.settings.TablePath + "\n") << table;
+    EXPECT_EQ(ReadFile(dir / "talven.ini"), settings) << table;
+  }
+  EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+  // A read-only table stays, as one that cannot be deleted does.
+  if (::geteuid() != 0) {
+    LoadSettingsText("[CheckFiles]\n1=f\n");
+    WriteFile(dir / "talven.tbl", "old");
+    ASSERT_EQ(::chmod((dir / "talven.tbl").c_str(), 0444), 0);
+    EXPECT_EQ(MakeCheckTable(session, nullptr), kErrOpenCheckTable);
+    EXPECT_EQ(ReadFile(dir / "talven.tbl"), "old");
+  }
+}
+
+TEST_F(TableTest, TheCountStopsAtTheLargestASignedHeaderHolds) {
+  WriteFile(dir / "f", "abc");
+  std::string list = "[File]\nFilenameLength=22\n[CheckFiles]\n";
+  for (int n = 1; n <= kMaxRecords; ++n) list += std::to_string(n) + "=f\n";
+  LoadSettingsText(list);
+  ASSERT_EQ(MakeCheckTable(session, nullptr), kOk);
   Bytes table = Table();
-  ASSERT_EQ(table.size(), 4u + 38 * 2 + 5);
-  EXPECT_EQ(Bytes(table.begin(), table.begin() + 4), (Bytes{0, 0, 0, 4}));
+  ASSERT_EQ(table.size(), 4u + 37u * kMaxRecords);
+  EXPECT_EQ(Bytes(table.begin(), table.begin() + 2), (Bytes{0xFF, 0x7F}));
+  // One more would read back as a negative count: the run stops at it instead.
+  LoadSettingsText(list + "32768=f\n32769=f\n");
+  platform.stdoutText.clear();
+  EXPECT_EQ(MakeCheckTable(session, nullptr), kErrTooManyFiles);
+  EXPECT_EQ(platform.stdoutText, "Error :" + (dir / "f") + "\n");
+  EXPECT_EQ(Table(), table);
 }
 
 class FailingReads : public PlatformWrapper {
@@ -388,7 +421,8 @@ TEST_F(TableTest, ReadFailuresGiveCode8AndReleaseTheArea) {
   struct Case {
     int okReads;
     ErrorCode open, record;
-  } cases[] = {{0, kErrOpenCheckTable, kOk}, {1, kOk, kErrGetCheckTableInfo},
+  } cases[] = {{0, kErrOpenCheckTable, kOk},
+               {1, kOk, kErrGetCheckTableInfo},
                {2, kOk, kErrGetCheckTableInfo}};
   for (const Case& c : cases) {
     FailingReads failing(platform);

@@ -28,9 +28,9 @@ void MakeSparse(const std::string& path, int64_t size,
 
 // The sums as reading block by block gives them, straight from the definition.
 std::vector<uint8_t> ReferenceSums(const std::string& bytes, int16_t blockSize) {
-  auto count = BlockCountOf(static_cast<int32_t>(bytes.size()), blockSize);
+  auto count = static_cast<size_t>(BlockCountOf(static_cast<int64_t>(bytes.size()), blockSize));
   std::vector<uint8_t> sums(count, 0);
-  for (int16_t i = 0; i < static_cast<int16_t>(count); ++i) {
+  for (size_t i = 0; i < count; ++i) {
     uint8_t sum = 0;
     for (size_t k = static_cast<size_t>(i) * blockSize;
          k < bytes.size() && k < static_cast<size_t>(i + 1) * blockSize; ++k) {
@@ -82,17 +82,21 @@ TEST(BlockSumTest, WrapsModulo256) {
   EXPECT_EQ(BlockSum(ramp.data(), 1000), expected % 256);
 }
 
-TEST(BlockSumTest, BlockCountInSigned32BitArithmeticLow16Bits) {
+TEST(BlockSumTest, BlockCountIsTheSizeInBlocksRoundedUp) {
   struct Case {
-    int32_t size;
+    int64_t size;
     int16_t blockSize;
-    uint16_t count;
+    int64_t count;
   } cases[] = {
-      {0, 1024, 0},          {1, 1024, 1},          {1024, 1024, 1},
-      {1025, 1024, 2},       {33554432, 1024, 32768}, {67108864, 1024, 0},
-      {67108865, 1024, 1},   {1, 1, 1},             {65535, 1, 65535},
-      {65536, 1, 0},         {INT32_MAX, 1024, 1},  {INT32_MAX, 1, 65535},
-      {100, 32767, 1},       {INT32_MAX, 32767, 65535},
+      {0, 1024, 0},
+      {1, 1024, 1},
+      {1024, 1024, 1},
+      {1025, 1024, 2},
+      {33554432, 1024, 32768},
+      {INT32_MAX, 1024, 2097152},
+      {INT32_MAX, 1, INT32_MAX},
+      {100, 32767, 1},
+      {32767LL * 32767, 32767, 32767},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(BlockCountOf(c.size, c.blockSize), c.count) << c.size << "/" << c.blockSize;
@@ -109,9 +113,13 @@ TEST_F(FingerprintTest, ChunkedReadingGivesTheSumsOfBlockByBlockReading) {
     WriteFile(dir / "data.bin", bytes);
     for (int16_t blockSize : blockSizes) {
       CheckRecord record;
+      if (BlockCountOf(static_cast<int64_t>(size), blockSize) > kMaxBlocks) {
+        EXPECT_EQ(Fingerprint(dir / "data.bin", blockSize, record), kErrGetExeInfo);
+        continue;
+      }
       ASSERT_EQ(Fingerprint(dir / "data.bin", blockSize, record), kOk);
       EXPECT_EQ(record.size, static_cast<int32_t>(size));
-      EXPECT_EQ(record.blockCount, BlockCountOf(static_cast<int32_t>(size), blockSize));
+      EXPECT_EQ(record.blockCount, BlockCountOf(static_cast<int64_t>(size), blockSize));
       EXPECT_EQ(SumsOf(record), ReferenceSums(bytes, blockSize))
           << size << " bytes in blocks of " << blockSize;
     }
@@ -131,30 +139,29 @@ TEST_F(FingerprintTest, BlockCountsAroundTheBlockBoundary) {
   EXPECT_EQ(record.blockCount, 1);
 }
 
-TEST_F(FingerprintTest, LargeCountsWrapAsThe16BitFieldDoes) {
+TEST_F(FingerprintTest, FilesOfMoreBlocksThanARecordCarriesAreRefused) {
   const int64_t mib = 1 << 20;
-  // 32 MiB: 32768 blocks, negative as a signed 16-bit count, so nothing is summed.
-  MakeSparse(dir / "32m", 32 * mib, {{0, 0x11}, {5000, 0x22}});
+  // The largest file: 32767 blocks, every byte summed.
+  MakeSparse(dir / "largest", kMaxBlocks * int64_t{1024},
+             {{0, 0x11}, {kMaxBlocks * 1024LL - 1, 0x22}});
   CheckRecord record;
-  ASSERT_EQ(Fingerprint(dir / "32m", 1024, record), kOk);
-  EXPECT_EQ(record.blockCount, 32768);
-  EXPECT_EQ(SumsOf(record), std::vector<uint8_t>(32768, 0));
-
-  // 64 MiB + 1: 65537 blocks, kept as 1; its one sum covers the first 1024 bytes.
-  MakeSparse(dir / "64m1", 64 * mib + 1, {{0, 0x05}, {1023, 0x07}, {1024, 0x40}});
-  ASSERT_EQ(Fingerprint(dir / "64m1", 1024, record), kOk);
-  EXPECT_EQ(record.size, 64 * mib + 1);
-  EXPECT_EQ(SumsOf(record), std::vector<uint8_t>{0x0C});
-
-  // Exactly 64 MiB: a count of 0 fails like an empty file.
-  MakeSparse(dir / "64m", 64 * mib);
-  EXPECT_EQ(Fingerprint(dir / "64m", 1024, record), kErrNoMemory);
-
-  // The largest file a 32-bit size holds: the sum wraps negative, the count is 1.
-  MakeSparse(dir / "max", INT32_MAX, {{3, 0x33}});
-  ASSERT_EQ(Fingerprint(dir / "max", 1024, record), kOk);
-  EXPECT_EQ(record.size, INT32_MAX);
-  EXPECT_EQ(SumsOf(record), std::vector<uint8_t>{0x33});
+  ASSERT_EQ(Fingerprint(dir / "largest", 1024, record), kOk);
+  EXPECT_EQ(record.blockCount, kMaxBlocks);
+  std::vector<uint8_t> expected(kMaxBlocks, 0);
+  expected.front() = 0x11;
+  expected.back() = 0x22;
+  EXPECT_EQ(SumsOf(record), expected);
+  // One byte more, 32 MiB, 64 MiB, 64 MiB + 1, and a file just under 2 GiB would need a
+  // block count the record cannot carry: part of them would go unchecked.
+  for (int64_t size :
+       {kMaxBlocks * int64_t{1024} + 1, 32 * mib, 64 * mib, 64 * mib + 1, int64_t{INT32_MAX}}) {
+    MakeSparse(dir / "big", size, {{3, 0x33}});
+    EXPECT_EQ(Fingerprint(dir / "big", 1024, record), kErrGetExeInfo) << size;
+  }
+  // A larger block size reaches further.
+  MakeSparse(dir / "big", 64 * mib, {{3, 0x33}});
+  ASSERT_EQ(Fingerprint(dir / "big", 32767, record), kOk);
+  EXPECT_EQ(record.blockCount, 2049);
 }
 
 TEST_F(FingerprintTest, FilesThatCannotBeMeasured) {
@@ -168,18 +175,12 @@ TEST_F(FingerprintTest, FilesThatCannotBeMeasured) {
     int16_t blockSize;
     ErrorCode code;
   } cases[] = {
-      {dir / "empty", 1024, kErrNoMemory},
-      {dir / "small", 0, kErrNoMemory},
-      {dir / "small", -1, kErrNoMemory},
-      {dir / "small", INT16_MIN, kErrNoMemory},
-      {dir / "empty", 0, kErrNoMemory},
-      {dir / "2g", 1024, kErrGetExeInfo},
-      {dir / "5g", 1024, kErrGetExeInfo},
-      {dir.path(), 1024, kErrOpenExe},
-      {dir / "missing", 1024, kErrOpenExe},
+      {dir / "small", 0, kErrNoMemory},         {dir / "small", -1, kErrNoMemory},
+      {dir / "small", INT16_MIN, kErrNoMemory}, {dir / "empty", 0, kErrNoMemory},
+      {dir / "2g", 1024, kErrGetExeInfo},       {dir / "5g", 1024, kErrGetExeInfo},
+      {dir.path(), 1024, kErrOpenExe},          {dir / "missing", 1024, kErrOpenExe},
       {dir / "fifo", 1024, kErrOpenExe},  // refused, never waited on
-      {"/dev/null", 1024, kErrOpenExe},
-      {"", 1024, kErrOpenExe},
+      {"/dev/null", 1024, kErrOpenExe},         {"", 1024, kErrOpenExe},
   };
   for (const Case& c : cases) {
     CheckRecord record;
@@ -191,6 +192,15 @@ TEST_F(FingerprintTest, FilesThatCannotBeMeasured) {
       EXPECT_EQ(record.size, -1);
     }
   }
+}
+
+TEST_F(FingerprintTest, AnEmptyFileHasNoBlocks) {
+  WriteFile(dir / "empty", "");
+  CheckRecord record;
+  ASSERT_EQ(Fingerprint(dir / "empty", 1024, record), kOk);
+  EXPECT_EQ(record.size, 0);
+  EXPECT_EQ(record.blockCount, 0);
+  EXPECT_EQ(record.sums, nullptr);
 }
 
 TEST_F(FingerprintTest, UnreadableFileFailsToOpen) {
@@ -234,8 +244,9 @@ class FaultyReads : public PlatformWrapper {
     return got;
   }
   bool SeekStart(int fd) override { return failSeek ? false : PlatformWrapper::SeekStart(fd); }
-  int64_t FileLength(int fd) override {
-    return failLength ? -1 : PlatformWrapper::FileLength(fd);
+  int64_t FileLength(int fd) override { return failLength ? -1 : PlatformWrapper::FileLength(fd); }
+  bool LastWriteTime(int fd, FileTime* time) override {
+    return failTime ? false : PlatformWrapper::LastWriteTime(fd, time);
   }
 
   int64_t delivered = 0;
@@ -244,6 +255,7 @@ class FaultyReads : public PlatformWrapper {
   size_t maxPerRead = 0;   // short reads
   bool failSeek = false;
   bool failLength = false;
+  bool failTime = false;
 };
 
 class FaultyFingerprintTest : public SessionTest {
@@ -273,17 +285,13 @@ class FaultyFingerprintTest : public SessionTest {
   std::string bytes;
 };
 
-TEST_F(FaultyFingerprintTest, FileShrinkingWhileReadLeavesMissingBlocksAtZero) {
-  for (int64_t end : {0, 1, 1024, 3 * 1024 + 512, 10 * 1024}) {
+TEST_F(FaultyFingerprintTest, AFileThatEndsBeforeItsLengthWasNotMeasured) {
+  for (int64_t end : {0, 1, 1024, 3 * 1024 + 512, 10 * 1024, 10 * 1024 + 299}) {
     faulty.delivered = 0;
     faulty.endAfter = end;
     CheckRecord record;
-    ASSERT_EQ(Run(record), kOk) << end;
-    EXPECT_EQ(record.size, static_cast<int32_t>(bytes.size()));
-    EXPECT_EQ(record.blockCount, 11);
-    std::vector<uint8_t> expected = ReferenceSums(bytes.substr(0, end), 1024);
-    expected.resize(11, 0);
-    EXPECT_EQ(SumsOf(record), expected) << end;
+    EXPECT_EQ(Run(record), kErrGetExeInfo) << end;
+    EXPECT_EQ(record.sums, nullptr);
   }
 }
 
@@ -299,6 +307,7 @@ TEST_F(FaultyFingerprintTest, ShortReadsGiveTheSameSums) {
 TEST_F(FaultyFingerprintTest, FailuresReleaseTheAreaAndKeepTheDescriptor) {
   CheckRecord record;
   faulty.failAfter = 2048;
+  faulty.maxPerRead = 1000;
   EXPECT_EQ(Run(record), kErrGetExeInfo);
   EXPECT_EQ(record.sums, nullptr);
   faulty.failAfter = -1;
@@ -309,6 +318,11 @@ TEST_F(FaultyFingerprintTest, FailuresReleaseTheAreaAndKeepTheDescriptor) {
   faulty.failLength = true;
   EXPECT_EQ(Run(record), kErrGetExeInfo);
   EXPECT_EQ(record.size, -1);
+  EXPECT_EQ(record.sums, nullptr);
+  // A time that cannot be read is never stored as 0.
+  faulty.failLength = false;
+  faulty.failTime = true;
+  EXPECT_EQ(Run(record), kErrGetExeInfo);
   EXPECT_EQ(record.sums, nullptr);
 }
 

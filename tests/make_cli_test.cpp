@@ -145,7 +145,7 @@ TEST_F(MakeCliTest, MakingRunWritesTheTableAndTheCopyByteForByte) {
   }
 }
 
-TEST_F(MakeCliTest, FailurePrintsThePathThenTheMessageAndEndsWithZero) {
+TEST_F(MakeCliTest, FailurePrintsThePathThenTheMessageAndEnds253) {
   WriteFile(dir / "talven.ini", "[CheckFiles]\n1=bin/tool.exe\n2=gone.exe\n3=data/values.txt\n");
   struct Case {
     std::string lang;
@@ -157,12 +157,11 @@ TEST_F(MakeCliTest, FailurePrintsThePathThenTheMessageAndEndsWithZero) {
   for (const Case& c : cases) {
     Outcome o = RunTalven({"-MAKE", "-INI", dir / "talven.ini"}, "/", dir / "run", c.lang);
     EXPECT_TRUE(o.exited);
-    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.status, 253);
     EXPECT_EQ(o.out, "Error :" + (dir / "gone.exe") + "\n" + c.message + "\n");
-    // The table claims no records; the first one follows its header.
-    std::string table = ReadFile(dir / "talven.tbl");
-    EXPECT_EQ(table.substr(0, 4), std::string("\x00\x00\x00\x04", 4));
-    EXPECT_EQ(table.size(), 4u + 54 + 3);
+    // No table that a check could read as one of no records.
+    EXPECT_FALSE(FileExists(dir / "talven.tbl"));
+    EXPECT_EQ(TemporaryFilesIn(dir.path()), std::vector<std::string>{});
   }
 }
 
@@ -176,7 +175,7 @@ TEST_F(MakeCliTest, SecondInstanceIsRefusedWhileTheFirstHoldsTheGuard) {
   ASSERT_NE(guard, nullptr);
   Outcome o = RunTalven({"-MAKE", "-INI", "talven.ini"}, dir.path(), dir / "run");
   EXPECT_TRUE(o.exited);
-  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.status, 253);
   EXPECT_EQ(o.out, "This Application is already invoked.\n");
   EXPECT_FALSE(FileExists(dir / "talven.tbl"));
   // The first instance is undisturbed and still holds its guard.

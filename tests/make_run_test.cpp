@@ -1,11 +1,12 @@
 // The making run: the stripped settings copy and the table of the listed files.
+#include "checktable/make_run.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <vector>
 
 #include "checktable/check_table.h"
-#include "checktable/make_run.h"
 #include "test_support.h"
 
 namespace talven::testing {
@@ -103,10 +104,10 @@ TEST_F(SessionTest, CopyThatCannotBeWrittenGivesCode10AndTouchesNoTable) {
     std::string target;
   } cases[] = {
       {dir / "missing/copy.ini"},
-      {dir / "talven.ini"},        // the settings file itself
+      {dir / "talven.ini"},         // the settings file itself
       {dir / "./x/../talven.ini"},  // the same, spelled otherwise
-      {dir / "link.ini"},          // a link to it
-      {dir.path()},                // a directory
+      {dir / "link.ini"},           // a link to it
+      {dir.path()},                 // a directory
       {"/" + std::string(300, 'p')},
   };
   ASSERT_EQ(::symlink((dir / "talven.ini").c_str(), (dir / "link.ini").c_str()), 0);
@@ -151,9 +152,9 @@ TEST_F(SessionTest, StatusLineShowsProgressAndTheEnd) {
   LoadSettingsText("[CheckFiles]\n1=a\n");
   RecordingWindow window;
   ASSERT_EQ(MakeCheckTable(session, &window), kOk);
-  EXPECT_EQ(window.history, (std::vector<std::pair<int, std::string>>{
-                                {kIdStatusLine, "Making the check table..."},
-                                {kIdStatusLine, "Finish a Make Table."}}));
+  EXPECT_EQ(window.history,
+            (std::vector<std::pair<int, std::string>>{{kIdStatusLine, "Making the check table..."},
+                                                      {kIdStatusLine, "Finish a Make Table."}}));
   EXPECT_TRUE(window.boxes.empty());
 
   UseJapanese();
@@ -168,72 +169,60 @@ TEST_F(SessionTest, StatusLineShowsProgressAndTheEnd) {
 TEST_F(SessionTest, FailingFileStopsTheRunAndNamesItsPath) {
   WriteFile(dir / "a", std::string(100, 'a'));
   WriteFile(dir / "b", std::string(2000, 'b'));
-  WriteFile(dir / "empty", "");
   ASSERT_EQ(::mkdir((dir / "sub").c_str(), 0700), 0);
   struct Case {
     std::string third;
     ErrorCode code;
   } cases[] = {
       {"missing", kErrOpenExe},
-      {"empty", kErrNoMemory},
       {"sub", kErrOpenExe},
       {"<win>x", kErrOpenExe},
   };
-  // A complete table of a and b, for the bytes a stopped run leaves.
+  // The table of a complete run: a run that stops leaves it as it was.
   LoadSettingsText("[CheckFiles]\n1=a\n2=b\n");
   ASSERT_EQ(MakeCheckTable(session, nullptr), kOk);
-  std::string good = ReadFile(dir / "talven.tbl");
-  good[0] = '\0';
+  const std::string good = ReadFile(dir / "talven.tbl");
   for (const Case& c : cases) {
     LoadSettingsText("[CheckFiles]\n1=a\n2=b\n3=" + c.third + "\n4=a\n");
     platform.stdoutText.clear();
     EXPECT_EQ(MakeCheckTable(session, nullptr), c.code) << c.third;
     EXPECT_EQ(platform.stdoutText, "Error :" + (dir / c.third) + "\n");
     EXPECT_TRUE(platform.appBoxes.empty());  // the caller shows the message
-    // The header still says 0 records; the two written records follow it.
     EXPECT_EQ(ReadFile(dir / "talven.tbl"), good) << c.third;
-    EXPECT_EQ(StoredNames(session), std::vector<std::string>{});
+    EXPECT_EQ(StoredNames(session), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(TemporaryFilesIn(dir.path()), std::vector<std::string>{});
 
     RecordingWindow window;
     platform.stdoutText.clear();
     EXPECT_EQ(MakeCheckTable(session, &window), c.code);
-    EXPECT_EQ(window.history, (std::vector<std::pair<int, std::string>>{
-                                  {kIdStatusLine, "Making the check table..."},
-                                  {kIdStatusLine, dir / c.third}}));
+    EXPECT_EQ(window.history,
+              (std::vector<std::pair<int, std::string>>{
+                  {kIdStatusLine, "Making the check table..."}, {kIdStatusLine, dir / c.third}}));
     EXPECT_EQ(platform.stdoutText, "");
   }
 }
 
-TEST_F(SessionTest, TableThatCannotBeCreatedShowsThePathLeftFromBefore) {
+TEST_F(SessionTest, TableThatCannotBeCreatedIsNamed) {
   WriteFile(dir / "a", "a");
-  // A fresh process: the making record holds no path yet.
   LoadSettingsText("[File]\nCheckTbl=missing/t.tbl\n[CheckFiles]\n1=a\n");
   EXPECT_EQ(MakeCheckTable(session, nullptr), kErrOpenCheckTable);
-  EXPECT_EQ(platform.stdoutText, "Error :\n");
+  EXPECT_EQ(platform.stdoutText, "Error :" + (dir / "missing/t.tbl") + "\n");
+  // A table path too long to form is named as it was meant.
+  const std::string longName(250, 't');
+  LoadSettingsText("[File]\nCheckTbl=" + longName + "\n[CheckFiles]\n1=a\n");
+  ASSERT_EQ(session.settings.TablePath, "");
+  platform.stdoutText.clear();
+  EXPECT_EQ(MakeCheckTable(session, nullptr), kErrOpenCheckTable);
+  EXPECT_EQ(platform.stdoutText, "Error :" + dir.path() + "/" + longName + "\n");
+}
 
-  // After a run that stopped on a file, that file's path; after a run that reached the
-  // end of its list, nothing. The table's directory goes away between the two runs.
-  struct Case {
-    std::string list;
-    ErrorCode first;
-    std::string shown;
-  } cases[] = {
-      {"1=a\n2=gone\n", kErrOpenExe, dir / "gone"},
-      {"1=a\n", kOk, ""},
-  };
-  for (const Case& c : cases) {
-    ASSERT_EQ(::mkdir((dir / "tbl").c_str(), 0700), 0);
-    Session run(platform);
-    WriteFile(dir / "run.ini", "[File]\nCheckTbl=tbl/t.tbl\n[CheckFiles]\n" + c.list);
-    std::string path = dir / "run.ini";
-    LoadSettings(run, path.c_str());
-    EXPECT_EQ(MakeCheckTable(run, nullptr), c.first);
-    ASSERT_EQ(::unlink((dir / "tbl/t.tbl").c_str()), 0);
-    ASSERT_EQ(::rmdir((dir / "tbl").c_str()), 0);
-    platform.stdoutText.clear();
-    EXPECT_EQ(MakeCheckTable(run, nullptr), kErrOpenCheckTable);
-    EXPECT_EQ(platform.stdoutText, "Error :" + c.shown + "\n");
-  }
+TEST_F(SessionTest, EmptyFilesHaveNoBlocksAndCheckAsSuch) {
+  WriteFile(dir / "a", "a");
+  WriteFile(dir / "empty", "");
+  LoadSettingsText("[File]\nFilenameLength=22\n[CheckFiles]\n1=empty\n2=a\n");
+  ASSERT_EQ(MakeCheckTable(session, nullptr), kOk);
+  EXPECT_EQ(ReadFile(dir / "talven.tbl").size(), 4u + 36 + 37);
+  EXPECT_EQ(StoredNames(session), (std::vector<std::string>{"empty", "a"}));
 }
 
 TEST_F(SessionTest, RunMakeTableShowsItsErrorInTheWindow) {

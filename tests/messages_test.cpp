@@ -1,11 +1,12 @@
 // The string table in both languages, error messages and status texts.
+#include "messages/messages.h"
+
 #include <iconv.h>
 
 #include <cerrno>
 #include <optional>
 #include <stdexcept>
 
-#include "messages/messages.h"
 #include "messages/text_encoding.h"
 #include "resources/string_table.h"
 #include "test_support.h"
@@ -24,12 +25,14 @@ struct Text {
 const Text kTexts[] = {
     {102, "This Application is already invoked.", "このｱﾌﾟﾘｹｰｼｮﾝは既に起動されています。"},
     {1004, "Browse...", "参照..."},
-    {1005, "This program will check the integrity of the %s CheckData file.", "%s のCheck用Dataが不正に改ざんされていないかをﾁｪｯｸします。"},
+    {1005, "This program will check the integrity of the %s CheckData file.",
+     "%s のCheck用Dataが不正に改ざんされていないかをﾁｪｯｸします。"},
     {1006, "Check the file. -> %s", "%s をﾁｪｯｸしています... "},
     {1007, "Check is finished. ", "ﾁｪｯｸが完了しました。 "},
     {1008, "<< Integrity Check Passed >>", "<< 改ざん無し >>"},
     {1009, "<< Integrity Check Failed >>", "<< 改ざん有り >>"},
-    {1010, "Report is in %s.  Press 'Browse' to view the report.", "「参照」ボタンを押すと，結果を参照できます。"},
+    {1010, "Report is in %s.  Press 'Browse' to view the report.",
+     "「参照」ボタンを押すと，結果を参照できます。"},
     {1011, "Making the check table...", "ﾁｪｯｸﾃｰﾌﾞﾙ作成中..."},
     {1012, "Finish a Make Table.", "ﾃｰﾌﾞﾙ作成が完了しました。"},
     {1013, "Creating INI file...", "INIﾌｧｲﾙ作成中..."},
@@ -37,8 +40,10 @@ const Text kTexts[] = {
     {1021, "Program Name : ", "ﾌﾟﾛｸﾞﾗﾑ名 : "},
     {1022, "Version      : ", "ﾊﾞｰｼﾞｮﾝ   : "},
     {1023, "Check Date   : ", "検査日時  : "},
-    {1024, "Filename              File.Size  Date.Time  Check.Sum\n", "ﾌｧｲﾙ名                ﾌｧｲﾙｻｲｽﾞ   ﾌｧｲﾙ日時   ﾁｪｯｸｻﾑ\n"},
-    {1025, "-----------------------------------------------------\n", "-----------------------------------------------------\n"},
+    {1024, "Filename              File.Size  Date.Time  Check.Sum\n",
+     "ﾌｧｲﾙ名                ﾌｧｲﾙｻｲｽﾞ   ﾌｧｲﾙ日時   ﾁｪｯｸｻﾑ\n"},
+    {1025, "-----------------------------------------------------\n",
+     "-----------------------------------------------------\n"},
     {1026, "Total        : ", "ﾄｰﾀﾙ      : "},
     {3001, "Error: Open Check Table.", "ﾁｪｯｸﾃｰﾌﾞﾙのｵｰﾌﾟﾝ時にｴﾗｰが起きました。"},
     {3002, "Error: Close Check Table.", "ﾁｪｯｸﾃｰﾌﾞﾙのｸﾛｰｽﾞ時にｴﾗｰが起きました。"},
@@ -50,6 +55,9 @@ const Text kTexts[] = {
     {3008, "Error: Get Check Table Info.", "ﾁｪｯｸﾃｰﾌﾞﾙの情報取得時にｴﾗｰが起きました。"},
     {3009, "Error: Exe file cannot be opened. ->", "起動できません。->"},
     {3010, "Error: Failed to create INI file.", "INIﾌｧｲﾙの作成に失敗しました。"},
+    {3011, "Error: Settings file not found.", "設定ﾌｧｲﾙが見つかりません。"},
+    {3012, "Error: Too many files.", "ﾁｪｯｸするﾌｧｲﾙが多すぎます。"},
+    {3013, "Error: File name too long.", "ﾌｧｲﾙ名が長すぎます。"},
     {3110, "Pass", "OK"},
     {3111, "Fail", "NG"},
     {3112, "  Pass     ", "   OK      "},
@@ -105,7 +113,7 @@ TEST(StringTableTest, EveryTextInBothLanguagesByteForByte) {
 TEST_F(SessionTest, ShowErrorWithoutWindowPrintsThenShowsTheAppBox) {
   for (bool japanese : {false, true}) {
     if (japanese) UseJapanese();
-    for (ErrorCode code = 1; code <= 10; ++code) {
+    for (ErrorCode code = 1; code <= kErrNameTooLong; ++code) {
       if (code == kErrViewerStart) continue;
       platform.stdoutText.clear();
       platform.appBoxes.clear();
@@ -191,8 +199,7 @@ TEST_F(SessionTest, StatusTextsAreFormattedIntoTheControl) {
   for (const Case& c : cases) {
     if (c.japanese) UseJapanese();
     RecordingWindow window;
-    SetStatusText(session, &window, kIdStatusLine, c.id,
-                  c.insert ? &*c.insert : nullptr);
+    SetStatusText(session, &window, kIdStatusLine, c.id, c.insert ? &*c.insert : nullptr);
     EXPECT_EQ(window.texts[kIdStatusLine], c.shown) << c.id;
     EXPECT_EQ(window.history.size(), 1u);
     // Without a window the text is composed and dropped.

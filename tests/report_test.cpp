@@ -205,37 +205,100 @@ TEST_F(ReportTest, JapaneseReportInCodePage932) {
   }
 }
 
-TEST_F(ReportTest, BeginReportEmptiesTheFileAndComposesTheHead) {
+TEST_F(ReportTest, ANewReportReplacesTheOldOnlyWhenWrittenInFull) {
   Settings(22);
   WriteFile(dir / "check.tbl", std::string(1000, 'x'));
   RunContext& context = session.runContext;
   ASSERT_EQ(BeginReport(session, context), kOk);
-  // Until FinishReport the file is empty.
-  EXPECT_EQ(ReadFile(dir / "check.tbl"), "");
+  // Until FinishReport the earlier report stays as it was.
+  EXPECT_EQ(ReadFile(dir / "check.tbl"), std::string(1000, 'x'));
   ASSERT_TRUE(session.report.has_value());
   EXPECT_EQ(session.report->textSize, session.report->text.size() + 1);
   EXPECT_EQ(session.report->text.rfind("** Check the CheckData Files **\n\n", 0), 0u);
   // A second BeginReport starts over instead of appending to what it finds.
   ::close(context.resultFd);
+  ::unlink(context.resultTemp.c_str());
   ASSERT_EQ(BeginReport(session, context), kOk);
   const std::string text = session.report->text;
   EXPECT_EQ(text.find("** Check"), text.rfind("** Check"));
   context.runState = 0;
-  FinishReport(session, context);
+  EXPECT_EQ(FinishReport(session, context), kOk);
   EXPECT_EQ(ReadFile(dir / "check.tbl").size(), text.size() + 16 + 53 + 1 + 20);
+  EXPECT_EQ(TemporaryFilesIn(dir.path()), std::vector<std::string>{});
+}
+
+// Writes that fail after a number of bytes, and a close that fails, as a full disk gives.
+class FailingOutput : public PlatformWrapper {
+ public:
+  using PlatformWrapper::PlatformWrapper;
+  int64_t Write(int fd, const void* buffer, size_t n) override {
+    if (written >= limit) return -1;
+    size_t allowed = std::min<size_t>(n, static_cast<size_t>(limit - written));
+    int64_t put = PlatformWrapper::Write(fd, buffer, allowed);
+    if (put > 0) written += put;
+    return put;
+  }
+  int Close(int fd) override {
+    int result = PlatformWrapper::Close(fd);
+    return failClose ? -1 : result;
+  }
+  bool RenameFile(const std::string& from, const std::string& to) override {
+    return failRename ? false : PlatformWrapper::RenameFile(from, to);
+  }
+  int64_t written = 0;
+  int64_t limit = INT64_MAX;
+  bool failClose = false;
+  bool failRename = false;
+};
+
+TEST_F(ReportTest, AReportNotWrittenInFullIsCodeSevenAndKeepsTheOldOne) {
+  Settings(22);
+  WriteFile(dir / "check.tbl", "earlier");
+  struct Case {
+    int64_t limit;
+    bool failClose, failRename;
+  } cases[] = {{0, false, false},
+               {16, false, false},
+               {100, false, false},
+               {INT64_MAX, true, false},
+               {INT64_MAX, false, true}};
+  for (const Case& c : cases) {
+    FailingOutput failing(platform);
+    failing.limit = c.limit;
+    failing.failClose = c.failClose;
+    failing.failRename = c.failRename;
+    Session run(failing);
+    std::string path = dir / "talven.ini";
+    LoadSettings(run, path.c_str());
+    ASSERT_EQ(BeginReport(run, run.runContext), kOk);
+    run.runContext.runState = 0;
+    EXPECT_EQ(FinishReport(run, run.runContext), kErrOpenCheckResult) << c.limit;
+    EXPECT_EQ(ReadFile(dir / "check.tbl"), "earlier");
+    EXPECT_EQ(TemporaryFilesIn(dir.path()), std::vector<std::string>{});
+    EXPECT_FALSE(run.report.has_value());
+  }
 }
 
 TEST_F(ReportTest, BeginReportFailsWithSevenAndComposesNothing) {
-  for (const char* result : {"absent/check.tbl", "adir"}) {
+  WriteFile(dir / "t.tbl", "table");
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
+  ASSERT_EQ(::symlink((dir / "talven.ini").c_str(), (dir / "link").c_str()), 0);
+  // A missing directory, a directory, a FIFO (never waited on), the settings file by two
+  // names, the table being checked.
+  for (const char* result : {"absent/check.tbl", "adir", "fifo", "talven.ini", "link", "./t.tbl"}) {
     SCOPED_TRACE(result);
     ::mkdir((dir / "adir").c_str(), 0700);
-    Settings(22, std::string("Result=") + result + "\n");
+    Settings(22, std::string("Result=") + result + "\nCheckTbl=t.tbl\n");
+    const std::string settings = ReadFile(dir / "talven.ini");
     session.report.reset();
     EXPECT_EQ(BeginReport(session, session.runContext), kErrOpenCheckResult);
     EXPECT_FALSE(session.report.has_value());
     EXPECT_EQ(session.runContext.resultFd, -1);
+    EXPECT_EQ(ReadFile(dir / "talven.ini"), settings);
   }
   EXPECT_FALSE(FileExists(dir / "absent"));
+  EXPECT_EQ(ReadFile(dir / "t.tbl"), "table");
+  EXPECT_EQ(TemporaryFilesIn(dir.path()), std::vector<std::string>{});
 }
 
 TEST_F(ReportTest, FormatCheckDate) {

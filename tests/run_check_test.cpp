@@ -404,7 +404,7 @@ TEST_F(RunCheckTest, StoppedRunsWriteTheReportWithTheError) {
        [](RunCheckTest& t) {
          t.PatchTable(0, {4, 0});
        },
-       5,
+       8,
        {Line("a.bin", {0, 0, 0}), Line("b.bin", {0, 0, 0}), Line("c.bin", {0, 0, 0})},
        "c.bin"},
       {"block size 0",
@@ -428,20 +428,6 @@ TEST_F(RunCheckTest, StoppedRunsWriteTheReportWithTheError) {
        5,
        {},
        "a.bin"},
-      {"first record without blocks",
-       [](RunCheckTest& t) {
-         t.PatchTable(4 + 12, {0, 0});
-       },
-       5,
-       {},
-       ""},
-      {"second record without blocks",
-       [](RunCheckTest& t) {
-         t.PatchTable(4 + 36 + 3 + 12, {0, 0});
-       },
-       5,
-       {Line("a.bin", {0, 0, 0})},
-       "a.bin"},
       {"b.bin vanished",
        [b](RunCheckTest&) { ::unlink(b.c_str()); },
        3,
@@ -461,11 +447,6 @@ TEST_F(RunCheckTest, StoppedRunsWriteTheReportWithTheError) {
          ::mkfifo(b.c_str(), 0600);
        },
        3,
-       {Line("a.bin", {0, 0, 0})},
-       "b.bin"},
-      {"b.bin emptied",
-       [b](RunCheckTest&) { WriteFile(b, ""); },
-       5,
        {Line("a.bin", {0, 0, 0})},
        "b.bin"},
       {"b.bin cannot be opened",
@@ -527,14 +508,31 @@ TEST_F(RunCheckTest, StoppedRunsWriteTheReportWithTheError) {
   }
 }
 
-TEST_F(RunCheckTest, NegativeCountReadsNoRecord) {
+TEST_F(RunCheckTest, NegativeCountIsAnUnreadableTable) {
   for (uint8_t high : {0x80, 0xff}) {
     Make(kThreeFiles);
     PatchTable(0, {0xff, high});
-    ASSERT_EQ(Check(), kOk);
-    EXPECT_EQ(ReportText(), Report({}, "Pass"));
+    ASSERT_EQ(Check(), kErrGetCheckTableInfo);
+    EXPECT_EQ(ReportText(), Report({}, "Error: Get Check Table Info."));
     EXPECT_EQ(session.exitCode, kExitPassed);
+    EXPECT_NE(window.texts[kIdStatusLine].find("Passed"), 0u);
   }
+}
+
+TEST_F(RunCheckTest, EmptyFilesCheckAndAnEmptiedFileDiffers) {
+  Make({{"a.bin", ""}, {"b.bin", Bytes(20, 9, 11)}});
+  ASSERT_EQ(Check(), kOk);
+  EXPECT_EQ(session.runContext.runState, 0);
+  EXPECT_EQ(ReportText(), Report({Line("a.bin", {0, 0, 0}), Line("b.bin", {0, 0, 0})}, "Pass"));
+  // Emptied, with its time put back: the size and the block count differ.
+  struct stat st {};
+  ASSERT_EQ(::stat((dir / "b.bin").c_str(), &st), 0);
+  WriteFile(dir / "b.bin", "");
+  struct timespec times[2] = {st.st_atim, st.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, (dir / "b.bin").c_str(), times, 0), 0);
+  ASSERT_EQ(Check(), kOk);
+  EXPECT_EQ(session.exitCode, kExitDiffers);
+  EXPECT_EQ(ReportText(), Report({Line("a.bin", {0, 0, 0}), Line("b.bin", {1, 0, 1})}, "Fail"));
 }
 
 TEST_F(RunCheckTest, TableCutAtEveryLength) {
@@ -554,37 +552,12 @@ TEST_F(RunCheckTest, TableCutAtEveryLength) {
       EXPECT_EQ(session.runContext.runState, 42);
       continue;
     }
-    // A missing record reads as a cleared one (no blocks: 5); a cut name names no file
-    // (3); missing sums read as 0.
-    EXPECT_TRUE(code == kOk || code == kErrOpenExe || code == kErrNoMemory) << code;
-    std::string text = ReportText();
-    if (code == kOk) {
-      EXPECT_EQ(session.runContext.runState, 1) << "the missing sums differ";
-      EXPECT_EQ(text.substr(text.size() - 20), "Total        : Fail\n");
-    } else {
-      EXPECT_EQ(session.runContext.runState, code * 100);
-      std::string total = "Total        : " + ErrorText(session, code) + "\n";
-      EXPECT_EQ(text.substr(text.size() - total.size()), total);
-    }
-  }
-  struct {
-    size_t length;
-    ErrorCode code;
+    // What the table ends before is unknown: never zeros, never a pass.
+    EXPECT_EQ(code, kErrGetCheckTableInfo);
+    EXPECT_EQ(session.runContext.runState, 800);
     std::vector<std::string> lines;
-  } exact[] = {
-      {4, 5, {}},                                                     // header only
-      {16, 5, {}},                                                    // block count missing
-      {17, 3, {}},                                                    // name missing
-      {20, 3, {}},                                                    // name cut to "a."
-      {23, 5, {Line("a.bin", {0, 0, 1})}},                            // sum missing
-      {41, 5, {Line("a.bin", {0, 0, 0})}},                            // first record whole
-      {78, 0, {Line("a.bin", {0, 0, 0}), Line("b.bin", {0, 0, 1})}},  // last sum missing
-  };
-  for (const auto& e : exact) {
-    SCOPED_TRACE("table cut to " + std::to_string(e.length) + " bytes");
-    WriteFile(session.settings.TablePath, table.substr(0, e.length));
-    EXPECT_EQ(Check(), e.code);
-    EXPECT_EQ(ReportText(), Report(e.lines, e.code == 0 ? "Fail" : ErrorText(session, e.code)));
+    if (length >= 4 + 37) lines.push_back(Line("a.bin", {0, 0, 0}));
+    EXPECT_EQ(ReportText(), Report(lines, "Error: Get Check Table Info."));
   }
 }
 
@@ -592,24 +565,24 @@ TEST_F(RunCheckTest, TableReadWithAnotherNameWidth) {
   const std::vector<std::pair<std::string, std::string>> files = {{"a.bin", Bytes(10, 1, 3)},
                                                                   {"b.bin", Bytes(20, 9, 11)}};
   // Made at 40, read at 22: the first record's sum is read from its zero-filled name
-  // field, and the second record begins inside that field (size 0, no blocks).
+  // field, and the second record begins inside that field: no name, so no file to open.
   Make(files, 40);
   WriteSettings(22, "", "");
-  EXPECT_EQ(Check(), kErrNoMemory);
-  EXPECT_EQ(session.runContext.runState, 500);
+  EXPECT_EQ(Check(), kErrOpenExe);
+  EXPECT_EQ(session.runContext.runState, 300);
   EXPECT_EQ(session.exitCode, kExitDiffers);
-  EXPECT_EQ(ReportText(), Report({Line("a.bin", {0, 0, 1})}, "Error: No Memory."));
+  EXPECT_EQ(ReportText(), Report({Line("a.bin", {0, 0, 1})}, "Error: Open Exe."));
 
-  // Made at 22, read at 40: the first record reaches into the second, whose rest reads as
-  // a record cut short without blocks.
+  // Made at 22, read at 40: the first record reaches into the second, and the table ends
+  // before the records it promises.
   Make(files, 22);
   WriteSettings(40, "", "");
-  EXPECT_EQ(Check(), kErrNoMemory);
-  EXPECT_EQ(session.runContext.runState, 500);
+  EXPECT_EQ(Check(), kErrGetCheckTableInfo);
+  EXPECT_EQ(session.runContext.runState, 800);
   std::string line = "a.bin" + std::string(35, ' ') + "  Pass       Pass       Fail\n";
   std::string text = ReportText();
   EXPECT_NE(text.find("Check.Sum\n" + line + std::string(71, '-') +
-                      "\nTotal        : Error: No Memory.\n"),
+                      "\nTotal        : Error: Get Check Table Info.\n"),
             std::string::npos)
       << text;
 }

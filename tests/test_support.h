@@ -48,6 +48,9 @@ class CurrentDirectory {
 void WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);
 bool FileExists(const std::string& path);
+// The names in a directory that a writer gave a file of its own until it was complete
+// (name.tmp-...), sorted.
+std::vector<std::string> TemporaryFilesIn(const std::string& directory);
 
 // The real POSIX platform, with the parts a test must control replaced: the Windows and
 // system directories, the program's own path, the clock and zone, the guard directory,
@@ -75,8 +78,8 @@ class TestPlatform : public PlatformWrapper {
   std::string programPath = "/opt/talven/bin/talven";
   std::string windowsDirectory = "/etc";
   std::string systemDirectory = "/usr/lib";
-  std::optional<int64_t> utcOffset;     // unset: the real zone
-  std::optional<int> daylightBias;      // unset: the real zone
+  std::optional<int64_t> utcOffset;  // unset: the real zone
+  std::optional<int> daylightBias;   // unset: the real zone
   LocalDateTime localNow{2012, 6, 4, 9, 5, 1};
   bool japanese = false;
   std::function<std::unique_ptr<CheckRunComponent>()> componentFactory;

@@ -135,13 +135,21 @@ TEST_F(VerifyCliTest, OutcomesAndExitStatuses) {
          ::unlink((t.dir / "c.bin").c_str());
        },
        254, "Error :" + cPath + "\nError: Open Exe.\n"},
-      {"a file was emptied", [](VerifyCliTest& t) { WriteFile(t.dir / "c.bin", ""); }, 253,
-       "Error :" + cPath + "\nError: No Memory.\n"},
+      {"a file was emptied", [](VerifyCliTest& t) { WriteFile(t.dir / "c.bin", ""); }, 254, ""},
       {"the table is missing", [](VerifyCliTest& t) { ::unlink((t.dir / "talven.tbl").c_str()); },
-       253, "Error: Open Check Table.\n"},
+       253, "Error :" + (dir / "talven.tbl") + "\nError: Open Check Table.\n"},
+      {"the table was cut short",
+       [](VerifyCliTest& t) {
+         std::string table = ReadFile(t.dir / "talven.tbl");
+         WriteFile(t.dir / "talven.tbl", table.substr(0, table.size() - 1));
+       },
+       253, "Error :" + (dir / "talven.tbl") + "\nError: Get Check Table Info.\n"},
       {"the report's directory is missing",
        [](VerifyCliTest& t) { t.Prepare("Result=absent/check.tbl\n"); }, 253,
-       "Error: Open Check Result.\n"},
+       "Error :" + (dir / "absent/check.tbl") + "\nError: Open Check Result.\n"},
+      {"the report would replace the settings file",
+       [](VerifyCliTest& t) { t.Prepare("Result=talven.ini\n"); }, 253,
+       "Error :" + (dir / "talven.ini") + "\nError: Open Check Result.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -158,7 +166,7 @@ TEST_F(VerifyCliTest, MissingTableLeavesAnEarlierReport) {
   WriteFile(dir / "check.tbl", "an earlier report");
   Finished checked = Verify();
   EXPECT_EQ(checked.status, 253);
-  EXPECT_EQ(checked.out, "Error: Open Check Table.\n");
+  EXPECT_EQ(checked.out, "Error :" + (dir / "talven.tbl") + "\nError: Open Check Table.\n");
   EXPECT_EQ(ReadFile(dir / "check.tbl"), "an earlier report");
 }
 
@@ -172,11 +180,11 @@ TEST_F(VerifyCliTest, MakeAndVerifyTogether) {
     EXPECT_EQ(both.out, Closing(true)) << flags[0];
     EXPECT_TRUE(FileExists(dir / "talven.tbl"));
   }
-  // A making run that fails runs no check: exit status 0, no report.
+  // A making run that fails runs no check and says so by its status; no report.
   ::unlink((dir / "check.tbl").c_str());
   ::unlink((dir / "c.bin").c_str());
   Finished failed = RunTalven({"-MAKE", "-VERIFY", "-INI", ini}, runtime);
-  EXPECT_EQ(failed.status, 0);
+  EXPECT_EQ(failed.status, 253);
   EXPECT_EQ(failed.out, "Error :" + (dir / "c.bin") + "\nError: Open Exe.\n");
   EXPECT_FALSE(FileExists(dir / "check.tbl"));
 }

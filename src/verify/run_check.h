@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "messages/error_code.h"
 #include "platform/platform.h"
@@ -14,8 +15,9 @@ class Window;
 
 // The record of one checking run, shared with the report.
 struct RunContext {
-  int resultFd = -1;     // the open check-result file, or -1
-  int16_t runState = 0;  // 0 passed, 1 a file differs, ErrorCode * 100 stopped on that code
+  int resultFd = -1;       // the open check-result file, or -1
+  std::string resultTemp;  // its name until it is renamed onto ResultPath
+  int16_t runState = 0;    // 0 passed, 1 a file differs, ErrorCode * 100 stopped on that code
   // The CompareFlags of the file compared last: 1 where it differs.
   int16_t sizeFlag = 0;
   int16_t timeFlag = 0;
@@ -35,8 +37,8 @@ ErrorCode RunCheck(Session& session, Window* window);
 ErrorCode RunWindowlessCheck(Session& session);
 
 // Sets the three CompareFlags of context from the stored and the current record. Always 0.
-ErrorCode CompareRecords(const CheckRecord& stored, const CheckRecord& current,
-                         RunContext& context, Session& session);
+ErrorCode CompareRecords(const CheckRecord& stored, const CheckRecord& current, RunContext& context,
+                         Session& session);
 
 // True when two last-write times count as different: more than a day apart, once both are
 // cut to the whole second, unless the distance is exactly once or twice the zone's

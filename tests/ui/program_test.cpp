@@ -12,12 +12,9 @@ namespace {
 
 // No display; the guards in the scratch directory, so a running talven does not interfere.
 EnvChanges Headless(const TempDir& dir) {
-  return {{"DISPLAY", ""},
-          {"WAYLAND_DISPLAY", ""},
-          {"QT_QPA_PLATFORM", ""},
-          {"XDG_RUNTIME_DIR", dir / ".guards"},
-          {"LANG", "C"},
-          {"LC_ALL", ""},
+  return {{"DISPLAY", ""},         {"WAYLAND_DISPLAY", ""},
+          {"QT_QPA_PLATFORM", ""}, {"XDG_RUNTIME_DIR", dir / ".guards"},
+          {"LANG", "C"},           {"LC_ALL", ""},
           {"LC_MESSAGES", ""}};
 }
 
@@ -39,21 +36,21 @@ TEST_F(ProgramTest, DialogRunWithoutDisplayEndsWithOneLineAndZero) {
 }
 
 TEST_F(ProgramTest, WindowlessRunsWorkWithoutDisplay) {
-  ProcessResult make = RunProcess({TalvenProgram(), "-MAKE", "-INI", dir / "talven.ini"},
-                                  Headless(dir));
+  ProcessResult make =
+      RunProcess({TalvenProgram(), "-MAKE", "-INI", dir / "talven.ini"}, Headless(dir));
   EXPECT_EQ(make.signal, 0);
   EXPECT_EQ(make.exitCode, 0);
   EXPECT_TRUE(FileExists(dir / "talven.tbl"));
-  ProcessResult verify = RunProcess({TalvenProgram(), "-VERIFY", "-INI", dir / "talven.ini"},
-                                    Headless(dir));
+  ProcessResult verify =
+      RunProcess({TalvenProgram(), "-VERIFY", "-INI", dir / "talven.ini"}, Headless(dir));
   EXPECT_EQ(verify.signal, 0);
   EXPECT_EQ(verify.exitCode, 255);  // -1: passed
   EXPECT_EQ(verify.out.rfind("Check is finished. << Integrity Check Passed >>\n", 0), 0u);
 
   // An error without a window goes to standard output; there is no box to show.
   ::unlink((dir / "talven.tbl").c_str());
-  ProcessResult failed = RunProcess({TalvenProgram(), "-VERIFY", "-INI", dir / "talven.ini"},
-                                    Headless(dir));
+  ProcessResult failed =
+      RunProcess({TalvenProgram(), "-VERIFY", "-INI", dir / "talven.ini"}, Headless(dir));
   EXPECT_EQ(failed.signal, 0);
   EXPECT_NE(failed.out.find("Error: Open Check Table.\n"), std::string::npos);
 }
@@ -66,10 +63,10 @@ TEST_F(ProgramTest, SecondInstanceWithoutDisplayPrintsMessage102) {
   PosixPlatform other(options);
   auto guard = other.TakeGuard("VESTORIA_PROGRAM_CHECK", &held);
   ASSERT_TRUE(guard);
-  ProcessResult r = RunProcess({TalvenProgram(), "-MAKE", "-INI", dir / "talven.ini"},
-                               Headless(dir));
+  ProcessResult r =
+      RunProcess({TalvenProgram(), "-MAKE", "-INI", dir / "talven.ini"}, Headless(dir));
   EXPECT_EQ(r.signal, 0);
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, 253);
   EXPECT_EQ(r.out, "This Application is already invoked.\n");
   EXPECT_FALSE(FileExists(dir / "talven.tbl"));
 }
@@ -81,14 +78,13 @@ TEST_F(ProgramTest, UnreachableDisplayCountsAsNone) {
   for (auto& [name, value] : env) {
     if (name == "DISPLAY") value = ":9731";
   }
-  ProcessResult make =
-      RunProcess({TalvenProgram(), "-MAKE", "-INI", dir / "talven.ini"}, env);
+  ProcessResult make = RunProcess({TalvenProgram(), "-MAKE", "-INI", dir / "talven.ini"}, env);
   EXPECT_EQ(make.signal, 0);
   EXPECT_EQ(make.exitCode, 0);
   ::unlink((dir / "a.txt").c_str());
   ProcessResult failed = RunProcess({TalvenProgram(), "-MAKE", "-INI", dir / "talven.ini"}, env);
   EXPECT_EQ(failed.signal, 0);
-  EXPECT_EQ(failed.exitCode, 0);
+  EXPECT_EQ(failed.exitCode, 253);
   EXPECT_EQ(failed.out, "Error :" + (dir / "a.txt") + "\nError: Open Exe.\n");
   ProcessResult dialog = RunProcess({TalvenProgram(), "-INI", dir / "talven.ini"}, env);
   EXPECT_EQ(dialog.signal, 0);
@@ -103,10 +99,13 @@ TEST_F(ProgramTest, WindowlessErrorsNeverWaitOnAnInvisibleBox) {
     for (auto& [name, value] : env) {
       if (name == "QT_QPA_PLATFORM") value = platformName;
     }
-    ProcessResult failed = RunProcess({TalvenProgram(), "-VERIFY", "-INI", dir / "none.ini"}, env);
-    EXPECT_FALSE(failed.timedOut) << platformName;
-    EXPECT_EQ(failed.exitCode, 253) << platformName;
-    EXPECT_EQ(failed.out, "Error: Open Check Table.\n") << platformName;
+    for (const char* mode : {"-MAKE", "-VERIFY"}) {
+      ProcessResult failed = RunProcess({TalvenProgram(), mode, "-INI", dir / "none.ini"}, env);
+      EXPECT_FALSE(failed.timedOut) << platformName << mode;
+      EXPECT_EQ(failed.exitCode, 253) << platformName << mode;
+      EXPECT_EQ(failed.out, "Error :" + (dir / "none.ini") + "\nError: Settings file not found.\n")
+          << platformName << mode;
+    }
   }
 }
 
