@@ -6,6 +6,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev fonts-noto-cjk
   hyperfine
+  # The manual pages' and the desktop entry's checks, and the icons' script.
+  man-db groff-base desktop-file-utils python3
 )
 missing=()
 for p in "${packages[@]}"; do
