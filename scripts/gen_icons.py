@@ -1,11 +1,15 @@
 #!/usr/bin/env python3
 """Draws icon 128, the application icon, as 16-colour PNG files.
 
-Two sizes (32 x 32 and 16 x 16) for each language: a sheet of listed files with a green
-tick for English, the same sheet with a red seal holding a white tick for Japanese.
-The palette is the classic 16-colour one; magenta is the transparent colour.
+A sheet of listed files with a green tick for English, the same sheet with a red seal
+holding a white tick for Japanese. The palette is the classic 16-colour one; magenta is
+the transparent colour. Two sets are written under the root (default: the source tree):
 
-Usage: scripts/gen_icons.py [output directory]   (default: src/resources/icons)
+  src/resources/icons/icon128_<en|ja>_<32|16>.png   the dialogs' icons, built into talven
+  data/icons/hicolor/<N>x<N>/apps/talven.png        the desktop icon (English), N = 16, 32,
+                                                    48, 256, installed in the hicolor theme
+
+Usage: scripts/gen_icons.py [root]
 """
 import math
 import os
@@ -30,6 +34,10 @@ class Canvas:
     def set(self, x, y, colour):
         if 0 <= x < self.size and 0 <= y < self.size:
             self.px[y][x] = colour
+
+    def dot(self, x, y, t, colour):
+        """A t x t square centred on (x, y); one pixel where t is 1."""
+        self.rect(x - t // 2, y - t // 2, x - t // 2 + t - 1, y - t // 2 + t - 1, colour)
 
     def rect(self, x0, y0, x1, y1, colour):
         for y in range(y0, y1 + 1):
@@ -60,32 +68,34 @@ def sheet(c, s):
     """A white sheet with a folded corner and lines of text, scaled to s (1 = 32 px)."""
     left, top, right, bottom = round(5 * s), round(2 * s), round(22 * s), round(28 * s)
     fold = max(2, round(5 * s))
+    # Strokes are one pixel up to 48 px and grow with larger sizes.
+    t = max(1, round(s / 2))
     c.rect(left, top, right, bottom, WHITE)
     for x in range(left, right + 1):
-        c.set(x, top, BLACK)
-        c.set(x, bottom, BLACK)
+        c.dot(x, top, t, BLACK)
+        c.dot(x, bottom, t, BLACK)
     for y in range(top, bottom + 1):
-        c.set(left, y, BLACK)
-        c.set(right, y, BLACK)
+        c.dot(left, y, t, BLACK)
+        c.dot(right, y, t, BLACK)
     # The folded corner: cut away, then the fold in silver with a gray edge.
-    for i in range(fold):
-        for j in range(fold - i):
-            c.set(right - j, top + i, CLEAR)
+    for i in range(fold + t // 2 + 1):
+        for j in range(fold - i + t // 2 + 1 if t > 1 else fold - i):
+            c.set(right + t // 2 - j, top - t // 2 + i, CLEAR)
     for i in range(fold + 1):
-        c.set(right - fold + i, top + i, BLACK)
+        c.dot(right - fold + i, top + i, t, BLACK)
     for i in range(1, fold):
-        for j in range(i):
+        for j in range(i - t // 2 - (1 if t > 1 else 0)):
             c.set(right - fold + 1 + j, top + i, SILVER)
-    c.set(right - fold, top, BLACK)
+    c.dot(right - fold, top, t, BLACK)
     for y in range(top, top + fold + 1):
-        c.set(right - fold, y, BLACK)
+        c.dot(right - fold, y, t, BLACK)
     for x in range(right - fold, right + 1):
-        c.set(x, top + fold, BLACK)
+        c.dot(x, top + fold, t, BLACK)
     # Lines of listed files.
     step = max(2, round(4 * s))
     y = top + fold + step - 1
     while y < bottom - step:
-        c.rect(left + max(2, round(3 * s)), y, right - max(2, round(4 * s)), y, NAVY)
+        c.rect(left + max(2, round(3 * s)), y, right - max(2, round(4 * s)), y + t - 1, NAVY)
         y += step
 
 
@@ -127,16 +137,23 @@ def png(canvas):
             + chunk(b"IEND", b""))
 
 
+def write(path, canvas):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(png(canvas))
+    print(path)
+
+
 def main():
-    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
-        os.path.dirname(os.path.abspath(__file__)), "..", "src", "resources", "icons")
-    os.makedirs(out, exist_ok=True)
+    root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
+        os.path.dirname(os.path.abspath(__file__)), "..")
     for language in ("en", "ja"):
         for size in (32, 16):
-            path = os.path.join(out, "icon128_%s_%d.png" % (language, size))
-            with open(path, "wb") as f:
-                f.write(png(draw(size, language)))
-            print(path)
+            write(os.path.join(root, "src", "resources", "icons",
+                               "icon128_%s_%d.png" % (language, size)), draw(size, language))
+    for size in (16, 32, 48, 256):
+        write(os.path.join(root, "data", "icons", "hicolor", "%dx%d" % (size, size), "apps",
+                           "talven.png"), draw(size, "en"))
 
 
 if __name__ == "__main__":

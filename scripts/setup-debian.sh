@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Installs what building, testing and benchmarking TALVEN need on Debian 12.
+# Installs what building, testing, packaging and benchmarking TALVEN need on Debian 12.
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev fonts-noto-cjk
   hyperfine
+  # The manual pages' and the desktop entry's checks, and the icons' script.
+  man-db groff-base desktop-file-utils python3
+  # The Debian package: dpkg-shlibdeps computes its dependencies, cpack needs file.
+  dpkg-dev file
 )
 missing=()
 for p in "${packages[@]}"; do

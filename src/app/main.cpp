@@ -3,7 +3,9 @@
 //
 // A QApplication is made only when something is to be shown: the dialog run, or the
 // application's message box. The window-less runs (-MAKE, -VERIFY) never need one, so they
-// work on a machine without a display.
+// work on a machine without a display. --help and --version answer before any of this.
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +21,40 @@
 #include "ui/qt_dialog_runner.h"
 
 namespace {
+
+constexpr char kUsage[] =
+    "usage: talven [-MAKE] [-VERIFY] [-INI <settings file>] [-CHK <value>] [-AUTO]\n"
+    "              [-PROJECT] [<parameter>]\n"
+    "       talven --help | --version\n"
+    "\n"
+    "Checks a configured set of files for tampering. Without -MAKE or -VERIFY the dialog\n"
+    "opens. Flags start with '-' or '/' and are matched in any case.\n"
+    "\n"
+    "  -MAKE            make the check table and the settings copy, without a window\n"
+    "  -VERIFY          check the listed files against the table, without a window;\n"
+    "                   with -MAKE, after a successful making run\n"
+    "  -INI <file>      the settings file (default: the program's path, ending in .ini)\n"
+    "  -CHK <value>     accepted; the value is not used\n"
+    "  -AUTO, -PROJECT  accepted; no effect\n"
+    "  <parameter>      when not empty, the check-run component brackets every check\n"
+    "  --help           show this text and end (only as the first argument)\n"
+    "  --version        show the program's name and version and end (likewise)\n"
+    "\n"
+    "Exit codes:\n"
+    "  0    no check ran: the dialog closed without Execute, a successful making run,\n"
+    "       a refused second dialog\n"
+    "  255  (-1) the last check passed\n"
+    "  254  (-2) a file differs, also when the check later stopped on an error\n"
+    "  253  (-3) without a window only: -VERIFY could not check before any difference,\n"
+    "       -MAKE stopped on an error, or another instance runs\n"
+    "\n"
+    "See talven(1) for the settings file.\n";
+
+// Writes text to standard output; 0 when it all arrived, 1 otherwise.
+int PrintAndEnd(const char* text) {
+  std::fputs(text, stdout);
+  return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+}
 
 // Makes the one QApplication on first use and keeps it until the program ends.
 class QtHost {
@@ -52,6 +88,14 @@ class LazyDialogRunner : public talven::DialogRunner {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Answered before the instance guard, the settings or Qt are touched, so they work on any
+  // machine and while another instance runs. Only as the first argument: the rest of the
+  // command line keeps its single-dash flags.
+  if (argc > 1 && std::strcmp(argv[1], "--help") == 0) return PrintAndEnd(kUsage);
+  if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
+    return PrintAndEnd("talven " TALVEN_VERSION "\n");
+  }
+
   talven::PosixPlatformOptions options;
   options.componentLibrary = TALVEN_COMPONENT_PATH;
   talven::PosixPlatform platform(options);

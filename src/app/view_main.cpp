@@ -1,6 +1,7 @@
 // talven-view: shows a check-result report.
 //
-//   talven-view [--print] <check-result file>
+//   talven-view [--print] [--] <check-result file>
+//   talven-view --help | --version
 //
 // Like the viewer it stands in for, it joins all its arguments with single blanks into one
 // file name, so an unquoted path with blanks arrives whole. The report is printed on
@@ -25,8 +26,32 @@
 namespace {
 
 constexpr char kUsage[] =
-    "usage: talven-view [--print] <check-result file>\n"
-    "Shows a check-result report; --print writes it to standard output.\n";
+    "usage: talven-view [--print] [--] <check-result file>\n"
+    "       talven-view --help | --version\n"
+    "\n"
+    "Shows a check-result report of talven in a window, or on standard output with\n"
+    "--print or where no display is available. The words after the options are joined\n"
+    "with single blanks into one file name.\n"
+    "\n"
+    "  --print    write the report to standard output in reading order\n"
+    "  --         end of the options: a file may be named \"--print\"\n"
+    "  --help     show this text and end\n"
+    "  --version  show the program's name and version and end\n"
+    "\n"
+    "Exit codes:\n"
+    "  0  the report was shown or printed\n"
+    "  1  the file is not a check result or cannot be read, or printing failed\n"
+    "  2  no file was named\n"
+    "\n"
+    "See talven-view(1).\n";
+
+constexpr char kVersion[] = "talven-view " TALVEN_VERSION "\n";
+
+// Writes text to standard output; 0 when it all arrived, 1 otherwise.
+int PrintAndEnd(const char* text) {
+  std::fputs(text, stdout);
+  return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+}
 
 void PrintError(const std::string& text) {
   std::fputs(("talven-view: " + text + "\n").c_str(), stderr);
@@ -43,8 +68,9 @@ int main(int argc, char** argv) {
     if (words[first] == "--print") {
       print = true;
     } else if (words[first] == "--help") {
-      std::fputs(kUsage, stdout);
-      return 0;
+      return PrintAndEnd(kUsage);
+    } else if (words[first] == "--version") {
+      return PrintAndEnd(kVersion);
     } else if (words[first] == "--") {
       ++first;
       break;

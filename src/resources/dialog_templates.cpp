@@ -15,7 +15,8 @@ constexpr ControlKind kIconKind = ControlKind::kIcon;
 constexpr ControlTemplate kMainEnglish[] = {
     {1, kDefault, "Execute", {222, 7, 50, 14}, true, false, false, 0},
     {2, kButton, "Cancel", {222, 23, 50, 14}, true, false, false, 0},
-    {1000, kButton, "Browse...", {222, 40, 50, 14}, true, false, false, 0},
+    // The make-table mode's text; check mode sets "Browse..." when the dialog opens.
+    {1000, kButton, "Make Table", {222, 40, 50, 14}, true, false, false, 0},
     {kNoControlId, kGroup, "", {7, 3, 207, 59}, false, false, false, 0},
     {1001, kText, "Static", {13, 13, 195, 44}, false, false, false, 0},
     {1002, kText, "", {7, 68, 259, 34}, false, false, false, 0},
@@ -30,8 +31,10 @@ constexpr ControlTemplate kMainJapanese[] = {
     {1002, kText, "", {9, 68, 211, 34}, false, false, false, 0},
 };
 
-constexpr const char kAboutLine1[] = "TALVEN Version 1.0";
+constexpr const char kAboutLine1[] = "TALVEN Version " TALVEN_VERSION;
 constexpr const char kAboutLine2[] = "File integrity checker";
+constexpr const char kAboutLine1Japanese[] = "TALVEN バージョン " TALVEN_VERSION;
+constexpr const char kAboutLine2Japanese[] = "ファイル改ざんチェッカー";
 
 constexpr ControlTemplate kAboutEnglish[] = {
     {kNoControlId, kIconKind, "", {11, 17, 20, 20}, false, false, false, kIconApplication},
@@ -42,8 +45,8 @@ constexpr ControlTemplate kAboutEnglish[] = {
 
 constexpr ControlTemplate kAboutJapanese[] = {
     {kNoControlId, kIconKind, "", {11, 11, 20, 20}, false, false, false, kIconApplication},
-    {kNoControlId, kText, kAboutLine1, {40, 10, 119, 8}, false, false, true, 0},
-    {kNoControlId, kText, kAboutLine2, {40, 25, 119, 8}, false, false, false, 0},
+    {kNoControlId, kText, kAboutLine1Japanese, {40, 10, 119, 8}, false, false, true, 0},
+    {kNoControlId, kText, kAboutLine2Japanese, {40, 25, 119, 8}, false, false, false, 0},
     {1, kDefault, "OK", {178, 7, 32, 14}, true, true, false, 0},
 };
 
@@ -54,8 +57,8 @@ constexpr DialogTemplate kTemplates[] = {
      true, false, false, true, 1, 2, kMainJapanese, std::size(kMainJapanese)},
     {kDialogAbout, Language::kEnglish, "About TALVEN", "MS Sans Serif", 8, 217, 55, true,
      false, false, false, 1, 1, kAboutEnglish, std::size(kAboutEnglish)},
-    {kDialogAbout, Language::kJapanese, "About TALVEN", "MS Sans Serif", 8, 217, 48, true,
-     false, false, false, 1, 1, kAboutJapanese, std::size(kAboutJapanese)},
+    {kDialogAbout, Language::kJapanese, "TALVEN のバージョン情報", "ＭＳ Ｐゴシック", 9, 217, 48,
+     true, false, false, false, 1, 1, kAboutJapanese, std::size(kAboutJapanese)},
 };
 
 }  // namespace
@@ -65,6 +68,10 @@ const DialogTemplate* FindDialogTemplate(int id, Language language) {
     if (dialog.id == id && dialog.language == language) return &dialog;
   }
   return nullptr;
+}
+
+const char* AboutMenuText(Language language) {
+  return language == Language::kJapanese ? "バージョン情報(&A)..." : "About TALVEN...";
 }
 
 const ControlTemplate* FindControl(const DialogTemplate& dialog, int id) {

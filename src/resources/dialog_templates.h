@@ -63,6 +63,9 @@ struct DialogTemplate {
 // The template of a dialog in a language; nullptr for an id that has none.
 const DialogTemplate* FindDialogTemplate(int id, Language language);
 
+// The text of the context-menu entry that opens the About box ('&' marks the mnemonic).
+const char* AboutMenuText(Language language);
+
 // A control of a template by its identifier; nullptr where the template has none.
 const ControlTemplate* FindControl(const DialogTemplate& dialog, int id);
 

@@ -92,7 +92,7 @@ bool CTALVENDlg::OnInitDialog() {
     SetItemText(kIdButton1000, ToDisplay(session_, LoadString(session_, kBrowseText)));
     button1000Enabled_ = false;
   } else {
-    button1000Enabled_ = true;  // keeps its template text
+    button1000Enabled_ = true;  // keeps its template text: "Make Table"
   }
   s.ProgramName = ReadSettingString(session_, "Program", "Name", "", kProgramNameBuffer);
   SetStatusText(session_, this, kIdIntroText, kIntroText, &s.ProgramName);
@@ -153,8 +153,7 @@ void CTALVENDlg::contextMenuEvent(QContextMenuEvent* event) {
   if (Running()) return;
   // There is no system menu to hold the About command; the context menu offers it.
   QMenu menu(this);
-  const DialogTemplate& about = TemplateFor(kDialogAbout, session_.language);
-  QAction* entry = menu.addAction(QString::fromUtf8(about.caption) + QStringLiteral("..."));
+  QAction* entry = menu.addAction(QString::fromUtf8(AboutMenuText(session_.language)));
   if (menu.exec(event->globalPos()) == entry) OnSysCommand(kCommandAbout, 0);
 }
 

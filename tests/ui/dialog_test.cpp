@@ -18,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include "app/app.h"
 #include "checktable/make_run.h"
@@ -170,6 +171,10 @@ TEST_F(DialogTest, LayoutFollowsTheTemplateInDialogUnits) {
   EXPECT_GE(status->height(), 3 * status->fontMetrics().height());
   EXPECT_FALSE(dlg.windowFlags() & Qt::WindowMinimizeButtonHint);
   EXPECT_FALSE(dlg.windowFlags() & Qt::WindowMaximizeButtonHint);
+  // The flags reach the window the window system manages: it offers no maximise button.
+  ASSERT_NE(dlg.windowHandle(), nullptr);
+  EXPECT_FALSE(dlg.windowHandle()->flags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_TRUE(dlg.windowHandle()->flags() & Qt::WindowCloseButtonHint);
 }
 
 TEST_F(DialogTest, JapaneseTemplateInBothModes) {
@@ -320,7 +325,7 @@ TEST_F(DialogTest, MakeTableModeWritesTheTableAndTheCopy) {
     WriteSettings(mode);
     Open();
     EXPECT_TRUE(dialog->MakeTableMode());
-    EXPECT_EQ(Text(kIdButton1000), "Browse...");  // the template's own text
+    EXPECT_EQ(Text(kIdButton1000), "Make Table");  // the template's own text
     EXPECT_TRUE(Enabled(kIdButton1000));
     RunAndWait([this] { QTest::mouseClick(Button(kIdButton1000), Qt::LeftButton); });
     EXPECT_TRUE(presenter.boxes.empty());
@@ -345,7 +350,7 @@ TEST_F(DialogTest, ExecuteInMakeTableModeLeavesButton1000Alone) {
   RunAndWait([this] { QTest::mouseClick(Button(kIdButton1000), Qt::LeftButton); });
   Execute();
   EXPECT_EQ(session.exitCode, kExitPassed);
-  EXPECT_EQ(Text(kIdButton1000), "Browse...");
+  EXPECT_EQ(Text(kIdButton1000), "Make Table");
   EXPECT_TRUE(Enabled(kIdButton1000));
   EXPECT_EQ(Text(kIdStatusLine), PassedStatus());
 }
@@ -449,37 +454,67 @@ TEST_F(DialogTest, SystemCommands16To31OpenTheAboutBox) {
   EXPECT_TRUE(dlg.isVisible());
 }
 
-TEST_F(DialogTest, ContextMenuOffersTheAboutBox) {
+TEST_F(DialogTest, ContextMenuOffersTheAboutBoxInTheUsersLanguage) {
+  struct Case {
+    Language language;
+    const char* entry;
+    const char* title;
+  } cases[] = {{Language::kEnglish, "About TALVEN...", "About TALVEN"},
+               {Language::kJapanese, "バージョン情報(&A)...", "TALVEN のバージョン情報"}};
   WriteSettings("MakeTbl=0");
-  CTALVENDlg& dlg = Open();
-  QString title;
-  QTimer::singleShot(0, [&] {
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    ASSERT_NE(menu, nullptr);
-    ASSERT_EQ(menu->actions().size(), 1);
-    EXPECT_EQ(menu->actions()[0]->text().toStdString(), "About TALVEN...");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    session.language = c.language;
+    CTALVENDlg& dlg = Open();
+    std::string entry;
+    QString title;
     QTimer::singleShot(0, [&] {
-      if (auto* box = qobject_cast<CAboutDlg*>(QApplication::activeModalWidget())) {
-        title = box->windowTitle();
-        box->accept();
-      }
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      ASSERT_NE(menu, nullptr);
+      ASSERT_EQ(menu->actions().size(), 1);
+      entry = menu->actions()[0]->text().toStdString();
+      QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<CAboutDlg*>(QApplication::activeModalWidget())) {
+          title = box->windowTitle();
+          box->accept();
+        }
+      });
+      menu->setActiveAction(menu->actions()[0]);
+      QTest::keyClick(menu, Qt::Key_Return);
     });
-    menu->setActiveAction(menu->actions()[0]);
-    QTest::keyClick(menu, Qt::Key_Return);
-  });
-  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), dlg.mapToGlobal(QPoint(5, 5)));
-  QApplication::sendEvent(&dlg, &event);
-  EXPECT_EQ(title.toStdString(), "About TALVEN");
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), dlg.mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(&dlg, &event);
+    EXPECT_EQ(entry, c.entry);
+    EXPECT_EQ(title.toStdString(), c.title);
+  }
 }
 
 TEST_F(DialogTest, AboutBoxInBothLanguages) {
-  for (Language language : {Language::kEnglish, Language::kJapanese}) {
-    session.language = language;
+  struct Case {
+    Language language;
+    const char* title;
+    std::vector<std::string> texts;
+    int height;
+  } cases[] = {
+      {Language::kEnglish,
+       "About TALVEN",
+       {"TALVEN Version " TALVEN_VERSION, "File integrity checker"},
+       55},
+      {Language::kJapanese,
+       "TALVEN のバージョン情報",
+       {"TALVEN バージョン " TALVEN_VERSION, "ファイル改ざんチェッカー"},
+       48},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    session.language = c.language;
     CAboutDlg about(session, nullptr);
-    const DialogTemplate& layout = *FindDialogTemplate(kDialogAbout, language);
+    about.show();
+    const DialogTemplate& layout = *FindDialogTemplate(kDialogAbout, c.language);
     DialogUnits units(TemplateFont(layout));
-    EXPECT_EQ(about.windowTitle().toStdString(), "About TALVEN");
-    EXPECT_EQ(about.size(), units.Size(217, language == Language::kJapanese ? 48 : 55));
+    EXPECT_EQ(about.windowTitle().toStdString(), c.title);
+    EXPECT_EQ(about.size(), units.Size(217, c.height));
+    EXPECT_FALSE(about.windowHandle()->flags() & Qt::WindowMaximizeButtonHint);
     std::vector<std::string> texts;
     bool icon = false;
     for (QLabel* label : about.findChildren<QLabel*>()) {
@@ -487,7 +522,7 @@ TEST_F(DialogTest, AboutBoxInBothLanguages) {
       if (!label->text().isEmpty()) texts.push_back(label->text().toStdString());
     }
     EXPECT_TRUE(icon);
-    EXPECT_NE(std::find(texts.begin(), texts.end(), "TALVEN Version 1.0"), texts.end());
+    EXPECT_EQ(texts, c.texts);
     auto buttons = about.findChildren<QPushButton*>();
     ASSERT_EQ(buttons.size(), 1);
     EXPECT_EQ(buttons[0]->text().toStdString(), "OK");

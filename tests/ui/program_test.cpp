@@ -71,6 +71,56 @@ TEST_F(ProgramTest, SecondInstanceWithoutDisplayPrintsMessage102) {
   EXPECT_FALSE(FileExists(dir / "talven.tbl"));
 }
 
+// --help and --version answer before anything else: without a display, while another
+// instance holds the guard, and without running what follows them.
+TEST_F(ProgramTest, HelpAndVersionAnswerBeforeAnythingElse) {
+  PosixPlatformOptions options;
+  options.guardDirectory = dir / ".guards";
+  PosixPlatform other(options);
+  bool held = false;
+  auto guard = other.TakeGuard("VESTORIA_PROGRAM_CHECK", &held);
+  ASSERT_TRUE(guard);
+  const std::vector<std::string> talvenWords = {"-MAKE",    "-VERIFY",   "-INI", "-CHK", "-AUTO",
+                                                "-PROJECT", "--version", "255",  "254",  "253"};
+  struct Case {
+    std::vector<std::string> argv;
+    std::string firstLine;
+    std::vector<std::string> mentions;
+  } cases[] = {
+      {{TalvenProgram(), "--help"}, "usage: talven [-MAKE] [-VERIFY]", talvenWords},
+      {{TalvenProgram(), "--help", "-MAKE", "-INI", dir / "talven.ini"},
+       "usage: talven [-MAKE] [-VERIFY]",
+       talvenWords},
+      {{TalvenProgram(), "--version", "-MAKE"}, "talven " TALVEN_VERSION, {}},
+      {{ViewProgram(), "--help"},
+       "usage: talven-view [--print] [--] <check-result file>",
+       {"--print", "--version", "0  ", "1  ", "2  "}},
+      {{ViewProgram(), "--version"}, "talven-view " TALVEN_VERSION, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argv[0] + " " + c.argv[1]);
+    ProcessResult r = RunProcess(c.argv, Headless(dir));
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n')).rfind(c.firstLine, 0), 0u) << r.out;
+    for (const std::string& word : c.mentions) {
+      EXPECT_NE(r.out.find(word), std::string::npos) << word;
+    }
+  }
+  EXPECT_FALSE(FileExists(dir / "talven.tbl"));  // the -MAKE after them did not run
+}
+
+// Anywhere but first, --help is a single-dash flag like any unknown one: it is ignored.
+TEST_F(ProgramTest, HelpLaterOnTheCommandLineChangesNothing) {
+  ProcessResult r =
+      RunProcess({TalvenProgram(), "-MAKE", "-INI", dir / "talven.ini", "--help"}, Headless(dir));
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out.find("usage"), std::string::npos) << r.out;
+  EXPECT_TRUE(FileExists(dir / "talven.tbl"));
+}
+
 // A DISPLAY that names no reachable X server counts as no display: the window system would
 // end the process, so talven runs without a window instead.
 TEST_F(ProgramTest, UnreachableDisplayCountsAsNone) {

@@ -1,0 +1,38 @@
+# What `cmake --install` puts beside the programs: the manual pages, the desktop entry and
+# its icons, the README with its pictures, and the examples.
+
+# The manual pages, with this build's version and component path filled in, compressed as
+# Debian keeps them.
+find_program(TALVEN_GZIP gzip REQUIRED)
+set(TALVEN_MAN_PAGES "")
+set(TALVEN_MAN_ARCHIVES "")
+foreach(page talven.1 talven-view.1)
+  set(source ${CMAKE_SOURCE_DIR}/docs/man/${page}.in)
+  set(page_file ${CMAKE_BINARY_DIR}/man/${page})
+  configure_file(${source} ${page_file} @ONLY)
+  add_custom_command(OUTPUT ${page_file}.gz
+    COMMAND ${TALVEN_GZIP} -9nkf ${page}
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/man
+    DEPENDS ${page_file}
+    COMMENT "Compressing the manual page ${page}"
+    VERBATIM)
+  list(APPEND TALVEN_MAN_PAGES ${page_file})
+  list(APPEND TALVEN_MAN_ARCHIVES ${page_file}.gz)
+endforeach()
+add_custom_target(talven_man ALL DEPENDS ${TALVEN_MAN_ARCHIVES})
+install(FILES ${TALVEN_MAN_ARCHIVES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# The desktop entry opens the dialog; its icon is drawn by scripts/gen_icons.py.
+set(TALVEN_DESKTOP_ENTRY ${CMAKE_SOURCE_DIR}/data/talven.desktop)
+set(TALVEN_ICON_SIZES 16 32 48 256)
+install(FILES ${TALVEN_DESKTOP_ENTRY} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+foreach(size ${TALVEN_ICON_SIZES})
+  install(FILES ${CMAKE_SOURCE_DIR}/data/icons/hicolor/${size}x${size}/apps/talven.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
+
+# share/doc/talven: the README, the pictures it shows, the sample and the systemd units.
+install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+file(GLOB TALVEN_DOC_PICTURES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/*.png)
+install(FILES ${TALVEN_DOC_PICTURES} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
