@@ -81,10 +81,14 @@ class VerifyCliTest : public ::testing::Test {
   Finished Make() { return RunTalven({"-MAKE", "-INI", ini}, runtime); }
   Finished Verify() { return RunTalven({"-VERIFY", "-INI", ini}, runtime); }
 
-  std::string Closing(bool passed) {
+  // What a check that went through prints: the verdict, the files that differ, the count
+  // and where the report is, with the command that shows it.
+  std::string Closing(bool passed, const std::string& differs = "", int checked = 3) {
     return std::string("Check is finished. ") +
-           (passed ? "<< Integrity Check Passed >>" : "<< Integrity Check Failed >>") +
-           "\nReport is in " + (dir / "check.tbl") + ".  Press 'Browse' to view the report.\n";
+           (passed ? "<< Integrity Check Passed >>" : "<< Integrity Check Failed >>") + "\n" +
+           differs + "Files checked: " + std::to_string(checked) + "\nReport is in " +
+           (dir / "check.tbl") + ".\nShow it with: " TALVEN_BINARY_DIR "/talven-view " +
+           (dir / "check.tbl") + "\n";
   }
 
   std::string Report() {
@@ -122,11 +126,13 @@ TEST_F(VerifyCliTest, OutcomesAndExitStatuses) {
     const char* what;
     std::function<void(VerifyCliTest&)> spoil;
     int status;
-    std::string out;  // "" : the closing text of a failed check
+    std::string out;  // the whole output, or a line that differs ending in "\n" for a
+                      // check that went through
   };
   const std::string bPath = dir / "b.bin", cPath = dir / "c.bin";
   const Case cases[] = {
-      {"a file differs", [](VerifyCliTest& t) { WriteFile(t.dir / "b.bin", "short"); }, 254, ""},
+      {"a file differs", [](VerifyCliTest& t) { WriteFile(t.dir / "b.bin", "short"); }, 254,
+       "Differs: b.bin (size, check sum)\n"},
       {"a file is missing", [](VerifyCliTest& t) { ::unlink((t.dir / "b.bin").c_str()); }, 253,
        "Error :" + bPath + "\nError: Open Exe.\n"},
       {"a file differs, then one is missing",
@@ -135,7 +141,8 @@ TEST_F(VerifyCliTest, OutcomesAndExitStatuses) {
          ::unlink((t.dir / "c.bin").c_str());
        },
        254, "Error :" + cPath + "\nError: Open Exe.\n"},
-      {"a file was emptied", [](VerifyCliTest& t) { WriteFile(t.dir / "c.bin", ""); }, 254, ""},
+      {"a file was emptied", [](VerifyCliTest& t) { WriteFile(t.dir / "c.bin", ""); }, 254,
+       "Differs: c.bin (size, check sum)\n"},
       {"the table is missing", [](VerifyCliTest& t) { ::unlink((t.dir / "talven.tbl").c_str()); },
        253, "Error :" + (dir / "talven.tbl") + "\nError: Open Check Table.\n"},
       {"the table was cut short",
@@ -158,7 +165,7 @@ TEST_F(VerifyCliTest, OutcomesAndExitStatuses) {
     c.spoil(*this);
     Finished checked = Verify();
     EXPECT_EQ(checked.status, c.status);
-    EXPECT_EQ(checked.out, c.out.empty() ? Closing(false) : c.out);
+    EXPECT_EQ(checked.out, c.out.rfind("Differs: ", 0) == 0 ? Closing(false, c.out) : c.out);
   }
 }
 
@@ -168,6 +175,14 @@ TEST_F(VerifyCliTest, MissingTableLeavesAnEarlierReport) {
   EXPECT_EQ(checked.status, 253);
   EXPECT_EQ(checked.out, "Error :" + (dir / "talven.tbl") + "\nError: Open Check Table.\n");
   EXPECT_EQ(ReadFile(dir / "check.tbl"), "an earlier report");
+}
+
+TEST_F(VerifyCliTest, AnEmptyListShowsThatNothingWasChecked) {
+  WriteFile(ini, "[File]\nFilenameLength=22\n[CheckFiles]\n");
+  ASSERT_EQ(Make().status, 0);
+  Finished checked = Verify();
+  EXPECT_EQ(checked.status, 255);
+  EXPECT_EQ(checked.out, Closing(true, "", 0));
 }
 
 TEST_F(VerifyCliTest, MakeAndVerifyTogether) {
@@ -202,7 +217,9 @@ TEST_F(VerifyCliTest, JapaneseUser) {
   EXPECT_EQ(checked.status, 255);
   EXPECT_EQ(
       checked.out,
-      "ﾁｪｯｸが完了しました。 << 改ざん無し >>\n「参照」ボタンを押すと，結果を参照できます。\n");
+      "ﾁｪｯｸが完了しました。 << 改ざん無し >>\nﾁｪｯｸしたﾌｧｲﾙ数: 3\n結果は " + (dir / "check.tbl") +
+          " にあります。\n表示するには: " TALVEN_BINARY_DIR "/talven-view " + (dir / "check.tbl") +
+          "\n");
   // The report holds code page 932 bytes: "   OK      " columns and the total "OK".
   std::string report = Report();
   EXPECT_NE(report.find("\na.bin" + std::string(17, ' ') + "   OK         OK         OK\n"),

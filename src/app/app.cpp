@@ -4,6 +4,7 @@
 #include "checktable/make_run.h"
 #include "messages/messages.h"
 #include "settings/profile.h"
+#include "ui/viewer_launch.h"
 #include "verify/run_check.h"
 
 namespace talven {
@@ -41,6 +42,34 @@ bool LooksLikeFlag(const std::string& arg) {
   if (arg[0] != '/') return false;
   size_t end = arg.find('=');
   return arg.find('/', 1) >= end;
+}
+
+// What a check for a script prints once it went through: the verdict, each file that
+// differs and what differs, how many files were checked, where the report is and the
+// command that shows it (there is no button to press).
+std::string CheckSummaryText(Session& session, const CheckSummary& summary) {
+  std::string text = ToDisplay(session, LoadString(session, 1007) +
+                                            LoadString(session, session.runContext.runState == 0
+                                                                    ? 1008
+                                                                    : 1009)) +
+                     "\n";
+  for (const CheckedFile& file : summary.differing) {
+    std::string what;
+    for (auto [differs, id] : {std::pair{file.size, 1034}, {file.time, 1035}, {file.sums, 1036}}) {
+      if (!differs) continue;
+      if (!what.empty()) what += ", ";
+      what += ToDisplay(session, LoadString(session, id));
+    }
+    std::string insert = file.name + " (" + what + ")";
+    text += FormatString(session, 1033, &insert, kMaxStatusText).display + "\n";
+  }
+  std::string count = std::to_string(summary.checked);
+  text += FormatString(session, 1032, &count, kMaxStatusText).display + "\n";
+  const std::string& report = session.settings.ResultPath;
+  text += FormatString(session, 1030, &report, kMaxStatusText).display + "\n";
+  std::string show = DefaultViewer(session) + " " + report;
+  text += FormatString(session, 1031, &show, kMaxStatusText).display + "\n";
+  return text;
 }
 
 // The settings file named on the command line, or none for the default one.
@@ -144,7 +173,9 @@ void CTALVENApp::WindowlessCheck() {
     // The report names the program and its version, which the dialog reads when it opens.
     LoadDialogSettings(session_);
     session_.exitCode = kExitPassed;
-    code = RunWindowlessCheck(session_);
+    CheckSummary summary;
+    code = RunWindowlessCheck(session_, &summary);
+    if (code == kOk) session_.platform.WriteStdout(CheckSummaryText(session_, summary));
   }
   if (code != kOk) {
     ShowError(session_, nullptr, code);

@@ -59,6 +59,27 @@ const StringEntry kStringTable[] = {
     // ﾄｰﾀﾙ      : 
     {1026, "Total        : ",
      "\xc4\xb0\xc0\xd9      : "},
+    // 結果は %s にあります。
+    {1030, "Report is in %s.",
+     "\x8c\x8b\x89\xca\x82\xcd %s \x82\xc9\x82\xa0\x82\xe8\x82\xdc\x82\xb7\x81" "B"},
+    // 表示するには: %s
+    {1031, "Show it with: %s",
+     "\x95\\\x8e\xa6\x82\xb7\x82\xe9\x82\xc9\x82\xcd: %s"},
+    // ﾁｪｯｸしたﾌｧｲﾙ数: %s
+    {1032, "Files checked: %s",
+     "\xc1\xaa\xaf\xb8\x82\xb5\x82\xbd\xcc\xa7\xb2\xd9\x90\x94: %s"},
+    // 不一致: %s
+    {1033, "Differs: %s",
+     "\x95s\x88\xea\x92v: %s"},
+    // ｻｲｽﾞ
+    {1034, "size",
+     "\xbb\xb2\xbd\xde"},
+    // 日時
+    {1035, "date-time",
+     "\x93\xfa\x8e\x9e"},
+    // ﾁｪｯｸｻﾑ
+    {1036, "check sum",
+     "\xc1\xaa\xaf\xb8\xbb\xd1"},
     // ﾁｪｯｸﾃｰﾌﾞﾙのｵｰﾌﾟﾝ時にｴﾗｰが起きました。
     {3001, "Error: Open Check Table.",
      "\xc1\xaa\xaf\xb8\xc3\xb0\xcc\xde\xd9\x82\xcc\xb5\xb0\xcc\xdf\xdd\x8e\x9e\x82\xc9\xb4\xd7\xb0\x82\xaa\x8bN\x82\xab\x82\xdc\x82\xb5\x82\xbd\x81" "B"},

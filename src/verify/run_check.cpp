@@ -15,26 +15,17 @@ namespace {
 constexpr int64_t kSecondsFrom1601To1900 = 9435484800LL;
 constexpr int64_t kToleranceMinutes = 1440;
 
-// Where the run's texts go: the dialog's status line, or standard output.
+// Where the run's texts go: the dialog's status line, or standard output and a summary.
 struct Output {
   Window* window;
-  bool console;
+  CheckSummary* summary;  // set without a window
+  bool console() const { return summary != nullptr; }
 };
-
-// The closing status text: "Check is finished. ", the verdict, a line break and the
-// report sentence, at most 305 bytes (a long result path is shortened).
-ComposedText ClosingText(Session& session) {
-  std::string head = LoadString(session, 1007) +
-                     LoadString(session, session.runContext.runState == 0 ? 1008 : 1009) + "\n";
-  size_t room = kMaxStatusText > head.size() ? kMaxStatusText - head.size() : 0;
-  ComposedText tail = FormatString(session, 1010, &session.settings.ResultPath, room);
-  return {head + tail.bytes, ToDisplay(session, head) + tail.display};
-}
 
 // Without a window, an error names the file it concerns on standard output; with one, the
 // status line keeps what it showed.
 void ShowPath(Session& session, const Output& out, const std::string& path) {
-  if (out.console) ShowErrorPath(session, nullptr, path);
+  if (out.console()) ShowErrorPath(session, nullptr, path);
 }
 
 // Abort A and B: the report is written with the error in its total line, the table closed.
@@ -77,7 +68,7 @@ ErrorCode CheckRecords(Session& session, const Output& out) {
     current.Clear();
     std::memcpy(current.fullPath, stored.fullPath, sizeof current.fullPath);
     std::memcpy(current.storedName, stored.storedName, sizeof current.storedName);
-    if (!out.console) {
+    if (!out.console()) {
       std::string path = current.fullPath;
       SetStatusText(session, out.window, kIdStatusLine, 1006, &path);
     }
@@ -98,7 +89,12 @@ ErrorCode CheckRecords(Session& session, const Output& out) {
     if (context.sizeFlag != 0 || context.timeFlag != 0 || context.sumFlag != 0) {
       context.runState = 1;
       session.exitCode = kExitDiffers;
+      if (out.console()) {
+        out.summary->differing.push_back(
+            {stored.storedName, context.sizeFlag != 0, context.timeFlag != 0, context.sumFlag != 0});
+      }
     }
+    if (out.console()) ++out.summary->checked;
     AppendReportLine(session, context, stored);
   }
   ErrorCode written = FinishReport(session, context);
@@ -110,12 +106,7 @@ ErrorCode CheckRecords(Session& session, const Output& out) {
     return written;
   }
 
-  ComposedText closing = ClosingText(session);
-  if (out.console) {
-    platform.WriteStdout(closing.display + "\n");
-  } else if (out.window != nullptr) {
-    out.window->SetItemText(kIdStatusLine, closing.display);
-  }
+  if (out.window != nullptr) out.window->SetItemText(kIdStatusLine, ClosingText(session).display);
   return kOk;
 }
 
@@ -137,9 +128,20 @@ ErrorCode Check(Session& session, const Output& out) {
 
 }  // namespace
 
-ErrorCode RunCheck(Session& session, Window* window) { return Check(session, {window, false}); }
+ErrorCode RunCheck(Session& session, Window* window) { return Check(session, {window, nullptr}); }
 
-ErrorCode RunWindowlessCheck(Session& session) { return Check(session, {nullptr, true}); }
+ErrorCode RunWindowlessCheck(Session& session, CheckSummary* summary) {
+  *summary = CheckSummary();
+  return Check(session, {nullptr, summary});
+}
+
+ComposedText ClosingText(Session& session) {
+  std::string head = LoadString(session, 1007) +
+                     LoadString(session, session.runContext.runState == 0 ? 1008 : 1009) + "\n";
+  size_t room = kMaxStatusText > head.size() ? kMaxStatusText - head.size() : 0;
+  ComposedText tail = FormatString(session, 1010, &session.settings.ResultPath, room);
+  return {head + tail.bytes, ToDisplay(session, head) + tail.display};
+}
 
 ErrorCode CompareRecords(const CheckRecord& stored, const CheckRecord& current, RunContext& context,
                          Session& session) {

@@ -3,8 +3,10 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "messages/error_code.h"
+#include "messages/messages.h"
 #include "platform/platform.h"
 
 namespace talven {
@@ -30,11 +32,28 @@ struct RunContext {
 // (none: nothing is shown) and sets the exit code to -2 as soon as a file differs.
 ErrorCode RunCheck(Session& session, Window* window);
 
-// The check without a window, for the command line: the same run as RunCheck, but the
-// per-file status texts are dropped; when the run stops at a file, "Error :" and that
-// file's full path go to standard output, and a run that goes through prints its closing
-// status text there.
-ErrorCode RunWindowlessCheck(Session& session);
+// What a check found, for a caller that reports it in its own way: how many files were
+// compared, and each one that differs with what differs.
+struct CheckedFile {
+  std::string name;  // the stored name, as the report shows it
+  bool size = false;
+  bool time = false;
+  bool sums = false;
+};
+struct CheckSummary {
+  int32_t checked = 0;
+  std::vector<CheckedFile> differing;
+};
+
+// The check without a window, for the command line: the same run as RunCheck, but no
+// status text is shown; when the run stops, "Error :" and the path concerned go to
+// standard output. What the run found goes into *summary, for the caller to print.
+ErrorCode RunWindowlessCheck(Session& session, CheckSummary* summary);
+
+// The closing text of a finished check: "Check is finished. " and the verdict, a line
+// break and the report sentence, at most 305 bytes (a long result path is shortened).
+// Bytes of the string table's code page and UTF-8 for a person.
+ComposedText ClosingText(Session& session);
 
 // Sets the three CompareFlags of context from the stored and the current record. Always 0.
 ErrorCode CompareRecords(const CheckRecord& stored, const CheckRecord& current, RunContext& context,
