@@ -266,5 +266,52 @@ TEST_F(SessionTest, TheListIsReadAnewAtEachEntry) {
   EXPECT_EQ(StoredNames(run), (std::vector<std::string>{"a", "b"}));
 }
 
+// The settings file cannot be read any more from a given moment on, as a failing disk or a
+// file replaced by a directory would have it.
+class SettingsGoesAway : public PlatformWrapper {
+ public:
+  SettingsGoesAway(Platform& target, std::string settings, std::string trigger)
+      : PlatformWrapper(target), settings_(std::move(settings)), trigger_(std::move(trigger)) {}
+  int OpenRead(const std::string& path) override {
+    if (path == trigger_) gone_ = true;
+    return PlatformWrapper::OpenRead(path);
+  }
+  Presence Stamp(const std::string& path, FileStamp* stamp) override {
+    if (gone_ && path == settings_) return Presence::kFailed;
+    return PlatformWrapper::Stamp(path, stamp);
+  }
+
+ private:
+  std::string settings_, trigger_;
+  bool gone_ = false;
+};
+
+TEST_F(SessionTest, ASettingsFileThatCannotBeReadStopsTheRun) {
+  WriteFile(dir / "a", "a");
+  WriteFile(dir / "b", "b");
+  LoadSettingsText("[CheckFiles]\n1=a\n2=b\n");
+  ASSERT_EQ(MakeCheckTable(session, nullptr), kOk);
+  const std::string good = ReadFile(dir / "talven.tbl");
+  // Mid-run: a list that cannot be read is no shorter list.
+  SettingsGoesAway failing(platform, dir / "talven.ini", dir / "a");
+  Session run(failing);
+  std::string path = dir / "talven.ini";
+  LoadSettings(run, path.c_str());
+  EXPECT_EQ(MakeCheckTable(run, nullptr), kErrSettingsFile);
+  EXPECT_EQ(platform.stdoutText, "Error :" + path + "\n");
+  EXPECT_EQ(ReadFile(dir / "talven.tbl"), good);
+  EXPECT_EQ(TemporaryFilesIn(dir.path()), std::vector<std::string>{});
+
+  // From the dialog's make button: the same error over the window, before the copy.
+  ::unlink(path.c_str());
+  Session dialog(platform);
+  LoadSettings(dialog, path.c_str());
+  RecordingWindow window;
+  EXPECT_EQ(RunMakeTable(dialog, &window), kErrSettingsFile);
+  EXPECT_EQ(window.texts[kIdStatusLine], path);
+  EXPECT_EQ(window.boxes, std::vector<std::string>{"Error: Settings file not found."});
+  EXPECT_EQ(ReadFile(dir / "talven.tbl"), good);
+}
+
 }  // namespace
 }  // namespace talven::testing

@@ -82,6 +82,24 @@ TEST(ProfileFileTest, ByteOrderMarkIsSkippedAndKept) {
   EXPECT_EQ(DeleteProfileSection(text, "CheckFiles"), "\xEF\xBB\xBF[File]\nResult=r\n");
 }
 
+// A copy must never open in make-table mode or keep a list, whatever a hand-edited file
+// repeats: every MakeTbl and CheckTblIni key and every [CheckFiles] section goes, in any
+// case, and nothing else.
+TEST(ProfileFileTest, TheSettingsCopyLosesEveryMakeOnlyKeyAndList) {
+  const std::string text =
+      "[Mode]\nMakeTbl=1\nLocalFileTime=0\nmaketbl = 2\n[CheckFiles]\n1=a\nMaxNumber=3\n"
+      "[File]\nCheckTblIni=c.ini\nResult=r\n[mode]\nMAKETBL=3\nkeep=1\n[checkfiles]\n2=b\n"
+      "[File]\ncheckTblIni=d.ini\n";
+  const std::string copy = StripSettingsCopy(text);
+  EXPECT_EQ(copy, "[Mode]\nLocalFileTime=0\n[File]\nResult=r\n[mode]\nkeep=1\n[File]\n");
+  EXPECT_EQ(StripSettingsCopy(copy), copy);
+  ProfileFile stripped(copy);
+  EXPECT_EQ(stripped.Find("Mode", "MakeTbl"), nullptr);
+  EXPECT_EQ(stripped.Find("File", "CheckTblIni"), nullptr);
+  EXPECT_EQ(stripped.NextNumberedKey("CheckFiles", 1), 0);
+  EXPECT_EQ(*stripped.Find("Mode", "LocalFileTime"), "0");
+}
+
 TEST(ProfileFileTest, FirstSectionAndKeyCountAndKeysOutsideSectionsAreIgnored) {
   ProfileFile profile("top=0\n[A]\nk=1\nk=2\n[B]\nk=3\n[a]\nk=4\nj=5\n");
   EXPECT_EQ(*profile.Find("A", "k"), "1");
@@ -95,10 +113,20 @@ TEST(ProfileFileTest, IntegersFromLeadingDecimalNumber) {
     const char* text;
     int32_t value;
   } cases[] = {
-      {"42", 42},          {"-17", -17},       {"12abc", 12},     {"abc", 0},
-      {"", 0},             {"-", 0},           {"--3", 0},        {"+5", 0},
-      {"0x10", 0},         {"007", 7},         {"3.9", 3},        {"2147483647", INT32_MAX},
-      {"-2147483648", INT32_MIN}, {"99999999999999999999", INT32_MAX},
+      {"42", 42},
+      {"-17", -17},
+      {"12abc", 12},
+      {"abc", 0},
+      {"", 0},
+      {"-", 0},
+      {"--3", 0},
+      {"+5", 0},
+      {"0x10", 0},
+      {"007", 7},
+      {"3.9", 3},
+      {"2147483647", INT32_MAX},
+      {"-2147483648", INT32_MIN},
+      {"99999999999999999999", INT32_MAX},
       {"-99999999999999999999", INT32_MIN},
   };
   for (const Case& c : cases) EXPECT_EQ(ParseProfileInt(c.text), c.value) << c.text;
@@ -110,8 +138,12 @@ TEST_F(SessionTest, TextIsCutToBufferSizeMinusOneWithTheStoredCount) {
     size_t bufferSize;
     size_t stored;
     const char* text;
-  } cases[] = {{1, 0, ""}, {2, 1, "a"}, {5, 4, "abcd"}, {10, 9, "abcdefghi"},
-               {11, 10, "abcdefghij"}, {40, 10, "abcdefghij"}};
+  } cases[] = {{1, 0, ""},
+               {2, 1, "a"},
+               {5, 4, "abcd"},
+               {10, 9, "abcdefghi"},
+               {11, 10, "abcdefghij"},
+               {40, 10, "abcdefghij"}};
   for (const Case& c : cases) {
     char buffer[48];
     std::memset(buffer, 'X', sizeof buffer);
@@ -267,8 +299,8 @@ TEST_F(SessionTest, OverLongSettingsPathRunsOnDefaults) {
 }
 
 TEST_F(SessionTest, DialogReadsAreCutToTheirBuffers) {
-  LoadSettingsText("[Program]\nName=" + std::string(100, 'N') + "\nVersion=" +
-                   std::string(40, 'V') + "\n[Mode]\nMakeTbl=3\n");
+  LoadSettingsText("[Program]\nName=" + std::string(100, 'N') +
+                   "\nVersion=" + std::string(40, 'V') + "\n[Mode]\nMakeTbl=3\n");
   LoadDialogSettings(session);
   EXPECT_EQ(session.settings.MakeTbl, 3);
   EXPECT_EQ(session.settings.ProgramName, std::string(79, 'N'));
@@ -281,12 +313,18 @@ TEST(PathsTest, ResolveFullPathIsLexical) {
     const char* path;
     const char* full;
   } cases[] = {
-      {"/w", "a/b", "/w/a/b"},          {"/w", "./a/./b", "/w/a/b"},
-      {"/w/x", "../a", "/w/a"},         {"/w", "../../..", "/"},
-      {"/w", "/abs//p", "/abs/p"},      {"/w", "\\win\\style", "/win/style"},
-      {"/w", "sub\\f.ini", "/w/sub/f.ini"}, {"", "rel", ""},
-      {"/w", "f.bin/", "/w/f.bin/"},    {"/w", ".\\", "/w/"},
-      {"/w", "f.bin/.", "/w/f.bin"},    {"/w", "/", "/"},
+      {"/w", "a/b", "/w/a/b"},
+      {"/w", "./a/./b", "/w/a/b"},
+      {"/w/x", "../a", "/w/a"},
+      {"/w", "../../..", "/"},
+      {"/w", "/abs//p", "/abs/p"},
+      {"/w", "\\win\\style", "/win/style"},
+      {"/w", "sub\\f.ini", "/w/sub/f.ini"},
+      {"", "rel", ""},
+      {"/w", "f.bin/", "/w/f.bin/"},
+      {"/w", ".\\", "/w/"},
+      {"/w", "f.bin/.", "/w/f.bin"},
+      {"/w", "/", "/"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ResolveFullPathIn(c.cwd, c.path), c.full) << c.cwd << " " << c.path;

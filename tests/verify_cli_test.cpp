@@ -215,11 +215,10 @@ TEST_F(VerifyCliTest, JapaneseUser) {
   ASSERT_EQ(Make().status, 0);
   Finished checked = RunTalven({"-VERIFY", "-INI", ini}, runtime, "ja_JP.UTF-8");
   EXPECT_EQ(checked.status, 255);
-  EXPECT_EQ(
-      checked.out,
-      "ﾁｪｯｸが完了しました。 << 改ざん無し >>\nﾁｪｯｸしたﾌｧｲﾙ数: 3\n結果は " + (dir / "check.tbl") +
-          " にあります。\n表示するには: " TALVEN_BINARY_DIR "/talven-view " + (dir / "check.tbl") +
-          "\n");
+  EXPECT_EQ(checked.out, "ﾁｪｯｸが完了しました。 << 改ざん無し >>\nﾁｪｯｸしたﾌｧｲﾙ数: 3\n結果は " +
+                             (dir / "check.tbl") +
+                             " にあります。\n表示するには: " TALVEN_BINARY_DIR "/talven-view " +
+                             (dir / "check.tbl") + "\n");
   // The report holds code page 932 bytes: "   OK      " columns and the total "OK".
   std::string report = Report();
   EXPECT_NE(report.find("\na.bin" + std::string(17, ' ') + "   OK         OK         OK\n"),

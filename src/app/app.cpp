@@ -48,11 +48,10 @@ bool LooksLikeFlag(const std::string& arg) {
 // differs and what differs, how many files were checked, where the report is and the
 // command that shows it (there is no button to press).
 std::string CheckSummaryText(Session& session, const CheckSummary& summary) {
-  std::string text = ToDisplay(session, LoadString(session, 1007) +
-                                            LoadString(session, session.runContext.runState == 0
-                                                                    ? 1008
-                                                                    : 1009)) +
-                     "\n";
+  std::string text =
+      ToDisplay(session, LoadString(session, 1007) +
+                             LoadString(session, session.runContext.runState == 0 ? 1008 : 1009)) +
+      "\n";
   for (const CheckedFile& file : summary.differing) {
     std::string what;
     for (auto [differs, id] : {std::pair{file.size, 1034}, {file.time, 1035}, {file.sums, 1036}}) {

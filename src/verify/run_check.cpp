@@ -90,8 +90,8 @@ ErrorCode CheckRecords(Session& session, const Output& out) {
       context.runState = 1;
       session.exitCode = kExitDiffers;
       if (out.console()) {
-        out.summary->differing.push_back(
-            {stored.storedName, context.sizeFlag != 0, context.timeFlag != 0, context.sumFlag != 0});
+        out.summary->differing.push_back({stored.storedName, context.sizeFlag != 0,
+                                          context.timeFlag != 0, context.sumFlag != 0});
       }
     }
     if (out.console()) ++out.summary->checked;
