@@ -17,7 +17,7 @@ for file in bin/talven bin/talven-view; do
   [ -x "$prefix/$file" ] || fail "$file is missing or not executable"
 done
 for file in \
-  lib/talven/libtalven-checkrun.so \
+  lib/talven/libtalven-checkrun.so lib/talven/libtalven-dialog.so \
   share/man/man1/talven.1.gz share/man/man1/talven-view.1.gz \
   share/applications/talven.desktop \
   share/doc/talven/README.md share/doc/talven/docs/dialog-en.png \

@@ -1,7 +1,10 @@
 // The talven program itself: where no display is available it never needs Qt.
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include "test_support.h"
 #include "ui/display.h"
@@ -53,6 +56,33 @@ TEST_F(ProgramTest, WindowlessRunsWorkWithoutDisplay) {
       RunProcess({TalvenProgram(), "-VERIFY", "-INI", dir / "talven.ini"}, Headless(dir));
   EXPECT_EQ(failed.signal, 0);
   EXPECT_NE(failed.out.find("Error: Open Check Table.\n"), std::string::npos);
+}
+
+// The window-less runs never load a GUI library, even where a display is available; the
+// dialog run loads its module, from beside the program, and shows the dialog.
+TEST_F(ProgramTest, OnlyTheDialogRunLoadsTheWindowSystem) {
+  EnvChanges env = Headless(dir);
+  env["QT_QPA_PLATFORM"] = "offscreen";
+  env["LD_DEBUG"] = "files";
+  for (const char* mode : {"-MAKE", "-VERIFY"}) {
+    ProcessResult r = RunProcess({TalvenProgram(), mode, "-INI", dir / "talven.ini"}, env);
+    EXPECT_EQ(r.signal, 0) << mode;
+    EXPECT_EQ(r.err.find("libQt6"), std::string::npos) << mode;
+    EXPECT_EQ(r.err.find("libtalven-dialog"), std::string::npos) << mode;
+    EXPECT_NE(r.err.find("libc.so"), std::string::npos) << "the loader reported nothing";
+  }
+  // With a display the dialog run loads the module and waits in the dialog.
+  env.erase("LD_DEBUG");
+  pid_t dialog = StartProcess({TalvenProgram(), "-INI", dir / "talven.ini"}, env);
+  ASSERT_GT(dialog, 0);
+  auto mapsHold = [dialog](const std::string& what) {
+    return ReadFile("/proc/" + std::to_string(dialog) + "/maps").find(what) != std::string::npos;
+  };
+  EXPECT_TRUE(
+      WaitUntil([&] { return mapsHold("libtalven-dialog.so") && mapsHold("libQt6Widgets"); }));
+  ::kill(dialog, SIGTERM);
+  int status = 0;
+  ::waitpid(dialog, &status, 0);
 }
 
 TEST_F(ProgramTest, SecondInstanceWithoutDisplayPrintsMessage102) {

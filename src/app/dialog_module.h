@@ -1,0 +1,58 @@
+// The dialog and the application's message boxes live in a module of their own, loaded
+// only when a window is to be shown, so that the window-less runs never load a GUI
+// library. The module is taken from beside the running program (the build tree, or a
+// relocated install), else from the one place fixed when the program was built; never
+// from a search path or the current directory.
+#pragma once
+
+#include <string>
+
+#include "app/app.h"
+
+namespace talven {
+
+struct Session;
+
+// The functions the module exports, by these names, with C linkage.
+inline constexpr char kDialogModuleFile[] = "libtalven-dialog.so";
+inline constexpr char kDialogBuildIdSymbol[] = "talven_dialog_build_id";
+inline constexpr char kDialogRunSymbol[] = "talven_dialog_run";
+inline constexpr char kDialogMessageBoxSymbol[] = "talven_dialog_message_box";
+inline constexpr char kDialogShutdownSymbol[] = "talven_dialog_shutdown";
+
+// The module's entry points. A module of another build (its build id differs) is refused:
+// it would read the session with another layout.
+using DialogBuildIdFn = const char* (*)();
+using DialogRunFn = void (*)(Session* session, const char* settingsArgument, int* argc,
+                             char** argv);
+using DialogMessageBoxFn = void (*)(const char* utf8Text, int* argc, char** argv);
+using DialogShutdownFn = void (*)();
+
+// Loads the module on first use and hands it the dialog run and the message boxes.
+class DialogModule : public DialogRunner {
+ public:
+  // programPath: the running program, whose folder is looked in first; fixedPath: the
+  // module's place fixed at build time.
+  DialogModule(std::string programPath, std::string fixedPath, int& argc, char** argv);
+  ~DialogModule() override;
+  DialogModule(const DialogModule&) = delete;
+  DialogModule& operator=(const DialogModule&) = delete;
+
+  // True once the module is loaded and of this build; loads it if need be.
+  bool Available();
+  void RunDialog(Session& session, const std::string& settingsArgument) override;
+  void MessageBox(const std::string& utf8Text);
+
+ private:
+  std::string programPath_;
+  std::string fixedPath_;
+  int& argc_;
+  char** argv_;
+  bool tried_ = false;
+  void* handle_ = nullptr;
+  DialogRunFn run_ = nullptr;
+  DialogMessageBoxFn messageBox_ = nullptr;
+  DialogShutdownFn shutdown_ = nullptr;
+};
+
+}  // namespace talven
