@@ -113,7 +113,7 @@ void BM_ReadOnly(benchmark::State& state) {
   std::vector<uint8_t> buffer(1 << 20);
   int64_t total = 0;
   for (auto _ : state) {
-    int fd = platform.OpenRead(path);
+    int fd = platform.OpenRead(path, nullptr);
     int64_t got;
     while ((got = platform.Read(fd, buffer.data(), buffer.size())) > 0) {
       total += got;

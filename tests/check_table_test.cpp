@@ -311,21 +311,23 @@ TEST_F(TableTest, WritingThatFailsLeavesTheOldTableAndNoOther) {
   ASSERT_EQ(MakeCheckTable(session, nullptr), kOk);
   const Bytes good = Table();
   ASSERT_EQ(good.size(), 4u + 38 * 3);
-  // Header 4, then records of 38 bytes, then the header again: fail inside the third
-  // record, inside the sums of the second, at the first header, at the final one.
+  // Header 4, then records of 38 bytes (written together when the table is finished),
+  // then the header again: fail inside the third record, inside the sums of the second,
+  // at the first header, at the final one. Each failure names the table.
+  const std::string table = dir / "talven.tbl";
   struct Case {
     int64_t limit;
     bool shortOnly;
     ErrorCode code;
     std::string path;
   } cases[] = {
-      {4 + 38 * 2 + 10, false, kErrWriteCheckTable, dir / "c"},
-      {4 + 38 * 2 + 10, true, kErrWriteCheckTable, dir / "c"},
-      {4 + 38 + 37, false, kErrWriteCheckTable, dir / "b"},
-      {4 + 38 * 2, true, kErrWriteCheckTable, dir / "c"},
-      {2, false, kErrOpenCheckTable, dir / "talven.tbl"},
-      {4 + 38 * 3, false, kErrWriteCheckTable, dir / "talven.tbl"},
-      {4 + 38 * 3 + 2, true, kErrWriteCheckTable, dir / "talven.tbl"},
+      {4 + 38 * 2 + 10, false, kErrWriteCheckTable, table},
+      {4 + 38 * 2 + 10, true, kErrWriteCheckTable, table},
+      {4 + 38 + 37, false, kErrWriteCheckTable, table},
+      {4 + 38 * 2, true, kErrWriteCheckTable, table},
+      {2, false, kErrOpenCheckTable, table},
+      {4 + 38 * 3, false, kErrWriteCheckTable, table},
+      {4 + 38 * 3 + 2, true, kErrWriteCheckTable, table},
   };
   for (const Case& c : cases) {
     FailingWrites failing(platform);
@@ -402,31 +404,34 @@ TEST_F(TableTest, TheCountStopsAtTheLargestASignedHeaderHolds) {
   EXPECT_EQ(Table(), table);
 }
 
+// Reads that deliver a number of bytes in all, then fail.
 class FailingReads : public PlatformWrapper {
  public:
   using PlatformWrapper::PlatformWrapper;
   int64_t Read(int fd, void* buffer, size_t n) override {
-    if (reads++ >= okReads) return -1;
-    return PlatformWrapper::Read(fd, buffer, n);
+    if (delivered >= okBytes) return -1;
+    int64_t got = PlatformWrapper::Read(fd, buffer, std::min<size_t>(n, okBytes - delivered));
+    if (got > 0) delivered += static_cast<size_t>(got);
+    return got;
   }
-  int reads = 0;
-  int okReads = 0;
+  size_t delivered = 0;
+  size_t okBytes = 0;
 };
 
 TEST_F(TableTest, ReadFailuresGiveCode8AndReleaseTheArea) {
   WriteFile(dir / "a", std::string(1025, '\x01'));
   LoadSettingsText("[CheckFiles]\n1=a\n");
   ASSERT_EQ(MakeCheckTable(session, nullptr), kOk);
-  // Read 1: the header. Read 2: the fixed part. Read 3: the sums.
+  // The header, then the fixed part of 54 bytes, then the 2 sums.
   struct Case {
-    int okReads;
+    size_t okBytes;
     ErrorCode open, record;
-  } cases[] = {{0, kErrOpenCheckTable, kOk},
-               {1, kOk, kErrGetCheckTableInfo},
-               {2, kOk, kErrGetCheckTableInfo}};
+  } cases[] = {{0, kErrOpenCheckTable, kOk},         {3, kErrOpenCheckTable, kOk},
+               {4, kOk, kErrGetCheckTableInfo},      {4 + 53, kOk, kErrGetCheckTableInfo},
+               {4 + 54, kOk, kErrGetCheckTableInfo}, {4 + 55, kOk, kErrGetCheckTableInfo}};
   for (const Case& c : cases) {
     FailingReads failing(platform);
-    failing.okReads = c.okReads;
+    failing.okBytes = c.okBytes;
     Session run(failing);
     std::string path = dir / "talven.ini";
     LoadSettings(run, path.c_str());

@@ -243,17 +243,18 @@ class FaultyReads : public PlatformWrapper {
     if (got > 0) delivered += got;
     return got;
   }
-  bool SeekStart(int fd) override { return failSeek ? false : PlatformWrapper::SeekStart(fd); }
-  int64_t FileLength(int fd) override { return failLength ? -1 : PlatformWrapper::FileLength(fd); }
-  bool LastWriteTime(int fd, FileTime* time) override {
-    return failTime ? false : PlatformWrapper::LastWriteTime(fd, time);
+  // The open's status query: a length or a time that it could not tell.
+  int OpenRead(const std::string& path, FileFacts* facts) override {
+    int fd = PlatformWrapper::OpenRead(path, facts);
+    if (fd >= 0 && facts != nullptr && failLength) facts->length = -1;
+    if (fd >= 0 && facts != nullptr && failTime) facts->timeKnown = false;
+    return fd;
   }
 
   int64_t delivered = 0;
   int64_t endAfter = -1;   // the file ends after this many bytes
   int64_t failAfter = -1;  // reads fail after this many bytes
   size_t maxPerRead = 0;   // short reads
-  bool failSeek = false;
   bool failLength = false;
   bool failTime = false;
 };
@@ -311,10 +312,6 @@ TEST_F(FaultyFingerprintTest, FailuresReleaseTheAreaAndKeepTheDescriptor) {
   EXPECT_EQ(Run(record), kErrGetExeInfo);
   EXPECT_EQ(record.sums, nullptr);
   faulty.failAfter = -1;
-  faulty.failSeek = true;
-  EXPECT_EQ(Run(record), kErrGetExeInfo);
-  EXPECT_EQ(record.sums, nullptr);
-  faulty.failSeek = false;
   faulty.failLength = true;
   EXPECT_EQ(Run(record), kErrGetExeInfo);
   EXPECT_EQ(record.size, -1);

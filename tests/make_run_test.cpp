@@ -245,9 +245,9 @@ class EditsTheListMidRun : public PlatformWrapper {
  public:
   EditsTheListMidRun(Platform& target, std::string settings, std::string first)
       : PlatformWrapper(target), settings_(std::move(settings)), first_(std::move(first)) {}
-  int OpenRead(const std::string& path) override {
+  int OpenRead(const std::string& path, FileFacts* facts) override {
     if (path == first_) WriteFile(settings_, "[CheckFiles]\n1=a\n2=b\n");
-    return PlatformWrapper::OpenRead(path);
+    return PlatformWrapper::OpenRead(path, facts);
   }
 
  private:
@@ -272,9 +272,9 @@ class SettingsGoesAway : public PlatformWrapper {
  public:
   SettingsGoesAway(Platform& target, std::string settings, std::string trigger)
       : PlatformWrapper(target), settings_(std::move(settings)), trigger_(std::move(trigger)) {}
-  int OpenRead(const std::string& path) override {
+  int OpenRead(const std::string& path, FileFacts* facts) override {
     if (path == trigger_) gone_ = true;
-    return PlatformWrapper::OpenRead(path);
+    return PlatformWrapper::OpenRead(path, facts);
   }
   Presence Stamp(const std::string& path, FileStamp* stamp) override {
     if (gone_ && path == settings_) return Presence::kFailed;

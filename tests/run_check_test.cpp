@@ -52,21 +52,26 @@ class FaultyPlatform : public PlatformWrapper {
  public:
   using PlatformWrapper::PlatformWrapper;
 
-  int OpenRead(const std::string& path) override {
+  int OpenRead(const std::string& path, FileFacts* facts) override {
     if (path == failOpen) return -1;
-    int fd = PlatformWrapper::OpenRead(path);
-    if (fd >= 0 && path == failOn) faultyFd = fd;
+    int fd = PlatformWrapper::OpenRead(path, facts);
+    if (fd >= 0 && path == failOn) {
+      faultyFd = fd;
+      if (facts != nullptr && fault == Fault::kLength) facts->length = -1;
+      if (facts != nullptr && fault == Fault::kTime) facts->timeKnown = false;
+    }
     return fd;
   }
+  // Reads of the faulty descriptor deliver bytesBeforeFault bytes in all, then fail.
   int64_t Read(int fd, void* buffer, size_t n) override {
-    if (fd == faultyFd && fault == Fault::kRead && readsBeforeFault-- <= 0) return -1;
+    if (fd == faultyFd && fault == Fault::kRead) {
+      if (bytesBeforeFault <= 0) return -1;
+      n = std::min<size_t>(n, static_cast<size_t>(bytesBeforeFault));
+      int64_t got = PlatformWrapper::Read(fd, buffer, n);
+      if (got > 0) bytesBeforeFault -= got;
+      return got;
+    }
     return PlatformWrapper::Read(fd, buffer, n);
-  }
-  int64_t FileLength(int fd) override {
-    return fd == faultyFd && fault == Fault::kLength ? -1 : PlatformWrapper::FileLength(fd);
-  }
-  bool SeekStart(int fd) override {
-    return fd == faultyFd && fault == Fault::kSeek ? false : PlatformWrapper::SeekStart(fd);
   }
   int Close(int fd) override {
     if (fd == faultyFd) faultyFd = -1;
@@ -77,14 +82,14 @@ class FaultyPlatform : public PlatformWrapper {
     failOn.clear();
     faultyFd = -1;
     fault = Fault::kNone;
-    readsBeforeFault = 0;
+    bytesBeforeFault = 0;
   }
 
-  enum class Fault { kNone, kRead, kLength, kSeek };
+  enum class Fault { kNone, kRead, kLength, kTime };
   std::string failOpen;  // OpenRead of this path fails
   std::string failOn;    // calls on the descriptor of this path fail as `fault` says
   Fault fault = Fault::kNone;
-  int readsBeforeFault = 0;  // reads that still succeed before kRead strikes
+  int64_t bytesBeforeFault = 0;  // bytes that still arrive before kRead strikes
   int faultyFd = -1;
 };
 
@@ -186,10 +191,10 @@ class RunCheckTest : public ::testing::Test {
   }
 
   // Reads of the check table fail once `good` reads have gone through.
-  void FailTableReads(int good) {
+  void FailTableReads(int64_t goodBytes) {
     faulty.failOn = session.settings.TablePath;
     faulty.fault = FaultyPlatform::Fault::kRead;
-    faulty.readsBeforeFault = good;
+    faulty.bytesBeforeFault = goodBytes;
   }
 
   TempDir dir;
@@ -470,18 +475,22 @@ TEST_F(RunCheckTest, StoppedRunsWriteTheReportWithTheError) {
        4,
        {Line("a.bin", {0, 0, 0})},
        "b.bin"},
-      {"b.bin cannot be rewound",
+      {"b.bin's time cannot be told",
        [b](RunCheckTest& t) {
          t.faulty.failOn = b;
-         t.faulty.fault = FaultyPlatform::Fault::kSeek;
+         t.faulty.fault = FaultyPlatform::Fault::kTime;
        },
        4,
        {Line("a.bin", {0, 0, 0})},
        "b.bin"},
-      {"first record unreadable", [](RunCheckTest& t) { t.FailTableReads(1); }, 8, {}, ""},
-      {"first record's sums unreadable", [](RunCheckTest& t) { t.FailTableReads(2); }, 8, {}, ""},
+      {"first record unreadable", [](RunCheckTest& t) { t.FailTableReads(4); }, 8, {}, ""},
+      {"first record's sums unreadable",
+       [](RunCheckTest& t) { t.FailTableReads(4 + 36 + 1); },
+       8,
+       {},
+       ""},
       {"second record unreadable",
-       [](RunCheckTest& t) { t.FailTableReads(3); },
+       [](RunCheckTest& t) { t.FailTableReads(4 + 36 + 3 + 10); },
        8,
        {Line("a.bin", {0, 0, 0})},
        "a.bin"},

@@ -46,13 +46,14 @@ FileTime ToLocalFileTime(Session& session, FileTime time) {
 }
 
 ErrorCode OpenCheckFile(Session& session, CheckRecord& record) {
-  record.fd = session.platform.OpenRead(record.fullPath);
+  record.opened = FileFacts();
+  record.fd = session.platform.OpenRead(record.fullPath, &record.opened);
   return record.fd < 0 ? kErrOpenExe : kOk;
 }
 
 ErrorCode FingerprintFile(Session& session, CheckRecord& record, int16_t blockSize) {
   Platform& platform = session.platform;
-  int64_t length = platform.FileLength(record.fd);
+  const int64_t length = record.opened.length;
   // A file of 2 GiB or more cannot be measured in the 32-bit size field.
   if (length < 0 || length > INT32_MAX) {
     record.size = -1;
@@ -60,8 +61,8 @@ ErrorCode FingerprintFile(Session& session, CheckRecord& record, int16_t blockSi
   }
   record.size = static_cast<int32_t>(length);
   // A time that cannot be read is an error, never a time of 0 that a later check compares.
-  FileTime written = 0;
-  if (!platform.LastWriteTime(record.fd, &written)) return kErrGetExeInfo;
+  if (!record.opened.timeKnown) return kErrGetExeInfo;
+  const FileTime written = record.opened.lastWrite;
   record.lastWrite =
       session.settings.LocalFileTime == 1 ? ToLocalFileTime(session, written) : written;
   // A block size of 0 or less has no blocks to sum; it fails like an unobtainable area
@@ -91,10 +92,6 @@ ErrorCode FingerprintFile(Session& session, CheckRecord& record, int16_t blockSi
   if (!buffer) {
     record.ReleaseSums();
     return kErrNoMemory;
-  }
-  if (!platform.SeekStart(record.fd)) {
-    record.ReleaseSums();
-    return kErrGetExeInfo;
   }
   size_t left = static_cast<size_t>(length);
   for (int64_t i = 0; i < blocks;) {

@@ -16,6 +16,7 @@ constexpr size_t kTextBuffer = 256;  // fullPath and storedName: 255 bytes and a
 struct CheckRecord {
   // In memory only.
   int fd = -1;
+  FileFacts opened;  // the length and time of the file as OpenCheckFile found them
   char fullPath[kTextBuffer] = {};
   // The checksum area: blockCount zero-filled bytes, owned by the record from a successful
   // fingerprint or table read until ReleaseSums. An empty file has no blocks and no area.
@@ -39,15 +40,17 @@ struct CheckRecord {
 // The 8-bit sum (modulo 256) of the first n bytes.
 uint8_t BlockSum(const uint8_t* bytes, uint16_t n);
 
-// Opens fullPath for reading into fd. 0, or 3 when it cannot be opened (fd is then -1).
+// Opens fullPath for reading into fd, noting its length and time in opened. 0, or 3 when
+// it cannot be opened (fd is then -1).
 ErrorCode OpenCheckFile(Session& session, CheckRecord& record);
 
 // The most blocks one record can carry: the block count is read back as a signed 16-bit
 // number, so a file of more blocks could never be checked in full.
 constexpr int32_t kMaxBlocks = 32767;
 
-// Measures the open file: size, last-write time (local when LocalFileTime is 1), block
-// count and the block sums. Leaves fd open for the caller to close. After a failure the
+// Measures the file that OpenCheckFile opened: size and last-write time as the open found
+// them (the time local when LocalFileTime is 1), block count and the block sums, read from
+// the start of the file. Leaves fd open for the caller to close. After a failure the
 // record owns no checksum area. Every byte of the file is summed, or the call fails:
 //   4  the length or the time cannot be had, the file is 2 GiB or more, it needs more than
 //      kMaxBlocks blocks, or a seek or a read fails or ends before the length taken;

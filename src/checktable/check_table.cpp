@@ -1,5 +1,6 @@
 #include "checktable/check_table.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -9,6 +10,41 @@
 #include "settings/entry_list.h"
 
 namespace talven {
+namespace {
+
+// The table is written and read in pieces of about this many bytes.
+constexpr size_t kTablePiece = 1 << 20;
+
+// Writes what the writer holds; false when it cannot be written in full.
+bool Flush(Platform& platform, CheckTableFile& table) {
+  bool ok = WriteFully(platform, table.fd, table.pending.data(), table.pending.size());
+  table.pending.clear();
+  return ok;
+}
+
+// The next n bytes of the table into out; returns how many there were (fewer only at the
+// end of the table), or -1 when a read fails.
+int64_t ReadTable(Platform& platform, CheckTableFile& table, uint8_t* out, size_t n) {
+  size_t done = 0;
+  while (done < n) {
+    if (table.pendingUsed == table.pending.size()) {
+      table.pending.resize(kTablePiece);
+      int64_t got = platform.Read(table.fd, table.pending.data(), kTablePiece);
+      table.pending.resize(got > 0 ? static_cast<size_t>(got) : 0);
+      table.pendingUsed = 0;
+      if (got < 0) return -1;
+      if (got == 0) break;
+    }
+    size_t take = std::min(n - done, table.pending.size() - table.pendingUsed);
+    std::memcpy(out + done, table.pending.data() + table.pendingUsed, take);
+    table.pendingUsed += take;
+    done += take;
+  }
+  return static_cast<int64_t>(done);
+}
+
+}  // namespace
+
 void EncodeTableHeader(const CheckTableHeader& header, uint8_t out[kTableHeaderBytes]) {
   EncodeFixed16(out, header.count);
   EncodeFixed16(out + 2, static_cast<uint16_t>(header.blockSize));
@@ -58,18 +94,23 @@ ErrorCode CreateCheckTable(Session& session, CheckTableFile& table) {
 
 ErrorCode WriteCheckRecord(Session& session, CheckTableFile& table, const CheckRecord& record) {
   const auto length = static_cast<size_t>(session.settings.RecordLength);
-  std::vector<uint8_t> bytes(length + record.blockCount);
-  EncodeRecordFixed(record, length, bytes.data());
-  if (record.sums != nullptr) std::memcpy(bytes.data() + length, record.sums, record.blockCount);
-  return WriteFully(session.platform, table.fd, bytes.data(), bytes.size()) ? kOk
-                                                                            : kErrWriteCheckTable;
+  const size_t start = table.pending.size();
+  table.pending.resize(start + length + record.blockCount);
+  auto* bytes = reinterpret_cast<uint8_t*>(table.pending.data()) + start;
+  EncodeRecordFixed(record, length, bytes);
+  if (record.sums != nullptr) std::memcpy(bytes + length, record.sums, record.blockCount);
+  if (table.pending.size() >= kTablePiece && !Flush(session.platform, table)) {
+    return kErrWriteCheckTable;
+  }
+  return kOk;
 }
 
 ErrorCode FinishCheckTable(Session& session, CheckTableFile& table) {
   Platform& platform = session.platform;
   uint8_t head[kTableHeaderBytes];
   EncodeTableHeader(table.header, head);
-  bool written = platform.SeekStart(table.fd) && WriteFully(platform, table.fd, head, sizeof head);
+  bool written = Flush(platform, table) && platform.SeekStart(table.fd) &&
+                 WriteFully(platform, table.fd, head, sizeof head);
   // A close that fails may have lost what was written.
   bool closed = platform.Close(table.fd) == 0;
   table.fd = -1;
@@ -86,14 +127,17 @@ void AbandonCheckTable(Session& session, CheckTableFile& table) {
   table.fd = -1;
   if (!table.tempPath.empty()) session.platform.Unlink(table.tempPath);
   table.tempPath.clear();
+  table.pending.clear();
 }
 
 ErrorCode OpenCheckTable(Session& session, CheckTableFile& table) {
   Platform& platform = session.platform;
-  table.fd = platform.OpenRead(session.settings.TablePath);
+  table.pending.clear();
+  table.pendingUsed = 0;
+  table.fd = platform.OpenRead(session.settings.TablePath, nullptr);
   if (table.fd < 0) return kErrOpenCheckTable;
   uint8_t head[kTableHeaderBytes];
-  if (ReadFully(platform, table.fd, head, sizeof head) != static_cast<int64_t>(sizeof head)) {
+  if (ReadTable(platform, table, head, sizeof head) != static_cast<int64_t>(sizeof head)) {
     platform.Close(table.fd);
     table.fd = -1;
     return kErrOpenCheckTable;
@@ -108,12 +152,12 @@ ErrorCode ReadCheckRecord(Session& session, CheckTableFile& table, CheckRecord& 
   const auto length = static_cast<size_t>(session.settings.RecordLength);
   std::vector<uint8_t> image(length);
   // A table that ends inside a record was cut short: what is missing is unknown, not zero.
-  if (ReadFully(platform, table.fd, image.data(), length) != static_cast<int64_t>(length)) {
+  if (ReadTable(platform, table, image.data(), length) != static_cast<int64_t>(length)) {
     return kErrGetCheckTableInfo;
   }
   DecodeRecordFixed(image.data(), length, length, record);
   if (!record.ObtainSums()) return kErrNoMemory;
-  if (ReadFully(platform, table.fd, record.sums, record.blockCount) != record.blockCount) {
+  if (ReadTable(platform, table, record.sums, record.blockCount) != record.blockCount) {
     record.ReleaseSums();
     return kErrGetCheckTableInfo;
   }
@@ -124,6 +168,8 @@ ErrorCode ReadCheckRecord(Session& session, CheckTableFile& table, CheckRecord& 
 ErrorCode CloseCheckTable(Session& session, CheckTableFile& table) {
   session.platform.Close(table.fd);
   table.fd = -1;
+  table.pending.clear();
+  table.pendingUsed = 0;
   return kOk;
 }
 

@@ -42,6 +42,10 @@ struct CheckTableFile {
   int fd = -1;
   CheckTableHeader header;
   std::string tempPath;
+  // The writer's records not yet written, and the reader's bytes read but not yet used:
+  // the table moves in large pieces, not a few bytes per call.
+  std::string pending;
+  size_t pendingUsed = 0;
   void Clear() { *this = CheckTableFile(); }
 };
 

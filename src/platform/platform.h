@@ -41,6 +41,13 @@ struct FileStamp {
   bool operator==(const FileStamp&) const = default;
 };
 
+// What opening a file found out about it, from the one status query the open makes.
+struct FileFacts {
+  int64_t length = -1;     // bytes; -1 when unknown
+  FileTime lastWrite = 0;  // valid only when timeKnown
+  bool timeKnown = false;  // false for a time the FILETIME cannot hold (before 1601)
+};
+
 // Whether a file is there, as far as the file system can tell.
 enum class Presence { kFound, kMissing, kFailed };
 
@@ -69,9 +76,10 @@ class Platform {
   // --- Files. Descriptors are plain ints; -1 means failure, like the C run-time calls
   // they stand for. Every descriptor is close-on-exec.
 
-  // Opens a regular file for reading. A directory, or anything else that cannot be read
-  // as a file, fails. Never blocks on a FIFO.
-  virtual int OpenRead(const std::string& path) = 0;
+  // Opens a regular file for reading, positioned at its start. A directory, or anything
+  // else that cannot be read as a file, fails. Never blocks on a FIFO. Where facts is
+  // given, it receives the file's length and last-write time as the open found them.
+  virtual int OpenRead(const std::string& path, FileFacts* facts) = 0;
   // Starts the replacement of the file at path: creates a new, empty file under a name of
   // its own in the same directory (read and write as the umask allows, or the permission
   // bits of the file it replaces) and opens it write-only; *tempPath receives its name.
@@ -92,10 +100,6 @@ class Platform {
   virtual int Close(int fd) = 0;
   // Deletes a file; whether it succeeded is not reported.
   virtual void Unlink(const std::string& path) = 0;
-  // The file's length in bytes, or -1.
-  virtual int64_t FileLength(int fd) = 0;
-  // The file's last-write time. Returns false when it cannot be read.
-  virtual bool LastWriteTime(int fd, FileTime* time) = 0;
 
   // --- Whole files, for the settings file and its copy.
 
@@ -167,7 +171,9 @@ class PlatformWrapper : public Platform {
  public:
   explicit PlatformWrapper(Platform& target) : target_(target) {}
 
-  int OpenRead(const std::string& path) override { return target_.OpenRead(path); }
+  int OpenRead(const std::string& path, FileFacts* facts) override {
+    return target_.OpenRead(path, facts);
+  }
   int CreateReplacement(const std::string& path, std::string* tempPath) override {
     return target_.CreateReplacement(path, tempPath);
   }
@@ -181,8 +187,6 @@ class PlatformWrapper : public Platform {
   bool SeekStart(int fd) override { return target_.SeekStart(fd); }
   int Close(int fd) override { return target_.Close(fd); }
   void Unlink(const std::string& path) override { target_.Unlink(path); }
-  int64_t FileLength(int fd) override { return target_.FileLength(fd); }
-  bool LastWriteTime(int fd, FileTime* time) override { return target_.LastWriteTime(fd, time); }
   bool ReadWholeFile(const std::string& path, std::string* contents) override {
     return target_.ReadWholeFile(path, contents);
   }

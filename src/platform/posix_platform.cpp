@@ -101,9 +101,11 @@ PosixPlatform::PosixPlatform() : PosixPlatform(PosixPlatformOptions{}) {}
 
 PosixPlatform::PosixPlatform(PosixPlatformOptions options) : options_(std::move(options)) {}
 
-int PosixPlatform::OpenRead(const std::string& path) {
+int PosixPlatform::OpenRead(const std::string& path, FileFacts* facts) {
   // O_NONBLOCK so that a FIFO in the list cannot hang the run; only regular files are
-  // measured, as the Windows run-time refuses to open a directory.
+  // measured, as the Windows run-time refuses to open a directory. The flag has no effect
+  // on a regular file's reads, so it stays set. One status query tells the type, the
+  // length and the time.
   int fd = RetryOpen(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return -1;
   struct stat st {};
@@ -112,8 +114,10 @@ int PosixPlatform::OpenRead(const std::string& path) {
     errno = EISDIR;
     return -1;
   }
-  int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  if (facts != nullptr) {
+    facts->length = st.st_size;
+    facts->timeKnown = PosixToFileTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec, &facts->lastWrite);
+  }
   return fd;
 }
 
@@ -189,20 +193,8 @@ int PosixPlatform::Close(int fd) { return ::close(fd); }
 
 void PosixPlatform::Unlink(const std::string& path) { ::unlink(path.c_str()); }
 
-int64_t PosixPlatform::FileLength(int fd) {
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return -1;
-  return st.st_size;
-}
-
-bool PosixPlatform::LastWriteTime(int fd, FileTime* time) {
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return false;
-  return PosixToFileTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec, time);
-}
-
 bool PosixPlatform::ReadWholeFile(const std::string& path, std::string* contents) {
-  int fd = OpenRead(path);
+  int fd = OpenRead(path, nullptr);
   if (fd < 0) return false;
   contents->clear();
   char buffer[65536];

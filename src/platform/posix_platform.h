@@ -32,7 +32,7 @@ class PosixPlatform : public Platform {
     appMessageBox_ = std::move(show);
   }
 
-  int OpenRead(const std::string& path) override;
+  int OpenRead(const std::string& path, FileFacts* facts) override;
   int CreateReplacement(const std::string& path, std::string* tempPath) override;
   bool RenameFile(const std::string& from, const std::string& to) override;
   int64_t Read(int fd, void* buffer, size_t n) override;
@@ -40,8 +40,6 @@ class PosixPlatform : public Platform {
   bool SeekStart(int fd) override;
   int Close(int fd) override;
   void Unlink(const std::string& path) override;
-  int64_t FileLength(int fd) override;
-  bool LastWriteTime(int fd, FileTime* time) override;
   bool ReadWholeFile(const std::string& path, std::string* contents) override;
   Presence Stamp(const std::string& path, FileStamp* stamp) override;
   bool ReplaceFile(const std::string& path, const std::string& contents,
