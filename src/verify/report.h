@@ -22,6 +22,8 @@ struct CheckRecord;
 struct RunContext;
 
 constexpr size_t kReportHeaderBytes = 16;
+// The column heads and the rule are laid out for a name column of this many bytes.
+constexpr size_t kReportNameColumn = 22;
 
 // The report under construction, from BeginReport to FinishReport.
 struct ReportBuffer {
@@ -37,6 +39,10 @@ ErrorCode BeginReport(Session& session, RunContext& context);
 ErrorCode AppendReportLine(Session& session, RunContext& context, const CheckRecord& stored);
 // Adds the closing rule and the total line, writes the file and closes it. Always 0.
 ErrorCode FinishReport(Session& session, RunContext& context);
+
+// Widens a rule or the column head to a name width: from byte 22 on, the line moves right
+// and the gap is filled with fill. A narrower width leaves the line as it is.
+std::string WidenReportLine(std::string line, int32_t nameWidth, char fill);
 
 // The present local date and time as "%d-%2.2d-%2.2d %2.2d:%2.2d:%2.2d".
 std::string FormatCheckDate(Session& session);
