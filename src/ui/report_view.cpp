@@ -328,6 +328,45 @@ int DisplayWidth(const std::string& utf8) {
   return width;
 }
 
+ViewPlan PlanView(const std::vector<std::string>& arguments, const DisplayProbe& probe) {
+  ViewPlan plan;
+  bool print = false;
+  size_t first = 0;
+  // Options come first; "--" ends them, so a file may be named "--print".
+  for (; first < arguments.size(); ++first) {
+    if (arguments[first] == "--print") {
+      print = true;
+    } else if (arguments[first] == "--help") {
+      plan.action = ViewPlan::Action::kHelp;
+      return plan;
+    } else if (arguments[first] == "--") {
+      ++first;
+      break;
+    } else {
+      break;
+    }
+  }
+  // The words after the options are one file name, so that an unquoted path with blanks
+  // arrives whole.
+  for (size_t i = first; i < arguments.size(); ++i) {
+    if (i > first) plan.path += ' ';
+    plan.path += arguments[i];
+  }
+  if (plan.path.empty()) {
+    plan.action = ViewPlan::Action::kUsage;
+    return plan;
+  }
+  std::string error;
+  if (!LoadReportForDisplay(plan.path, &plan.report, &error)) {
+    plan.action = ViewPlan::Action::kRefuse;
+    plan.refusal = plan.path + ": " + error;
+    plan.refusalBox = !print && probe.visible();
+    return plan;
+  }
+  plan.action = print || !probe.available() ? ViewPlan::Action::kPrint : ViewPlan::Action::kWindow;
+  return plan;
+}
+
 ReportWindow::ReportWindow(const QString& fileName, const QString& text, QWidget* parent)
     : QMainWindow(parent), text_(new QPlainTextEdit(this)) {
   setWindowTitle(QFileInfo(fileName).fileName() + QStringLiteral(" - talven-view"));

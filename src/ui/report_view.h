@@ -2,8 +2,11 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <QMainWindow>
+
+#include "ui/display.h"
 
 class QPlainTextEdit;
 
@@ -35,6 +38,36 @@ std::string FormatReportForDisplay(const std::string& text);
 // full-width characters take two, combining marks and format characters none, every other
 // character (half-width katakana among them) one.
 int DisplayWidth(const std::string& utf8);
+
+// What talven-view does with its arguments ("[--print] [--] <file words...>").
+struct ViewPlan {
+  enum class Action {
+    kHelp,    // --help: the usage on standard output
+    kUsage,   // no file named: the usage on standard error
+    kPrint,   // the report on standard output
+    kWindow,  // the report in a window
+    kRefuse,  // the file cannot be shown: a line on standard error
+  };
+  Action action = Action::kUsage;
+  std::string path;         // the file: the words after the options, joined by blanks
+  std::string report;       // kPrint, kWindow: the report for a person (UTF-8)
+  std::string refusal;      // kRefuse: "<path>: <reason>"
+  bool refusalBox = false;  // kRefuse: also in a message box, for a person who started the
+                            // viewer from a window and has no terminal to read
+};
+
+// How the viewer learns about the display; asked only where a window or a box is in
+// question, since asking may wait for a remote display.
+struct DisplayProbe {
+  bool (*available)() = DisplayAvailable;
+  bool (*visible)() = VisibleDisplayAvailable;
+};
+
+// Reads the arguments and the file and decides what to show where: the report on standard
+// output with --print or where no display is available, else in a window; a refused file
+// (missing, unreadable, not a check result) on standard error, and in a box too where a
+// person can see one and --print was not asked for.
+ViewPlan PlanView(const std::vector<std::string>& arguments, const DisplayProbe& probe = {});
 
 // A window that shows a report in a fixed-width font, read-only.
 class ReportWindow : public QMainWindow {

@@ -362,5 +362,55 @@ TEST_F(ViewTest, TextsNotLaidOutAsAReportAreDecodedWhole) {
   EXPECT_EQ(r.out, DecodedWhole(report.text));
 }
 
+// Where the viewer shows a refusal: on standard error always, in a box as well only where a
+// person can see one and the report was not asked for on standard output.
+TEST_F(ViewTest, PlanDecidesWhereTheReportOrTheRefusalGoes) {
+  MakeReport();
+  using Action = ViewPlan::Action;
+  const DisplayProbe visible{+[] { return true; }, +[] { return true; }};
+  const DisplayProbe offscreen{+[] { return true; }, +[] { return false; }};
+  const DisplayProbe none{+[] { return false; }, +[] { return false; }};
+  std::string missing = dir / "missing.tbl";
+  struct Case {
+    std::vector<std::string> arguments;
+    DisplayProbe probe;
+    Action action;
+    bool box;
+  } cases[] = {
+      {{missing}, visible, Action::kRefuse, true},
+      {{dir / "my", "missing", "file.tbl"}, visible, Action::kRefuse, true},
+      {{session.settings.TablePath}, visible, Action::kRefuse, true},
+      {{"--print", missing}, visible, Action::kRefuse, false},
+      {{missing}, offscreen, Action::kRefuse, false},
+      {{missing}, none, Action::kRefuse, false},
+      {{reportPath}, visible, Action::kWindow, false},
+      {{reportPath}, offscreen, Action::kWindow, false},
+      {{reportPath}, none, Action::kPrint, false},
+      {{"--print", reportPath}, visible, Action::kPrint, false},
+      {{"--print"}, visible, Action::kUsage, false},
+      {{"--help", missing}, visible, Action::kHelp, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.back());
+    ViewPlan plan = PlanView(c.arguments, c.probe);
+    EXPECT_EQ(plan.action, c.action);
+    EXPECT_EQ(plan.refusalBox, c.box);
+    if (c.action == Action::kRefuse) {
+      EXPECT_EQ(plan.refusal.rfind(plan.path + ": ", 0), 0u) << plan.refusal;
+    }
+    if (c.action == Action::kWindow || c.action == Action::kPrint) {
+      EXPECT_EQ(plan.report, text);
+    }
+  }
+  EXPECT_NE(PlanView({missing}, visible).refusal.find("No such file or directory"),
+            std::string::npos);
+  // The real program on the offscreen platform: nobody could see the box, so there is none
+  // to wait on; the refusal goes to standard error.
+  ProcessResult r = RunProcess({ViewProgram(), missing});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "talven-view: " + missing + ": No such file or directory\n");
+}
+
 }  // namespace
 }  // namespace talven::testing
