@@ -71,8 +71,8 @@ bool ReadReportFile(const std::string& path, std::string* bytes, std::string* er
   return true;
 }
 
-// A report text decoded whole, as it was before the report's layout was known: UTF-8 where
-// it is valid, else code page 932.
+// A text that is not laid out as a report, decoded whole: UTF-8 where it is valid, else
+// code page 932.
 std::string DecodeWhole(const std::string& text) {
   return IsValidUtf8(text) ? text : Cp932ToUtf8(text);
 }
@@ -96,8 +96,9 @@ size_t CutCharacterStart(std::string_view bytes) {
 }
 
 // A name as the settings file held it: UTF-8 where it is UTF-8, else code page 932. The
-// report cuts a name at its column's width and the settings reads at their buffers, which
-// can split a UTF-8 character; such a name is still UTF-8, shown without the cut character.
+// check table keeps a file name cut at the column's width, and the program's name and
+// version are read into small buffers; either cut can split a UTF-8 character, and such a
+// name is still UTF-8, shown without the cut character.
 std::string DecodeName(std::string_view bytes) {
   std::string name(bytes);
   if (IsValidUtf8(name)) return name;
