@@ -7,8 +7,9 @@
 // file name, so an unquoted path with blanks arrives whole. The report is printed on
 // standard output with --print, or where no display is available; otherwise it is shown in
 // a window, which holds the viewer guard while it is open so that the main dialog does not
-// start a second viewer. A file that is not a check result is refused on standard error,
-// and in a message box where a person can see one.
+// start a second viewer. A file that cannot be shown (missing, unreadable, not a check
+// result) is refused on standard error, and in a message box where a person can see one.
+// PlanView makes these decisions; this file carries them out.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -19,7 +20,6 @@
 #include <QString>
 
 #include "platform/posix_platform.h"
-#include "ui/display.h"
 #include "ui/report_view.h"
 #include "ui/viewer_launch.h"
 
@@ -53,58 +53,34 @@ int PrintAndEnd(const char* text) {
   return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
 }
 
-void PrintError(const std::string& text) {
-  std::fputs(("talven-view: " + text + "\n").c_str(), stderr);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> words(argv + 1, argv + argc);
-  bool print = false;
-  size_t first = 0;
-  // Options come first; "--" ends them, so a file may be named "--print".
-  for (; first < words.size(); ++first) {
-    if (words[first] == "--print") {
-      print = true;
-    } else if (words[first] == "--help") {
+  // --version only as the first argument, before anything else is looked at.
+  if (argc > 1 && std::string(argv[1]) == "--version") return PrintAndEnd(kVersion);
+  using Action = talven::ViewPlan::Action;
+  talven::ViewPlan plan = talven::PlanView(std::vector<std::string>(argv + 1, argv + argc));
+  switch (plan.action) {
+    case Action::kHelp:
       return PrintAndEnd(kUsage);
-    } else if (words[first] == "--version") {
-      return PrintAndEnd(kVersion);
-    } else if (words[first] == "--") {
-      ++first;
+    case Action::kUsage:
+      std::fputs(kUsage, stderr);
+      return 2;
+    case Action::kRefuse:
+      std::fputs(("talven-view: " + plan.refusal + "\n").c_str(), stderr);
+      // Started from the dialog's Browse button there is no terminal to read: say it in a
+      // box as well.
+      if (plan.refusalBox) {
+        QApplication application(argc, argv);
+        QMessageBox::warning(nullptr, QStringLiteral("talven-view"),
+                             QString::fromStdString(plan.refusal));
+      }
+      return 1;
+    case Action::kPrint:
+      std::fwrite(plan.report.data(), 1, plan.report.size(), stdout);
+      return std::fflush(stdout) == 0 ? 0 : 1;
+    case Action::kWindow:
       break;
-    } else {
-      break;
-    }
-  }
-  std::string path;
-  for (size_t i = first; i < words.size(); ++i) {
-    if (i > first) path += ' ';
-    path += words[i];
-  }
-  if (path.empty()) {
-    std::fputs(kUsage, stderr);
-    return 2;
-  }
-
-  std::string display;
-  std::string error;
-  if (!talven::LoadReportForDisplay(path, &display, &error)) {
-    PrintError(path + ": " + error);
-    // Started from the dialog's Browse button there is no terminal to read: say it in a
-    // box as well, where a person can see one.
-    if (!print && talven::VisibleDisplayAvailable()) {
-      QApplication application(argc, argv);
-      QMessageBox::warning(nullptr, QStringLiteral("talven-view"),
-                           QString::fromStdString(path + ": " + error));
-    }
-    return 1;
-  }
-
-  if (print || !talven::DisplayAvailable()) {
-    std::fwrite(display.data(), 1, display.size(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
   }
 
   talven::PosixPlatform platform;
@@ -114,9 +90,9 @@ int main(int argc, char** argv) {
       platform.TakeGuard(talven::kViewerGuard, &alreadyHeld);
 
   QApplication application(argc, argv);
-  talven::ReportWindow window(QString::fromStdString(path),
-                              QString::fromUtf8(display.data(),
-                                                static_cast<qsizetype>(display.size())));
+  talven::ReportWindow window(
+      QString::fromStdString(plan.path),
+      QString::fromUtf8(plan.report.data(), static_cast<qsizetype>(plan.report.size())));
   window.show();
   return application.exec();
 }

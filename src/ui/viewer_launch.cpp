@@ -30,6 +30,12 @@ std::string ComposeViewerCommand(const std::string& viewer, const std::string& r
 }
 
 void LaunchViewer(Session& session, Window* window) {
+  // Without a result path (its join was too long to keep) there is no report to open: the
+  // check-result error says so, where the viewer would have been started on nothing.
+  if (session.settings.ResultPath.empty()) {
+    ShowError(session, window, kErrOpenCheckResult);
+    return;
+  }
   if (session.platform.GuardHeldElsewhere(kViewerGuard)) {
     if (window != nullptr) {
       window->WarningBox(ToDisplay(session, LoadString(session, kAlreadyInvoked)));

@@ -29,6 +29,7 @@ std::string DefaultViewer(Session& session);
 std::string ComposeViewerCommand(const std::string& viewer, const std::string& resultPath);
 
 // Starts the viewer on the check-result file without waiting for it.
+//  - Without a ResultPath: message 7 (the check-result error) and nothing is started.
 //  - While another process holds the viewer guard: message 102 (over the window, or as the
 //    application's message) and nothing is started.
 //  - [File] Notepad (at most 305 bytes), or DefaultViewer where it is empty, then a blank

@@ -11,18 +11,6 @@
 namespace talven {
 namespace {
 
-// The column heads and the rule are laid out for a 22-byte name column.
-constexpr size_t kNarrowestName = 22;
-
-// Widens a rule or the column head to the session's name width: from byte 22 on the line
-// moves right, and the gap is filled.
-std::string Widen(std::string line, int32_t nameWidth, char fill) {
-  if (nameWidth > static_cast<int32_t>(kNarrowestName) && line.size() >= kNarrowestName) {
-    line.insert(kNarrowestName, static_cast<size_t>(nameWidth) - kNarrowestName, fill);
-  }
-  return line;
-}
-
 void Append(Session& session, const std::string& piece) {
   ReportBuffer& report = *session.report;
   report.text += piece;
@@ -36,6 +24,13 @@ void Put32(std::string& out, uint32_t v) {
 }
 
 }  // namespace
+
+std::string WidenReportLine(std::string line, int32_t nameWidth, char fill) {
+  if (nameWidth > static_cast<int32_t>(kReportNameColumn) && line.size() >= kReportNameColumn) {
+    line.insert(kReportNameColumn, static_cast<size_t>(nameWidth) - kReportNameColumn, fill);
+  }
+  return line;
+}
 
 std::string FormatCheckDate(Session& session) {
   LocalDateTime now = session.platform.LocalNow();
@@ -61,8 +56,8 @@ ErrorCode BeginReport(Session& session, RunContext& context) {
   Append(session, LoadString(session, 1021) + s.ProgramName + "\n");
   Append(session, LoadString(session, 1022) + s.ProgramVersion + "\n");
   Append(session, LoadString(session, 1023) + FormatCheckDate(session) + "\n");
-  Append(session, Widen(LoadString(session, 1025), s.NameWidth, '-'));
-  Append(session, Widen(LoadString(session, 1024), s.NameWidth, ' '));
+  Append(session, WidenReportLine(LoadString(session, 1025), s.NameWidth, '-'));
+  Append(session, WidenReportLine(LoadString(session, 1024), s.NameWidth, ' '));
   return kOk;
 }
 
@@ -79,7 +74,7 @@ ErrorCode AppendReportLine(Session& session, RunContext& context, const CheckRec
 }
 
 ErrorCode FinishReport(Session& session, RunContext& context) {
-  Append(session, Widen(LoadString(session, 1025), session.settings.NameWidth, '-'));
+  Append(session, WidenReportLine(LoadString(session, 1025), session.settings.NameWidth, '-'));
   std::string total;
   if (context.runState == 0) {
     total = LoadString(session, 3110);

@@ -22,6 +22,8 @@ struct CheckRecord;
 struct RunContext;
 
 constexpr size_t kReportHeaderBytes = 16;
+// The column heads and the rule are laid out for a name column of this many bytes.
+constexpr size_t kReportNameColumn = 22;
 
 // The report under construction, from BeginReport to FinishReport.
 struct ReportBuffer {
@@ -41,6 +43,10 @@ ErrorCode AppendReportLine(Session& session, RunContext& context, const CheckRec
 // ResultPath. 0, or 7 when any of that fails: the new report is then removed and the one
 // of an earlier run stays as it was.
 ErrorCode FinishReport(Session& session, RunContext& context);
+
+// Widens a rule or the column head to a name width: from byte 22 on, the line moves right
+// and the gap is filled with fill. A narrower width leaves the line as it is.
+std::string WidenReportLine(std::string line, int32_t nameWidth, char fill);
 
 // The present local date and time as "%d-%2.2d-%2.2d %2.2d:%2.2d:%2.2d".
 std::string FormatCheckDate(Session& session);

@@ -392,6 +392,24 @@ TEST_F(DialogTest, ViewerThatCannotStartInJapanese) {
             std::vector<std::string>{"起動できません。->no-such-viewer-program (2)"});
 }
 
+TEST_F(DialogTest, BrowseWithoutAResultPathShowsTheCheckResultErrorAndStartsNothing) {
+  // A result name too long to join to the settings directory leaves no result path.
+  WriteFile(dir / "talven.ini", "[File]\nCheckTbl=talven.tbl\nResult=" + std::string(300, 'r') +
+                                    "\nNotepad=/bin/true\n[Mode]\nMakeTbl=0\n"
+                                    "[CheckFiles]\n1=a.txt\n");
+  MakeTable();
+  ASSERT_EQ(session.settings.ResultPath, "");
+  Open();
+  Execute();  // the check cannot open its report either
+  QTest::mouseClick(Button(kIdButton1000), Qt::LeftButton);
+  EXPECT_EQ(presenter.Texts(),
+            (std::vector<std::string>{"Error: Open Check Result.", "Error: Open Check Result."}));
+  ASSERT_EQ(presenter.boxes.size(), 2u);
+  EXPECT_EQ(presenter.boxes[1].owner, dialog.get());
+  EXPECT_EQ(session.lastLaunch.command, "");
+  EXPECT_TRUE(Enabled(kIdButton1000));
+}
+
 // The real viewer: the first Browse starts talven-view, which holds the viewer guard while
 // its window is open; a second Browse is refused with message 102 until it is closed.
 TEST_F(DialogTest, SecondBrowseIsRefusedWhileTheRealViewerIsOpen) {

@@ -29,15 +29,33 @@ bool EndsWith(const std::string& text, const std::string& tail) {
   return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
+// A report's text decoded whole, as the viewer shows what it cannot lay out.
+std::string DecodedWhole(const std::string& text) {
+  return IsValidUtf8(text) ? text : Cp932ToUtf8(text);
+}
+
+// The three columns of a file line in Japanese: all passed, and tool.exe's change.
+constexpr char kAllOk[] = "   OK         OK         OK\n";
+constexpr char kToolNg[] = "   NG         OK         NG\n";
+
 class ViewTest : public SessionTest {
  protected:
   // A real check over two files, one of them changed: the report's bytes and its text.
   void MakeReport() {
-    WriteFile(dir / "tool.exe", std::string(5000, 'x'));
-    WriteFile(dir / "sample.ini", "[a]\nb=c\n");
-    LoadSettingsText(
-        "[Program]\nName=Sample Tool\nVersion=2.1\n[File]\nFilenameLength=22\n"
-        "[CheckFiles]\n1=sample.ini\n2=tool.exe\n");
+    CheckFiles("Name=Sample Tool\nVersion=2.1\n", 22, {"sample.ini", "tool.exe"});
+  }
+
+  // A real check over the named files at a name width, tool.exe changed after the table
+  // was made.
+  void CheckFiles(const std::string& program, int nameWidth,
+                  const std::vector<std::string>& names) {
+    std::string list;
+    for (size_t i = 0; i < names.size(); ++i) {
+      WriteFile(dir / names[i], names[i] == "tool.exe" ? std::string(5000, 'x') : "[a]\nb=c\n");
+      list += std::to_string(i + 1) + "=" + names[i] + "\n";
+    }
+    LoadSettingsText("[Program]\n" + program + "[File]\nFilenameLength=" +
+                     std::to_string(nameWidth) + "\n[CheckFiles]\n" + list);
     LoadDialogSettings(session);  // the name and version, as the dialog reads them
     ASSERT_EQ(MakeCheckTable(session, nullptr), kOk);
     WriteFile(dir / "tool.exe", std::string(5001, 'x'));
@@ -47,6 +65,18 @@ class ViewTest : public SessionTest {
     bytes = ReadFile(reportPath);
     std::string error;
     ASSERT_TRUE(DecodeReport(bytes, &text, &error)) << error;
+  }
+
+  // A Japanese check at name width 24 over names of eight display columns each but of
+  // different byte lengths: UTF-8 with wide characters, with half-width katakana, with a
+  // combining mark, and in code page 932. The program name (27 wide UTF-8 characters) is
+  // cut by the dialog's read inside its 27th character.
+  void MakeMixedReport() {
+    UseJapanese();
+    std::string name;
+    for (int i = 0; i < 27; ++i) name += "検";
+    CheckFiles("Name=" + name + "\nVersion=版2.1\n", 24,
+               {"日本.txt", "ｶﾀｶﾅ.ini", "cafe\xCC\x81.txt", "\x8C\x9F\x8D\xB8.txt", "tool.exe"});
   }
 
   std::string reportPath;
@@ -212,6 +242,174 @@ TEST_F(ViewTest, WindowShowsTheTextInAFixedWidthFont) {
   EXPECT_EQ(metrics.horizontalAdvance(QString::fromUtf8("ﾁｪｯｸ")), 4 * cell);
   EXPECT_EQ(metrics.horizontalAdvance(QString::fromUtf8("検査")), 4 * cell);
   EXPECT_EQ(window.windowTitle().toStdString(), "check.tbl - talven-view");
+}
+
+TEST_F(ViewTest, JapaneseReportShowsEachNameInItsOwnEncodingInLine) {
+  MakeMixedReport();
+  EXPECT_FALSE(IsValidUtf8(text));
+  std::string program;
+  for (int i = 0; i < 26; ++i) program += "検";  // the cut character left out
+  // The name width of 24 widens the rule and the head by two.
+  std::string rule(55, '-');
+  std::string blanks(16, ' ');
+  std::string expected = "** CheckDataの改ざんﾁｪｯｸ **\n\n";
+  expected += "ﾌﾟﾛｸﾞﾗﾑ名 : " + program + "\n";
+  expected += "ﾊﾞｰｼﾞｮﾝ   : 版2.1\n";
+  expected += "検査日時  : 2012-06-04 09:05:01\n" + rule + "\n";
+  expected += "ﾌｧｲﾙ名" + std::string(18, ' ') + "ﾌｧｲﾙｻｲｽﾞ   ﾌｧｲﾙ日時   ﾁｪｯｸｻﾑ\n";
+  for (std::string name : {"日本.txt", "ｶﾀｶﾅ.ini", "cafe\xCC\x81.txt", "検査.txt"}) {
+    expected += name + blanks + kAllOk;
+  }
+  expected += "tool.exe" + blanks + kToolNg + rule + "\n";
+  expected += "ﾄｰﾀﾙ      : NG\n";
+  ProcessResult r = RunProcess({ViewProgram(), "--print", reportPath});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, expected);
+
+  // In the window every file's first column starts where its head does, 24 cells in. (The
+  // window's font draws accented Latin letters a little wider than a cell, so café's line
+  // is left to the terminal's count above.)
+  std::string display, error;
+  ASSERT_TRUE(LoadReportForDisplay(reportPath, &display, &error)) << error;
+  EXPECT_EQ(display, expected);
+  ReportWindow window(QString::fromStdString(reportPath), QString::fromStdString(display));
+  QFontMetrics metrics(window.Text()->font());
+  int cell = metrics.horizontalAdvance(QLatin1Char('M'));
+  QStringList lines = window.Text()->toPlainText().split(QLatin1Char('\n'));
+  ASSERT_EQ(lines.size(), 15);
+  EXPECT_EQ(metrics.horizontalAdvance(lines[6].left(lines[6].indexOf(QStringLiteral("ﾌｧｲﾙｻｲｽﾞ")))),
+            24 * cell);
+  for (int i : {7, 8, 10, 11}) {
+    SCOPED_TRACE(lines[i].toStdString());
+    EXPECT_EQ(metrics.horizontalAdvance(lines[i].chopped(27)), 24 * cell);
+  }
+}
+
+TEST_F(ViewTest, NameFieldsAreDecodedAndPaddedOneByOne) {
+  MakeMixedReport();
+  std::string katakana;
+  for (int i = 0; i < 8; ++i) katakana += "ｶ";
+  struct Case {
+    std::string stored;  // the name as the file line holds it, before its padding
+    std::string shown;   // its field as shown, padded to 24 columns or wider
+  } cases[] = {
+      // More bytes than the column but fewer columns: padded to the column.
+      {"日本語のファイル.txt", "日本語のファイル.txt    "},
+      // Wider than the column: the columns are pushed right.
+      {"とても長い日本語のファイル名.txt", "とても長い日本語のファイル名.txt"},
+      // Cut at the column's end inside a character: UTF-8 without that character.
+      {("a" + katakana).substr(0, 24), "a" + katakana.substr(0, 21) + std::string(16, ' ')},
+      // Neither UTF-8 nor code page 932: replacement characters, one column each.
+      {"\xFF\xFE", "\xEF\xBF\xBD\xEF\xBF\xBD" + std::string(22, ' ')},
+      // Blanks within the name stay; those at its end are the padding.
+      {"a b  ", "a b" + std::string(21, ' ')},
+  };
+  std::string toolField = "tool.exe" + std::string(16, ' ');
+  size_t at = text.find(toolField);
+  ASSERT_NE(at, std::string::npos);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    ReportBuffer report;
+    report.text = text;
+    std::string field = c.stored;
+    if (field.size() < 24) field.resize(24, ' ');
+    report.text.replace(at, toolField.size(), field);
+    WriteFile(dir / "named.tbl", EncodeReport(report));
+    std::string display, error;
+    ASSERT_TRUE(LoadReportForDisplay(dir / "named.tbl", &display, &error)) << error;
+    EXPECT_NE(display.find("\n" + c.shown + kToolNg), std::string::npos) << display;
+    EXPECT_NE(display.find("\n日本.txt" + std::string(16, ' ') + kAllOk), std::string::npos);
+  }
+}
+
+TEST_F(ViewTest, TextsNotLaidOutAsAReportAreDecodedWhole) {
+  MakeMixedReport();
+  std::string rule(55, '-');
+  // As the file holds it: padded to 24 bytes.
+  std::string japanLine = "日本.txt" + std::string(14, ' ') + "   OK         OK         OK";
+  auto replaced = [&](std::string what, const std::string& with) {
+    std::string changed = text;
+    size_t at = changed.find(what);
+    EXPECT_NE(at, std::string::npos) << what;
+    return at == std::string::npos ? changed : changed.replace(at, what.size(), with);
+  };
+  std::vector<std::pair<std::string, std::string>> cases = {
+      {"a file line without columns", replaced(japanLine, "日本.txt")},
+      {"a file line cut short", replaced(japanLine, japanLine.substr(0, 30))},
+      {"a rule of another width", replaced(rule + "\n\xcc\xa7", rule + "-\n\xcc\xa7")},
+      {"a closing rule of another width", replaced(rule + "\n\xc4\xb0", "---\n\xc4\xb0")},
+      {"the head of another width", replaced("\xbd\xde   ", "\xbd\xde  ")},
+      {"a line after the total", text + "more\n"},
+      {"no line feed at the end", text.substr(0, text.size() - 1)},
+      {"the English title",
+       replaced("** CheckData\x82\xcc\x89\xfc\x82\xb4\x82\xf1\xc1\xaa\xaf\xb8 **",
+                "** Check the CheckData Files **")},
+  };
+  // Every report cut short, at every byte.
+  for (size_t length = 0; length < text.size(); ++length) {
+    cases.emplace_back("cut to " + std::to_string(length), text.substr(0, length));
+  }
+  for (const auto& [what, changed] : cases) {
+    SCOPED_TRACE(what);
+    ASSERT_EQ(FormatReportForDisplay(changed), DecodedWhole(changed));
+  }
+  // The real program too, on a file that passes the header check.
+  ReportBuffer report;
+  report.text = cases[0].second;
+  WriteFile(dir / "odd.tbl", EncodeReport(report));
+  ProcessResult r = RunProcess({ViewProgram(), "--print", dir / "odd.tbl"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, DecodedWhole(report.text));
+}
+
+// Where the viewer shows a refusal: on standard error always, in a box as well only where a
+// person can see one and the report was not asked for on standard output.
+TEST_F(ViewTest, PlanDecidesWhereTheReportOrTheRefusalGoes) {
+  MakeReport();
+  using Action = ViewPlan::Action;
+  const DisplayProbe visible{+[] { return true; }, +[] { return true; }};
+  const DisplayProbe offscreen{+[] { return true; }, +[] { return false; }};
+  const DisplayProbe none{+[] { return false; }, +[] { return false; }};
+  std::string missing = dir / "missing.tbl";
+  struct Case {
+    std::vector<std::string> arguments;
+    DisplayProbe probe;
+    Action action;
+    bool box;
+  } cases[] = {
+      {{missing}, visible, Action::kRefuse, true},
+      {{dir / "my", "missing", "file.tbl"}, visible, Action::kRefuse, true},
+      {{session.settings.TablePath}, visible, Action::kRefuse, true},
+      {{"--print", missing}, visible, Action::kRefuse, false},
+      {{missing}, offscreen, Action::kRefuse, false},
+      {{missing}, none, Action::kRefuse, false},
+      {{reportPath}, visible, Action::kWindow, false},
+      {{reportPath}, offscreen, Action::kWindow, false},
+      {{reportPath}, none, Action::kPrint, false},
+      {{"--print", reportPath}, visible, Action::kPrint, false},
+      {{"--print"}, visible, Action::kUsage, false},
+      {{"--help", missing}, visible, Action::kHelp, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.back());
+    ViewPlan plan = PlanView(c.arguments, c.probe);
+    EXPECT_EQ(plan.action, c.action);
+    EXPECT_EQ(plan.refusalBox, c.box);
+    if (c.action == Action::kRefuse) {
+      EXPECT_EQ(plan.refusal.rfind(plan.path + ": ", 0), 0u) << plan.refusal;
+    }
+    if (c.action == Action::kWindow || c.action == Action::kPrint) {
+      EXPECT_EQ(plan.report, text);
+    }
+  }
+  EXPECT_NE(PlanView({missing}, visible).refusal.find("No such file or directory"),
+            std::string::npos);
+  // The real program on the offscreen platform: nobody could see the box, so there is none
+  // to wait on; the refusal goes to standard error.
+  ProcessResult r = RunProcess({ViewProgram(), missing});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "talven-view: " + missing + ": No such file or directory\n");
 }
 
 }  // namespace
