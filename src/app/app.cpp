@@ -1,7 +1,5 @@
 #include "app/app.h"
 
-#include <strings.h>
-
 #include "app/session.h"
 #include "checktable/make_run.h"
 #include "messages/messages.h"
@@ -10,6 +8,40 @@
 
 namespace talven {
 namespace {
+
+// Flag names match whole, without regard to (ASCII) case.
+bool EqualsIgnoringCase(const std::string& a, const char* b) {
+  size_t i = 0;
+  for (; i < a.size() && b[i] != '\0'; ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+    if (x != y) return false;
+  }
+  return i == a.size() && b[i] == '\0';
+}
+
+// The flags that the command line knows. One of them after INI or CHK is that flag, not the
+// value: "-INI -MAKE" gives INI no value.
+bool KnownFlag(const std::string& arg) {
+  if (arg.size() < 2 || (arg[0] != '-' && arg[0] != '/')) return false;
+  std::string name = arg.substr(1);
+  for (const char* flag : {"CHK", "INI", "MAKE", "VERIFY", "AUTO", "PROJECT"}) {
+    if (EqualsIgnoringCase(name, flag)) return true;
+  }
+  return false;
+}
+
+// An argument starting with '-' is a flag. One starting with '/' is a flag unless its name
+// (up to an '=') holds another '/': "/MAKE" and "/INI=s.ini" are flags, an absolute path
+// such as "/srv/app/talven.ini" is a plain parameter.
+bool LooksLikeFlag(const std::string& arg) {
+  if (arg.empty()) return false;
+  if (arg[0] == '-') return true;
+  if (arg[0] != '/') return false;
+  size_t end = arg.find('=');
+  return arg.find('/', 1) >= end;
+}
 
 // The settings file named on the command line, or none for the default one.
 const char* SettingsArgument(const std::string& argument) {
@@ -21,14 +53,13 @@ const char* SettingsArgument(const std::string& argument) {
 void CTALVENCommandLineInfo::ParseParam(const std::string& text, bool isFlag, bool /*isLast*/) {
   if (isFlag) {
     pendingValue = kPlain;
-    const char* name = text.c_str();
-    if (strcasecmp(name, "CHK") == 0) {
+    if (EqualsIgnoringCase(text, "CHK")) {
       pendingValue = kChkValue;
-    } else if (strcasecmp(name, "INI") == 0) {
+    } else if (EqualsIgnoringCase(text, "INI")) {
       pendingValue = kIniValue;
-    } else if (strcasecmp(name, "MAKE") == 0) {
+    } else if (EqualsIgnoringCase(text, "MAKE")) {
       makeFlag = true;
-    } else if (strcasecmp(name, "VERIFY") == 0) {
+    } else if (EqualsIgnoringCase(text, "VERIFY")) {
       verifyFlag = true;
     }
     // AUTO, PROJECT and any other flag have no effect.
@@ -50,22 +81,29 @@ void CTALVENCommandLineInfo::ParseParam(const std::string& text, bool isFlag, bo
 void ParseCommandLine(CTALVENCommandLineInfo& info, const std::vector<std::string>& arguments) {
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& arg = arguments[i];
-    // No flag name holds a '/' or a '.', so "/talven.ini" at the root is a path too.
-    bool isFlag = !arg.empty() && (arg[0] == '-' ||
-                                   (arg[0] == '/' && arg.find_first_of("/.", 1) == std::string::npos));
+    // The value after INI or CHK is taken whatever its first character ("-INI /opt/app",
+    // a file named "-x.ini"), unless it is one of the known flags.
+    bool isFlag = info.pendingValue != CTALVENCommandLineInfo::kPlain ? KnownFlag(arg)
+                                                                      : LooksLikeFlag(arg);
     info.ParseParam(isFlag ? arg.substr(1) : arg, isFlag, i + 1 == arguments.size());
   }
 }
 
 bool CTALVENApp::InitInstance(const std::vector<std::string>& arguments) {
+  CTALVENCommandLineInfo info;
+  ParseCommandLine(info, arguments);
+  const bool windowless = info.makeFlag || info.verifyFlag;
+  // A check run for a script never waits on a message box that someone has to click.
+  if (info.verifyFlag) session_.windowlessBoxes = false;
+
   bool alreadyHeld = false;
   instanceGuard_ = session_.platform.TakeGuard(kInstanceGuard, &alreadyHeld);
   if (alreadyHeld) {
     ShowAppMessage(session_, 102);
+    // A script must tell "refused" from "nothing to check".
+    if (windowless) session_.exitCode = kExitRunError;
     return false;
   }
-  CTALVENCommandLineInfo info;
-  ParseCommandLine(info, arguments);
   std::string plain = info.plainParameter;
   if (!plain.empty() && plain.back() == '"') plain.pop_back();
   session_.plainParameter = plain;
@@ -87,24 +125,31 @@ bool CTALVENApp::InitInstance(const std::vector<std::string>& arguments) {
 
 void CTALVENApp::MakingRun(const std::string& settingsArgument, bool thenCheck) {
   LoadSettings(session_, SettingsArgument(settingsArgument));
-  ErrorCode code = CreateCheckIni(session_);
+  ErrorCode code = RequireSettingsFile(session_, nullptr);
+  if (code == kOk) code = CreateCheckIni(session_);
   if (code == kOk) code = MakeCheckTable(session_, nullptr);
   if (code != kOk) {
     ShowError(session_, nullptr, code);
+    // A script must tell a table made from one that was not.
+    session_.exitCode = kExitRunError;
     return;
   }
   if (thenCheck) WindowlessCheck();
 }
 
 void CTALVENApp::WindowlessCheck() {
-  // The report names the program and its version, which the dialog reads when it opens.
-  LoadDialogSettings(session_);
-  session_.exitCode = kExitPassed;
-  ErrorCode code = RunWindowlessCheck(session_);
+  session_.windowlessBoxes = false;
+  ErrorCode code = RequireSettingsFile(session_, nullptr);
+  if (code == kOk) {
+    // The report names the program and its version, which the dialog reads when it opens.
+    LoadDialogSettings(session_);
+    session_.exitCode = kExitPassed;
+    code = RunWindowlessCheck(session_);
+  }
   if (code != kOk) {
     ShowError(session_, nullptr, code);
     // A script must tell "passed" from "could not check".
-    if (session_.exitCode != kExitDiffers) session_.exitCode = kExitCheckError;
+    if (session_.exitCode != kExitDiffers) session_.exitCode = kExitRunError;
   }
 }
 

@@ -31,9 +31,10 @@ class CTALVENCommandLineInfo {
 };
 
 // Feeds every argument to ParseParam. An argument starting with '-' is a flag; so is one
-// starting with '/' whose rest holds no further '/' and no '.', so that "/MAKE" is a flag
-// while an absolute path such as "/srv/app/talven.ini" or "/talven.ini" stays a plain
-// parameter.
+// starting with '/' unless another '/' comes before any '=', so that "/MAKE" and
+// "/INI=s.ini" are flags while an absolute path such as "/srv/app/talven.ini" stays a plain
+// parameter. Right after INI or CHK every argument but a known flag is the value, whatever
+// its first character ("-INI /talven.ini").
 void ParseCommandLine(CTALVENCommandLineInfo& info, const std::vector<std::string>& arguments);
 
 // Runs the main dialog of the dialog run (the dialog lives outside the core).

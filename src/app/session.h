@@ -21,8 +21,9 @@ namespace talven {
 constexpr int kExitNoCheck = 0;
 constexpr int kExitPassed = -1;
 constexpr int kExitDiffers = -2;
-// A window-less check that stopped on an error before any file differed.
-constexpr int kExitCheckError = -3;
+// A window-less run that stopped on an error (a check before any file differed), or that
+// was refused because another instance runs.
+constexpr int kExitRunError = -3;
 
 // The viewer command of the last launch and its result, kept for the code-9 message.
 struct ViewerLaunch {
@@ -44,6 +45,9 @@ struct Session {
   // The application's members that the runs read and write.
   std::string plainParameter;
   int exitCode = kExitNoCheck;
+  // Whether a message without a window also appears in the application's message box
+  // (after standard output). A run made for scripts shows none, so nothing waits on a click.
+  bool windowlessBoxes = true;
 
   // The making run's record and writer.
   CheckRecord makingRecord;

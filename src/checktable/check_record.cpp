@@ -19,7 +19,7 @@ void CheckRecord::Clear() { *this = CheckRecord(); }
 
 bool CheckRecord::ObtainSums() {
   ReleaseSums();
-  if (blockCount == 0) return false;
+  if (blockCount == 0) return true;
   sumsHandle.reset(new (std::nothrow) uint8_t[blockCount]());
   sums = sumsHandle.get();
   return sums != nullptr;
@@ -37,11 +37,8 @@ uint8_t BlockSum(const uint8_t* bytes, uint16_t n) {
   return sum;
 }
 
-uint16_t BlockCountOf(int32_t size, int16_t blockSize) {
-  // The 32-bit sum wraps as on the machine the tables were first made on.
-  auto top = static_cast<int32_t>(static_cast<uint32_t>(size) + static_cast<uint32_t>(blockSize) -
-                                  1u);
-  return static_cast<uint16_t>(top / blockSize);
+int64_t BlockCountOf(int64_t size, int16_t blockSize) {
+  return (size + blockSize - 1) / blockSize;
 }
 
 FileTime ToLocalFileTime(Session& session, FileTime time) {
@@ -64,8 +61,9 @@ ErrorCode FingerprintFile(Session& session, CheckRecord& record, int16_t blockSi
     return kErrGetExeInfo;
   }
   record.size = static_cast<int32_t>(length);
+  // A time that cannot be read is an error, never a time of 0 that a later check compares.
   FileTime written = 0;
-  if (!platform.LastWriteTime(record.fd, &written)) written = 0;
+  if (!platform.LastWriteTime(record.fd, &written)) return kErrGetExeInfo;
   record.lastWrite =
       session.settings.LocalFileTime == 1 ? ToLocalFileTime(session, written) : written;
   // A block size of 0 or less has no blocks to sum; it fails like an unobtainable area
@@ -75,17 +73,22 @@ ErrorCode FingerprintFile(Session& session, CheckRecord& record, int16_t blockSi
     record.ReleaseSums();
     return kErrNoMemory;
   }
-  record.blockCount = BlockCountOf(record.size, blockSize);
+  // More blocks than a record can carry would leave part of the file unsummed.
+  const int64_t blocks = BlockCountOf(length, blockSize);
+  if (blocks > kMaxBlocks) {
+    record.blockCount = 0;
+    record.ReleaseSums();
+    return kErrGetExeInfo;
+  }
+  record.blockCount = static_cast<uint16_t>(blocks);
   if (!record.ObtainSums()) return kErrNoMemory;
+  if (blocks == 0) return kOk;
 
-  // The loop runs while i < blockCount as signed 16-bit values: a count of 32768 or more
-  // sums nothing, and its sums stay 0.
-  const auto blocks = static_cast<int16_t>(record.blockCount);
   const auto block = static_cast<size_t>(blockSize);
   // One buffer of whole blocks, no larger than the blocks to be read. Only the bytes a read
   // delivers are summed, so the buffer need not be cleared.
   const size_t piece =
-      std::max<size_t>(1, std::min<size_t>(kReadPiece / block, blocks > 0 ? blocks : 1));
+      std::max<size_t>(1, std::min<size_t>(kReadPiece / block, static_cast<size_t>(blocks)));
   std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[piece * block]);
   if (!buffer) {
     record.ReleaseSums();
@@ -95,22 +98,20 @@ ErrorCode FingerprintFile(Session& session, CheckRecord& record, int16_t blockSi
     record.ReleaseSums();
     return kErrGetExeInfo;
   }
-  for (int32_t i = 0; i < blocks;) {
-    size_t want = std::min(piece, static_cast<size_t>(blocks - i));
-    int64_t got = ReadFully(platform, record.fd, buffer.get(), want * block);
-    if (got < 0) {
+  size_t left = static_cast<size_t>(length);
+  for (int64_t i = 0; i < blocks;) {
+    size_t want = std::min(piece * block, left);
+    // A file that ends before the length taken (it shrank meanwhile) was not measured in
+    // full: an error, not blocks that sum to 0.
+    if (ReadFully(platform, record.fd, buffer.get(), want) != static_cast<int64_t>(want)) {
       record.ReleaseSums();
       return kErrGetExeInfo;
     }
-    // Past the end of the file (it shrank since its length was taken) blocks sum to 0.
-    for (size_t k = 0; k < want; ++k, ++i) {
-      size_t offset = k * block;
-      size_t n = static_cast<size_t>(got) > offset
-                     ? std::min(block, static_cast<size_t>(got) - offset)
-                     : 0;
+    for (size_t offset = 0; offset < want; offset += block, ++i) {
+      size_t n = std::min(block, want - offset);
       record.sums[i] = BlockSum(buffer.get() + offset, static_cast<uint16_t>(n));
     }
-    if (static_cast<size_t>(got) < want * block) break;
+    left -= want;
   }
   return kOk;
 }

@@ -18,7 +18,7 @@ struct CheckRecord {
   int fd = -1;
   char fullPath[kTextBuffer] = {};
   // The checksum area: blockCount zero-filled bytes, owned by the record from a successful
-  // fingerprint or table read until ReleaseSums.
+  // fingerprint or table read until ReleaseSums. An empty file has no blocks and no area.
   std::unique_ptr<uint8_t[]> sumsHandle;
   uint8_t* sums = nullptr;
 
@@ -30,8 +30,8 @@ struct CheckRecord {
 
   // Clears every field (and releases a checksum area still held).
   void Clear();
-  // Obtains a zero-filled checksum area of blockCount bytes. A count of 0, or no memory,
-  // fails (the record then owns no area).
+  // Obtains a zero-filled checksum area of blockCount bytes; a count of 0 needs none and
+  // succeeds. No memory fails (the record then owns no area).
   bool ObtainSums();
   void ReleaseSums();
 };
@@ -42,15 +42,22 @@ uint8_t BlockSum(const uint8_t* bytes, uint16_t n);
 // Opens fullPath for reading into fd. 0, or 3 when it cannot be opened (fd is then -1).
 ErrorCode OpenCheckFile(Session& session, CheckRecord& record);
 
+// The most blocks one record can carry: the block count is read back as a signed 16-bit
+// number, so a file of more blocks could never be checked in full.
+constexpr int32_t kMaxBlocks = 32767;
+
 // Measures the open file: size, last-write time (local when LocalFileTime is 1), block
-// count and the block sums. Leaves fd open for the caller to close. 0, 4 or 5; after a
-// failure the record owns no checksum area.
+// count and the block sums. Leaves fd open for the caller to close. After a failure the
+// record owns no checksum area. Every byte of the file is summed, or the call fails:
+//   4  the length or the time cannot be had, the file is 2 GiB or more, it needs more than
+//      kMaxBlocks blocks, or a seek or a read fails or ends before the length taken;
+//   5  a block size of 0 or less, or no memory.
+// An empty file has 0 blocks and no sums.
 ErrorCode FingerprintFile(Session& session, CheckRecord& record, int16_t blockSize);
 
-// The block count of a file: (size + blockSize - 1) / blockSize in signed 32-bit
-// arithmetic (wrapping as the 32-bit machine does), truncated toward zero, low 16 bits.
-// REQUIRES: blockSize > 0.
-uint16_t BlockCountOf(int32_t size, int16_t blockSize);
+// The number of blocks of a file: size / blockSize rounded up. REQUIRES: blockSize > 0,
+// size >= 0.
+int64_t BlockCountOf(int64_t size, int16_t blockSize);
 
 // A file time shifted by the offset of the present time zone in force now; unchanged when
 // the result would fall before 1601.

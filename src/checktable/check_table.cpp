@@ -40,17 +40,16 @@ void DecodeRecordFixed(const uint8_t* in, size_t available, size_t recordLength,
 ErrorCode CreateCheckTable(Session& session, CheckTableFile& table) {
   Platform& platform = session.platform;
   const std::string& path = session.settings.TablePath;
-  platform.Unlink(path);
-  platform.CreateEmpty(path);
-  table.fd = platform.OpenWrite(path);
+  // The settings file is never written, under any name it may have.
+  if (SameFile(platform, path, session.settings.SettingsPath)) return kErrOpenCheckTable;
+  table.fd = platform.CreateReplacement(path, &table.tempPath);
   if (table.fd < 0) return kErrOpenCheckTable;
   table.header.blockSize =
       static_cast<int16_t>(static_cast<uint16_t>(ReadSettingInt(session, "CheckSum", "Band", 1024)));
   uint8_t head[kTableHeaderBytes];
   EncodeTableHeader(table.header, head);
   if (!WriteFully(platform, table.fd, head, sizeof head)) {
-    platform.Close(table.fd);
-    table.fd = -1;
+    AbandonCheckTable(session, table);
     return kErrOpenCheckTable;
   }
   return kOk;
@@ -67,14 +66,25 @@ ErrorCode WriteCheckRecord(Session& session, CheckTableFile& table, const CheckR
 
 ErrorCode FinishCheckTable(Session& session, CheckTableFile& table) {
   Platform& platform = session.platform;
-  if (platform.SeekStart(table.fd)) {
-    uint8_t head[kTableHeaderBytes];
-    EncodeTableHeader(table.header, head);
-    WriteFully(platform, table.fd, head, sizeof head);
-  }
-  platform.Close(table.fd);
+  uint8_t head[kTableHeaderBytes];
+  EncodeTableHeader(table.header, head);
+  bool written = platform.SeekStart(table.fd) && WriteFully(platform, table.fd, head, sizeof head);
+  // A close that fails may have lost what was written.
+  bool closed = platform.Close(table.fd) == 0;
   table.fd = -1;
+  if (!written || !closed || !platform.RenameFile(table.tempPath, session.settings.TablePath)) {
+    AbandonCheckTable(session, table);
+    return kErrWriteCheckTable;
+  }
+  table.tempPath.clear();
   return kOk;
+}
+
+void AbandonCheckTable(Session& session, CheckTableFile& table) {
+  if (table.fd >= 0) session.platform.Close(table.fd);
+  table.fd = -1;
+  if (!table.tempPath.empty()) session.platform.Unlink(table.tempPath);
+  table.tempPath.clear();
 }
 
 ErrorCode OpenCheckTable(Session& session, CheckTableFile& table) {
@@ -96,11 +106,13 @@ ErrorCode ReadCheckRecord(Session& session, CheckTableFile& table, CheckRecord& 
   record.Clear();
   const auto length = static_cast<size_t>(session.settings.RecordLength);
   std::vector<uint8_t> image(length);
-  int64_t got = ReadFully(platform, table.fd, image.data(), length);
-  if (got < 0) return kErrGetCheckTableInfo;
-  DecodeRecordFixed(image.data(), static_cast<size_t>(got), length, record);
+  // A table that ends inside a record was cut short: what is missing is unknown, not zero.
+  if (ReadFully(platform, table.fd, image.data(), length) != static_cast<int64_t>(length)) {
+    return kErrGetCheckTableInfo;
+  }
+  DecodeRecordFixed(image.data(), length, length, record);
   if (!record.ObtainSums()) return kErrNoMemory;
-  if (ReadFully(platform, table.fd, record.sums, record.blockCount) < 0) {
+  if (ReadFully(platform, table.fd, record.sums, record.blockCount) != record.blockCount) {
     record.ReleaseSums();
     return kErrGetCheckTableInfo;
   }

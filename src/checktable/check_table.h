@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "messages/error_code.h"
 
@@ -32,10 +33,15 @@ struct CheckTableHeader {
   int16_t blockSize = 0;
 };
 
-// An open table: its descriptor and a copy of its header.
+// The most records a table carries: its count is read back as a signed 16-bit number.
+constexpr int32_t kMaxRecords = 32767;
+
+// An open table: its descriptor and a copy of its header. A table being written lives
+// under a name of its own (tempPath) until it is finished and renamed into place.
 struct CheckTableFile {
   int fd = -1;
   CheckTableHeader header;
+  std::string tempPath;
   void Clear() { *this = CheckTableFile(); }
 };
 
@@ -50,15 +56,23 @@ void EncodeRecordFixed(const CheckRecord& record, size_t recordLength, uint8_t* 
 void DecodeRecordFixed(const uint8_t* in, size_t available, size_t recordLength,
                        CheckRecord& record);
 
-// The writer. CreateCheckTable: 0 or 1. WriteCheckRecord: 0 or 6 (the caller adds 1 to
-// header.count afterwards). FinishCheckTable rewrites the header and closes; always 0.
+// The writer. The table is written under a name of its own beside TablePath and takes
+// TablePath's place only when finished, so a run that stops or is killed leaves the old
+// table (or none), never one that looks finished.
+// CreateCheckTable: 0, or 1 when TablePath names the settings file, or something that is
+// not a regular file this process may write, or the new file or its header cannot be
+// written. WriteCheckRecord: 0 or 6 (the caller adds 1 to header.count afterwards).
+// FinishCheckTable rewrites the header, closes and renames the table into place: 0, or 6
+// when any of that fails (the unfinished table is then removed). AbandonCheckTable closes
+// and removes a table that will not be finished.
 ErrorCode CreateCheckTable(Session& session, CheckTableFile& table);
 ErrorCode WriteCheckRecord(Session& session, CheckTableFile& table, const CheckRecord& record);
 ErrorCode FinishCheckTable(Session& session, CheckTableFile& table);
+void AbandonCheckTable(Session& session, CheckTableFile& table);
 
 // The reader. OpenCheckTable: 0 or 1. ReadCheckRecord: 0, 5 or 8; on success the record
-// owns its checksum area and fullPath is resolved from the stored name. CloseCheckTable:
-// always 0.
+// owns its checksum area and fullPath is resolved from the stored name. A record or sums
+// that the table ends before are unreadable (8), never zeros. CloseCheckTable: always 0.
 ErrorCode OpenCheckTable(Session& session, CheckTableFile& table);
 ErrorCode ReadCheckRecord(Session& session, CheckTableFile& table, CheckRecord& record);
 ErrorCode CloseCheckTable(Session& session, CheckTableFile& table);

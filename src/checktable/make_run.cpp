@@ -1,6 +1,11 @@
 #include "checktable/make_run.h"
 
+#include <cstring>
+#include <string>
+
 #include "app/session.h"
+#include "platform/file_io.h"
+#include "settings/paths.h"
 #include "messages/messages.h"
 #include "messages/window.h"
 #include "settings/entry_list.h"
@@ -9,75 +14,104 @@
 namespace talven {
 namespace {
 
-// Ends a making run that stopped on a code: the path goes to the status line, or to
-// standard output without a window.
-ErrorCode StopWith(Session& session, Window* window, ErrorCode code) {
-  const char* path = session.makingRecord.fullPath;
-  if (window != nullptr) {
-    window->SetItemText(kIdStatusLine, path);
-  } else {
-    session.platform.WriteStdout(std::string("Error :") + path + "\n");
-  }
+// What an error line names for a listed file: its full path, or the name as listed where
+// no path could be formed from it.
+std::string ShownPath(const CheckRecord& record) {
+  return record.fullPath[0] != '\0' ? record.fullPath : record.storedName;
+}
+
+// Ends a making run that stopped on a code, naming the path concerned.
+ErrorCode StopWith(Session& session, Window* window, ErrorCode code, const std::string& path) {
+  ShowErrorPath(session, window, path);
   return code;
+}
+
+// True when entry n's name does not fit the table's name field: longer than NameWidth, or
+// so long that the settings reader had to cut it (it would then name another file).
+bool NameTooLong(Session& session, int64_t n, const CheckRecord& record) {
+  size_t length = std::strlen(record.storedName);
+  if (length > static_cast<size_t>(session.settings.NameWidth)) return true;
+  if (length < kMaxPath) return false;
+  const std::string* listed = session.profiles.Get(session.settings.SettingsPath)
+                                  .Find("CheckFiles", std::to_string(n));
+  return listed != nullptr && listed->size() > kMaxPath;
 }
 
 }  // namespace
 
+ErrorCode RequireSettingsFile(Session& session, Window* window) {
+  ErrorCode code = CheckSettingsFile(session);
+  if (code != kOk) ShowErrorPath(session, window, session.settings.SettingsNamed);
+  return code;
+}
+
 ErrorCode CreateCheckIni(Session& session) {
   Platform& platform = session.platform;
   const std::string& source = session.settings.SettingsPath;
+  session.profiles.ClearFailure();
   std::string value = TrimBlanks(ReadProfileText(session, "File", "CheckTblIni", source));
+  // A settings file that cannot be read says nothing about whether a copy is wanted.
+  if (session.profiles.failed()) return kErrCreateIni;
   if (value.empty()) return kOk;
   std::string target = ResolveFullPath(session, value);
   if (target.empty()) return kErrCreateIni;
   // The settings file is never written: a copy named after the settings file itself fails
   // as a copy onto itself does.
-  FileStamp from, to;
-  if (platform.Stamp(source, &from) && platform.Stamp(target, &to) &&
-      from.device == to.device && from.inode == to.inode) {
-    return kErrCreateIni;
-  }
+  if (SameFile(platform, source, target)) return kErrCreateIni;
   std::string text;
   if (!platform.ReadWholeFile(source, &text)) return kErrCreateIni;
-  text = DeleteProfileKey(text, "Mode", "MakeTbl");
-  text = DeleteProfileKey(text, "File", "CheckTblIni");
-  text = DeleteProfileSection(text, "CheckFiles");
-  return platform.ReplaceFile(target, text, source) ? kOk : kErrCreateIni;
+  return platform.ReplaceFile(target, StripSettingsCopy(text), source) ? kOk : kErrCreateIni;
 }
 
 ErrorCode MakeCheckTable(Session& session, Window* window) {
   Platform& platform = session.platform;
+  const RunSettings& settings = session.settings;
   CheckTableFile& writer = session.writer;
   CheckRecord& record = session.makingRecord;
   SetStatusText(session, window, kIdStatusLine, 1011, nullptr);
   writer.Clear();
+  session.profiles.ClearFailure();
   if (ErrorCode code = CreateCheckTable(session, writer); code != kOk) {
-    return StopWith(session, window, code);
+    return StopWith(session, window, code, settings.TableNamed);
   }
   for (int64_t n = 1;;) {
     record.Clear();
     bool end = false;
-    if (ReadEntry(session, n, record, &end) == 1) {
+    int found = ReadEntry(session, n, record, &end);
+    // A list that could not be read is no shorter list: the run stops.
+    if (session.profiles.failed()) {
+      AbandonCheckTable(session, writer);
+      return StopWith(session, window, kErrSettingsFile, settings.SettingsNamed);
+    }
+    if (found == 1) {
       // A gap in a list bounded by MaxNumber: go straight to the next number that has an
       // entry, which is what stepping through every number would find.
       n = NextListedNumber(session, n + 1);
       continue;
     }
     if (end) {
-      FinishCheckTable(session, writer);
+      if (ErrorCode code = FinishCheckTable(session, writer); code != kOk) {
+        return StopWith(session, window, code, settings.TableNamed);
+      }
       break;
     }
-    ErrorCode code = OpenCheckFile(session, record);
-    if (code == kOk) {
-      code = FingerprintFile(session, record, writer.header.blockSize);
-      if (code == kOk) code = WriteCheckRecord(session, writer, record);
-      record.ReleaseSums();
-      platform.Close(record.fd);
+    ErrorCode code = kOk;
+    if (writer.header.count >= kMaxRecords) {
+      code = kErrTooManyFiles;
+    } else if (NameTooLong(session, n, record)) {
+      code = kErrNameTooLong;
+    } else {
+      code = OpenCheckFile(session, record);
+      if (code == kOk) {
+        code = FingerprintFile(session, record, writer.header.blockSize);
+        if (code == kOk) code = WriteCheckRecord(session, writer, record);
+        record.ReleaseSums();
+        platform.Close(record.fd);
+      }
     }
     if (code != kOk) {
-      platform.Close(writer.fd);
-      writer.fd = -1;
-      return StopWith(session, window, code);
+      AbandonCheckTable(session, writer);
+      return StopWith(session, window, code, ShownPath(record));
     }
     ++writer.header.count;
     ++n;
@@ -88,7 +122,8 @@ ErrorCode MakeCheckTable(Session& session, Window* window) {
 
 ErrorCode RunMakeTable(Session& session, Window* window) {
   SetStatusText(session, window, kIdStatusLine, 1013, nullptr);
-  ErrorCode code = CreateCheckIni(session);
+  ErrorCode code = RequireSettingsFile(session, window);
+  if (code == kOk) code = CreateCheckIni(session);
   if (code == kOk) code = MakeCheckTable(session, window);
   if (code != kOk) ShowError(session, window, code);
   return code;

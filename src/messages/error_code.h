@@ -1,4 +1,4 @@
-// The result of every operation of the making and checking runs: 0 for success, 1 to 10
+// The result of every operation of the making and checking runs: 0 for success, 1 to 13
 // for a failure whose message is string 3000 + code.
 #pragma once
 
@@ -20,6 +20,12 @@ enum : ErrorCode {
   kErrGetCheckTableInfo = 8,
   kErrViewerStart = 9,
   kErrCreateIni = 10,
+  // The settings file is missing, is not a regular file, or cannot be read.
+  kErrSettingsFile = 11,
+  // The list holds more entries than a table's 16-bit count can carry.
+  kErrTooManyFiles = 12,
+  // A listed name does not fit the table's name field ([File] FilenameLength).
+  kErrNameTooLong = 13,
 };
 
 }  // namespace talven

@@ -10,7 +10,7 @@ namespace {
 
 void ShowWithoutWindow(Session& session, const std::string& display) {
   session.platform.WriteStdout(display + "\n");
-  session.platform.AppMessageBox(display);
+  if (session.windowlessBoxes) session.platform.AppMessageBox(display);
 }
 
 // Cuts a path or name (UTF-8, as Linux names are) to at most n bytes without splitting a
@@ -97,6 +97,14 @@ void ShowError(Session& session, Window* window, ErrorCode code) {
     window->MessageBox(display);
   } else {
     ShowWithoutWindow(session, display);
+  }
+}
+
+void ShowErrorPath(Session& session, Window* window, const std::string& path) {
+  if (window != nullptr) {
+    window->SetItemText(kIdStatusLine, path);
+  } else {
+    session.platform.WriteStdout("Error :" + path + "\n");
   }
 }
 

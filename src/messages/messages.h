@@ -39,6 +39,10 @@ ComposedText FormatString(Session& session, int id, const std::string* insert, s
 // Code 9 names the viewer of the last launch and its launch result.
 void ShowError(Session& session, Window* window, ErrorCode code);
 
+// The path line of an error, naming the file it concerns: with a window, the status line
+// shows the path; without one, "Error :", the path and a line feed go to standard output.
+void ShowErrorPath(Session& session, Window* window, const std::string& path);
+
 // Shows string id without a window: on standard output with a line feed, then in the
 // application's message box where a display is available.
 void ShowAppMessage(Session& session, int id);

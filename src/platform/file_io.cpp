@@ -25,4 +25,11 @@ bool WriteFully(Platform& platform, int fd, const void* buffer, size_t n) {
   return true;
 }
 
+bool SameFile(Platform& platform, const std::string& a, const std::string& b) {
+  FileStamp first, second;
+  return platform.Stamp(a, &first) == Presence::kFound &&
+         platform.Stamp(b, &second) == Presence::kFound && first.device == second.device &&
+         first.inode == second.inode;
+}
+
 }  // namespace talven

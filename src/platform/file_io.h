@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/platform.h"
 
@@ -14,5 +15,8 @@ int64_t ReadFully(Platform& platform, int fd, void* buffer, size_t n);
 
 // Writes all n bytes. Returns false when a write fails or stops short.
 bool WriteFully(Platform& platform, int fd, const void* buffer, size_t n);
+
+// True when both paths name one existing file, by whatever spelling or link.
+bool SameFile(Platform& platform, const std::string& a, const std::string& b);
 
 }  // namespace talven

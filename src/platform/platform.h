@@ -41,6 +41,9 @@ struct FileStamp {
   bool operator==(const FileStamp&) const = default;
 };
 
+// Whether a file is there, as far as the file system can tell.
+enum class Presence { kFound, kMissing, kFailed };
+
 // A named guard held by this process. The guard is released when the object is destroyed
 // (or when the process ends).
 class NamedGuard {
@@ -69,13 +72,16 @@ class Platform {
   // Opens a regular file for reading. A directory, or anything else that cannot be read
   // as a file, fails. Never blocks on a FIFO.
   virtual int OpenRead(const std::string& path) = 0;
-  // Opens an existing file write-only, without truncating it.
-  virtual int OpenWrite(const std::string& path) = 0;
-  // Creates the file if it does not exist (read and write as the umask allows), without writing to it.
-  // Returns false when it could not be created or opened.
-  virtual bool CreateEmpty(const std::string& path) = 0;
-  // Creates the file, or empties an existing one, and opens it write-only.
-  virtual int CreateTruncate(const std::string& path) = 0;
+  // Starts the replacement of the file at path: creates a new, empty file under a name of
+  // its own in the same directory (read and write as the umask allows, or the permission
+  // bits of the file it replaces) and opens it write-only; *tempPath receives its name.
+  // Refuses (-1) when path names something that is not a regular file, or a file this
+  // process may not write, so that a FIFO or a read-only file is never replaced. The new
+  // file takes the place of the old one only through RenameFile, so an interrupted writer
+  // leaves the old file or none.
+  virtual int CreateReplacement(const std::string& path, std::string* tempPath) = 0;
+  // Renames a file onto another name, replacing what was there. Returns false on failure.
+  virtual bool RenameFile(const std::string& from, const std::string& to) = 0;
   // One read of at most n bytes, retried on EINTR. Returns the count read (0 at the end
   // of the file) or -1.
   virtual int64_t Read(int fd, void* buffer, size_t n) = 0;
@@ -95,8 +101,10 @@ class Platform {
 
   // Reads a whole file. Returns false when it cannot be read.
   virtual bool ReadWholeFile(const std::string& path, std::string* contents) = 0;
-  // Identifies the present version of a file. Returns false when it does not exist.
-  virtual bool Stamp(const std::string& path, FileStamp* stamp) = 0;
+  // Identifies the present version of a file: kFound with *stamp filled, kMissing when
+  // nothing is there (or a directory on the way is missing), kFailed when the file system
+  // could not answer.
+  virtual Presence Stamp(const std::string& path, FileStamp* stamp) = 0;
   // Writes contents as the file at path, replacing an existing file only once the new one
   // is complete, with the permission bits of modeFrom (a file that exists). A failure
   // leaves the old file as it was.
@@ -160,9 +168,12 @@ class PlatformWrapper : public Platform {
   explicit PlatformWrapper(Platform& target) : target_(target) {}
 
   int OpenRead(const std::string& path) override { return target_.OpenRead(path); }
-  int OpenWrite(const std::string& path) override { return target_.OpenWrite(path); }
-  bool CreateEmpty(const std::string& path) override { return target_.CreateEmpty(path); }
-  int CreateTruncate(const std::string& path) override { return target_.CreateTruncate(path); }
+  int CreateReplacement(const std::string& path, std::string* tempPath) override {
+    return target_.CreateReplacement(path, tempPath);
+  }
+  bool RenameFile(const std::string& from, const std::string& to) override {
+    return target_.RenameFile(from, to);
+  }
   int64_t Read(int fd, void* buffer, size_t n) override { return target_.Read(fd, buffer, n); }
   int64_t Write(int fd, const void* buffer, size_t n) override {
     return target_.Write(fd, buffer, n);
@@ -175,7 +186,7 @@ class PlatformWrapper : public Platform {
   bool ReadWholeFile(const std::string& path, std::string* contents) override {
     return target_.ReadWholeFile(path, contents);
   }
-  bool Stamp(const std::string& path, FileStamp* stamp) override {
+  Presence Stamp(const std::string& path, FileStamp* stamp) override {
     return target_.Stamp(path, stamp);
   }
   bool ReplaceFile(const std::string& path, const std::string& contents,

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <atomic>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -116,19 +117,54 @@ int PosixPlatform::OpenRead(const std::string& path) {
   return fd;
 }
 
-int PosixPlatform::OpenWrite(const std::string& path) {
-  return RetryOpen(path.c_str(), O_WRONLY | O_NOCTTY);
+int PosixPlatform::CreateReplacement(const std::string& path, std::string* tempPath) {
+  tempPath->clear();
+  if (path.empty()) {
+    errno = ENOENT;
+    return -1;
+  }
+  // What the path names now must be a regular file this process may write, or nothing. The
+  // probe opens without blocking, so a FIFO without a reader is refused at once.
+  mode_t mode = 0666;
+  bool keepMode = false;
+  int old = RetryOpen(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY);
+  if (old >= 0) {
+    struct stat st {};
+    bool regular = ::fstat(old, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(old);
+    if (!regular) {
+      errno = EINVAL;
+      return -1;
+    }
+    mode = st.st_mode & 07777;
+    keepMode = true;
+  } else if (errno != ENOENT) {
+    return -1;
+  }
+  // A fresh name beside the file, so that the final rename stays on one file system.
+  static std::atomic<unsigned> serial{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string candidate = path + ".tmp-" + std::to_string(::getpid()) + "-" +
+                            std::to_string(serial.fetch_add(1));
+    int fd = RetryOpen(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return -1;
+    }
+    if (keepMode && ::fchmod(fd, mode) != 0) {
+      ::close(fd);
+      ::unlink(candidate.c_str());
+      return -1;
+    }
+    *tempPath = candidate;
+    return fd;
+  }
+  errno = EEXIST;
+  return -1;
 }
 
-bool PosixPlatform::CreateEmpty(const std::string& path) {
-  int fd = RetryOpen(path.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_NONBLOCK, 0666);
-  if (fd < 0) return false;
-  ::close(fd);
-  return true;
-}
-
-int PosixPlatform::CreateTruncate(const std::string& path) {
-  return RetryOpen(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY, 0666);
+bool PosixPlatform::RenameFile(const std::string& from, const std::string& to) {
+  return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
 int64_t PosixPlatform::Read(int fd, void* buffer, size_t n) {
@@ -183,15 +219,18 @@ bool PosixPlatform::ReadWholeFile(const std::string& path, std::string* contents
   return true;
 }
 
-bool PosixPlatform::Stamp(const std::string& path, FileStamp* stamp) {
+Presence PosixPlatform::Stamp(const std::string& path, FileStamp* stamp) {
   struct stat st {};
-  if (path.empty() || ::stat(path.c_str(), &st) != 0) return false;
+  if (path.empty()) return Presence::kMissing;
+  if (::stat(path.c_str(), &st) != 0) {
+    return errno == ENOENT || errno == ENOTDIR ? Presence::kMissing : Presence::kFailed;
+  }
   stamp->device = st.st_dev;
   stamp->inode = st.st_ino;
   stamp->size = st.st_size;
   stamp->mtimeNs = st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
   stamp->ctimeNs = st.st_ctim.tv_sec * 1000000000LL + st.st_ctim.tv_nsec;
-  return true;
+  return Presence::kFound;
 }
 
 bool PosixPlatform::ReplaceFile(const std::string& path, const std::string& contents,

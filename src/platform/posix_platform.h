@@ -33,9 +33,8 @@ class PosixPlatform : public Platform {
   }
 
   int OpenRead(const std::string& path) override;
-  int OpenWrite(const std::string& path) override;
-  bool CreateEmpty(const std::string& path) override;
-  int CreateTruncate(const std::string& path) override;
+  int CreateReplacement(const std::string& path, std::string* tempPath) override;
+  bool RenameFile(const std::string& from, const std::string& to) override;
   int64_t Read(int fd, void* buffer, size_t n) override;
   int64_t Write(int fd, const void* buffer, size_t n) override;
   bool SeekStart(int fd) override;
@@ -44,7 +43,7 @@ class PosixPlatform : public Platform {
   int64_t FileLength(int fd) override;
   bool LastWriteTime(int fd, FileTime* time) override;
   bool ReadWholeFile(const std::string& path, std::string* contents) override;
-  bool Stamp(const std::string& path, FileStamp* stamp) override;
+  Presence Stamp(const std::string& path, FileStamp* stamp) override;
   bool ReplaceFile(const std::string& path, const std::string& contents,
                    const std::string& modeFrom) override;
   std::string CurrentDirectory() override;

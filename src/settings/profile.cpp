@@ -141,56 +141,82 @@ size_t CopyProfileText(const std::string& value, char* buffer, size_t bufferSize
 
 std::string DeleteProfileKey(const std::string& text, const std::string& section,
                              const std::string& key) {
+  std::string out;
+  out.reserve(text.size());
+  size_t kept = 0;  // text before this offset is decided
   bool inSection = false;
-  bool seenSection = false;
   for (const Line& line : SplitLines(text)) {
     std::string name, k, v;
     if (SectionHeader(line.content, &name)) {
-      if (inSection) break;  // only the first section of that name is searched
-      inSection = !seenSection && Lower(name) == Lower(section);
-      seenSection = seenSection || inSection;
+      inSection = Lower(name) == Lower(section);
     } else if (inSection && KeyLine(line.content, &k, &v) && Lower(k) == Lower(key)) {
-      return text.substr(0, line.begin) + text.substr(line.end);
+      out.append(text, kept, line.begin - kept);
+      kept = line.end;
     }
   }
-  return text;
+  out.append(text, kept, std::string::npos);
+  return out;
 }
 
 std::string DeleteProfileSection(const std::string& text, const std::string& section) {
-  std::vector<Line> lines = SplitLines(text);
-  for (size_t i = 0; i < lines.size(); ++i) {
+  std::string out;
+  out.reserve(text.size());
+  size_t kept = 0;
+  bool deleting = false;
+  for (const Line& line : SplitLines(text)) {
     std::string name;
-    if (!SectionHeader(lines[i].content, &name) || Lower(name) != Lower(section)) continue;
-    size_t end = text.size();
-    for (size_t j = i + 1; j < lines.size(); ++j) {
-      std::string other;
-      if (SectionHeader(lines[j].content, &other)) {
-        end = lines[j].begin;
-        break;
-      }
+    if (SectionHeader(line.content, &name)) {
+      bool match = Lower(name) == Lower(section);
+      if (match && !deleting) out.append(text, kept, line.begin - kept);
+      if (!match && deleting) kept = line.begin;
+      deleting = match;
     }
-    return text.substr(0, lines[i].begin) + text.substr(end);
   }
-  return text;
+  if (!deleting) out.append(text, kept, std::string::npos);
+  return out;
 }
 
-const ProfileFile& ProfileCache::Get(const std::string& path) {
+std::string StripSettingsCopy(const std::string& text) {
+  std::string copy = DeleteProfileKey(text, "Mode", "MakeTbl");
+  copy = DeleteProfileKey(copy, "File", "CheckTblIni");
+  return DeleteProfileSection(copy, "CheckFiles");
+}
+
+const ProfileFile* ProfileCache::Load(const std::string& path, Presence* presence) {
   FileStamp stamp;
-  if (!platform_.Stamp(path, &stamp)) {
+  *presence = platform_.Stamp(path, &stamp);
+  if (*presence != Presence::kFound) {
     files_.erase(path);
-    return empty_;
+    return nullptr;
   }
   auto it = files_.find(path);
-  if (it != files_.end() && it->second.stamp == stamp) return it->second.profile;
+  if (it != files_.end() && it->second.stamp == stamp) return &it->second.profile;
   std::string text;
+  // A file that is there but cannot be read as a regular file (a directory, a FIFO, a read
+  // error) is not a missing one.
   if (!platform_.ReadWholeFile(path, &text)) {
     files_.erase(path);
-    return empty_;
+    *presence = Presence::kFailed;
+    return nullptr;
   }
   Entry& entry = files_[path];
   entry.stamp = stamp;
   entry.profile = ProfileFile(text);
-  return entry.profile;
+  return &entry.profile;
+}
+
+const ProfileFile& ProfileCache::Get(const std::string& path) {
+  Presence presence = Presence::kMissing;
+  const ProfileFile* profile = Load(path, &presence);
+  if (presence == Presence::kFailed) failed_ = true;
+  return profile != nullptr ? *profile : empty_;
+}
+
+Presence ProfileCache::Probe(const std::string& path) {
+  Presence presence = Presence::kMissing;
+  Load(path, &presence);
+  if (presence == Presence::kFailed) failed_ = true;
+  return presence;
 }
 
 }  // namespace talven

@@ -57,30 +57,46 @@ int32_t ParseProfileInt(const std::string& value);
 // bytes stored.
 size_t CopyProfileText(const std::string& value, char* buffer, size_t bufferSize);
 
-// The text of a settings file with the first occurrence of a key of a section deleted
-// (its whole line), as WritePrivateProfileString does with a null value.
+// The text of a settings file with every line of a key deleted, in every section of that
+// name, so that no later duplicate takes the deleted key's place.
 std::string DeleteProfileKey(const std::string& text, const std::string& section,
                              const std::string& key);
-// The text with the first section of that name deleted: its header line and every line up
-// to the next section header.
+// The text with every section of that name deleted: each header line and every line up to
+// the next section header.
 std::string DeleteProfileSection(const std::string& text, const std::string& section);
+
+// The settings copy's text: the settings file without [Mode] MakeTbl, [File] CheckTblIni
+// and the [CheckFiles] section, wherever and however often they appear; every other byte
+// stays.
+std::string StripSettingsCopy(const std::string& text);
 
 // Keeps the parsed form of each settings file it is asked for, and parses a file again only
 // when it has changed on disk, so that reading a long list entry by entry stays linear.
 class ProfileCache {
  public:
   explicit ProfileCache(Platform& platform) : platform_(platform) {}
-  // The file as it is now; an empty profile when it cannot be read.
+  // The file as it is now; an empty profile when it is missing or cannot be read. A file
+  // that is there but cannot be read (a failed stat or read, a directory, a FIFO) also
+  // marks the cache as failed, so that a run can stop instead of going on with defaults.
   const ProfileFile& Get(const std::string& path);
+  // Whether the file is there as a readable regular file (read and parsed on the way).
+  Presence Probe(const std::string& path);
+  // True once a read of a file that is there has failed; cleared by ClearFailure.
+  bool failed() const { return failed_; }
+  void ClearFailure() { failed_ = false; }
 
  private:
   struct Entry {
     FileStamp stamp;
     ProfileFile profile;
   };
+  // Get's work: the profile, or nullptr with the file's presence in *presence.
+  const ProfileFile* Load(const std::string& path, Presence* presence);
+
   Platform& platform_;
   std::unordered_map<std::string, Entry> files_;
   ProfileFile empty_;
+  bool failed_ = false;
 };
 
 }  // namespace talven

@@ -36,11 +36,14 @@ void LoadSettings(Session& session, const char* argument) {
   // A path that does not fit its buffer is not cut (that would name another file): the
   // tool then runs on the defaults, as it does without a settings file.
   s.SettingsPath = path.size() > kMaxPath ? std::string() : path;
+  s.SettingsNamed = path.empty() && argument != nullptr ? std::string(argument) : path;
   s.SettingsDirectory = DirectoryPart(s.SettingsPath);
-  s.ResultPath = JoinPath(
-      s.SettingsDirectory, ReadSettingString(session, "File", "Result", "check.tbl", kNameBuffer));
-  s.TablePath = JoinPath(s.SettingsDirectory, ReadSettingString(session, "File", "CheckTbl",
-                                                                "talven.tbl", kNameBuffer));
+  std::string result = ReadSettingString(session, "File", "Result", "check.tbl", kNameBuffer);
+  std::string table = ReadSettingString(session, "File", "CheckTbl", "talven.tbl", kNameBuffer);
+  s.ResultPath = JoinPath(s.SettingsDirectory, result);
+  s.TablePath = JoinPath(s.SettingsDirectory, table);
+  s.ResultNamed = s.ResultPath.empty() ? s.SettingsDirectory + result : s.ResultPath;
+  s.TableNamed = s.TablePath.empty() ? s.SettingsDirectory + table : s.TablePath;
   int32_t width = ReadSettingInt(session, "File", "FilenameLength", 40);
   if (width < kMinNameWidth) width = kMinNameWidth;
   if (width > kMaxNameWidth) width = kMaxNameWidth;
@@ -49,6 +52,12 @@ void LoadSettings(Session& session, const char* argument) {
   int32_t maxNumber = ReadSettingInt(session, "CheckFiles", "MaxNumber", 0);
   s.MaxNumber = maxNumber < 0 ? 0 : maxNumber;
   s.LocalFileTime = ReadSettingInt(session, "Mode", "LocalFileTime", 1);
+}
+
+ErrorCode CheckSettingsFile(Session& session) {
+  const std::string& path = session.settings.SettingsPath;
+  if (path.empty()) return kErrSettingsFile;
+  return session.profiles.Probe(path) == Presence::kFound ? kOk : kErrSettingsFile;
 }
 
 void LoadDialogSettings(Session& session) {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "messages/error_code.h"
+
 namespace talven {
 
 struct Session;
@@ -23,6 +25,13 @@ struct RunSettings {
   int32_t MakeTbl = 0;
   std::string ProgramName;     // at most 79 bytes
   std::string ProgramVersion;  // at most 29 bytes
+
+  // The settings file, the table and the report as they were named, for error lines: the
+  // same as the paths above, or, where a path was refused as too long (and is empty), the
+  // text that would have been that path.
+  std::string SettingsNamed;
+  std::string TableNamed;
+  std::string ResultNamed;
 };
 
 constexpr int32_t kMinNameWidth = 22;
@@ -32,6 +41,11 @@ constexpr int32_t kRecordFixedBytes = 14;  // size, last-write time and block co
 // Locates the settings file and fills the RunSettings. argument is the settings file named
 // on the command line, or nullptr for the program's default settings file.
 void LoadSettings(Session& session, const char* argument);
+
+// Whether the settings file is there as a readable regular file: 0, or kErrSettingsFile
+// when it is missing, unreadable, not a regular file, or its path could not be formed. A run
+// that writes a table or checks one stops on it rather than work from the defaults.
+ErrorCode CheckSettingsFile(Session& session);
 
 // The three reads the dialog makes right after LoadSettings: MakeTbl, ProgramName,
 // ProgramVersion.

@@ -46,7 +46,14 @@ std::string FormatCheckDate(Session& session) {
 }
 
 ErrorCode BeginReport(Session& session, RunContext& context) {
-  context.resultFd = session.platform.CreateTruncate(session.settings.ResultPath);
+  Platform& platform = session.platform;
+  const std::string& path = session.settings.ResultPath;
+  // The report never takes the place of the settings file or of the table being checked.
+  if (SameFile(platform, path, session.settings.SettingsPath) ||
+      SameFile(platform, path, session.settings.TablePath)) {
+    return kErrOpenCheckResult;
+  }
+  context.resultFd = platform.CreateReplacement(path, &context.resultTemp);
   if (context.resultFd < 0) return kErrOpenCheckResult;
   session.report.emplace();
   const RunSettings& s = session.settings;
@@ -82,12 +89,20 @@ ErrorCode FinishReport(Session& session, RunContext& context) {
     total = LoadString(session, 3111);
   }
   Append(session, LoadString(session, 1026) + total + "\n");
-  // Errors in writing or closing the report do not change the run's outcome.
+  Platform& platform = session.platform;
   std::string bytes = EncodeReport(*session.report);
-  WriteFully(session.platform, context.resultFd, bytes.data(), bytes.size());
-  session.platform.Close(context.resultFd);
-  context.resultFd = -1;
   session.report.reset();
+  bool written = WriteFully(platform, context.resultFd, bytes.data(), bytes.size());
+  bool closed = platform.Close(context.resultFd) == 0;
+  context.resultFd = -1;
+  // A report that is not on disk in full does not replace the previous one.
+  if (!written || !closed ||
+      !platform.RenameFile(context.resultTemp, session.settings.ResultPath)) {
+    platform.Unlink(context.resultTemp);
+    context.resultTemp.clear();
+    return kErrOpenCheckResult;
+  }
+  context.resultTemp.clear();
   return kOk;
 }
 

@@ -30,12 +30,16 @@ struct ReportBuffer {
   std::string text;
 };
 
-// Creates (or empties) the check-result file at ResultPath and composes the report head.
-// 0, or 7 when the file cannot be opened (nothing is composed then).
+// Starts a new check-result file beside ResultPath, under a name of its own, and composes
+// the report head. 0, or 7 when it cannot be created, or when ResultPath names the settings
+// file, the check table, or something that is not a regular file this process may write
+// (nothing is composed then, and nothing at ResultPath changes).
 ErrorCode BeginReport(Session& session, RunContext& context);
 // Adds one file's line from its stored name and the CompareFlags. Always 0.
 ErrorCode AppendReportLine(Session& session, RunContext& context, const CheckRecord& stored);
-// Adds the closing rule and the total line, writes the file and closes it. Always 0.
+// Adds the closing rule and the total line, writes the file, closes it and renames it onto
+// ResultPath. 0, or 7 when any of that fails: the new report is then removed and the one
+// of an earlier run stays as it was.
 ErrorCode FinishReport(Session& session, RunContext& context);
 
 // The present local date and time as "%d-%2.2d-%2.2d %2.2d:%2.2d:%2.2d".

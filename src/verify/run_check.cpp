@@ -31,7 +31,14 @@ ComposedText ClosingText(Session& session) {
   return {head + tail.bytes, ToDisplay(session, head) + tail.display};
 }
 
+// Without a window, an error names the file it concerns on standard output; with one, the
+// status line keeps what it showed.
+void ShowPath(Session& session, const Output& out, const std::string& path) {
+  if (out.console) ShowErrorPath(session, nullptr, path);
+}
+
 // Abort A and B: the report is written with the error in its total line, the table closed.
+// The run's own error stands even when the report cannot be written as well.
 ErrorCode Abort(Session& session, ErrorCode code) {
   session.runContext.runState = static_cast<int16_t>(code * 100);
   FinishReport(session, session.runContext);
@@ -41,19 +48,30 @@ ErrorCode Abort(Session& session, ErrorCode code) {
 
 ErrorCode CheckRecords(Session& session, const Output& out) {
   Platform& platform = session.platform;
+  const RunSettings& settings = session.settings;
   RunContext& context = session.runContext;
   CheckRecord& stored = session.storedRecord;
   CheckRecord& current = session.currentRecord;
 
-  if (ErrorCode code = OpenCheckTable(session, session.reader); code != kOk) return code;
+  if (ErrorCode code = OpenCheckTable(session, session.reader); code != kOk) {
+    ShowPath(session, out, settings.TableNamed);
+    return code;
+  }
   if (ErrorCode code = BeginReport(session, context); code != kOk) {
     CloseCheckTable(session, session.reader);
+    ShowPath(session, out, settings.ResultNamed);
     return code;
   }
   context.runState = 0;
   const auto count = static_cast<int16_t>(session.reader.header.count);
+  // A count that reads negative is no table a making run finishes: unreadable, not empty.
+  if (count < 0) {
+    ShowPath(session, out, settings.TableNamed);
+    return Abort(session, kErrGetCheckTableInfo);
+  }
   for (int32_t i = 0; i < count; ++i) {
     if (ErrorCode code = ReadCheckRecord(session, session.reader, stored); code != kOk) {
+      ShowPath(session, out, settings.TableNamed);
       return Abort(session, code);
     }
     current.Clear();
@@ -69,7 +87,8 @@ ErrorCode CheckRecords(Session& session, const Output& out) {
       if (code != kOk) platform.Close(current.fd);
     }
     if (code != kOk) {
-      if (out.console) platform.WriteStdout(std::string("Error :") + current.fullPath + "\n");
+      ShowPath(session, out,
+               current.fullPath[0] != '\0' ? current.fullPath : current.storedName);
       stored.ReleaseSums();
       return Abort(session, code);
     }
@@ -83,8 +102,14 @@ ErrorCode CheckRecords(Session& session, const Output& out) {
     }
     AppendReportLine(session, context, stored);
   }
-  FinishReport(session, context);
+  ErrorCode written = FinishReport(session, context);
   CloseCheckTable(session, session.reader);
+  // The verdict is known, but without its report the run did not finish: no verdict is
+  // shown, and the caller reports the code.
+  if (written != kOk) {
+    ShowPath(session, out, settings.ResultNamed);
+    return written;
+  }
 
   ComposedText closing = ClosingText(session);
   if (out.console) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "messages/error_code.h"
 #include "platform/platform.h"
@@ -15,6 +16,7 @@ class Window;
 // The record of one checking run, shared with the report.
 struct RunContext {
   int resultFd = -1;     // the open check-result file, or -1
+  std::string resultTemp;  // its name until it is renamed onto ResultPath
   int16_t runState = 0;  // 0 passed, 1 a file differs, ErrorCode * 100 stopped on that code
   // The CompareFlags of the file compared last: 1 where it differs.
   int16_t sizeFlag = 0;
