@@ -1,7 +1,7 @@
 #include "targets.h"
 
 #include <algorithm>
-#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -149,10 +149,37 @@ bool DeletedByStrip(const std::string& section, const std::string& key) {
          (s == "file" && k == "checktblini");
 }
 
+// Whether copy is text with some of its whole lines (each with its line feed) left out,
+// the byte-order mark staying in front.
+bool WholeLinesOf(const std::string& text, const std::string& copy) {
+  static const std::string kMark = "\xEF\xBB\xBF";
+  size_t t = 0, c = 0;
+  if (text.compare(0, kMark.size(), kMark) == 0) {
+    if (copy.compare(0, kMark.size(), kMark) != 0) return false;
+    t = c = kMark.size();
+  }
+  while (c < copy.size()) {
+    // The copy's next line must be one of the text's next lines.
+    size_t lf = copy.find('\n', c);
+    const size_t length = (lf == std::string::npos ? copy.size() : lf + 1) - c;
+    for (;;) {
+      if (t >= text.size()) return false;
+      size_t tf = text.find('\n', t);
+      const size_t textLength = (tf == std::string::npos ? text.size() : tf + 1) - t;
+      t += textLength;
+      if (textLength == length && text.compare(t - textLength, length, copy, c, length) == 0) {
+        break;
+      }
+    }
+    c += length;
+  }
+  return true;
+}
+
 void CheckStrip(const std::string& text, const ProfileFile& profile,
                 const std::vector<Entry>& entries) {
   const std::string copy = StripSettingsCopy(text);
-  FUZZ_CHECK(copy.size() <= text.size());
+  FUZZ_CHECK(WholeLinesOf(text, copy));
   FUZZ_CHECK(StripSettingsCopy(copy) == copy);
   const ProfileFile stripped(copy);
   FUZZ_CHECK(stripped.Find("Mode", "MakeTbl") == nullptr);
