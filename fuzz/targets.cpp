@@ -1,0 +1,427 @@
+#include "targets.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "app/session.h"
+#include "checktable/check_record.h"
+#include "checktable/check_table.h"
+#include "memory_platform.h"
+#include "platform/coding.h"
+#include "settings/paths.h"
+#include "settings/profile.h"
+#include "settings/run_settings.h"
+#include "verify/report.h"
+
+namespace talven::fuzzing {
+namespace {
+
+[[noreturn]] void Broken(const char* what, const char* file, int line) {
+  throw InvariantBroken(std::string(file) + ":" + std::to_string(line) + ": " + what);
+}
+
+#define FUZZ_CHECK(condition) \
+  ((condition) ? static_cast<void>(0) : Broken(#condition, __FILE__, __LINE__))
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// ASCII case folding, the only folding the settings names know.
+std::string Lower(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+std::string Upper(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+bool EqualsIgnoringCase(const std::string& a, const std::string& b) { return Lower(a) == Lower(b); }
+
+// --- The settings reader.
+
+// The settings file the settings target reads through a Session.
+constexpr char kSettingsPath[] = "/srv/check/talven.ini";
+constexpr char kSettingsDirectory[] = "/srv/check/";
+
+// The entries worth looking up: those the tool reads, and those the input spells, each key
+// under the section header before it (found by a rough split of the lines, so that the
+// lookups also hit the entries a mutated input holds). A bounded number keeps a run fast.
+struct Entry {
+  std::string section;
+  std::string key;
+  bool operator==(const Entry&) const = default;
+};
+
+std::vector<Entry> CandidateEntries(const std::string& text) {
+  std::vector<Entry> entries = {
+      {"File", "Result"},          {"File", "CheckTbl"}, {"File", "CheckTblIni"},
+      {"File", "FilenameLength"},  {"Mode", "MakeTbl"},  {"Mode", "LocalFileTime"},
+      {"CheckFiles", "MaxNumber"}, {"CheckFiles", "1"},  {"Program", "Name"},
+      {"Program", "Version"},      {"CheckSum", "Band"}};
+  constexpr size_t kLimit = 64;
+  std::string section;
+  size_t pos = 0;
+  while (pos < text.size() && entries.size() < kLimit) {
+    size_t lf = text.find('\n', pos);
+    size_t end = lf == std::string::npos ? text.size() : lf;
+    std::string line = TrimBlanks(text.substr(pos, end - pos));
+    pos = end + 1;
+    if (!line.empty() && line[0] == '[') {
+      size_t close = line.find(']');
+      section = TrimBlanks(line.substr(1, close == std::string::npos ? close : close - 1));
+    } else if (size_t eq = line.find('='); eq != std::string::npos) {
+      Entry entry{section, TrimBlanks(line.substr(0, eq))};
+      if (std::find(entries.begin(), entries.end(), entry) == entries.end()) {
+        entries.push_back(entry);
+      }
+    }
+  }
+  return entries;
+}
+
+// ParseProfileInt against a plain reading of its rule: an optional minus sign, then the
+// decimal digits at the start, saturated to the 32-bit range.
+int32_t ExpectedInt(const std::string& value) {
+  size_t i = 0;
+  bool negative = !value.empty() && value[0] == '-';
+  if (negative) ++i;
+  while (i < value.size() && value[i] == '0') ++i;
+  size_t first = i;
+  while (i < value.size() && value[i] >= '0' && value[i] <= '9') ++i;
+  if (i - first > 10) return negative ? INT32_MIN : INT32_MAX;
+  int64_t n = 0;
+  for (size_t d = first; d < i; ++d) n = n * 10 + (value[d] - '0');
+  if (negative) return n > -static_cast<int64_t>(INT32_MIN) ? INT32_MIN : static_cast<int32_t>(-n);
+  return n > INT32_MAX ? INT32_MAX : static_cast<int32_t>(n);
+}
+
+void CheckTrimmed(const std::string& text) {
+  std::string trimmed = TrimBlanks(text);
+  FUZZ_CHECK(trimmed.empty() || (!IsBlank(trimmed.front()) && !IsBlank(trimmed.back())));
+  FUZZ_CHECK(text.find(trimmed) != std::string::npos);
+  FUZZ_CHECK(TrimBlanks(trimmed) == trimmed);
+}
+
+// CopyProfileText into a heap buffer of exactly bufferSize bytes, so that a write past
+// its end is caught by the address sanitizer.
+void CheckCopy(const std::string& value, size_t bufferSize) {
+  constexpr char kUntouched = '\x5a';
+  std::unique_ptr<char[]> buffer(new char[bufferSize == 0 ? 1 : bufferSize]);
+  std::memset(buffer.get(), kUntouched, bufferSize == 0 ? 1 : bufferSize);
+  size_t stored = CopyProfileText(value, buffer.get(), bufferSize);
+  if (bufferSize == 0) {
+    FUZZ_CHECK(stored == 0 && buffer[0] == kUntouched);
+    return;
+  }
+  FUZZ_CHECK(stored == std::min(value.size(), bufferSize - 1));
+  FUZZ_CHECK(std::memcmp(buffer.get(), value.data(), stored) == 0);
+  FUZZ_CHECK(buffer[stored] == '\0');
+  for (size_t i = stored + 1; i < bufferSize; ++i) FUZZ_CHECK(buffer[i] == kUntouched);
+}
+
+void CheckValue(const std::string& value) {
+  int32_t number = ParseProfileInt(value);
+  FUZZ_CHECK(number == ExpectedInt(value));
+  FUZZ_CHECK(ParseProfileInt(std::to_string(number)) == number);
+  CheckTrimmed(value);
+  for (size_t size : {size_t{0}, size_t{1}, size_t{2}, value.size() % 7 + 1, value.size() + 1}) {
+    CheckCopy(value, size);
+  }
+}
+
+// Whether the stripped copy may have lost this key: the deleted keys and the deleted
+// section, in any case.
+bool DeletedByStrip(const std::string& section, const std::string& key) {
+  const std::string s = Lower(section), k = Lower(key);
+  return s == "checkfiles" || (s == "mode" && k == "maketbl") ||
+         (s == "file" && k == "checktblini");
+}
+
+// Whether copy is text with some of its whole lines (each with its line feed) left out,
+// the byte-order mark staying in front.
+bool WholeLinesOf(const std::string& text, const std::string& copy) {
+  static const std::string kMark = "\xEF\xBB\xBF";
+  size_t t = 0, c = 0;
+  if (text.compare(0, kMark.size(), kMark) == 0) {
+    if (copy.compare(0, kMark.size(), kMark) != 0) return false;
+    t = c = kMark.size();
+  }
+  while (c < copy.size()) {
+    // The copy's next line must be one of the text's next lines.
+    size_t lf = copy.find('\n', c);
+    const size_t length = (lf == std::string::npos ? copy.size() : lf + 1) - c;
+    for (;;) {
+      if (t >= text.size()) return false;
+      size_t tf = text.find('\n', t);
+      const size_t textLength = (tf == std::string::npos ? text.size() : tf + 1) - t;
+      t += textLength;
+      if (textLength == length && text.compare(t - textLength, length, copy, c, length) == 0) {
+        break;
+      }
+    }
+    c += length;
+  }
+  return true;
+}
+
+void CheckStrip(const std::string& text, const ProfileFile& profile,
+                const std::vector<Entry>& entries) {
+  const std::string copy = StripSettingsCopy(text);
+  FUZZ_CHECK(WholeLinesOf(text, copy));
+  FUZZ_CHECK(StripSettingsCopy(copy) == copy);
+  const ProfileFile stripped(copy);
+  FUZZ_CHECK(stripped.Find("Mode", "MakeTbl") == nullptr);
+  FUZZ_CHECK(stripped.Find("File", "CheckTblIni") == nullptr);
+  FUZZ_CHECK(stripped.NextNumberedKey("CheckFiles", 0) == 0);
+  for (const Entry& entry : entries) {
+    const std::string* before = profile.Find(entry.section, entry.key);
+    const std::string* after = stripped.Find(entry.section, entry.key);
+    if (DeletedByStrip(entry.section, entry.key)) {
+      FUZZ_CHECK(after == nullptr);
+      continue;
+    }
+    // Every other entry reads the same before and after.
+    FUZZ_CHECK((before == nullptr) == (after == nullptr));
+    FUZZ_CHECK(before == nullptr || *before == *after);
+  }
+}
+
+void CheckNumberedKeys(const ProfileFile& profile) {
+  // Every number NextNumberedKey gives is a key with a value, and none is skipped.
+  int64_t from = 1;
+  for (int steps = 0; steps < 16; ++steps) {
+    int64_t next = profile.NextNumberedKey("CheckFiles", from);
+    if (next == 0) break;
+    FUZZ_CHECK(next >= from);
+    const std::string* value = profile.Find("CheckFiles", std::to_string(next));
+    FUZZ_CHECK(value != nullptr && !value->empty());
+    for (int64_t gap = from; gap < next && gap < from + 16; ++gap) {
+      const std::string* missing = profile.Find("CheckFiles", std::to_string(gap));
+      FUZZ_CHECK(missing == nullptr || missing->empty());
+    }
+    if (next == INT64_MAX) break;
+    from = next + 1;
+  }
+}
+
+// The same text read through a Session: the settings cache, LoadSettings and the
+// settings reads agree with the parsed file.
+void CheckThroughSession(const std::string& text, const ProfileFile& profile) {
+  MemoryPlatform platform;
+  platform.PutFile(kSettingsPath, text);
+  Session session(platform);
+  LoadSettings(session, kSettingsPath);
+  const RunSettings& s = session.settings;
+  FUZZ_CHECK(s.SettingsPath == kSettingsPath && s.SettingsDirectory == kSettingsDirectory);
+  FUZZ_CHECK(s.NameWidth >= kMinNameWidth && s.NameWidth <= kMaxNameWidth);
+  FUZZ_CHECK(s.RecordLength == s.NameWidth + kRecordFixedBytes);
+  FUZZ_CHECK(s.MaxNumber >= 0);
+  for (const std::string* path : {&s.TablePath, &s.ResultPath}) {
+    FUZZ_CHECK(path->size() <= kMaxPath);
+    FUZZ_CHECK(path->empty() ||
+               path->compare(0, s.SettingsDirectory.size(), s.SettingsDirectory) == 0);
+  }
+  const std::string* local = profile.Find("Mode", "LocalFileTime");
+  FUZZ_CHECK(s.LocalFileTime == (local != nullptr ? ParseProfileInt(*local) : 1));
+
+  char buffer[80];
+  for (const char* key : {"Result", "CheckTbl", "FilenameLength"}) {
+    const std::string* value = profile.Find("File", key);
+    std::string expected = value != nullptr ? *value : "none";
+    if (expected.size() > sizeof buffer - 1) expected.resize(sizeof buffer - 1);
+    size_t stored = ReadSettingText(session, "File", key, "none", buffer, sizeof buffer);
+    FUZZ_CHECK(std::string(buffer, stored) == expected);
+    FUZZ_CHECK(ReadSettingInt(session, "File", key, -7) ==
+               (value != nullptr ? ParseProfileInt(*value) : -7));
+  }
+  FUZZ_CHECK(!session.profiles.failed());
+  FUZZ_CHECK(platform.OpenDescriptors() == 0);
+}
+
+// --- The check-table reader.
+
+constexpr char kTablePath[] = "/srv/check/talven.tbl";
+
+}  // namespace
+
+int FuzzSettings(const uint8_t* data, size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  const ProfileFile profile(text);
+  const std::vector<Entry> entries = CandidateEntries(text);
+  CheckTrimmed(text);
+  for (const Entry& entry : entries) {
+    const std::string* value = profile.Find(entry.section, entry.key);
+    // Names match without regard to case: both spellings find the one entry.
+    FUZZ_CHECK(profile.Find(Upper(entry.section), Upper(entry.key)) == value);
+    if (value != nullptr) CheckValue(*value);
+  }
+  CheckNumberedKeys(profile);
+  CheckStrip(text, profile, entries);
+  CheckThroughSession(text, profile);
+  return 0;
+}
+
+int FuzzCheckTable(const uint8_t* data, size_t size) {
+  MemoryPlatform platform;
+  Session session(platform);
+  RunSettings& s = session.settings;
+  s.SettingsPath = kSettingsPath;
+  s.SettingsDirectory = kSettingsDirectory;
+  s.TablePath = kTablePath;
+  platform.PutFile(kSettingsPath, "[File]\nCheckTbl=talven.tbl\n");
+  int32_t width = 40;
+  std::string table;
+  if (size > 0) {
+    width = kMinNameWidth + data[0] % (kMaxNameWidth - kMinNameWidth + 1);
+    table.assign(reinterpret_cast<const char*>(data) + 1, size - 1);
+    platform.PutFile(kTablePath, table);
+  }
+  s.NameWidth = width;
+  s.RecordLength = width + kRecordFixedBytes;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(table.data());
+
+  CheckTableFile reader;
+  ErrorCode code = OpenCheckTable(session, reader);
+  if (code != kOk) {
+    // Only a missing table or one shorter than its header cannot be opened.
+    FUZZ_CHECK(code == kErrOpenCheckTable);
+    FUZZ_CHECK(size == 0 || table.size() < kTableHeaderBytes);
+    FUZZ_CHECK(reader.fd == -1 && platform.OpenDescriptors() == 0);
+    return 0;
+  }
+  FUZZ_CHECK(table.size() >= kTableHeaderBytes && reader.fd >= 0);
+  FUZZ_CHECK(reader.header.count == DecodeFixed16(bytes));
+  FUZZ_CHECK(reader.header.blockSize == static_cast<int16_t>(DecodeFixed16(bytes + 2)));
+
+  const auto length = static_cast<size_t>(s.RecordLength);
+  const int count = static_cast<int16_t>(reader.header.count);
+  size_t offset = kTableHeaderBytes;
+  CheckRecord record;
+  for (int i = 0; i < count; ++i) {
+    code = ReadCheckRecord(session, reader, record);
+    FUZZ_CHECK(code == kOk || code == kErrNoMemory || code == kErrGetCheckTableInfo);
+    const bool fixedInTable = offset + length <= table.size();
+    const uint16_t blocks = fixedInTable ? DecodeFixed16(bytes + offset + 12) : 0;
+    if (code != kOk) {
+      // A record is unreadable only where the table ends before it does, and a failed
+      // read leaves no checksum area behind.
+      FUZZ_CHECK(code != kErrGetCheckTableInfo || offset + length + blocks > table.size());
+      FUZZ_CHECK(record.sums == nullptr);
+      break;
+    }
+    // A record read whole: its fields are the table's bytes, and its sums are the
+    // blockCount bytes after the name.
+    FUZZ_CHECK(fixedInTable && offset + length + blocks <= table.size());
+    FUZZ_CHECK(record.size == static_cast<int32_t>(DecodeFixed32(bytes + offset)));
+    FUZZ_CHECK(record.lastWrite ==
+               (DecodeFixed32(bytes + offset + 4) |
+                static_cast<FileTime>(DecodeFixed32(bytes + offset + 8)) << 32));
+    FUZZ_CHECK(record.blockCount == blocks);
+    FUZZ_CHECK((blocks == 0) == (record.sums == nullptr));
+    FUZZ_CHECK(blocks == 0 || std::memcmp(record.sums, bytes + offset + length, blocks) == 0);
+    FUZZ_CHECK(std::memchr(record.storedName, '\0', kTextBuffer) != nullptr);
+    FUZZ_CHECK(std::memchr(record.fullPath, '\0', kTextBuffer) != nullptr);
+    FUZZ_CHECK(std::strlen(record.fullPath) <= kMaxPath);
+    const char first = static_cast<char>(bytes[offset + 14]);
+    if (first != '.' && first != '/' && first != '\\') {
+      // Only a name resolved against the current directory is rewritten in place.
+      FUZZ_CHECK(std::memcmp(record.storedName, bytes + offset + 14, length - 14) == 0);
+    }
+    record.ReleaseSums();
+    FUZZ_CHECK(record.sums == nullptr);
+    offset += length + blocks;
+  }
+  FUZZ_CHECK(CloseCheckTable(session, reader) == kOk);
+  FUZZ_CHECK(reader.fd == -1 && platform.OpenDescriptors() == 0);
+  // Reading never changes the table.
+  FUZZ_CHECK(platform.FileBytes(kTablePath) == table);
+  return 0;
+}
+
+int FuzzReport(const uint8_t* data, size_t size) {
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  std::string text, error;
+  const bool decoded = DecodeReport(bytes, &text, &error);
+  const bool wellFormed =
+      size >= kReportHeaderBytes && static_cast<uint64_t>(DecodeFixed32(data)) + 15 == size;
+  FUZZ_CHECK(decoded == wellFormed);
+  if (!decoded) {
+    FUZZ_CHECK(!error.empty());
+  } else {
+    FUZZ_CHECK(text.size() + kReportHeaderBytes == size);
+    // With the input's own header words the encoder gives back every byte; with the
+    // words a new report has, every byte but those words.
+    ReportBuffer same;
+    same.text = text;
+    same.textSize = static_cast<uint32_t>(text.size() + 1);
+    for (size_t i = 0; i < 3; ++i) same.headerWords[i] = DecodeFixed32(data + 4 + 4 * i);
+    FUZZ_CHECK(EncodeReport(same) == bytes);
+    ReportBuffer fresh;
+    fresh.text = text;
+    const std::string encoded = EncodeReport(fresh);
+    FUZZ_CHECK(encoded.size() == size && encoded.compare(0, 4, bytes, 0, 4) == 0);
+    FUZZ_CHECK(encoded.compare(kReportHeaderBytes, std::string::npos, bytes, kReportHeaderBytes,
+                               std::string::npos) == 0);
+  }
+  // The other way round: any text is encoded into a file that decodes back to it.
+  ReportBuffer any;
+  any.text = bytes;
+  std::string back;
+  FUZZ_CHECK(DecodeReport(EncodeReport(any), &back, &error) && back == bytes);
+  return 0;
+}
+
+int FuzzCommandLine(const uint8_t* data, size_t size) {
+  std::vector<std::string> arguments;
+  if (size > 0) {
+    arguments.emplace_back();
+    for (size_t i = 0; i < size; ++i) {
+      if (data[i] == 0) {
+        arguments.emplace_back();
+      } else {
+        arguments.back() += static_cast<char>(data[i]);
+      }
+    }
+  }
+  CTALVENCommandLineInfo info;
+  ParseCommandLine(info, arguments);
+
+  auto any = [&](auto predicate) {
+    return std::any_of(arguments.begin(), arguments.end(), predicate);
+  };
+  // "-NAME" or "/NAME", in any case.
+  auto flagNamed = [](const std::string& arg, const char* name) {
+    return arg.size() >= 2 && (arg[0] == '-' || arg[0] == '/') &&
+           EqualsIgnoringCase(arg.substr(1), name);
+  };
+  FUZZ_CHECK(info.pendingValue == CTALVENCommandLineInfo::kPlain ||
+             info.pendingValue == CTALVENCommandLineInfo::kChkValue ||
+             info.pendingValue == CTALVENCommandLineInfo::kIniValue);
+  // A value is still awaited only right after a last INI or CHK.
+  if (info.pendingValue != CTALVENCommandLineInfo::kPlain) {
+    const char* flag = info.pendingValue == CTALVENCommandLineInfo::kChkValue ? "CHK" : "INI";
+    FUZZ_CHECK(!arguments.empty() && flagNamed(arguments.back(), flag));
+  }
+  FUZZ_CHECK(TrimBlanks(info.settingsArgument) == info.settingsArgument);
+  FUZZ_CHECK(info.settingsArgument.empty() ||
+             any([&](const std::string& a) { return TrimBlanks(a) == info.settingsArgument; }));
+  FUZZ_CHECK(info.plainParameter.empty() ||
+             any([&](const std::string& a) { return a == info.plainParameter; }));
+  FUZZ_CHECK(!info.makeFlag || any([&](const std::string& a) { return flagNamed(a, "MAKE"); }));
+  FUZZ_CHECK(!info.verifyFlag || any([&](const std::string& a) { return flagNamed(a, "VERIFY"); }));
+  return 0;
+}
+
+}  // namespace talven::fuzzing
