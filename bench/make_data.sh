@@ -9,12 +9,9 @@
 #                     data directory)
 #   sha256.txt        a sha256sum check list of the same files, made once here
 #
-# Why 32 MiB - 1 KiB and not larger files: with Band 1024 the block count of a file is
-# kept as 16 bits and the sums are read only while it is below 32,768 as a signed number.
-# A file of 32 MiB to 64 MiB would have all its sums left at 0 without being read (a run
-# over it would look fast and measure nothing), and a 128 MiB file has 131,072 blocks,
-# which is 0 modulo 65,536: its fingerprint fails with "Error: No Memory.". 32,767 blocks is
-# the largest file that this block size reads in full.
+# Why 32 MiB - 1 KiB and not larger files: a record carries at most 32,767 block sums, so
+# with Band 1024 that is the largest file a table can hold; a larger one is refused with
+# "Error: Get Exe Info.".
 #
 # Usage: bench/make_data.sh [directory] [small-count] [large-count]
 # Needs about 1.2 GiB of free space. Sizes and contents are the same on every run.

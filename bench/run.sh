@@ -28,6 +28,8 @@ root=$(dirname "$here")
 talven=$(realpath "${1:-$root/build/talven}")
 data=$(realpath "${2:-$here/data}")
 runs=${3:-5}
+# The single-thread yardstick, built beside talven (bench/reference.c).
+reference=$(dirname "$talven")/talven_reference
 
 [ -x "$talven" ] || { echo "run.sh: no talven program at $talven (build it first)" >&2; exit 2; }
 for f in talven.ini files.txt sha256.txt; do
@@ -127,6 +129,7 @@ for s in "${sets[@]}"; do
   ini=$(ini_of "$s")
   echo "timing set $s..." >&2
   measure "$s|cat" xargs -a "$work/$s.list" cat
+  if [ -x "$reference" ]; then measure "$s|reference" "$reference" "$work/$s.list"; fi
   measure "$s|talven -MAKE" "$talven" -MAKE -INI "$ini"
   measure "$s|talven -VERIFY" "$talven" -VERIFY -INI "$ini"
   measure "$s|sha256sum -c" sha256sum -c --status "$work/$s.sha256"
@@ -140,24 +143,27 @@ echo
 echo "Machine: $(nproc) cores, $cpu, $mem RAM; $(uname -sr); data on $(df -T . | awk 'NR == 2 { print $2 }')."
 echo "Load average after the runs: $(cut -d' ' -f1-3 /proc/loadavg)."
 echo "Warm page cache; median and fastest wall time of $runs runs after one warm-up run$([ "$have_hyperfine" -eq 1 ] && echo " (hyperfine), CPU = mean user + system")."
-echo "MiB/s, µs/file and × cat are from the median; × cat compares with cat of the same set."
+echo "MiB/s, µs/file, × cat and × ref are from the median; they compare with cat and with the"
+echo "single-thread reference program (bench/reference.c) over the same set."
 echo
-echo "| Set | Files | MiB | Command | Median s | Fastest s | CPU s | MiB/s | µs/file | × cat |"
-echo "|---|---:|---:|---|---:|---:|---:|---:|---:|---:|"
+echo "| Set | Files | MiB | Command | Median s | Fastest s | CPU s | MiB/s | µs/file | × cat | × ref |"
+echo "|---|---:|---:|---|---:|---:|---:|---:|---:|---:|---:|"
 for s in "${sets[@]}"; do
   files=$(wc -l < "$work/$s.list")
   bytes=$(xargs -a "$work/$s.list" stat -c %s | awk '{ n += $1 } END { print n }')
   awk -F, -v set="$s" -v files="$files" -v bytes="$bytes" '
     { split($1, key, "|") }
     key[1] == set && key[2] == "cat" { base = $2 }
+    key[1] == set && key[2] == "reference" { ref = $2 }
     key[1] == set { label[++n] = key[2]; med[n] = $2; low[n] = $3; cpu[n] = $4 }
     END {
       mib = bytes / 1048576
       for (i = 1; i <= n; i++) {
         c = (cpu[i] == "") ? "—" : sprintf("%.3f", cpu[i])
-        printf "| %s | %d | %.0f | `%s` | %.3f | %.3f | %s | %.0f | %.1f | %.2f |\n",
+        r = (ref == "") ? "—" : sprintf("%.2f", med[i] / ref)
+        printf "| %s | %d | %.0f | `%s` | %.3f | %.3f | %s | %.0f | %.1f | %.2f | %s |\n",
           set, files, mib, label[i], med[i], low[i], c, mib / med[i], med[i] * 1e6 / files,
-          med[i] / base
+          med[i] / base, r
       }
     }' "$work/times.csv"
 done
