@@ -13,6 +13,7 @@
 
 #include "checktable/check_record.h"
 #include "checktable/make_run.h"
+#include "fault_platform.h"
 #include "test_support.h"
 
 namespace talven::testing {
@@ -289,22 +290,6 @@ TEST_F(TableTest, BandOutsideOneTo32767) {
   }
 }
 
-// A platform whose writes stop after a number of bytes, as a full disk does.
-class FailingWrites : public PlatformWrapper {
- public:
-  using PlatformWrapper::PlatformWrapper;
-  int64_t Write(int fd, const void* buffer, size_t n) override {
-    if (written >= limit) return shortOnly ? 0 : -1;
-    size_t allowed = std::min<size_t>(n, static_cast<size_t>(limit - written));
-    int64_t put = PlatformWrapper::Write(fd, buffer, allowed);
-    if (put > 0) written += put;
-    return put;
-  }
-  int64_t written = 0;
-  int64_t limit = INT64_MAX;
-  bool shortOnly = false;
-};
-
 TEST_F(TableTest, WritingThatFailsLeavesTheOldTableAndNoOther) {
   for (const char* name : {"a", "b", "c"}) WriteFile(dir / name, std::string(1025, '\x07'));
   LoadSettingsText("[File]\nFilenameLength=22\n[CheckFiles]\n1=a\n2=b\n3=c\n");
@@ -328,9 +313,10 @@ TEST_F(TableTest, WritingThatFailsLeavesTheOldTableAndNoOther) {
       {4 + 38 * 3 + 2, true, kErrWriteCheckTable, dir / "talven.tbl"},
   };
   for (const Case& c : cases) {
-    FailingWrites failing(platform);
-    failing.limit = c.limit;
-    failing.shortOnly = c.shortOnly;
+    // Writes stop after c.limit bytes, as on a full disk: then fail, or write nothing.
+    FaultPlatform failing(platform);
+    failing.Arm(
+        FaultPlan(Op::kWrite, c.shortOnly ? Fault::kNothing : Fault::kError).AtByte(c.limit));
     Session run(failing);
     std::string path = dir / "talven.ini";
     LoadSettings(run, path.c_str());
@@ -402,17 +388,6 @@ TEST_F(TableTest, TheCountStopsAtTheLargestASignedHeaderHolds) {
   EXPECT_EQ(Table(), table);
 }
 
-class FailingReads : public PlatformWrapper {
- public:
-  using PlatformWrapper::PlatformWrapper;
-  int64_t Read(int fd, void* buffer, size_t n) override {
-    if (reads++ >= okReads) return -1;
-    return PlatformWrapper::Read(fd, buffer, n);
-  }
-  int reads = 0;
-  int okReads = 0;
-};
-
 TEST_F(TableTest, ReadFailuresGiveCode8AndReleaseTheArea) {
   WriteFile(dir / "a", std::string(1025, '\x01'));
   LoadSettingsText("[CheckFiles]\n1=a\n");
@@ -425,8 +400,8 @@ TEST_F(TableTest, ReadFailuresGiveCode8AndReleaseTheArea) {
                {1, kOk, kErrGetCheckTableInfo},
                {2, kOk, kErrGetCheckTableInfo}};
   for (const Case& c : cases) {
-    FailingReads failing(platform);
-    failing.okReads = c.okReads;
+    FaultPlatform failing(platform);
+    failing.Arm(FaultPlan(Op::kRead).FromCall(c.okReads + 1));
     Session run(failing);
     std::string path = dir / "talven.ini";
     LoadSettings(run, path.c_str());

@@ -1,6 +1,5 @@
 // The verification run end to end: a table made from real files, the files changed in
 // place, then RunCheck with a recording window; the report read back from its file.
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,22 +10,12 @@
 #include <vector>
 
 #include "checktable/make_run.h"
+#include "fault_platform.h"
 #include "messages/messages.h"
 #include "test_support.h"
 
 namespace talven::testing {
 namespace {
-
-int OpenDescriptors() {
-  int count = 0;
-  DIR* fds = ::opendir("/proc/self/fd");
-  if (fds == nullptr) return -1;
-  while (struct dirent* entry = ::readdir(fds)) {
-    if (entry->d_name[0] != '.') ++count;
-  }
-  ::closedir(fds);
-  return count;
-}
 
 // A fixed last-write time, with a fraction of a second, and shifts of it.
 constexpr int64_t kBaseSeconds = 1577880000;  // 2020-01-01 12:00:00 UTC
@@ -47,46 +36,10 @@ std::string Bytes(size_t n, uint8_t first, uint8_t step) {
   return bytes;
 }
 
-// Fails chosen calls for one path while everything else reaches the test platform.
-class FaultyPlatform : public PlatformWrapper {
- public:
-  using PlatformWrapper::PlatformWrapper;
-
-  int OpenRead(const std::string& path) override {
-    if (path == failOpen) return -1;
-    int fd = PlatformWrapper::OpenRead(path);
-    if (fd >= 0 && path == failOn) faultyFd = fd;
-    return fd;
-  }
-  int64_t Read(int fd, void* buffer, size_t n) override {
-    if (fd == faultyFd && fault == Fault::kRead && readsBeforeFault-- <= 0) return -1;
-    return PlatformWrapper::Read(fd, buffer, n);
-  }
-  int64_t FileLength(int fd) override {
-    return fd == faultyFd && fault == Fault::kLength ? -1 : PlatformWrapper::FileLength(fd);
-  }
-  bool SeekStart(int fd) override {
-    return fd == faultyFd && fault == Fault::kSeek ? false : PlatformWrapper::SeekStart(fd);
-  }
-  int Close(int fd) override {
-    if (fd == faultyFd) faultyFd = -1;
-    return PlatformWrapper::Close(fd);
-  }
-  void Reset() {
-    failOpen.clear();
-    failOn.clear();
-    faultyFd = -1;
-    fault = Fault::kNone;
-    readsBeforeFault = 0;
-  }
-
-  enum class Fault { kNone, kRead, kLength, kSeek };
-  std::string failOpen;  // OpenRead of this path fails
-  std::string failOn;    // calls on the descriptor of this path fail as `fault` says
-  Fault fault = Fault::kNone;
-  int readsBeforeFault = 0;  // reads that still succeed before kRead strikes
-  int faultyFd = -1;
-};
+// Every call of `op` on the file at `path` fails, from the first on.
+FaultPlan FailEvery(Op op, const std::string& path, int64_t from = 1) {
+  return FaultPlan(op).FromCall(from).On(path);
+}
 
 struct Flags {
   bool size, time, sum;
@@ -130,9 +83,9 @@ class RunCheckTest : public ::testing::Test {
   ErrorCode Check() {
     window = RecordingWindow();
     session.exitCode = kExitPassed;
-    int before = OpenDescriptors();
+    int before = OpenDescriptorCount();
     ErrorCode code = RunCheck(session, &window);
-    EXPECT_EQ(OpenDescriptors(), before) << "a descriptor was left open";
+    EXPECT_EQ(OpenDescriptorCount(), before) << "a descriptor was left open";
     return code;
   }
 
@@ -187,14 +140,12 @@ class RunCheckTest : public ::testing::Test {
 
   // Reads of the check table fail once `good` reads have gone through.
   void FailTableReads(int good) {
-    faulty.failOn = session.settings.TablePath;
-    faulty.fault = FaultyPlatform::Fault::kRead;
-    faulty.readsBeforeFault = good;
+    faulty.Arm(FailEvery(Op::kRead, session.settings.TablePath, good + 1));
   }
 
   TempDir dir;
   TestPlatform platform;
-  FaultyPlatform faulty;
+  FaultPlatform faulty;
   Session session;
   RecordingWindow window;
 };
@@ -450,31 +401,22 @@ TEST_F(RunCheckTest, StoppedRunsWriteTheReportWithTheError) {
        {Line("a.bin", {0, 0, 0})},
        "b.bin"},
       {"b.bin cannot be opened",
-       [b](RunCheckTest& t) { t.faulty.failOpen = b; },
+       [b](RunCheckTest& t) { t.faulty.Arm(FailEvery(Op::kOpenRead, b)); },
        3,
        {Line("a.bin", {0, 0, 0})},
        "b.bin"},
       {"b.bin cannot be read",
-       [b](RunCheckTest& t) {
-         t.faulty.failOn = b;
-         t.faulty.fault = FaultyPlatform::Fault::kRead;
-       },
+       [b](RunCheckTest& t) { t.faulty.Arm(FailEvery(Op::kRead, b)); },
        4,
        {Line("a.bin", {0, 0, 0})},
        "b.bin"},
       {"b.bin cannot be measured",
-       [b](RunCheckTest& t) {
-         t.faulty.failOn = b;
-         t.faulty.fault = FaultyPlatform::Fault::kLength;
-       },
+       [b](RunCheckTest& t) { t.faulty.Arm(FailEvery(Op::kFileLength, b)); },
        4,
        {Line("a.bin", {0, 0, 0})},
        "b.bin"},
       {"b.bin cannot be rewound",
-       [b](RunCheckTest& t) {
-         t.faulty.failOn = b;
-         t.faulty.fault = FaultyPlatform::Fault::kSeek;
-       },
+       [b](RunCheckTest& t) { t.faulty.Arm(FailEvery(Op::kSeekStart, b)); },
        4,
        {Line("a.bin", {0, 0, 0})},
        "b.bin"},
@@ -485,7 +427,11 @@ TEST_F(RunCheckTest, StoppedRunsWriteTheReportWithTheError) {
        8,
        {Line("a.bin", {0, 0, 0})},
        "a.bin"},
-      {"a.bin cannot be opened", [a](RunCheckTest& t) { t.faulty.failOpen = a; }, 3, {}, "a.bin"},
+      {"a.bin cannot be opened",
+       [a](RunCheckTest& t) { t.faulty.Arm(FailEvery(Op::kOpenRead, a)); },
+       3,
+       {},
+       "a.bin"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
