@@ -264,6 +264,52 @@ TEST_F(AppTest, ASettingsReadThatFailsWhileLoadingStopsTheRun) {
   EXPECT_FALSE(FileExists(dir / "r.rpt"));
 }
 
+// The guards that keep a table or a report from taking the place of the settings file or of
+// the table ask the file system whether two names are one file. Where it cannot answer for
+// a name, the run refuses instead of taking the two for different files.
+TEST_F(AppTest, AGuardThatCannotTellTwoNamesApartRefuses) {
+  WriteFile(dir / "a", "abc");
+  ASSERT_EQ(::mkdir((dir / "sub").c_str(), 0755), 0);
+  const std::string settings = dir / "talven.ini";
+  const std::string list = "[CheckFiles]\n1=a\n";
+  WriteFile(settings, "[File]\nCheckTbl=t.tbl\n" + list);
+  ASSERT_EQ(Run({"-MAKE", "-INI", settings}), kExitNoCheck);
+  const std::string table = ReadFile(dir / "t.tbl");
+  struct Case {
+    const char* mode;
+    std::string fileKeys;  // naming the settings file, or the table, in another spelling
+    std::string unknown;   // every stat of this name fails
+    const char* message;
+  } cases[] = {
+      {"-MAKE", "CheckTbl=sub/../talven.ini\n", dir / "sub/../talven.ini",
+       "Error: Open Check Table."},
+      {"-VERIFY", "CheckTbl=t.tbl\nResult=sub/../talven.ini\n", dir / "sub/../talven.ini",
+       "Error: Open Check Result."},
+      {"-VERIFY", "CheckTbl=t.tbl\nResult=sub/../t.tbl\n", dir / "sub/../t.tbl",
+       "Error: Open Check Result."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fileKeys);
+    const std::string text = "[File]\n" + c.fileKeys + list;
+    WriteFile(settings, text);
+    FaultPlatform faults(platform);
+    faults.Arm(FaultPlan(Op::kStamp).FromCall(1).On(c.unknown));
+    platform.stdoutText.clear();
+    {
+      Session fresh(faults);
+      CTALVENApp app(fresh, nullptr);
+      app.InitInstance({c.mode, "-INI", settings});
+      EXPECT_EQ(app.ExitInstance(), kExitRunError);
+    }
+    EXPECT_GT(faults.Strikes(), 0);
+    EXPECT_EQ(platform.stdoutText, "Error :" + c.unknown + "\n" + c.message + "\n");
+    EXPECT_EQ(ReadFile(settings), text);
+    EXPECT_EQ(ReadFile(dir / "t.tbl"), table);
+    EXPECT_EQ(NamesIn(dir.path()),
+              (std::vector<std::string>{".guards", "a", "sub", "t.tbl", "talven.ini"}));
+  }
+}
+
 TEST_F(AppTest, SecondInstanceIsRefusedWithMessage102) {
   bool held = false;
   std::unique_ptr<NamedGuard> first = platform.TakeGuard(kInstanceGuard, &held);
