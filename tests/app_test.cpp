@@ -6,7 +6,9 @@
 
 #include <vector>
 
+#include "fault_platform.h"
 #include "test_support.h"
+#include "verify/run_check.h"
 
 namespace talven::testing {
 namespace {
@@ -210,6 +212,102 @@ TEST_F(AppTest, WindowlessRunsStopWhenTheSettingsFileCannotBeRead) {
   // Nothing was written from the defaults.
   EXPECT_FALSE(FileExists(dir / "talven.tbl"));
   EXPECT_FALSE(FileExists(dir / "check.tbl"));
+}
+
+// A read of the settings file that fails while the settings are loaded would leave a
+// default in place of the file's value: another table, report or name width. The run
+// stops with 11 instead, whichever read it was, and writes nothing.
+TEST_F(AppTest, ASettingsReadThatFailsWhileLoadingStopsTheRun) {
+  WriteFile(dir / "a", "abc");
+  const std::string settings = dir / "talven.ini";
+  WriteFile(settings,
+            "[Program]\nName=P\nVersion=1\n[File]\nCheckTbl=t.tbl\nResult=r.rpt\n"
+            "FilenameLength=30\n[Mode]\nLocalFileTime=0\n[CheckFiles]\nMaxNumber=1\n1=a\n");
+  ASSERT_EQ(Run({"-MAKE", "-INI", settings}), kExitNoCheck);
+  const std::string table = ReadFile(dir / "t.tbl");
+  // The loading reads of each run, one at a time: LoadSettings reads five values, and the
+  // check then the three that name the program in the report.
+  struct Case {
+    const char* mode;
+    Op op;
+    int k;
+  } cases[] = {
+      {"-MAKE", Op::kStamp, 1},   {"-MAKE", Op::kStamp, 2},   {"-MAKE", Op::kStamp, 3},
+      {"-MAKE", Op::kStamp, 4},   {"-MAKE", Op::kStamp, 5},   {"-MAKE", Op::kReadWholeFile, 1},
+      {"-VERIFY", Op::kStamp, 1}, {"-VERIFY", Op::kStamp, 3}, {"-VERIFY", Op::kStamp, 5},
+      {"-VERIFY", Op::kStamp, 6}, {"-VERIFY", Op::kStamp, 8}, {"-VERIFY", Op::kReadWholeFile, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.mode) + " " + OpName(c.op) + " #" + std::to_string(c.k));
+    FaultPlatform faults(platform);
+    faults.Arm(FaultPlan(c.op).Call(c.k).On(settings));
+    platform.stdoutText.clear();
+    {
+      Session fresh(faults);
+      CTALVENApp app(fresh, nullptr);
+      app.InitInstance({c.mode, "-INI", settings});
+      EXPECT_EQ(app.ExitInstance(), kExitRunError);
+    }
+    EXPECT_EQ(faults.Strikes(), 1);
+    EXPECT_EQ(platform.stdoutText, "Error :" + settings + "\nError: Settings file not found.\n");
+    EXPECT_EQ(ReadFile(dir / "t.tbl"), table);
+    EXPECT_EQ(NamesIn(dir.path()),
+              (std::vector<std::string>{".guards", "a", "t.tbl", "talven.ini"}));
+  }
+  // The dialog's check, on settings loaded so, stops before it opens anything as well.
+  FaultPlatform faults(platform);
+  faults.Arm(FaultPlan(Op::kStamp).Call(3).On(settings));
+  Session dialog(faults);
+  LoadSettings(dialog, settings.c_str());
+  RecordingWindow window;
+  EXPECT_EQ(RunCheck(dialog, &window), kErrSettingsFile);
+  EXPECT_FALSE(FileExists(dir / "r.rpt"));
+}
+
+// The guards that keep a table or a report from taking the place of the settings file or of
+// the table ask the file system whether two names are one file. Where it cannot answer for
+// a name, the run refuses instead of taking the two for different files.
+TEST_F(AppTest, AGuardThatCannotTellTwoNamesApartRefuses) {
+  WriteFile(dir / "a", "abc");
+  ASSERT_EQ(::mkdir((dir / "sub").c_str(), 0755), 0);
+  const std::string settings = dir / "talven.ini";
+  const std::string list = "[CheckFiles]\n1=a\n";
+  WriteFile(settings, "[File]\nCheckTbl=t.tbl\n" + list);
+  ASSERT_EQ(Run({"-MAKE", "-INI", settings}), kExitNoCheck);
+  const std::string table = ReadFile(dir / "t.tbl");
+  struct Case {
+    const char* mode;
+    std::string fileKeys;  // naming the settings file, or the table, in another spelling
+    std::string unknown;   // every stat of this name fails
+    const char* message;
+  } cases[] = {
+      {"-MAKE", "CheckTbl=sub/../talven.ini\n", dir / "sub/../talven.ini",
+       "Error: Open Check Table."},
+      {"-VERIFY", "CheckTbl=t.tbl\nResult=sub/../talven.ini\n", dir / "sub/../talven.ini",
+       "Error: Open Check Result."},
+      {"-VERIFY", "CheckTbl=t.tbl\nResult=sub/../t.tbl\n", dir / "sub/../t.tbl",
+       "Error: Open Check Result."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fileKeys);
+    const std::string text = "[File]\n" + c.fileKeys + list;
+    WriteFile(settings, text);
+    FaultPlatform faults(platform);
+    faults.Arm(FaultPlan(Op::kStamp).FromCall(1).On(c.unknown));
+    platform.stdoutText.clear();
+    {
+      Session fresh(faults);
+      CTALVENApp app(fresh, nullptr);
+      app.InitInstance({c.mode, "-INI", settings});
+      EXPECT_EQ(app.ExitInstance(), kExitRunError);
+    }
+    EXPECT_GT(faults.Strikes(), 0);
+    EXPECT_EQ(platform.stdoutText, "Error :" + c.unknown + "\n" + c.message + "\n");
+    EXPECT_EQ(ReadFile(settings), text);
+    EXPECT_EQ(ReadFile(dir / "t.tbl"), table);
+    EXPECT_EQ(NamesIn(dir.path()),
+              (std::vector<std::string>{".guards", "a", "sub", "t.tbl", "talven.ini"}));
+  }
 }
 
 TEST_F(AppTest, SecondInstanceIsRefusedWithMessage102) {

@@ -13,6 +13,7 @@
 
 #include "checktable/check_record.h"
 #include "checktable/make_run.h"
+#include "fault_platform.h"
 #include "test_support.h"
 
 namespace talven::testing {
@@ -289,22 +290,6 @@ TEST_F(TableTest, BandOutsideOneTo32767) {
   }
 }
 
-// A platform whose writes stop after a number of bytes, as a full disk does.
-class FailingWrites : public PlatformWrapper {
- public:
-  using PlatformWrapper::PlatformWrapper;
-  int64_t Write(int fd, const void* buffer, size_t n) override {
-    if (written >= limit) return shortOnly ? 0 : -1;
-    size_t allowed = std::min<size_t>(n, static_cast<size_t>(limit - written));
-    int64_t put = PlatformWrapper::Write(fd, buffer, allowed);
-    if (put > 0) written += put;
-    return put;
-  }
-  int64_t written = 0;
-  int64_t limit = INT64_MAX;
-  bool shortOnly = false;
-};
-
 TEST_F(TableTest, WritingThatFailsLeavesTheOldTableAndNoOther) {
   for (const char* name : {"a", "b", "c"}) WriteFile(dir / name, std::string(1025, '\x07'));
   LoadSettingsText("[File]\nFilenameLength=22\n[CheckFiles]\n1=a\n2=b\n3=c\n");
@@ -330,9 +315,10 @@ TEST_F(TableTest, WritingThatFailsLeavesTheOldTableAndNoOther) {
       {4 + 38 * 3 + 2, true, kErrWriteCheckTable, table},
   };
   for (const Case& c : cases) {
-    FailingWrites failing(platform);
-    failing.limit = c.limit;
-    failing.shortOnly = c.shortOnly;
+    // Writes stop after c.limit bytes, as on a full disk: then fail, or write nothing.
+    FaultPlatform failing(platform);
+    failing.Arm(
+        FaultPlan(Op::kWrite, c.shortOnly ? Fault::kNothing : Fault::kError).AtByte(c.limit));
     Session run(failing);
     std::string path = dir / "talven.ini";
     LoadSettings(run, path.c_str());
@@ -404,20 +390,6 @@ TEST_F(TableTest, TheCountStopsAtTheLargestASignedHeaderHolds) {
   EXPECT_EQ(Table(), table);
 }
 
-// Reads that deliver a number of bytes in all, then fail.
-class FailingReads : public PlatformWrapper {
- public:
-  using PlatformWrapper::PlatformWrapper;
-  int64_t Read(int fd, void* buffer, size_t n) override {
-    if (delivered >= okBytes) return -1;
-    int64_t got = PlatformWrapper::Read(fd, buffer, std::min<size_t>(n, okBytes - delivered));
-    if (got > 0) delivered += static_cast<size_t>(got);
-    return got;
-  }
-  size_t delivered = 0;
-  size_t okBytes = 0;
-};
-
 TEST_F(TableTest, ReadFailuresGiveCode8AndReleaseTheArea) {
   WriteFile(dir / "a", std::string(1025, '\x01'));
   LoadSettingsText("[CheckFiles]\n1=a\n");
@@ -430,8 +402,8 @@ TEST_F(TableTest, ReadFailuresGiveCode8AndReleaseTheArea) {
                {4, kOk, kErrGetCheckTableInfo},      {4 + 53, kOk, kErrGetCheckTableInfo},
                {4 + 54, kOk, kErrGetCheckTableInfo}, {4 + 55, kOk, kErrGetCheckTableInfo}};
   for (const Case& c : cases) {
-    FailingReads failing(platform);
-    failing.okBytes = c.okBytes;
+    FaultPlatform failing(platform);
+    failing.Arm(FaultPlan(Op::kRead).AtByte(static_cast<int64_t>(c.okBytes)));
     Session run(failing);
     std::string path = dir / "talven.ini";
     LoadSettings(run, path.c_str());

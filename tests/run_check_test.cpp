@@ -1,6 +1,5 @@
 // The verification run end to end: a table made from real files, the files changed in
 // place, then RunCheck with a recording window; the report read back from its file.
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,22 +10,12 @@
 #include <vector>
 
 #include "checktable/make_run.h"
+#include "fault_platform.h"
 #include "messages/messages.h"
 #include "test_support.h"
 
 namespace talven::testing {
 namespace {
-
-int OpenDescriptors() {
-  int count = 0;
-  DIR* fds = ::opendir("/proc/self/fd");
-  if (fds == nullptr) return -1;
-  while (struct dirent* entry = ::readdir(fds)) {
-    if (entry->d_name[0] != '.') ++count;
-  }
-  ::closedir(fds);
-  return count;
-}
 
 // A fixed last-write time, with a fraction of a second, and shifts of it.
 constexpr int64_t kBaseSeconds = 1577880000;  // 2020-01-01 12:00:00 UTC
@@ -47,51 +36,10 @@ std::string Bytes(size_t n, uint8_t first, uint8_t step) {
   return bytes;
 }
 
-// Fails chosen calls for one path while everything else reaches the test platform.
-class FaultyPlatform : public PlatformWrapper {
- public:
-  using PlatformWrapper::PlatformWrapper;
-
-  int OpenRead(const std::string& path, FileFacts* facts) override {
-    if (path == failOpen) return -1;
-    int fd = PlatformWrapper::OpenRead(path, facts);
-    if (fd >= 0 && path == failOn) {
-      faultyFd = fd;
-      if (facts != nullptr && fault == Fault::kLength) facts->length = -1;
-      if (facts != nullptr && fault == Fault::kTime) facts->timeKnown = false;
-    }
-    return fd;
-  }
-  // Reads of the faulty descriptor deliver bytesBeforeFault bytes in all, then fail.
-  int64_t Read(int fd, void* buffer, size_t n) override {
-    if (fd == faultyFd && fault == Fault::kRead) {
-      if (bytesBeforeFault <= 0) return -1;
-      n = std::min<size_t>(n, static_cast<size_t>(bytesBeforeFault));
-      int64_t got = PlatformWrapper::Read(fd, buffer, n);
-      if (got > 0) bytesBeforeFault -= got;
-      return got;
-    }
-    return PlatformWrapper::Read(fd, buffer, n);
-  }
-  int Close(int fd) override {
-    if (fd == faultyFd) faultyFd = -1;
-    return PlatformWrapper::Close(fd);
-  }
-  void Reset() {
-    failOpen.clear();
-    failOn.clear();
-    faultyFd = -1;
-    fault = Fault::kNone;
-    bytesBeforeFault = 0;
-  }
-
-  enum class Fault { kNone, kRead, kLength, kTime };
-  std::string failOpen;  // OpenRead of this path fails
-  std::string failOn;    // calls on the descriptor of this path fail as `fault` says
-  Fault fault = Fault::kNone;
-  int64_t bytesBeforeFault = 0;  // bytes that still arrive before kRead strikes
-  int faultyFd = -1;
-};
+// Every call of `op` on the file at `path` fails, from the first on.
+FaultPlan FailEvery(Op op, const std::string& path, int64_t from = 1) {
+  return FaultPlan(op).FromCall(from).On(path);
+}
 
 struct Flags {
   bool size, time, sum;
@@ -135,9 +83,9 @@ class RunCheckTest : public ::testing::Test {
   ErrorCode Check() {
     window = RecordingWindow();
     session.exitCode = kExitPassed;
-    int before = OpenDescriptors();
+    int before = OpenDescriptorCount();
     ErrorCode code = RunCheck(session, &window);
-    EXPECT_EQ(OpenDescriptors(), before) << "a descriptor was left open";
+    EXPECT_EQ(OpenDescriptorCount(), before) << "a descriptor was left open";
     return code;
   }
 
@@ -190,16 +138,14 @@ class RunCheckTest : public ::testing::Test {
     WriteFile(session.settings.TablePath, table);
   }
 
-  // Reads of the check table fail once `good` reads have gone through.
+  // Reads of the check table fail once `goodBytes` bytes have arrived.
   void FailTableReads(int64_t goodBytes) {
-    faulty.failOn = session.settings.TablePath;
-    faulty.fault = FaultyPlatform::Fault::kRead;
-    faulty.bytesBeforeFault = goodBytes;
+    faulty.Arm(FaultPlan(Op::kRead).AtByte(goodBytes).On(session.settings.TablePath));
   }
 
   TempDir dir;
   TestPlatform platform;
-  FaultyPlatform faulty;
+  FaultPlatform faulty;
   Session session;
   RecordingWindow window;
 };
@@ -455,31 +401,22 @@ TEST_F(RunCheckTest, StoppedRunsWriteTheReportWithTheError) {
        {Line("a.bin", {0, 0, 0})},
        "b.bin"},
       {"b.bin cannot be opened",
-       [b](RunCheckTest& t) { t.faulty.failOpen = b; },
+       [b](RunCheckTest& t) { t.faulty.Arm(FailEvery(Op::kOpenRead, b)); },
        3,
        {Line("a.bin", {0, 0, 0})},
        "b.bin"},
       {"b.bin cannot be read",
-       [b](RunCheckTest& t) {
-         t.faulty.failOn = b;
-         t.faulty.fault = FaultyPlatform::Fault::kRead;
-       },
+       [b](RunCheckTest& t) { t.faulty.Arm(FailEvery(Op::kRead, b)); },
        4,
        {Line("a.bin", {0, 0, 0})},
        "b.bin"},
       {"b.bin cannot be measured",
-       [b](RunCheckTest& t) {
-         t.faulty.failOn = b;
-         t.faulty.fault = FaultyPlatform::Fault::kLength;
-       },
+       [b](RunCheckTest& t) { t.faulty.Arm(FailEvery(Op::kFileLength, b)); },
        4,
        {Line("a.bin", {0, 0, 0})},
        "b.bin"},
       {"b.bin's time cannot be told",
-       [b](RunCheckTest& t) {
-         t.faulty.failOn = b;
-         t.faulty.fault = FaultyPlatform::Fault::kTime;
-       },
+       [b](RunCheckTest& t) { t.faulty.Arm(FailEvery(Op::kLastWriteTime, b)); },
        4,
        {Line("a.bin", {0, 0, 0})},
        "b.bin"},
@@ -494,7 +431,11 @@ TEST_F(RunCheckTest, StoppedRunsWriteTheReportWithTheError) {
        8,
        {Line("a.bin", {0, 0, 0})},
        "a.bin"},
-      {"a.bin cannot be opened", [a](RunCheckTest& t) { t.faulty.failOpen = a; }, 3, {}, "a.bin"},
+      {"a.bin cannot be opened",
+       [a](RunCheckTest& t) { t.faulty.Arm(FailEvery(Op::kOpenRead, a)); },
+       3,
+       {},
+       "a.bin"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -74,6 +74,30 @@ std::vector<std::string> TemporaryFilesIn(const std::string& directory) {
   return names;
 }
 
+std::vector<std::string> NamesIn(const std::string& directory) {
+  std::vector<std::string> names;
+  if (DIR* d = ::opendir(directory.c_str())) {
+    while (struct dirent* e = ::readdir(d)) {
+      std::string name = e->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    ::closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+int OpenDescriptorCount() {
+  int count = 0;
+  DIR* fds = ::opendir("/proc/self/fd");
+  if (fds == nullptr) return -1;
+  while (struct dirent* entry = ::readdir(fds)) {
+    if (entry->d_name[0] != '.') ++count;
+  }
+  ::closedir(fds);
+  return count;
+}
+
 TestPlatform::TestPlatform(const std::string& scratch)
     : PlatformWrapper(real_), real_(OptionsFor(scratch + "/.guards")) {
   ::mkdir((scratch + "/.guards").c_str(), 0700);

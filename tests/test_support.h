@@ -51,6 +51,10 @@ bool FileExists(const std::string& path);
 // The names in a directory that a writer gave a file of its own until it was complete
 // (name.tmp-...), sorted.
 std::vector<std::string> TemporaryFilesIn(const std::string& directory);
+// Every name in a directory but "." and "..", sorted.
+std::vector<std::string> NamesIn(const std::string& directory);
+// The descriptors this process has open now.
+int OpenDescriptorCount();
 
 // The real POSIX platform, with the parts a test must control replaced: the Windows and
 // system directories, the program's own path, the clock and zone, the guard directory,

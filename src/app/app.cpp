@@ -167,10 +167,11 @@ void CTALVENApp::MakingRun(const std::string& settingsArgument, bool thenCheck) 
 
 void CTALVENApp::WindowlessCheck() {
   session_.windowlessBoxes = false;
+  // The report names the program and its version, which the dialog reads when it opens.
+  // They are read first, so that a failed read of them stops the run as well.
+  LoadDialogSettings(session_);
   ErrorCode code = RequireSettingsFile(session_, nullptr);
   if (code == kOk) {
-    // The report names the program and its version, which the dialog reads when it opens.
-    LoadDialogSettings(session_);
     session_.exitCode = kExitPassed;
     CheckSummary summary;
     code = RunWindowlessCheck(session_, &summary);

@@ -27,9 +27,14 @@ bool WriteFully(Platform& platform, int fd, const void* buffer, size_t n) {
 
 bool SameFile(Platform& platform, const std::string& a, const std::string& b) {
   FileStamp first, second;
-  return platform.Stamp(a, &first) == Presence::kFound &&
-         platform.Stamp(b, &second) == Presence::kFound && first.device == second.device &&
-         first.inode == second.inode;
+  Presence firstPresence = platform.Stamp(a, &first);
+  if (firstPresence == Presence::kMissing) return false;
+  Presence secondPresence = platform.Stamp(b, &second);
+  if (secondPresence == Presence::kMissing) return false;
+  // A name the file system cannot answer for may be the other file under another spelling:
+  // the guards built on this refuse rather than replace it.
+  if (firstPresence == Presence::kFailed || secondPresence == Presence::kFailed) return true;
+  return first.device == second.device && first.inode == second.inode;
 }
 
 }  // namespace talven

@@ -16,7 +16,9 @@ int64_t ReadFully(Platform& platform, int fd, void* buffer, size_t n);
 // Writes all n bytes. Returns false when a write fails or stops short.
 bool WriteFully(Platform& platform, int fd, const void* buffer, size_t n);
 
-// True when both paths name one existing file, by whatever spelling or link.
+// True when both paths name one existing file, by whatever spelling or link, and also when
+// neither is missing but the file system cannot tell for one of them (a failed stat), so that
+// a guard that refuses to write over a file it must keep refuses then as well.
 bool SameFile(Platform& platform, const std::string& a, const std::string& b);
 
 }  // namespace talven

@@ -31,6 +31,7 @@ std::string ResolveFullPath(Session& session, const std::string& path) {
 
 void LoadSettings(Session& session, const char* argument) {
   RunSettings& s = session.settings;
+  session.profiles.ClearFailure();
   std::string path = argument != nullptr ? ResolveFullPath(session, argument)
                                          : DefaultSettingsPath(session.platform.ProgramPath());
   // A path that does not fit its buffer is not cut (that would name another file): the
@@ -52,19 +53,22 @@ void LoadSettings(Session& session, const char* argument) {
   int32_t maxNumber = ReadSettingInt(session, "CheckFiles", "MaxNumber", 0);
   s.MaxNumber = maxNumber < 0 ? 0 : maxNumber;
   s.LocalFileTime = ReadSettingInt(session, "Mode", "LocalFileTime", 1);
+  s.unreadValues = session.profiles.failed();
 }
 
 ErrorCode CheckSettingsFile(Session& session) {
   const std::string& path = session.settings.SettingsPath;
-  if (path.empty()) return kErrSettingsFile;
+  if (path.empty() || session.settings.unreadValues) return kErrSettingsFile;
   return session.profiles.Probe(path) == Presence::kFound ? kOk : kErrSettingsFile;
 }
 
 void LoadDialogSettings(Session& session) {
   RunSettings& s = session.settings;
+  session.profiles.ClearFailure();
   s.MakeTbl = ReadSettingInt(session, "Mode", "MakeTbl", 0);
   s.ProgramName = ReadSettingString(session, "Program", "Name", "", 80);
   s.ProgramVersion = ReadSettingString(session, "Program", "Version", "", 30);
+  if (session.profiles.failed()) s.unreadValues = true;
 }
 
 int32_t ReadSettingInt(Session& session, const char* section, const char* key,

@@ -32,6 +32,11 @@ struct RunSettings {
   std::string SettingsNamed;
   std::string TableNamed;
   std::string ResultNamed;
+
+  // A read of the settings file failed while these values were taken (LoadSettings,
+  // LoadDialogSettings): some of them may be defaults in place of the file's own, which
+  // would send a run to another table, report or record layout. No run starts on them.
+  bool unreadValues = false;
 };
 
 constexpr int32_t kMinNameWidth = 22;
@@ -43,8 +48,9 @@ constexpr int32_t kRecordFixedBytes = 14;  // size, last-write time and block co
 void LoadSettings(Session& session, const char* argument);
 
 // Whether the settings file is there as a readable regular file: 0, or kErrSettingsFile
-// when it is missing, unreadable, not a regular file, or its path could not be formed. A run
-// that writes a table or checks one stops on it rather than work from the defaults.
+// when it is missing, unreadable, not a regular file, its path could not be formed, or a
+// read of it failed while the settings were loaded (unreadValues). A run that writes a
+// table or checks one stops on it rather than work from the defaults.
 ErrorCode CheckSettingsFile(Session& session);
 
 // The three reads the dialog makes right after LoadSettings: MakeTbl, ProgramName,

@@ -44,6 +44,12 @@ ErrorCode CheckRecords(Session& session, const Output& out) {
   CheckRecord& stored = session.storedRecord;
   CheckRecord& current = session.currentRecord;
 
+  // Settings that were not read in full may name another table or record layout: no
+  // verdict is drawn from them.
+  if (settings.unreadValues) {
+    ShowPath(session, out, settings.SettingsNamed);
+    return kErrSettingsFile;
+  }
   if (ErrorCode code = OpenCheckTable(session, session.reader); code != kOk) {
     ShowPath(session, out, settings.TableNamed);
     return code;

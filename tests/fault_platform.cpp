@@ -1,0 +1,266 @@
+#include "fault_platform.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <numeric>
+
+namespace talven::testing {
+
+const char* OpName(Op op) {
+  static const char* const kNames[kOpCount] = {
+      "OpenRead",    "CreateReplacement", "RenameFile",    "Read",
+      "Write",       "SeekStart",         "Close",         "Unlink",
+      "FileLength",  "LastWriteTime",     "ReadWholeFile", "Stamp",
+      "ReplaceFile", "CurrentDirectory",  "ProgramPath",   "TakeGuard",
+  };
+  return kNames[static_cast<size_t>(op)];
+}
+
+const char* FaultName(Fault fault) {
+  switch (fault) {
+    case Fault::kError:
+      return "error";
+    case Fault::kShort:
+      return "short";
+    case Fault::kNothing:
+      return "nothing";
+    case Fault::kInterrupted:
+      return "interrupted";
+  }
+  return "?";
+}
+
+bool FaultApplies(Op op, Fault fault) {
+  return fault == Fault::kError || op == Op::kRead || op == Op::kWrite;
+}
+
+void FaultPlatform::Arm(const FaultPlan& plan) {
+  const bool moves = plan.op == Op::kRead || plan.op == Op::kWrite;
+  if (!FaultApplies(plan.op, plan.fault) ||
+      (plan.atByte >= 0 &&
+       (!moves || (plan.fault != Fault::kError && plan.fault != Fault::kNothing)))) {
+    ADD_FAILURE() << "no such fault: " << OpName(plan.op) << " " << FaultName(plan.fault)
+                  << (plan.atByte >= 0 ? " at a byte count" : "");
+  }
+  armed_.push_back({plan});
+}
+
+void FaultPlatform::Reset() {
+  armed_.clear();
+  calls_ = {};
+  strikes_ = {};
+  opened_.clear();
+  ended_.clear();
+  full_.clear();
+}
+
+int64_t FaultPlatform::Strikes() const {
+  return std::accumulate(strikes_.begin(), strikes_.end(), int64_t{0});
+}
+
+std::string FaultPlatform::PathOf(int fd) const {
+  auto it = opened_.find(fd);
+  return it != opened_.end() ? it->second : std::string();
+}
+
+const FaultPlatform::Armed* FaultPlatform::Decide(Op op, const std::string& path, size_t* limit,
+                                                  const std::string* otherPath) {
+  ++calls_[static_cast<size_t>(op)];
+  if (limit != nullptr) *limit = SIZE_MAX;
+  const Armed* strike = nullptr;
+  for (Armed& a : armed_) {
+    const FaultPlan& p = a.plan;
+    if (p.op != op) continue;
+    if (!p.path.empty() && p.path != path && (otherPath == nullptr || p.path != *otherPath)) {
+      continue;
+    }
+    if (p.atByte >= 0) {
+      // A byte plan: the call may move what is left before the count; at the count it fails.
+      int64_t left = std::max<int64_t>(0, p.atByte - a.moved);
+      if (left == 0) {
+        if (strike == nullptr) strike = &a;
+      } else if (limit != nullptr) {
+        *limit = std::min(*limit, static_cast<size_t>(left));
+      }
+      continue;
+    }
+    ++a.seen;
+    if (strike == nullptr && (a.seen == p.k || (p.every && a.seen > p.k))) strike = &a;
+  }
+  if (strike != nullptr) ++strikes_[static_cast<size_t>(op)];
+  return strike;
+}
+
+void FaultPlatform::Moved(Op op, int fd, int64_t bytes) {
+  if (bytes <= 0) return;
+  const std::string path = PathOf(fd);
+  for (Armed& a : armed_) {
+    if (a.plan.op == op && a.plan.atByte >= 0 && (a.plan.path.empty() || a.plan.path == path)) {
+      a.moved += bytes;
+    }
+  }
+}
+
+int64_t FaultPlatform::Fail(int error) {
+  errno = error;
+  return -1;
+}
+
+bool FaultPlatform::Failed(int error) {
+  errno = error;
+  return false;
+}
+
+int FaultPlatform::OpenRead(const std::string& path, FileFacts* facts) {
+  if (Decide(Op::kOpenRead, path)) return static_cast<int>(Fail(EIO));
+  int fd = PlatformWrapper::OpenRead(path, facts);
+  if (fd < 0) return fd;
+  opened_[fd] = path;
+  // The open's status query tells the length and the time; either may be what fails.
+  if (facts != nullptr) {
+    if (Decide(Op::kFileLength, path)) facts->length = -1;
+    if (Decide(Op::kLastWriteTime, path)) facts->timeKnown = false;
+  }
+  return fd;
+}
+
+int FaultPlatform::CreateReplacement(const std::string& path, std::string* tempPath) {
+  if (Decide(Op::kCreateReplacement, path)) {
+    tempPath->clear();
+    return static_cast<int>(Fail(EIO));
+  }
+  int fd = PlatformWrapper::CreateReplacement(path, tempPath);
+  if (fd >= 0) opened_[fd] = path;
+  return fd;
+}
+
+bool FaultPlatform::RenameFile(const std::string& from, const std::string& to) {
+  // A filter naming either file matches.
+  if (Decide(Op::kRenameFile, from, nullptr, &to)) return Failed(EIO);
+  return PlatformWrapper::RenameFile(from, to);
+}
+
+int64_t FaultPlatform::Read(int fd, void* buffer, size_t n) {
+  size_t limit = SIZE_MAX;
+  const Armed* strike = Decide(Op::kRead, PathOf(fd), &limit);
+  if (ended_.count(fd) != 0) return 0;
+  if (strike == nullptr) {
+    int64_t got = PlatformWrapper::Read(fd, buffer, std::min(n, limit));
+    Moved(Op::kRead, fd, got);
+    return got;
+  }
+  int64_t got = 0;
+  switch (strike->plan.fault) {
+    case Fault::kError:
+      return Fail(EIO);
+    case Fault::kNothing:
+      ended_.insert(fd);
+      return 0;
+    case Fault::kShort:
+      if (n / 2 > 0) got = PlatformWrapper::Read(fd, buffer, n / 2);
+      ended_.insert(fd);
+      break;
+    case Fault::kInterrupted:
+      got = PlatformWrapper::Read(fd, buffer, std::min<size_t>(n, 1));
+      break;
+  }
+  Moved(Op::kRead, fd, got);
+  return got;
+}
+
+int64_t FaultPlatform::Write(int fd, const void* buffer, size_t n) {
+  size_t limit = SIZE_MAX;
+  const Armed* strike = Decide(Op::kWrite, PathOf(fd), &limit);
+  if (full_.count(fd) != 0) return Fail(ENOSPC);
+  if (strike == nullptr) {
+    int64_t put = PlatformWrapper::Write(fd, buffer, std::min(n, limit));
+    Moved(Op::kWrite, fd, put);
+    return put;
+  }
+  int64_t put = 0;
+  switch (strike->plan.fault) {
+    case Fault::kError:
+      return Fail(ENOSPC);
+    case Fault::kNothing:
+      full_.insert(fd);
+      return 0;
+    case Fault::kShort:
+      if (n / 2 > 0) put = PlatformWrapper::Write(fd, buffer, n / 2);
+      full_.insert(fd);
+      break;
+    case Fault::kInterrupted:
+      put = PlatformWrapper::Write(fd, buffer, std::min<size_t>(n, 1));
+      break;
+  }
+  Moved(Op::kWrite, fd, put);
+  return put;
+}
+
+bool FaultPlatform::SeekStart(int fd) {
+  if (Decide(Op::kSeekStart, PathOf(fd))) return Failed(EIO);
+  return PlatformWrapper::SeekStart(fd);
+}
+
+int FaultPlatform::Close(int fd) {
+  const Armed* strike = Decide(Op::kClose, PathOf(fd));
+  opened_.erase(fd);
+  ended_.erase(fd);
+  full_.erase(fd);
+  // The descriptor is released either way, as close(2) releases it whatever it reports.
+  int result = PlatformWrapper::Close(fd);
+  if (strike != nullptr) return static_cast<int>(Fail(EIO));
+  return result;
+}
+
+void FaultPlatform::Unlink(const std::string& path) {
+  if (Decide(Op::kUnlink, path)) return;
+  PlatformWrapper::Unlink(path);
+}
+
+bool FaultPlatform::ReadWholeFile(const std::string& path, std::string* contents) {
+  if (Decide(Op::kReadWholeFile, path)) return Failed(EIO);
+  return PlatformWrapper::ReadWholeFile(path, contents);
+}
+
+Presence FaultPlatform::Stamp(const std::string& path, FileStamp* stamp) {
+  if (Decide(Op::kStamp, path)) {
+    errno = EIO;
+    return Presence::kFailed;
+  }
+  return PlatformWrapper::Stamp(path, stamp);
+}
+
+bool FaultPlatform::ReplaceFile(const std::string& path, const std::string& contents,
+                                const std::string& modeFrom) {
+  if (Decide(Op::kReplaceFile, path)) return Failed(ENOSPC);
+  return PlatformWrapper::ReplaceFile(path, contents, modeFrom);
+}
+
+std::string FaultPlatform::CurrentDirectory() {
+  if (Decide(Op::kCurrentDirectory, {})) {
+    errno = EIO;
+    return {};
+  }
+  return PlatformWrapper::CurrentDirectory();
+}
+
+std::string FaultPlatform::ProgramPath() {
+  if (Decide(Op::kProgramPath, {})) {
+    errno = EIO;
+    return {};
+  }
+  return PlatformWrapper::ProgramPath();
+}
+
+std::unique_ptr<NamedGuard> FaultPlatform::TakeGuard(const std::string& name, bool* alreadyHeld) {
+  if (Decide(Op::kTakeGuard, name)) {
+    *alreadyHeld = false;
+    errno = EIO;
+    return nullptr;
+  }
+  return PlatformWrapper::TakeGuard(name, alreadyHeld);
+}
+
+}  // namespace talven::testing

@@ -1,0 +1,172 @@
+// A platform that counts the operating-system calls of a run and makes chosen ones fail, as
+// a failing disk, a full disk, a file cut short or a signal would.
+//
+// Every other call reaches the platform it wraps. A fault is armed for one operation and
+// strikes on its k-th call (counted from 1 over the calls that pass the fault's path
+// filter), on every call from the k-th on, or on the call that reaches a byte count of the
+// data moved by Read or Write.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace talven::testing {
+
+// The calls of the Platform interface that reach the file system (and the instance guard,
+// which is a file as well).
+enum class Op {
+  kOpenRead,
+  kCreateReplacement,
+  kRenameFile,
+  kRead,
+  kWrite,
+  kSeekStart,
+  kClose,
+  kUnlink,
+  kFileLength,     // the open's status query could not tell the length
+  kLastWriteTime,  // nor the time
+  kReadWholeFile,
+  kStamp,
+  kReplaceFile,
+  kCurrentDirectory,
+  kProgramPath,
+  kTakeGuard,
+};
+constexpr int kOpCount = 16;
+const char* OpName(Op op);
+
+// How a call fails.
+enum class Fault {
+  // The call's failure value with errno EIO (ENOSPC for Write); nothing is done, except that
+  // Close releases the descriptor, as close(2) does whatever it reports. Stamp reports
+  // kFailed, TakeGuard no guard (and not that another process holds it).
+  kError,
+  // Read or Write moves half of what was asked and the data then runs out: later reads of
+  // the descriptor find the end of the file, later writes fail with ENOSPC (a file cut
+  // short, a disk that filled up), until it is closed.
+  kShort,
+  // Read or Write moves nothing and returns 0: a premature end of the file (or a write that
+  // makes no progress); the descriptor stays so until it is closed.
+  kNothing,
+  // Read or Write moves one byte and returns 1, as a call interrupted by a signal after
+  // part of its transfer does; later calls go on as usual. Must never change a result.
+  kInterrupted,
+};
+constexpr int kFaultCount = 4;
+const char* FaultName(Fault fault);
+// Whether a fault can strike the operation: every one can fail; only Read and Write move
+// part of their data.
+bool FaultApplies(Op op, Fault fault);
+
+// Which call fails, and how: FaultPlan(Op::kWrite, Fault::kShort).Call(3).On(path).
+struct FaultPlan {
+  explicit FaultPlan(Op o, Fault f = Fault::kError) : op(o), fault(f) {}
+  // The k-th call (from 1) fails; the first one unless said otherwise.
+  FaultPlan Call(int64_t n) const {
+    FaultPlan p = *this;
+    p.k = n;
+    return p;
+  }
+  // Every call from the k-th on fails.
+  FaultPlan FromCall(int64_t n) const {
+    FaultPlan p = Call(n);
+    p.every = true;
+    return p;
+  }
+  // Read or Write: the calls move `bytes` bytes in all; see atByte.
+  FaultPlan AtByte(int64_t bytes) const {
+    FaultPlan p = *this;
+    p.atByte = bytes;
+    return p;
+  }
+  // Only calls on this path, or on a descriptor opened from it, count and fail.
+  FaultPlan On(std::string file) const {
+    FaultPlan p = *this;
+    p.path = std::move(file);
+    return p;
+  }
+
+  Op op;
+  Fault fault;
+  // The call that fails, from 1, counting only the calls that pass the path filter. With
+  // atByte >= 0 (Read and Write only) the count is of bytes instead: calls move data up to
+  // that many bytes in all, and the call that would go beyond it moves only what is left;
+  // every call after that fails (kError) or moves nothing (kNothing).
+  int64_t k = 1;
+  int64_t atByte = -1;
+  // Every matching call from the k-th on fails, not only the k-th.
+  bool every = false;
+  // Empty: every call counts. Otherwise only calls on this path, or on a descriptor opened
+  // from it (by OpenRead, or by CreateReplacement of it), count and fail; for RenameFile,
+  // either name.
+  std::string path;
+};
+
+class FaultPlatform : public PlatformWrapper {
+ public:
+  explicit FaultPlatform(Platform& target) : PlatformWrapper(target) {}
+
+  // Adds a fault; several may be armed at once, on different operations or calls. A fault
+  // that cannot strike the operation (FaultApplies) fails the test.
+  void Arm(const FaultPlan& plan);
+  // Removes every fault and clears the call counts and the descriptors' states.
+  void Reset();
+
+  // The calls of an operation since the last Reset, whatever their filter.
+  int64_t Calls(Op op) const { return calls_[static_cast<size_t>(op)]; }
+  std::array<int64_t, kOpCount> AllCalls() const { return calls_; }
+  // How many times an armed fault has struck since the last Reset: on one operation, or
+  // on any.
+  int64_t Strikes(Op op) const { return strikes_[static_cast<size_t>(op)]; }
+  int64_t Strikes() const;
+
+  int OpenRead(const std::string& path, FileFacts* facts) override;
+  int CreateReplacement(const std::string& path, std::string* tempPath) override;
+  bool RenameFile(const std::string& from, const std::string& to) override;
+  int64_t Read(int fd, void* buffer, size_t n) override;
+  int64_t Write(int fd, const void* buffer, size_t n) override;
+  bool SeekStart(int fd) override;
+  int Close(int fd) override;
+  void Unlink(const std::string& path) override;
+  bool ReadWholeFile(const std::string& path, std::string* contents) override;
+  Presence Stamp(const std::string& path, FileStamp* stamp) override;
+  bool ReplaceFile(const std::string& path, const std::string& contents,
+                   const std::string& modeFrom) override;
+  std::string CurrentDirectory() override;
+  std::string ProgramPath() override;
+  std::unique_ptr<NamedGuard> TakeGuard(const std::string& name, bool* alreadyHeld) override;
+
+ private:
+  struct Armed {
+    FaultPlan plan;
+    int64_t seen = 0;   // matching calls so far
+    int64_t moved = 0;  // bytes moved by matching calls (atByte plans)
+  };
+  // What a call does: nothing special, or the fault of an armed plan. *limit is set for a
+  // byte plan to the bytes the call may still move before the fault (SIZE_MAX: no limit).
+  // A filter matches path, or otherPath where one is given.
+  const Armed* Decide(Op op, const std::string& path, size_t* limit = nullptr,
+                      const std::string* otherPath = nullptr);
+  // The path a descriptor was opened from, or empty.
+  std::string PathOf(int fd) const;
+  void Moved(Op op, int fd, int64_t bytes);
+  // errno set; -1 or false.
+  static int64_t Fail(int error);
+  static bool Failed(int error);
+
+  std::array<int64_t, kOpCount> calls_{};
+  std::vector<Armed> armed_;
+  std::array<int64_t, kOpCount> strikes_{};
+  std::map<int, std::string> opened_;  // descriptor -> the path it was opened from
+  std::set<int> ended_;                // reads find the end of the file
+  std::set<int> full_;                 // writes fail with ENOSPC
+};
+
+}  // namespace talven::testing
