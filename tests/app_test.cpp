@@ -97,6 +97,15 @@ TEST(CommandLineTest, EveryFlagResetsThePendingValue) {
   EXPECT_EQ(info.plainParameter, "");
 }
 
+// A whole window-less run in a fresh session over the platform, as a new process makes it;
+// its exit code.
+int RunApp(Platform& platform, const std::vector<std::string>& arguments) {
+  Session fresh(platform);
+  CTALVENApp app(fresh, nullptr);
+  app.InitInstance(arguments);
+  return app.ExitInstance();
+}
+
 // Records the dialog runs that the application asks for.
 class RecordingDialog : public DialogRunner {
  public:
@@ -169,11 +178,8 @@ TEST_F(AppTest, MakingRunFailuresPrintThePathThenTheMessage) {
     WriteFile(dir / "talven.ini", c.settings);
     platform.stdoutText.clear();
     platform.appBoxes.clear();
-    Session fresh(platform);
-    CTALVENApp app(fresh, nullptr);
-    app.InitInstance({"-MAKE", "-INI", dir / "talven.ini"});
     // A script tells a table that was not made by the exit code.
-    EXPECT_EQ(app.ExitInstance(), kExitRunError);
+    EXPECT_EQ(RunApp(platform, {"-MAKE", "-INI", dir / "talven.ini"}), kExitRunError);
     EXPECT_EQ(platform.stdoutText, c.output);
     ASSERT_EQ(platform.appBoxes.size(), 1u);
     EXPECT_EQ(platform.appBoxes[0] + "\n", c.output.substr(c.output.rfind("Error: ")));
@@ -198,10 +204,7 @@ TEST_F(AppTest, WindowlessRunsStopWhenTheSettingsFileCannotBeRead) {
     for (const char* mode : {"-MAKE", "-VERIFY"}) {
       platform.stdoutText.clear();
       platform.appBoxes.clear();
-      Session fresh(platform);
-      CTALVENApp app(fresh, nullptr);
-      app.InitInstance({mode, "-INI", dir / name});
-      EXPECT_EQ(app.ExitInstance(), kExitRunError) << name << " " << mode;
+      EXPECT_EQ(RunApp(platform, {mode, "-INI", dir / name}), kExitRunError) << name << " " << mode;
       EXPECT_EQ(platform.stdoutText,
                 "Error :" + (dir / name) + "\nError: Settings file not found.\n")
           << name << " " << mode;
@@ -242,12 +245,7 @@ TEST_F(AppTest, ASettingsReadThatFailsWhileLoadingStopsTheRun) {
     FaultPlatform faults(platform);
     faults.Arm(FaultPlan(c.op).Call(c.k).On(settings));
     platform.stdoutText.clear();
-    {
-      Session fresh(faults);
-      CTALVENApp app(fresh, nullptr);
-      app.InitInstance({c.mode, "-INI", settings});
-      EXPECT_EQ(app.ExitInstance(), kExitRunError);
-    }
+    EXPECT_EQ(RunApp(faults, {c.mode, "-INI", settings}), kExitRunError);
     EXPECT_EQ(faults.Strikes(), 1);
     EXPECT_EQ(platform.stdoutText, "Error :" + settings + "\nError: Settings file not found.\n");
     EXPECT_EQ(ReadFile(dir / "t.tbl"), table);
@@ -295,12 +293,7 @@ TEST_F(AppTest, AGuardThatCannotTellTwoNamesApartRefuses) {
     FaultPlatform faults(platform);
     faults.Arm(FaultPlan(Op::kStamp).FromCall(1).On(c.unknown));
     platform.stdoutText.clear();
-    {
-      Session fresh(faults);
-      CTALVENApp app(fresh, nullptr);
-      app.InitInstance({c.mode, "-INI", settings});
-      EXPECT_EQ(app.ExitInstance(), kExitRunError);
-    }
+    EXPECT_EQ(RunApp(faults, {c.mode, "-INI", settings}), kExitRunError);
     EXPECT_GT(faults.Strikes(), 0);
     EXPECT_EQ(platform.stdoutText, "Error :" + c.unknown + "\n" + c.message + "\n");
     EXPECT_EQ(ReadFile(settings), text);
@@ -323,28 +316,15 @@ TEST_F(AppTest, SecondInstanceIsRefusedWithMessage102) {
   // A check for a script says so on standard output only; the dialog run ends with 0.
   platform.stdoutText.clear();
   platform.appBoxes.clear();
-  {
-    Session fresh(platform);
-    CTALVENApp app(fresh, nullptr);
-    app.InitInstance({"-VERIFY", "-INI", dir / "talven.ini"});
-    EXPECT_EQ(app.ExitInstance(), kExitRunError);
-  }
+  EXPECT_EQ(RunApp(platform, {"-VERIFY", "-INI", dir / "talven.ini"}), kExitRunError);
   EXPECT_EQ(platform.stdoutText, "This Application is already invoked.\n");
   EXPECT_TRUE(platform.appBoxes.empty());
-  {
-    Session fresh(platform);
-    CTALVENApp app(fresh, nullptr);
-    app.InitInstance({"-INI", dir / "talven.ini"});
-    EXPECT_EQ(app.ExitInstance(), kExitNoCheck);
-  }
+  EXPECT_EQ(RunApp(platform, {"-INI", dir / "talven.ini"}), kExitNoCheck);
 
   // Once the first instance has gone, the program runs; its guard is released at exit.
   first.reset();
   platform.stdoutText.clear();
-  Session fresh(platform);
-  CTALVENApp app(fresh, nullptr);
-  app.InitInstance({"-MAKE", "-INI", dir / "talven.ini"});
-  EXPECT_EQ(app.ExitInstance(), kExitNoCheck);
+  EXPECT_EQ(RunApp(platform, {"-MAKE", "-INI", dir / "talven.ini"}), kExitNoCheck);
   EXPECT_EQ(platform.stdoutText, "");
   EXPECT_TRUE(FileExists(dir / "talven.tbl"));
   std::unique_ptr<NamedGuard> again = platform.TakeGuard(kInstanceGuard, &held);

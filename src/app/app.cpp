@@ -10,18 +10,6 @@
 namespace talven {
 namespace {
 
-// Flag names match whole, without regard to (ASCII) case.
-bool EqualsIgnoringCase(const std::string& a, const char* b) {
-  size_t i = 0;
-  for (; i < a.size() && b[i] != '\0'; ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return i == a.size() && b[i] == '\0';
-}
-
 // The flags that the command line knows. One of them after INI or CHK is that flag, not the
 // value: "-INI -MAKE" gives INI no value.
 bool KnownFlag(const std::string& arg) {

@@ -75,6 +75,10 @@ bool PlainNumber(const std::string& key, int64_t* number) {
 
 }  // namespace
 
+bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
+  return Lower(a) == Lower(b);
+}
+
 std::string TrimBlanks(const std::string& text) {
   size_t begin = 0, end = text.size();
   while (begin < end && IsBlank(text[begin])) ++begin;

@@ -46,6 +46,10 @@ class ProfileFile {
   std::unordered_map<std::string, Section> sections_;  // by lower-case name
 };
 
+// Whether two names are the same without regard to (ASCII) case, as section, key and flag
+// names are compared.
+bool EqualsIgnoringCase(const std::string& a, const std::string& b);
+
 // text without white space (blank, tab, LF, VT, FF, CR) at either end.
 std::string TrimBlanks(const std::string& text);
 
