@@ -81,11 +81,10 @@ class FingerprintPipeline {
   bool sourceDone_ = false;
   ErrorCode frontCode_ = kOk;
 
-  // With workers: the entries read ahead, oldest first, at most 2 per worker. The front one
-  // is the entry the run works on.
+  // With workers: the entries read ahead of the one the run works on, oldest first, at most
+  // 2 per worker.
   size_t capacity_ = 0;
   std::deque<std::unique_ptr<Slot>> ahead_;
-  bool frontTaken_ = false;
 
   std::mutex mutex_;
   std::condition_variable work_;      // a slot to measure, or the end
