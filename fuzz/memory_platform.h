@@ -70,6 +70,7 @@ class MemoryPlatform : public Platform {
   int64_t UtcOffsetNow() override { return utcOffset; }
   int DaylightBiasMinutes() override { return daylightBias; }
   LocalDateTime LocalNow() override { return localNow; }
+  int UsableProcessors() override { return 1; }
   std::unique_ptr<NamedGuard> TakeGuard(const std::string& name, bool* alreadyHeld) override;
   bool GuardHeldElsewhere(const std::string& name) override;
   uint32_t StartProgram(const std::string& commandLine) override;

@@ -6,6 +6,7 @@
 // a plain program and work on a machine without a display. --help and --version answer
 // before any of this.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 #include "app/app.h"
 #include "app/dialog_module.h"
 #include "app/session.h"
+#include "checktable/fingerprint_pipeline.h"
 #include "platform/posix_platform.h"
 #include "ui/display.h"
 
@@ -68,6 +70,8 @@ int main(int argc, char** argv) {
   options.componentLibrary = TALVEN_COMPONENT_PATH;
   talven::PosixPlatform platform(options);
   talven::Session session(platform);
+  session.fingerprintWorkers =
+      talven::FingerprintWorkersFor(std::getenv("TALVEN_THREADS"), platform.UsableProcessors());
 
   talven::DialogModule module(platform.ProgramPath(), TALVEN_DIALOG_MODULE_PATH, argc, argv);
   const bool display = talven::DisplayAvailable();

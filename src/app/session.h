@@ -48,6 +48,10 @@ struct Session {
   // Whether a message without a window also appears in the application's message box
   // (after standard output). A run made for scripts shows none, so nothing waits on a click.
   bool windowlessBoxes = true;
+  // How many threads open and measure the listed files of a run. 1: the run's own thread
+  // measures each file when it comes to it. More: files are measured ahead of the run, which
+  // still takes every result, and does everything else, in list order.
+  int fingerprintWorkers = 1;
 
   // The making run's record and writer.
   CheckRecord makingRecord;

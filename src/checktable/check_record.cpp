@@ -51,8 +51,10 @@ ErrorCode OpenCheckFile(Session& session, CheckRecord& record) {
   return record.fd < 0 ? kErrOpenExe : kOk;
 }
 
-ErrorCode FingerprintFile(Session& session, CheckRecord& record, int16_t blockSize) {
-  Platform& platform = session.platform;
+namespace {
+
+// FingerprintFile; the time is made local through zone when it is given.
+ErrorCode Fingerprint(Platform& platform, Session* zone, CheckRecord& record, int16_t blockSize) {
   const int64_t length = record.opened.length;
   // A file of 2 GiB or more cannot be measured in the 32-bit size field.
   if (length < 0 || length > INT32_MAX) {
@@ -63,8 +65,7 @@ ErrorCode FingerprintFile(Session& session, CheckRecord& record, int16_t blockSi
   // A time that cannot be read is an error, never a time of 0 that a later check compares.
   if (!record.opened.timeKnown) return kErrGetExeInfo;
   const FileTime written = record.opened.lastWrite;
-  record.lastWrite =
-      session.settings.LocalFileTime == 1 ? ToLocalFileTime(session, written) : written;
+  record.lastWrite = zone != nullptr ? ToLocalFileTime(*zone, written) : written;
   // A block size of 0 or less has no blocks to sum; it fails like an unobtainable area
   // instead of dividing by zero.
   if (blockSize <= 0) {
@@ -109,6 +110,17 @@ ErrorCode FingerprintFile(Session& session, CheckRecord& record, int16_t blockSi
     left -= want;
   }
   return kOk;
+}
+
+}  // namespace
+
+ErrorCode FingerprintFile(Session& session, CheckRecord& record, int16_t blockSize) {
+  return Fingerprint(session.platform, session.settings.LocalFileTime == 1 ? &session : nullptr,
+                     record, blockSize);
+}
+
+ErrorCode FingerprintFileUtc(Platform& platform, CheckRecord& record, int16_t blockSize) {
+  return Fingerprint(platform, nullptr, record, blockSize);
 }
 
 }  // namespace talven

@@ -58,6 +58,11 @@ constexpr int32_t kMaxBlocks = 32767;
 // An empty file has 0 blocks and no sums.
 ErrorCode FingerprintFile(Session& session, CheckRecord& record, int16_t blockSize);
 
+// FingerprintFile with the last-write time left as the open found it, whatever
+// LocalFileTime says. It makes only the platform's Read calls on record.fd, so it may run on
+// another thread than the run's.
+ErrorCode FingerprintFileUtc(Platform& platform, CheckRecord& record, int16_t blockSize);
+
 // The number of blocks of a file: size / blockSize rounded up. REQUIRES: blockSize > 0,
 // size >= 0.
 int64_t BlockCountOf(int64_t size, int16_t blockSize);

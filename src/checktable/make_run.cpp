@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/session.h"
+#include "checktable/fingerprint_pipeline.h"
 #include "messages/messages.h"
 #include "messages/window.h"
 #include "platform/file_io.h"
@@ -74,47 +75,70 @@ ErrorCode MakeCheckTable(Session& session, Window* window) {
   if (ErrorCode code = CreateCheckTable(session, writer); code != kOk) {
     return StopWith(session, window, code, settings.TableNamed);
   }
-  for (int64_t n = 1;;) {
-    record.Clear();
-    bool end = false;
-    int found = ReadEntry(session, n, record, &end);
-    // A list that could not be read is no shorter list: the run stops.
-    if (session.profiles.failed()) {
-      AbandonCheckTable(session, writer);
-      return StopWith(session, window, kErrSettingsFile, settings.SettingsNamed);
+  // The list is read on this thread, entry by entry; what can be decided without opening the
+  // file (the settings file unreadable, one entry too many, a name too long) stops the run
+  // when its entry's turn comes, after every file before it.
+  int64_t n = 1;
+  int64_t listed = 0;
+  auto source = [&](CheckRecord&, CheckRecord& entry, ErrorCode* code) {
+    for (;;) {
+      entry.Clear();
+      bool end = false;
+      int found = ReadEntry(session, n, entry, &end);
+      // A list that could not be read is no shorter list: the run stops.
+      if (session.profiles.failed()) {
+        *code = kErrSettingsFile;
+        return PipelineStep::kStop;
+      }
+      if (found == 1) {
+        // A gap in a list bounded by MaxNumber: go straight to the next number that has an
+        // entry, which is what stepping through every number would find.
+        n = NextListedNumber(session, n + 1);
+        continue;
+      }
+      if (end) return PipelineStep::kEnd;
+      // Every entry before this one was written by the time it is measured.
+      if (listed >= kMaxRecords) {
+        *code = kErrTooManyFiles;
+      } else if (NameTooLong(session, n, entry)) {
+        *code = kErrNameTooLong;
+      } else {
+        ++listed;
+        ++n;
+        return PipelineStep::kMeasure;
+      }
+      return PipelineStep::kStop;
     }
-    if (found == 1) {
-      // A gap in a list bounded by MaxNumber: go straight to the next number that has an
-      // entry, which is what stepping through every number would find.
-      n = NextListedNumber(session, n + 1);
-      continue;
-    }
-    if (end) {
-      if (ErrorCode code = FinishCheckTable(session, writer); code != kOk) {
+  };
+  CheckRecord noTableRecord;  // a making run reads none
+  FingerprintPipeline pipeline(session, session.fingerprintWorkers, writer.header.blockSize,
+                               noTableRecord, record, source);
+  for (;;) {
+    ErrorCode code = kOk;
+    PipelineStep step = pipeline.Next(&code);
+    if (step == PipelineStep::kEnd) {
+      code = FinishCheckTable(session, writer);
+      if (code != kOk) {
         return StopWith(session, window, code, settings.TableNamed);
       }
       break;
     }
-    ErrorCode code = kOk;
-    if (writer.header.count >= kMaxRecords) {
-      code = kErrTooManyFiles;
-    } else if (NameTooLong(session, n, record)) {
-      code = kErrNameTooLong;
-    } else {
-      code = OpenCheckFile(session, record);
-      if (code == kOk) {
-        code = FingerprintFile(session, record, writer.header.blockSize);
-        if (code == kOk) code = WriteCheckRecord(session, writer, record);
-        record.ReleaseSums();
-        platform.Close(record.fd);
-      }
+    if (step == PipelineStep::kMeasure) {
+      code = pipeline.Measure();
+      if (code == kOk) code = WriteCheckRecord(session, writer, record);
+      record.ReleaseSums();
+      // Open when it was opened and measured here; a worker closes the files it measures.
+      if (record.fd >= 0) platform.Close(record.fd);
     }
     if (code != kOk) {
       AbandonCheckTable(session, writer);
-      return StopWith(session, window, code, ShownPath(record));
+      // A list that could not be read names the settings file; every other stop the entry.
+      return StopWith(session, window, code,
+                      step == PipelineStep::kStop && code == kErrSettingsFile
+                          ? settings.SettingsNamed
+                          : ShownPath(record));
     }
     ++writer.header.count;
-    ++n;
   }
   SetStatusText(session, window, kIdStatusLine, 1012, nullptr);
   return kOk;

@@ -74,7 +74,9 @@ class Platform {
   virtual ~Platform() = default;
 
   // --- Files. Descriptors are plain ints; -1 means failure, like the C run-time calls
-  // they stand for. Every descriptor is close-on-exec.
+  // they stand for. Every descriptor is close-on-exec. OpenRead, Read and Close may be
+  // called from several threads at once (a run measures files on worker threads); an
+  // implementation keeps no state between them that such calls could race on.
 
   // Opens a regular file for reading, positioned at its start. A directory, or anything
   // else that cannot be read as a file, fails. Never blocks on a FIFO. Where facts is
@@ -134,6 +136,11 @@ class Platform {
   virtual int DaylightBiasMinutes() = 0;
   // The present local date and time.
   virtual LocalDateTime LocalNow() = 0;
+
+  // --- Processors.
+
+  // How many processors this process may run on (its affinity); at least 1.
+  virtual int UsableProcessors() = 0;
 
   // --- Named guards.
 
@@ -204,6 +211,7 @@ class PlatformWrapper : public Platform {
   int64_t UtcOffsetNow() override { return target_.UtcOffsetNow(); }
   int DaylightBiasMinutes() override { return target_.DaylightBiasMinutes(); }
   LocalDateTime LocalNow() override { return target_.LocalNow(); }
+  int UsableProcessors() override { return target_.UsableProcessors(); }
   std::unique_ptr<NamedGuard> TakeGuard(const std::string& name, bool* alreadyHeld) override {
     return target_.TakeGuard(name, alreadyHeld);
   }

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -290,6 +291,14 @@ int PosixPlatform::DaylightBiasMinutes() {
   }
   if (!haveStandard || !haveDaylight) return 0;
   return static_cast<int>((daylight - standard) / 60);
+}
+
+int PosixPlatform::UsableProcessors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  int count = CPU_COUNT(&set);
+  return count > 0 ? count : 1;
 }
 
 LocalDateTime PosixPlatform::LocalNow() {

@@ -51,6 +51,7 @@ class PosixPlatform : public Platform {
   int64_t UtcOffsetNow() override;
   int DaylightBiasMinutes() override;
   LocalDateTime LocalNow() override;
+  int UsableProcessors() override;
   std::unique_ptr<NamedGuard> TakeGuard(const std::string& name, bool* alreadyHeld) override;
   bool GuardHeldElsewhere(const std::string& name) override;
   uint32_t StartProgram(const std::string& commandLine) override;

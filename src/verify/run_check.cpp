@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/session.h"
+#include "checktable/fingerprint_pipeline.h"
 #include "messages/messages.h"
 #include "messages/window.h"
 #include "platform/checkrun_abi.h"
@@ -66,29 +67,43 @@ ErrorCode CheckRecords(Session& session, const Output& out) {
     ShowPath(session, out, settings.TableNamed);
     return Abort(session, kErrGetCheckTableInfo);
   }
-  for (int32_t i = 0; i < count; ++i) {
-    if (ErrorCode code = ReadCheckRecord(session, session.reader, stored); code != kOk) {
+  // The table is read on this thread, record by record; a record that cannot be read stops
+  // the run when its turn comes, after every file before it.
+  int32_t next = 0;
+  auto source = [&](CheckRecord& tableRecord, CheckRecord& file, ErrorCode* code) {
+    if (next >= count) return PipelineStep::kEnd;
+    ++next;
+    if (ErrorCode read = ReadCheckRecord(session, session.reader, tableRecord); read != kOk) {
+      *code = read;
+      return PipelineStep::kStop;
+    }
+    file.Clear();
+    std::memcpy(file.fullPath, tableRecord.fullPath, sizeof file.fullPath);
+    std::memcpy(file.storedName, tableRecord.storedName, sizeof file.storedName);
+    return PipelineStep::kMeasure;
+  };
+  FingerprintPipeline pipeline(session, session.fingerprintWorkers, session.reader.header.blockSize,
+                               stored, current, source);
+  for (;;) {
+    ErrorCode code = kOk;
+    PipelineStep step = pipeline.Next(&code);
+    if (step == PipelineStep::kEnd) break;
+    if (step == PipelineStep::kStop) {
       ShowPath(session, out, settings.TableNamed);
       return Abort(session, code);
     }
-    current.Clear();
-    std::memcpy(current.fullPath, stored.fullPath, sizeof current.fullPath);
-    std::memcpy(current.storedName, stored.storedName, sizeof current.storedName);
     if (!out.console()) {
       std::string path = current.fullPath;
       SetStatusText(session, out.window, kIdStatusLine, 1006, &path);
     }
-    ErrorCode code = OpenCheckFile(session, current);
-    if (code == kOk) {
-      code = FingerprintFile(session, current, session.reader.header.blockSize);
-      if (code != kOk) platform.Close(current.fd);
-    }
+    code = pipeline.Measure();
+    // Open when it was opened and measured here; a worker closes the files it measures.
+    if (current.fd >= 0) platform.Close(current.fd);
     if (code != kOk) {
       ShowPath(session, out, current.fullPath[0] != '\0' ? current.fullPath : current.storedName);
       stored.ReleaseSums();
       return Abort(session, code);
     }
-    platform.Close(current.fd);
     CompareRecords(stored, current, context, session);
     current.ReleaseSums();
     stored.ReleaseSums();

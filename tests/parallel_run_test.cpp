@@ -1,0 +1,372 @@
+// Runs that measure their files on worker threads against the same runs on one thread: the
+// same table and report bytes, texts, codes and states, whatever fails where in the list.
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "checktable/fingerprint_pipeline.h"
+#include "checktable/make_run.h"
+#include "messages/messages.h"
+#include "settings/run_settings.h"
+#include "test_support.h"
+
+namespace talven::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kFiles = 12;
+constexpr int kWorkerCounts[] = {1, 2, 3, 8};
+
+int OpenDescriptors() {
+  int count = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++count;
+  return count;
+}
+
+std::string Name(int i) { return "file" + std::to_string(100 + i) + ".bin"; }
+
+// Sizes around the block size of 16, one file of many blocks.
+std::string Contents(int i) {
+  size_t size = i == 6 ? 5000 : static_cast<size_t>(i * 13 + 1);
+  std::string bytes(size, '\0');
+  for (size_t k = 0; k < size; ++k) bytes[k] = static_cast<char>(i * 31 + k * 7);
+  return bytes;
+}
+
+// Records which threads open files, and makes the settings file unreadable after a number of
+// status queries of it.
+class ProbePlatform : public PlatformWrapper {
+ public:
+  using PlatformWrapper::PlatformWrapper;
+
+  int OpenRead(const std::string& path, FileFacts* facts) override {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (std::this_thread::get_id() != runThread) ++opensElsewhere;
+    }
+    return PlatformWrapper::OpenRead(path, facts);
+  }
+  Presence Stamp(const std::string& path, FileStamp* stamp) override {
+    if (path == settingsPath && settingsQueriesLeft >= 0 && settingsQueriesLeft-- == 0) {
+      settingsQueriesLeft = 0;
+      return Presence::kFailed;
+    }
+    return PlatformWrapper::Stamp(path, stamp);
+  }
+
+  std::thread::id runThread = std::this_thread::get_id();
+  int opensElsewhere = 0;  // guarded by mutex_ while a run goes on
+  std::string settingsPath;
+  int settingsQueriesLeft = -1;  // -1: never fails
+
+ private:
+  std::mutex mutex_;
+};
+
+// Everything a run shows or leaves behind.
+struct Outcome {
+  ErrorCode code = kOk;
+  std::string stdoutText;
+  std::vector<std::string> appBoxes;
+  std::vector<std::pair<int, std::string>> statusHistory;
+  std::vector<std::string> windowBoxes;
+  int16_t runState = 0;
+  int exitCode = 0;
+  int32_t checked = 0;
+  std::vector<std::string> differing;  // name and flags
+  std::string table;                   // bytes, or "<none>"
+  std::string report;                  // bytes, or "<none>"
+  bool operator==(const Outcome&) const = default;
+};
+
+void PrintTo(const Outcome& o, std::ostream* os) {
+  *os << "code " << o.code << ", runState " << o.runState << ", exit " << o.exitCode << ", checked "
+      << o.checked << ", stdout \"" << o.stdoutText << "\", " << o.statusHistory.size()
+      << " status texts, " << o.appBoxes.size() + o.windowBoxes.size() << " boxes, table "
+      << o.table.size() << " bytes, report " << o.report.size() << " bytes";
+}
+
+class ParallelRunTest : public ::testing::Test {
+ public:
+  ParallelRunTest() : platform(dir.path()), probe(platform) {
+    platform.utcOffset = 0;
+    platform.daylightBias = 0;
+    probe.settingsPath = dir / "talven.ini";
+  }
+
+  // The settings file over the list of names (one a line, numbered from 1).
+  void WriteSettings(const std::vector<std::string>& names, const std::string& extra = "") {
+    std::string list;
+    for (size_t i = 0; i < names.size(); ++i) {
+      list += std::to_string(i + 1) + "=" + names[i] + "\n";
+    }
+    WriteFile(dir / "talven.ini",
+              "[Program]\nName=Sample Tool\nVersion=2.1\n[File]\nFilenameLength=22\n"
+              "CheckTbl=check.tbl\nResult=result.txt\n" +
+                  extra + "[CheckSum]\nBand=16\n[CheckFiles]\n" + list);
+  }
+
+  void WriteFiles() {
+    for (int i = 1; i <= kFiles; ++i) WriteFile(dir / Name(i), Contents(i));
+  }
+
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (int i = 1; i <= kFiles; ++i) names.push_back(Name(i));
+    return names;
+  }
+
+  static std::string BytesOrNone(const std::string& path) {
+    return FileExists(path) ? ReadFile(path) : "<none>";
+  }
+
+  // A run with a fresh session over the settings file; every descriptor it opened is closed
+  // when it returns.
+  Outcome Run(int workers, const std::function<ErrorCode(Session&, Outcome&)>& run,
+              int settingsQueries = -1) {
+    platform.stdoutText.clear();
+    platform.appBoxes.clear();
+    Session session(probe);
+    session.fingerprintWorkers = workers;
+    session.exitCode = kExitPassed;
+    std::string settings = dir / "talven.ini";
+    LoadSettings(session, settings.c_str());
+    LoadDialogSettings(session);
+    probe.settingsQueriesLeft = settingsQueries;
+    Outcome out;
+    int before = OpenDescriptors();
+    out.code = run(session, out);
+    EXPECT_EQ(OpenDescriptors(), before) << "a descriptor was left open, workers " << workers;
+    probe.settingsQueriesLeft = -1;
+    out.stdoutText = platform.stdoutText;
+    out.appBoxes = platform.appBoxes;
+    out.runState = session.runContext.runState;
+    out.exitCode = session.exitCode;
+    return out;
+  }
+
+  // The making run with and without a window; the table and what was shown.
+  std::pair<Outcome, Outcome> Make(int workers, int settingsQueries = -1) {
+    auto make = [this](Window* window) {
+      return [this, window](Session& session, Outcome& out) {
+        fs::remove(dir / "check.tbl");
+        ErrorCode code = RunMakeTable(session, window);
+        out.table = BytesOrNone(dir / "check.tbl");
+        return code;
+      };
+    };
+    RecordingWindow window;
+    Outcome windowed = Run(workers, make(&window), settingsQueries);
+    windowed.statusHistory = window.history;
+    windowed.windowBoxes = window.boxes;
+    Outcome windowless = Run(workers, make(nullptr), settingsQueries);
+    return {windowed, windowless};
+  }
+
+  // The checking run with and without a window, over the table there is.
+  std::pair<Outcome, Outcome> Check(int workers) {
+    RecordingWindow window;
+    Outcome windowed = Run(workers, [&](Session& session, Outcome& out) {
+      fs::remove(dir / "result.txt");
+      ErrorCode code = RunCheck(session, &window);
+      out.report = BytesOrNone(dir / "result.txt");
+      return code;
+    });
+    windowed.statusHistory = window.history;
+    windowed.windowBoxes = window.boxes;
+    Outcome windowless = Run(workers, [&](Session& session, Outcome& out) {
+      fs::remove(dir / "result.txt");
+      CheckSummary summary;
+      ErrorCode code = RunWindowlessCheck(session, &summary);
+      out.report = BytesOrNone(dir / "result.txt");
+      out.checked = summary.checked;
+      for (const CheckedFile& f : summary.differing) {
+        out.differing.push_back(f.name + (f.size ? " size" : "") + (f.time ? " time" : "") +
+                                (f.sums ? " sums" : ""));
+      }
+      return code;
+    });
+    return {windowed, windowless};
+  }
+
+  TempDir dir;
+  TestPlatform platform;
+  ProbePlatform probe;
+};
+
+// A name that does not fit the name field of 22 bytes.
+const std::string kLongName = "a-name-longer-than-the-field.bin";
+
+TEST_F(ParallelRunTest, MakingRunsMatchTheSequentialRun) {
+  struct Case {
+    const char* what;
+    std::function<void(ParallelRunTest&, std::vector<std::string>&)> spoil;
+    ErrorCode code;            // the sequential run's code
+    int settingsQueries = -1;  // status queries of the settings file that still succeed
+    std::string extra;         // further [File] keys and sections
+  } cases[] = {
+      {"every file there", [](ParallelRunTest&, std::vector<std::string>&) {}, kOk, -1, ""},
+      {"first file missing",
+       [](ParallelRunTest& t, std::vector<std::string>&) { fs::remove(t.dir / Name(1)); },
+       kErrOpenExe, -1, ""},
+      {"a directory in the middle",
+       [](ParallelRunTest& t, std::vector<std::string>&) {
+         fs::remove(t.dir / Name(6));
+         fs::create_directory(t.dir / Name(6));
+       },
+       kErrOpenExe, -1, ""},
+      {"last file missing",
+       [](ParallelRunTest& t, std::vector<std::string>&) { fs::remove(t.dir / Name(kFiles)); },
+       kErrOpenExe, -1, ""},
+      {"an empty file",
+       [](ParallelRunTest& t, std::vector<std::string>&) { WriteFile(t.dir / Name(5), ""); }, kOk,
+       -1, ""},
+      {"a name too long in the middle",
+       [](ParallelRunTest& t, std::vector<std::string>& names) {
+         WriteFile(t.dir / kLongName, "x");
+         names[6] = kLongName;
+       },
+       kErrNameTooLong, -1, ""},
+      {"a missing file before a name too long",
+       [](ParallelRunTest& t, std::vector<std::string>& names) {
+         fs::remove(t.dir / Name(4));
+         WriteFile(t.dir / kLongName, "x");
+         names[8] = kLongName;
+       },
+       kErrOpenExe, -1, ""},
+      {"a name too long before a missing file",
+       [](ParallelRunTest& t, std::vector<std::string>& names) {
+         WriteFile(t.dir / kLongName, "x");
+         names[2] = kLongName;
+         fs::remove(t.dir / Name(8));
+       },
+       kErrNameTooLong, -1, ""},
+      {"the settings file unreadable midway", [](ParallelRunTest&, std::vector<std::string>&) {},
+       kErrSettingsFile, 12, ""},
+      {"a missing file before the settings file turns unreadable",
+       [](ParallelRunTest& t, std::vector<std::string>&) { fs::remove(t.dir / Name(2)); },
+       kErrOpenExe, 12, ""},
+      {"local file times", [](ParallelRunTest&, std::vector<std::string>&) {}, kOk, -1,
+       "[Mode]\nLocalFileTime=1\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform.utcOffset = 3600;
+    WriteFiles();
+    fs::remove(dir / kLongName);
+    std::vector<std::string> names = Names();
+    c.spoil(*this, names);
+    WriteSettings(names, c.extra);
+    auto [windowed, windowless] = Make(1, c.settingsQueries);
+    ASSERT_EQ(windowed.code, c.code);
+    ASSERT_EQ(windowless.code, c.code);
+    // What the case is about: a table for a finished run only, a message for a stopped one.
+    EXPECT_EQ(windowless.table == "<none>", c.code != kOk);
+    EXPECT_EQ(windowless.stdoutText.empty(), c.code == kOk);
+    for (int workers : kWorkerCounts) {
+      SCOPED_TRACE(workers);
+      auto [w, wl] = Make(workers, c.settingsQueries);
+      EXPECT_EQ(w, windowed);
+      EXPECT_EQ(wl, windowless);
+    }
+    fs::remove_all(dir / Name(6));
+  }
+  // The runs with workers did measure on other threads.
+  EXPECT_GT(probe.opensElsewhere, 0);
+}
+
+TEST_F(ParallelRunTest, CheckingRunsMatchTheSequentialRun) {
+  auto change = [](int i) {
+    return [i](ParallelRunTest& t) { WriteFile(t.dir / Name(i), Contents(i) + "changed"); };
+  };
+  auto remove = [](int i) { return [i](ParallelRunTest& t) { fs::remove(t.dir / Name(i)); }; };
+  auto cutTable = [](int records) {
+    return [records](ParallelRunTest& t) {
+      std::string table = ReadFile(t.dir / "check.tbl");
+      size_t record = (table.size() - 4) / kFiles;
+      WriteFile(t.dir / "check.tbl", table.substr(0, 4 + record * records + record / 2));
+    };
+  };
+  using Spoil = std::function<void(ParallelRunTest&)>;
+  struct Case {
+    const char* what;
+    std::vector<Spoil> spoils;
+    ErrorCode code;  // the sequential run's code
+    int16_t runState;
+    std::string extra;
+  } cases[] = {
+      {"nothing changed", {}, kOk, 0, ""},
+      {"first, middle and last changed", {change(1), change(6), change(kFiles)}, kOk, 1, ""},
+      {"one emptied", {[](ParallelRunTest& t) { WriteFile(t.dir / Name(5), ""); }}, kOk, 1, ""},
+      {"first missing", {remove(1)}, kErrOpenExe, 300, ""},
+      {"a directory in the middle",
+       {remove(7), [](ParallelRunTest& t) { fs::create_directory(t.dir / Name(7)); }},
+       kErrOpenExe,
+       300,
+       ""},
+      {"last missing", {change(3), remove(kFiles)}, kErrOpenExe, 300, ""},
+      {"a record cut short", {change(2), cutTable(8)}, kErrGetCheckTableInfo, 800, ""},
+      {"a missing file before a record cut short", {remove(4), cutTable(9)}, kErrOpenExe, 300, ""},
+      {"local file times", {change(10)}, kOk, 1, "[Mode]\nLocalFileTime=1\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // A shift beyond the check's tolerance: a time left unshifted would show in the report.
+    platform.utcOffset = -2 * 86400;
+    WriteFiles();
+    WriteSettings(Names(), c.extra);
+    ASSERT_EQ(Make(1).first.code, kOk);
+    for (const Spoil& spoil : c.spoils) spoil(*this);
+    auto [windowed, windowless] = Check(1);
+    ASSERT_EQ(windowed.code, c.code);
+    ASSERT_EQ(windowless.code, c.code);
+    EXPECT_EQ(windowed.runState, c.runState);
+    EXPECT_NE(windowed.report, "<none>");
+    for (int workers : kWorkerCounts) {
+      SCOPED_TRACE(workers);
+      auto [w, wl] = Check(workers);
+      EXPECT_EQ(w, windowed);
+      EXPECT_EQ(wl, windowless);
+    }
+    fs::remove_all(dir / Name(7));
+  }
+  EXPECT_GT(probe.opensElsewhere, 0);
+}
+
+TEST(FingerprintWorkersTest, EnvironmentThenProcessorsAtMostEight) {
+  struct Case {
+    const char* variable;
+    int usable;
+    int workers;
+  } cases[] = {
+      {nullptr, 2, 2},
+      {nullptr, 1, 1},
+      {nullptr, 16, 8},
+      {nullptr, 0, 1},
+      {"", 4, 4},
+      {"1", 8, 1},
+      {"3", 1, 3},
+      {"64", 2, 64},
+      {"007", 2, 7},
+      {"65", 2, 2},
+      {"0", 3, 3},
+      {"-2", 3, 3},
+      {"+2", 3, 3},
+      {" 2", 3, 3},
+      {"2 ", 3, 3},
+      {"2x", 3, 3},
+      {"99999999999999999999", 5, 5},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FingerprintWorkersFor(c.variable, c.usable), c.workers)
+        << (c.variable ? c.variable : "(unset)") << " " << c.usable;
+  }
+}
+
+}  // namespace
+}  // namespace talven::testing
