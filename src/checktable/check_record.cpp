@@ -45,6 +45,10 @@ FileTime ToLocalFileTime(Session& session, FileTime time) {
   return time + static_cast<FileTime>(shift);
 }
 
+std::string ShownPath(const CheckRecord& record) {
+  return record.fullPath[0] != '\0' ? record.fullPath : record.storedName;
+}
+
 ErrorCode OpenCheckFile(Session& session, CheckRecord& record) {
   record.opened = FileFacts();
   record.fd = session.platform.OpenRead(record.fullPath, &record.opened);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "messages/error_code.h"
 #include "platform/platform.h"
@@ -36,6 +37,10 @@ struct CheckRecord {
   bool ObtainSums();
   void ReleaseSums();
 };
+
+// What an error line names for a record's file: its full path, or the name as listed (or
+// stored) where no path could be formed from it.
+std::string ShownPath(const CheckRecord& record);
 
 // The 8-bit sum (modulo 256) of the first n bytes.
 uint8_t BlockSum(const uint8_t* bytes, uint16_t n);

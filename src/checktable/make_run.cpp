@@ -15,12 +15,6 @@
 namespace talven {
 namespace {
 
-// What an error line names for a listed file: its full path, or the name as listed where
-// no path could be formed from it.
-std::string ShownPath(const CheckRecord& record) {
-  return record.fullPath[0] != '\0' ? record.fullPath : record.storedName;
-}
-
 // Ends a making run that stopped on a code, naming the path concerned.
 ErrorCode StopWith(Session& session, Window* window, ErrorCode code, const std::string& path) {
   ShowErrorPath(session, window, path);

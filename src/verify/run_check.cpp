@@ -100,7 +100,7 @@ ErrorCode CheckRecords(Session& session, const Output& out) {
     // Open when it was opened and measured here; a worker closes the files it measures.
     if (current.fd >= 0) platform.Close(current.fd);
     if (code != kOk) {
-      ShowPath(session, out, current.fullPath[0] != '\0' ? current.fullPath : current.storedName);
+      ShowPath(session, out, ShownPath(current));
       stored.ReleaseSums();
       return Abort(session, code);
     }
