@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "app/session.h"
+#include "settings/session.h"
 #include "checktable/check_record.h"
 #include "checktable/make_run.h"
 #include "platform/platform.h"
@@ -133,7 +133,8 @@ void BM_FingerprintFile(benchmark::State& state) {
   Platform& platform = *platformOwner;
   Session session(platform);
   session.settings.LocalFileTime = 1;
-  CheckRecord& record = session.makingRecord;
+  auto recordOwner = std::make_unique<CheckRecord>();
+  CheckRecord& record = *recordOwner;
   int64_t total = 0;
   for (auto _ : state) {
     record.Clear();
@@ -240,7 +241,8 @@ void BM_RunCheck(benchmark::State& state) {
     Session session(platform);
     LoadSettings(session, settings.c_str());
     session.exitCode = kExitPassed;
-    if (RunCheck(session, nullptr) != kOk || session.runContext.runState != 0) {
+    CheckSummary summary;
+    if (RunCheck(session, nullptr, &summary) != kOk || summary.runState != 0) {
       state.SkipWithError("the check did not pass");
       break;
     }

@@ -8,7 +8,7 @@ set(TALVEN_CORE_PORTABLE_SOURCES
   src/settings/profile.cpp
   src/settings/paths.cpp
   src/settings/run_settings.cpp
-  src/settings/entry_list.cpp
+  src/checktable/entry_list.cpp
   src/messages/messages.cpp
   src/messages/text_encoding.cpp
   src/resources/string_table.cpp
@@ -20,16 +20,19 @@ set(TALVEN_CORE_PORTABLE_SOURCES
   src/checktable/make_run.cpp
   src/verify/run_check.cpp
   src/verify/report.cpp
-  src/ui/viewer_launch.cpp
+  src/dialog/viewer_launch.cpp
+  src/dialog/talven_dlg.cpp
 )
 
-# What each operating system implements in files of its own: the platform backend and the
-# code-page converter.
+# What each operating system implements in files of its own: the platform backend, the
+# display probe and the code-page converter.
 set(TALVEN_CORE_POSIX_SOURCES
   src/platform/posix_platform.cpp
+  src/platform/display_posix.cpp
   src/messages/text_encoding_posix.cpp
 )
 set(TALVEN_CORE_WIN32_SOURCES
   src/platform/win32_platform.cpp
+  src/platform/display_win32.cpp
   src/messages/text_encoding_win32.cpp
 )

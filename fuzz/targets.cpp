@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/app.h"
-#include "app/session.h"
+#include "settings/session.h"
 #include "checktable/check_record.h"
 #include "checktable/check_table.h"
 #include "memory_platform.h"

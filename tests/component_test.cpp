@@ -14,6 +14,8 @@
 #include "checktable/make_run.h"
 #include "platform/checkrun_abi.h"
 #include "test_support.h"
+#include "verify/run_check.h"
+#include "verify/report.h"
 
 namespace talven::testing {
 namespace {
@@ -82,8 +84,9 @@ class ComponentTest : public SessionTest {
     ::unlink(session.settings.ResultPath.c_str());
     RecordingWindow window;
     session.exitCode = kExitPassed;
-    ErrorCode code = RunCheck(session, &window);
-    return {code, session.exitCode, session.runContext.runState,
+    CheckSummary summary;
+    ErrorCode code = RunCheck(session, &window, &summary);
+    return {code, session.exitCode, summary.runState,
             ReadFile(session.settings.ResultPath), window.history};
   }
 };

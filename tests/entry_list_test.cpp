@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "checktable/check_record.h"
-#include "settings/entry_list.h"
+#include "checktable/entry_list.h"
 #include "test_support.h"
 
 namespace talven::testing {

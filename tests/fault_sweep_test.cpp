@@ -156,7 +156,7 @@ class FaultSweepTest : public ::testing::Test {
       std::vector<std::string> args = {make ? "-MAKE" : "-VERIFY", "-INI", SettingsPath()};
       EXPECT_FALSE(app.InitInstance(args));
       o.exitCode = app.ExitInstance();
-      o.runState = session.runContext.runState;
+      o.runState = app.LastCheck().runState;
     }
     o.descriptorsLeft = OpenDescriptorCount() - before;
     o.stdoutText = platform.stdoutText;

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "test_support.h"
+#include "verify/run_check.h"
+#include "checktable/check_record.h"
 
 namespace talven::testing {
 namespace {

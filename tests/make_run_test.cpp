@@ -8,6 +8,7 @@
 
 #include "checktable/check_table.h"
 #include "test_support.h"
+#include "checktable/check_record.h"
 
 namespace talven::testing {
 namespace {

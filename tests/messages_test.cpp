@@ -10,6 +10,7 @@
 #include "messages/text_encoding.h"
 #include "resources/string_table.h"
 #include "test_support.h"
+#include "dialog/viewer_launch.h"
 
 namespace talven::testing {
 namespace {
@@ -158,20 +159,19 @@ TEST_F(SessionTest, ViewerErrorNamesTheFirstWordAndTheLaunchResult) {
   };
   for (const Case& c : cases) {
     if (c.japanese) UseJapanese();
-    session.lastLaunch = {c.command, c.result};
+    const ViewerLaunch launch{c.command, c.result};
     RecordingWindow window;
-    ShowError(session, &window, kErrViewerStart);
+    ShowViewerStartError(session, &window, launch);
     EXPECT_EQ(window.boxes, std::vector<std::string>{c.message});
     platform.stdoutText.clear();
-    ShowError(session, nullptr, kErrViewerStart);
+    ShowViewerStartError(session, nullptr, launch);
     EXPECT_EQ(platform.stdoutText, c.message + "\n");
   }
 }
 
 TEST_F(SessionTest, LongViewerNameIsShortenedWithinTheMessageLimit) {
-  session.lastLaunch = {std::string(305, 'v'), 2};
   RecordingWindow window;
-  ShowError(session, &window, kErrViewerStart);
+  ShowViewerStartError(session, &window, {std::string(305, 'v'), 2});
   ASSERT_EQ(window.boxes.size(), 1u);
   const std::string& box = window.boxes[0];
   EXPECT_LE(box.size(), 255u);
@@ -253,9 +253,8 @@ TEST_F(SessionTest, FormattedStatusTextStaysWithin305Bytes) {
     EXPECT_GE(text.bytes.size(), kMaxStatusText - 1);
     EXPECT_TRUE(IsValidUtf8(text.display)) << id;
   }
-  session.lastLaunch = {accented, 2};
   RecordingWindow viewer;
-  ShowError(session, &viewer, kErrViewerStart);
+  ShowViewerStartError(session, &viewer, {accented, 2});
   ASSERT_EQ(viewer.boxes.size(), 1u);
   EXPECT_TRUE(IsValidUtf8(viewer.boxes[0]));
 

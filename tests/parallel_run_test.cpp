@@ -13,6 +13,7 @@
 #include "messages/messages.h"
 #include "settings/run_settings.h"
 #include "test_support.h"
+#include "verify/run_check.h"
 
 namespace talven::testing {
 namespace {
@@ -145,7 +146,6 @@ class ParallelRunTest : public ::testing::Test {
     probe.settingsQueriesLeft = -1;
     out.stdoutText = platform.stdoutText;
     out.appBoxes = platform.appBoxes;
-    out.runState = session.runContext.runState;
     out.exitCode = session.exitCode;
     return out;
   }
@@ -173,7 +173,9 @@ class ParallelRunTest : public ::testing::Test {
     RecordingWindow window;
     Outcome windowed = Run(workers, [&](Session& session, Outcome& out) {
       fs::remove(dir / "result.txt");
-      ErrorCode code = RunCheck(session, &window);
+      CheckSummary summary;
+      ErrorCode code = RunCheck(session, &window, &summary);
+      out.runState = summary.runState;
       out.report = BytesOrNone(dir / "result.txt");
       return code;
     });
@@ -183,6 +185,7 @@ class ParallelRunTest : public ::testing::Test {
       fs::remove(dir / "result.txt");
       CheckSummary summary;
       ErrorCode code = RunWindowlessCheck(session, &summary);
+      out.runState = summary.runState;
       out.report = BytesOrNone(dir / "result.txt");
       out.checked = summary.checked;
       for (const CheckedFile& f : summary.differing) {

@@ -11,6 +11,9 @@
 
 #include "messages/messages.h"
 #include "test_support.h"
+#include "verify/run_check.h"
+#include "verify/report.h"
+#include "checktable/check_record.h"
 
 namespace talven::testing {
 namespace {
@@ -42,7 +45,7 @@ class ReportTest : public SessionTest {
 
   // Composes a whole report as a run does and returns the file's bytes.
   std::string Compose(const std::vector<FileLine>& lines, int16_t runState) {
-    RunContext& context = session.runContext;
+    RunContext context;
     EXPECT_EQ(BeginReport(session, context), kOk);
     for (const FileLine& line : lines) {
       auto record = std::make_unique<CheckRecord>();
@@ -54,7 +57,7 @@ class ReportTest : public SessionTest {
     }
     context.runState = runState;
     EXPECT_EQ(FinishReport(session, context), kOk);
-    EXPECT_FALSE(session.report.has_value());
+    EXPECT_FALSE(context.report.has_value());
     EXPECT_EQ(context.resultFd, -1);
     return ReadFile(session.settings.ResultPath);
   }
@@ -208,18 +211,18 @@ TEST_F(ReportTest, JapaneseReportInCodePage932) {
 TEST_F(ReportTest, ANewReportReplacesTheOldOnlyWhenWrittenInFull) {
   Settings(22);
   WriteFile(dir / "check.tbl", std::string(1000, 'x'));
-  RunContext& context = session.runContext;
+  RunContext context;
   ASSERT_EQ(BeginReport(session, context), kOk);
   // Until FinishReport the earlier report stays as it was.
   EXPECT_EQ(ReadFile(dir / "check.tbl"), std::string(1000, 'x'));
-  ASSERT_TRUE(session.report.has_value());
-  EXPECT_EQ(session.report->textSize, session.report->text.size() + 1);
-  EXPECT_EQ(session.report->text.rfind("** Check the CheckData Files **\n\n", 0), 0u);
+  ASSERT_TRUE(context.report.has_value());
+  EXPECT_EQ(context.report->textSize, context.report->text.size() + 1);
+  EXPECT_EQ(context.report->text.rfind("** Check the CheckData Files **\n\n", 0), 0u);
   // A second BeginReport starts over instead of appending to what it finds.
   ::close(context.resultFd);
   ::unlink(context.resultTemp.c_str());
   ASSERT_EQ(BeginReport(session, context), kOk);
-  const std::string text = session.report->text;
+  const std::string text = context.report->text;
   EXPECT_EQ(text.find("** Check"), text.rfind("** Check"));
   context.runState = 0;
   EXPECT_EQ(FinishReport(session, context), kOk);
@@ -270,12 +273,13 @@ TEST_F(ReportTest, AReportNotWrittenInFullIsCodeSevenAndKeepsTheOldOne) {
     Session run(failing);
     std::string path = dir / "talven.ini";
     LoadSettings(run, path.c_str());
-    ASSERT_EQ(BeginReport(run, run.runContext), kOk);
-    run.runContext.runState = 0;
-    EXPECT_EQ(FinishReport(run, run.runContext), kErrOpenCheckResult) << c.limit;
+    RunContext context;
+    ASSERT_EQ(BeginReport(run, context), kOk);
+    context.runState = 0;
+    EXPECT_EQ(FinishReport(run, context), kErrOpenCheckResult) << c.limit;
     EXPECT_EQ(ReadFile(dir / "check.tbl"), "earlier");
     EXPECT_EQ(TemporaryFilesIn(dir.path()), std::vector<std::string>{});
-    EXPECT_FALSE(run.report.has_value());
+    EXPECT_FALSE(context.report.has_value());
   }
 }
 
@@ -290,10 +294,10 @@ TEST_F(ReportTest, BeginReportFailsWithSevenAndComposesNothing) {
     ::mkdir((dir / "adir").c_str(), 0700);
     Settings(22, std::string("Result=") + result + "\nCheckTbl=t.tbl\n");
     const std::string settings = ReadFile(dir / "talven.ini");
-    session.report.reset();
-    EXPECT_EQ(BeginReport(session, session.runContext), kErrOpenCheckResult);
-    EXPECT_FALSE(session.report.has_value());
-    EXPECT_EQ(session.runContext.resultFd, -1);
+    RunContext context;
+    EXPECT_EQ(BeginReport(session, context), kErrOpenCheckResult);
+    EXPECT_FALSE(context.report.has_value());
+    EXPECT_EQ(context.resultFd, -1);
     EXPECT_EQ(ReadFile(dir / "talven.ini"), settings);
   }
   EXPECT_FALSE(FileExists(dir / "absent"));

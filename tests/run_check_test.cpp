@@ -13,6 +13,8 @@
 #include "fault_platform.h"
 #include "messages/messages.h"
 #include "test_support.h"
+#include "verify/run_check.h"
+#include "checktable/check_table.h"
 
 namespace talven::testing {
 namespace {
@@ -84,7 +86,7 @@ class RunCheckTest : public ::testing::Test {
     window = RecordingWindow();
     session.exitCode = kExitPassed;
     int before = OpenDescriptorCount();
-    ErrorCode code = RunCheck(session, &window);
+    ErrorCode code = RunCheck(session, &window, &summary);
     EXPECT_EQ(OpenDescriptorCount(), before) << "a descriptor was left open";
     return code;
   }
@@ -148,6 +150,7 @@ class RunCheckTest : public ::testing::Test {
   FaultPlatform faulty;
   Session session;
   RecordingWindow window;
+  CheckSummary summary;  // of the last Check()
 };
 
 // a.bin: three blocks of 16 (the last of 8 bytes); b.bin: exactly two blocks, its last
@@ -161,7 +164,7 @@ const std::vector<std::pair<std::string, std::string>> kThreeFiles = {
 TEST_F(RunCheckTest, PassingRun) {
   Make(kThreeFiles);
   ASSERT_EQ(Check(), kOk);
-  EXPECT_EQ(session.runContext.runState, 0);
+  EXPECT_EQ(summary.runState, 0);
   EXPECT_EQ(session.exitCode, kExitPassed);
   EXPECT_EQ(ReportText(),
             Report({Line("a.bin", {0, 0, 0}), Line("b.bin", {0, 0, 0}), Line("c.bin", {0, 0, 0})},
@@ -238,7 +241,7 @@ TEST_F(RunCheckTest, ChangedFileIsFlaggedAndTheRunGoesOn) {
     SetLastWrite(dir / "b.bin", c.shiftSeconds);
     ASSERT_EQ(Check(), kOk);
     bool differs = c.flags.size || c.flags.time || c.flags.sum;
-    EXPECT_EQ(session.runContext.runState, differs ? 1 : 0);
+    EXPECT_EQ(summary.runState, differs ? 1 : 0);
     EXPECT_EQ(session.exitCode, differs ? kExitDiffers : kExitPassed);
     EXPECT_EQ(ReportText(),
               Report({Line("a.bin", {0, 0, 0}), Line("b.bin", c.flags), Line("c.bin", {0, 0, 0})},
@@ -281,11 +284,11 @@ TEST_F(RunCheckTest, RunCheckOnlyEverSetsTheExitCodeToMinusTwo) {
   // A failing check followed by a passing one: RunState starts afresh.
   WriteFile(dir / "c.bin", "changed");
   ASSERT_EQ(Check(), kOk);
-  EXPECT_EQ(session.runContext.runState, 1);
+  EXPECT_EQ(summary.runState, 1);
   WriteFile(dir / "c.bin", kThreeFiles[2].second);
   SetLastWrite(dir / "c.bin", 0);
   ASSERT_EQ(Check(), kOk);
-  EXPECT_EQ(session.runContext.runState, 0);
+  EXPECT_EQ(summary.runState, 0);
   EXPECT_EQ(session.exitCode, kExitPassed);
 }
 
@@ -295,7 +298,7 @@ TEST_F(RunCheckTest, FirstFileDiffersAndThirdIsMissing) {
   SetLastWrite(dir / "a.bin", 0);
   ASSERT_EQ(::unlink((dir / "c.bin").c_str()), 0);
   EXPECT_EQ(Check(), kErrOpenExe);
-  EXPECT_EQ(session.runContext.runState, 300);
+  EXPECT_EQ(summary.runState, 300);
   EXPECT_EQ(session.exitCode, kExitDiffers);
   EXPECT_EQ(ReportText(),
             Report({Line("a.bin", {0, 0, 1}), Line("b.bin", {0, 0, 0})}, "Error: Open Exe."));
@@ -314,10 +317,8 @@ TEST_F(RunCheckTest, MissingTableLeavesAnEarlierResultAlone) {
   ASSERT_EQ(Check(), kOk);
   const std::string earlier = ReadFile(session.settings.ResultPath);
   ASSERT_EQ(::unlink(session.settings.TablePath.c_str()), 0);
-  session.runContext.runState = 1;
   EXPECT_EQ(Check(), kErrOpenCheckTable);
   EXPECT_EQ(ReadFile(session.settings.ResultPath), earlier);
-  EXPECT_EQ(session.runContext.runState, 1);
   EXPECT_EQ(session.exitCode, kExitPassed);
   EXPECT_TRUE(window.history.empty());
 }
@@ -325,10 +326,8 @@ TEST_F(RunCheckTest, MissingTableLeavesAnEarlierResultAlone) {
 TEST_F(RunCheckTest, ResultInAMissingDirectory) {
   Make(kThreeFiles);
   WriteSettings(22, "Result=absent/check.tbl\n", "1=a.bin\n");
-  session.runContext.runState = 1;
   EXPECT_EQ(Check(), kErrOpenCheckResult);
   EXPECT_FALSE(FileExists(dir / "absent"));
-  EXPECT_EQ(session.runContext.runState, 1);
   EXPECT_EQ(session.exitCode, kExitPassed);
   EXPECT_TRUE(window.history.empty());
 }
@@ -446,7 +445,7 @@ TEST_F(RunCheckTest, StoppedRunsWriteTheReportWithTheError) {
     c.spoil(*this);
     EXPECT_EQ(Check(), c.code);
     faulty.Reset();
-    EXPECT_EQ(session.runContext.runState, c.code * 100);
+    EXPECT_EQ(summary.runState, c.code * 100);
     EXPECT_EQ(session.exitCode, kExitPassed);
     EXPECT_EQ(ReportText(), Report(c.lines, ErrorText(session, c.code)));
     if (c.lastStatus.empty()) {
@@ -472,7 +471,7 @@ TEST_F(RunCheckTest, NegativeCountIsAnUnreadableTable) {
 TEST_F(RunCheckTest, EmptyFilesCheckAndAnEmptiedFileDiffers) {
   Make({{"a.bin", ""}, {"b.bin", Bytes(20, 9, 11)}});
   ASSERT_EQ(Check(), kOk);
-  EXPECT_EQ(session.runContext.runState, 0);
+  EXPECT_EQ(summary.runState, 0);
   EXPECT_EQ(ReportText(), Report({Line("a.bin", {0, 0, 0}), Line("b.bin", {0, 0, 0})}, "Pass"));
   // Emptied, with its time put back: the size and the block count differ.
   struct stat st {};
@@ -494,17 +493,15 @@ TEST_F(RunCheckTest, TableCutAtEveryLength) {
     SCOPED_TRACE("table cut to " + std::to_string(length) + " bytes");
     WriteFile(session.settings.TablePath, table.substr(0, length));
     WriteFile(session.settings.ResultPath, "earlier");
-    session.runContext.runState = 42;
     ErrorCode code = Check();
     if (length < 4) {
       EXPECT_EQ(code, kErrOpenCheckTable);
       EXPECT_EQ(ReadFile(session.settings.ResultPath), "earlier");
-      EXPECT_EQ(session.runContext.runState, 42);
       continue;
     }
     // What the table ends before is unknown: never zeros, never a pass.
     EXPECT_EQ(code, kErrGetCheckTableInfo);
-    EXPECT_EQ(session.runContext.runState, 800);
+    EXPECT_EQ(summary.runState, 800);
     std::vector<std::string> lines;
     if (length >= 4 + 37) lines.push_back(Line("a.bin", {0, 0, 0}));
     EXPECT_EQ(ReportText(), Report(lines, "Error: Get Check Table Info."));
@@ -519,7 +516,7 @@ TEST_F(RunCheckTest, TableReadWithAnotherNameWidth) {
   Make(files, 40);
   WriteSettings(22, "", "");
   EXPECT_EQ(Check(), kErrOpenExe);
-  EXPECT_EQ(session.runContext.runState, 300);
+  EXPECT_EQ(summary.runState, 300);
   EXPECT_EQ(session.exitCode, kExitDiffers);
   EXPECT_EQ(ReportText(), Report({Line("a.bin", {0, 0, 1})}, "Error: Open Exe."));
 
@@ -528,7 +525,7 @@ TEST_F(RunCheckTest, TableReadWithAnotherNameWidth) {
   Make(files, 22);
   WriteSettings(40, "", "");
   EXPECT_EQ(Check(), kErrGetCheckTableInfo);
-  EXPECT_EQ(session.runContext.runState, 800);
+  EXPECT_EQ(summary.runState, 800);
   std::string line = "a.bin" + std::string(35, ' ') + "  Pass       Pass       Fail\n";
   std::string text = ReportText();
   EXPECT_NE(text.find("Check.Sum\n" + line + std::string(71, '-') +

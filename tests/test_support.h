@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/session.h"
+#include "settings/session.h"
 #include "messages/window.h"
 #include "platform/platform.h"
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "test_support.h"
+#include "verify/report.h"
 
 namespace talven::testing {
 namespace {

@@ -1,5 +1,5 @@
 // The viewer launch: the guard probe, the command, the real start and its failures.
-#include "ui/viewer_launch.h"
+#include "dialog/viewer_launch.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -42,6 +42,7 @@ class ViewerLaunchTest : public SessionTest {
     LoadSettingsText("[File]\nResult=check.tbl\n" + fileSection);
   }
   RecordingWindow window;
+  ViewerLaunch last;  // what the launches so far kept, as the dialog keeps it
 };
 
 TEST_F(ViewerLaunchTest, ComposesTheCommandWithinItsLimit) {
@@ -58,20 +59,20 @@ TEST_F(ViewerLaunchTest, HeldGuardRefusesWithMessage102AndStartsNothing) {
   auto guard = platform.TakeGuard(kViewerGuard, &held);
   ASSERT_TRUE(guard);
 
-  LaunchViewer(session, &window);
-  LaunchViewer(session, &window);  // every click probes again
+  LaunchViewer(session, &window, &last);
+  LaunchViewer(session, &window, &last);  // every click probes again
   EXPECT_EQ(window.boxes, (std::vector<std::string>{kAlreadyInvoked, kAlreadyInvoked}));
-  EXPECT_EQ(session.lastLaunch.command, "");
+  EXPECT_EQ(last.command, "");
 
   // Without a window the message goes to standard output and the application's box.
-  LaunchViewer(session, nullptr);
+  LaunchViewer(session, nullptr, &last);
   EXPECT_EQ(platform.stdoutText, std::string(kAlreadyInvoked) + "\n");
   EXPECT_EQ(platform.appBoxes, std::vector<std::string>{kAlreadyInvoked});
 
   // Released: the viewer starts, and the probe itself holds nothing afterwards.
   guard.reset();
-  LaunchViewer(session, &window);
-  EXPECT_EQ(session.lastLaunch.result, 33);
+  LaunchViewer(session, &window, &last);
+  EXPECT_EQ(last.result, 33);
   EXPECT_EQ(window.boxes.size(), 2u);
   EXPECT_FALSE(platform.GuardHeldElsewhere(kViewerGuard));
 }
@@ -81,7 +82,7 @@ TEST_F(ViewerLaunchTest, HeldGuardMessageInJapanese) {
   Settings("");
   bool held = false;
   auto guard = platform.TakeGuard(kViewerGuard, &held);
-  LaunchViewer(session, &window);
+  LaunchViewer(session, &window, &last);
   EXPECT_EQ(window.boxes, std::vector<std::string>{"このｱﾌﾟﾘｹｰｼｮﾝは既に起動されています。"});
 }
 
@@ -91,9 +92,9 @@ TEST_F(ViewerLaunchTest, EmptySettingStartsTalvenViewBesideTheProgram) {
   WriteRecordingViewer(dir / "bin/talven-view", dir / "args.txt");
   Settings("Notepad=\n");
 
-  LaunchViewer(session, &window);
-  EXPECT_EQ(session.lastLaunch.command, dir / "bin/talven-view " + session.settings.ResultPath);
-  EXPECT_EQ(session.lastLaunch.result, 33);
+  LaunchViewer(session, &window, &last);
+  EXPECT_EQ(last.command, dir / "bin/talven-view " + session.settings.ResultPath);
+  EXPECT_EQ(last.result, 33);
   EXPECT_EQ(WaitForFile(dir / "args.txt"), std::string("[") + (dir / "check.tbl") + "]\n");
   EXPECT_TRUE(window.boxes.empty());
 }
@@ -105,16 +106,16 @@ TEST_F(ViewerLaunchTest, DefaultViewerInADirectoryWithBlanksIsQuoted) {
   Settings("");
   EXPECT_EQ(DefaultViewer(session), std::string("\"") + (dir / "my tools/talven-view") + "\"");
 
-  LaunchViewer(session, &window);
-  EXPECT_EQ(session.lastLaunch.result, 33);
+  LaunchViewer(session, &window, &last);
+  EXPECT_EQ(last.result, 33);
   EXPECT_EQ(WaitForFile(dir / "args.txt"), std::string("[") + (dir / "check.tbl") + "]\n");
 }
 
 TEST_F(ViewerLaunchTest, ResultPathWithBlanksIsPassedUnquoted) {
   WriteRecordingViewer(dir / "viewer", dir / "args.txt");
   LoadSettingsText("[File]\nResult=my check.tbl\nNotepad=" + (dir / "viewer") + "\n");
-  LaunchViewer(session, &window);
-  EXPECT_EQ(session.lastLaunch.command, dir / "viewer " + (dir / "my check.tbl"));
+  LaunchViewer(session, &window, &last);
+  EXPECT_EQ(last.command, dir / "viewer " + (dir / "my check.tbl"));
   // Split at the blank, as any unquoted command line is; the viewer joins the words again.
   EXPECT_EQ(WaitForFile(dir / "args.txt"), std::string("[") + (dir / "my") + "][check.tbl]\n");
 }
@@ -136,9 +137,9 @@ TEST_F(ViewerLaunchTest, FailedStartsShowMessage9WithTheProgramAndResult) {
     SCOPED_TRACE(c.viewer);
     window.boxes.clear();
     Settings("Notepad=" + c.viewer + "\n");
-    LaunchViewer(session, &window);
-    EXPECT_EQ(session.lastLaunch.command, c.viewer + " " + session.settings.ResultPath);
-    EXPECT_EQ(session.lastLaunch.result, c.result);
+    LaunchViewer(session, &window, &last);
+    EXPECT_EQ(last.command, c.viewer + " " + session.settings.ResultPath);
+    EXPECT_EQ(last.result, c.result);
     EXPECT_EQ(window.boxes, std::vector<std::string>{"Error: Exe file cannot be opened. ->" +
                                                      c.named + " (" +
                                                      std::to_string(c.result) + ")"});
@@ -148,13 +149,13 @@ TEST_F(ViewerLaunchTest, FailedStartsShowMessage9WithTheProgramAndResult) {
 TEST_F(ViewerLaunchTest, FailedStartInJapanese) {
   UseJapanese();
   Settings("Notepad=/no/such/dir/viewer\n");
-  LaunchViewer(session, &window);
+  LaunchViewer(session, &window, &last);
   EXPECT_EQ(window.boxes, std::vector<std::string>{"起動できません。->/no/such/dir/viewer (3)"});
 }
 
 TEST_F(ViewerLaunchTest, FailedStartWithoutWindowPrintsAndShowsTheAppBox) {
   Settings("Notepad=/no/such/dir/viewer\n");
-  LaunchViewer(session, nullptr);
+  LaunchViewer(session, nullptr, &last);
   std::string message = "Error: Exe file cannot be opened. ->/no/such/dir/viewer (3)";
   EXPECT_EQ(platform.stdoutText, message + "\n");
   EXPECT_EQ(platform.appBoxes, std::vector<std::string>{message});
@@ -175,17 +176,17 @@ TEST_F(ViewerLaunchTest, CommandAtTheLimitStartsAndOneByteMoreIsRefused) {
     ASSERT_EQ(viewer.size(), length);
     SCOPED_TRACE(length);
     window.boxes.clear();
-    session.lastLaunch = {};
+    last = {};
     Settings("Notepad=" + viewer + "\n");
-    LaunchViewer(session, &window);
+    LaunchViewer(session, &window, &last);
     if (length == room) {
-      EXPECT_EQ(session.lastLaunch.command.size(), kMaxViewerCommand);
-      EXPECT_EQ(session.lastLaunch.result, 33);
+      EXPECT_EQ(last.command.size(), kMaxViewerCommand);
+      EXPECT_EQ(last.result, 33);
       EXPECT_TRUE(window.boxes.empty());
     } else {
       // Refused, not cut: nothing starts, and the message names the viewer with result 0.
-      EXPECT_EQ(session.lastLaunch.command, viewer);
-      EXPECT_EQ(session.lastLaunch.result, 0);
+      EXPECT_EQ(last.command, viewer);
+      EXPECT_EQ(last.result, 0);
       ASSERT_EQ(window.boxes.size(), 1u);
       EXPECT_EQ(window.boxes[0].rfind("Error: Exe file cannot be opened. ->", 0), 0u);
       EXPECT_LE(window.boxes[0].size(), kMaxMessage);
@@ -196,9 +197,9 @@ TEST_F(ViewerLaunchTest, CommandAtTheLimitStartsAndOneByteMoreIsRefused) {
 
 TEST_F(ViewerLaunchTest, OverlongSettingIsKeptToItsBufferAndRefused) {
   Settings("Notepad=/" + std::string(400, 'v') + "\n");
-  LaunchViewer(session, &window);
-  EXPECT_EQ(session.lastLaunch.command.size(), kMaxViewerCommand);
-  EXPECT_EQ(session.lastLaunch.result, 0);
+  LaunchViewer(session, &window, &last);
+  EXPECT_EQ(last.command.size(), kMaxViewerCommand);
+  EXPECT_EQ(last.result, 0);
   ASSERT_EQ(window.boxes.size(), 1u);
   EXPECT_LE(window.boxes[0].size(), kMaxMessage);
 }

@@ -1,10 +1,10 @@
 #include "app/app.h"
 
-#include "app/session.h"
+#include "settings/session.h"
 #include "checktable/make_run.h"
 #include "messages/messages.h"
 #include "settings/profile.h"
-#include "ui/viewer_launch.h"
+#include "dialog/viewer_launch.h"
 #include "verify/run_check.h"
 
 namespace talven {
@@ -38,7 +38,7 @@ bool LooksLikeFlag(const std::string& arg) {
 std::string CheckSummaryText(Session& session, const CheckSummary& summary) {
   std::string text =
       ToDisplay(session, LoadMessage(session, 1007) +
-                             LoadMessage(session, session.runContext.runState == 0 ? 1008 : 1009)) +
+                             LoadMessage(session, summary.runState == 0 ? 1008 : 1009)) +
       "\n";
   for (const CheckedFile& file : summary.differing) {
     std::string what;
@@ -161,9 +161,8 @@ void CTALVENApp::WindowlessCheck() {
   ErrorCode code = RequireSettingsFile(session_, nullptr);
   if (code == kOk) {
     session_.exitCode = kExitPassed;
-    CheckSummary summary;
-    code = RunWindowlessCheck(session_, &summary);
-    if (code == kOk) session_.platform.WriteStdout(CheckSummaryText(session_, summary));
+    code = RunWindowlessCheck(session_, &lastCheck_);
+    if (code == kOk) session_.platform.WriteStdout(CheckSummaryText(session_, lastCheck_));
   }
   if (code != kOk) {
     ShowError(session_, nullptr, code);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "verify/run_check.h"
 
 namespace talven {
 
@@ -56,6 +57,8 @@ class CTALVENApp {
   bool InitInstance(const std::vector<std::string>& arguments);
   // Releases the instance guard and returns the exit code.
   int ExitInstance();
+  // What the window-less check of this run found (nothing where none ran).
+  const CheckSummary& LastCheck() const { return lastCheck_; }
 
  private:
   void MakingRun(const std::string& settingsArgument, bool thenCheck);
@@ -64,6 +67,7 @@ class CTALVENApp {
   Session& session_;
   DialogRunner* dialog_;
   std::unique_ptr<NamedGuard> instanceGuard_;
+  CheckSummary lastCheck_;
 };
 
 }  // namespace talven

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "app/dialog_module.h"
-#include "app/session.h"
+#include "settings/session.h"
 #include "settings/paths.h"
 
 namespace talven {

@@ -14,10 +14,10 @@
 
 #include "app/app.h"
 #include "app/dialog_module.h"
-#include "app/session.h"
+#include "settings/session.h"
 #include "checktable/fingerprint_pipeline.h"
 #include "platform/platform.h"
-#include "ui/display.h"
+#include "platform/display.h"
 
 namespace {
 

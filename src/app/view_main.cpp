@@ -20,8 +20,8 @@
 #include <QString>
 
 #include "platform/platform.h"
-#include "ui/report_view.h"
-#include "ui/viewer_launch.h"
+#include "ui/qt/report_view.h"
+#include "dialog/viewer_launch.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "app/session.h"
+#include "settings/session.h"
 #include "platform/file_io.h"
 
 namespace talven {

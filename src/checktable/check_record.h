@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "messages/error_code.h"
+#include "resources/error_code.h"
 #include "platform/platform.h"
 
 namespace talven {

@@ -4,10 +4,11 @@
 #include <cstring>
 #include <vector>
 
-#include "app/session.h"
+#include "checktable/check_record.h"
+#include "settings/session.h"
 #include "platform/coding.h"
 #include "platform/file_io.h"
-#include "settings/entry_list.h"
+#include "checktable/entry_list.h"
 
 namespace talven {
 namespace {

@@ -3,7 +3,8 @@
 #include <system_error>
 #include <utility>
 
-#include "app/session.h"
+#include "checktable/check_record.h"
+#include "settings/session.h"
 
 namespace talven {
 

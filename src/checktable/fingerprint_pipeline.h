@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "checktable/check_record.h"
-#include "messages/error_code.h"
+#include "resources/error_code.h"
 
 namespace talven {
 

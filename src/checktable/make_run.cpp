@@ -3,12 +3,14 @@
 #include <cstring>
 #include <string>
 
-#include "app/session.h"
+#include "checktable/check_record.h"
+#include "checktable/check_table.h"
+#include "settings/session.h"
 #include "checktable/fingerprint_pipeline.h"
 #include "messages/messages.h"
 #include "messages/window.h"
 #include "platform/file_io.h"
-#include "settings/entry_list.h"
+#include "checktable/entry_list.h"
 #include "settings/paths.h"
 #include "settings/profile.h"
 
@@ -61,10 +63,9 @@ ErrorCode CreateCheckIni(Session& session) {
 ErrorCode MakeCheckTable(Session& session, Window* window) {
   Platform& platform = session.platform;
   const RunSettings& settings = session.settings;
-  CheckTableFile& writer = session.writer;
-  CheckRecord& record = session.makingRecord;
+  CheckTableFile writer;
+  CheckRecord record;
   SetStatusText(session, window, kIdStatusLine, 1011, nullptr);
-  writer.Clear();
   session.profiles.ClearFailure();
   if (ErrorCode code = CreateCheckTable(session, writer); code != kOk) {
     return StopWith(session, window, code, settings.TableNamed);

@@ -2,7 +2,7 @@
 // listed file.
 #pragma once
 
-#include "messages/error_code.h"
+#include "resources/error_code.h"
 
 namespace talven {
 

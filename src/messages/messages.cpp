@@ -1,6 +1,6 @@
 #include "messages/messages.h"
 
-#include "app/session.h"
+#include "settings/session.h"
 #include "messages/text_encoding.h"
 #include "messages/window.h"
 #include "resources/string_table.h"
@@ -13,9 +13,8 @@ void ShowWithoutWindow(Session& session, const std::string& display) {
   if (session.windowlessBoxes && session.appMessageBox) session.appMessageBox(display);
 }
 
-// Cuts a path or name (UTF-8, as Linux names are) to at most n bytes without splitting a
-// character, so that what a person is shown stays valid text. A cut one ends in "...", so
-// that it is not taken for the name of another file.
+}  // namespace
+
 void CutInsert(std::string& text, size_t n) {
   static const char kMark[] = "...";
   constexpr size_t kMarkBytes = sizeof kMark - 1;
@@ -25,8 +24,6 @@ void CutInsert(std::string& text, size_t n) {
   text.resize(keep);
   text.append(kMark, n >= kMarkBytes ? kMarkBytes : n);
 }
-
-}  // namespace
 
 std::string LoadMessage(Session& session, int id, size_t limit) {
   const char* text = LoadText(session.language, id);
@@ -77,21 +74,8 @@ ComposedText FormatString(Session& session, int id, const std::string* insert, s
   return {before + middle + after, ToDisplay(session, before) + middle + ToDisplay(session, after)};
 }
 
-void ShowError(Session& session, Window* window, ErrorCode code) {
-  std::string message = LoadMessage(session, 3000 + code);
-  std::string display = ToDisplay(session, message);
-  if (code == kErrViewerStart) {
-    // The viewer's first word and the launch result follow the arrow directly. A long
-    // program name is shortened so that the message stays within its limit.
-    const std::string& command = session.lastLaunch.command;
-    std::string program = command.substr(0, command.find(' '));
-    std::string result = " (" + std::to_string(session.lastLaunch.result) + ")";
-    size_t room = kMaxMessage > message.size() + result.size()
-                      ? kMaxMessage - message.size() - result.size()
-                      : 0;
-    CutInsert(program, room);
-    display += program + result;
-  }
+void ShowError(Session& session, Window* window, ErrorCode code, const std::string& detail) {
+  std::string display = ToDisplay(session, LoadMessage(session, 3000 + code)) + detail;
   if (window != nullptr) {
     window->ShowMessageBox(display);
   } else {

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string>
 
-#include "messages/error_code.h"
+#include "resources/error_code.h"
 
 namespace talven {
 
@@ -34,10 +34,15 @@ std::string ToDisplay(Session& session, const std::string& bytes);
 // Without an insert (nullptr) the loaded text comes out unchanged.
 ComposedText FormatString(Session& session, int id, const std::string* insert, size_t limit);
 
-// Shows the message of a nonzero code: with a window, a message box over it; without one,
-// the message and a line feed on standard output, then the application's message box.
-// Code 9 names the viewer of the last launch and its launch result.
-void ShowError(Session& session, Window* window, ErrorCode code);
+// Shows the message of a nonzero code, followed directly by detail (UTF-8, already within
+// the message's limit): with a window, a message box over it; without one, the message and a
+// line feed on standard output, then the application's message box.
+void ShowError(Session& session, Window* window, ErrorCode code, const std::string& detail = {});
+
+// Cuts a path or name (UTF-8, as Linux names are) to at most n bytes without splitting a
+// character, so that what a person is shown stays valid text. A cut one ends in "...", so
+// that it is not taken for the name of another file.
+void CutInsert(std::string& text, size_t n);
 
 // The path line of an error, naming the file it concerns: with a window, the status line
 // shows the path; without one, "Error :", the path and a line feed go to standard output.

@@ -1,6 +1,6 @@
 #include "settings/run_settings.h"
 
-#include "app/session.h"
+#include "settings/session.h"
 #include "settings/paths.h"
 
 namespace talven {

@@ -2,7 +2,8 @@
 
 #include <cstdio>
 
-#include "app/session.h"
+#include "checktable/check_record.h"
+#include "settings/session.h"
 #include "messages/messages.h"
 #include "platform/coding.h"
 #include "platform/file_io.h"
@@ -11,8 +12,8 @@
 namespace talven {
 namespace {
 
-void Append(Session& session, const std::string& piece) {
-  ReportBuffer& report = *session.report;
+void Append(RunContext& context, const std::string& piece) {
+  ReportBuffer& report = *context.report;
   report.text += piece;
   report.textSize = static_cast<uint32_t>(report.text.size() + 1);
 }
@@ -50,14 +51,14 @@ ErrorCode BeginReport(Session& session, RunContext& context) {
   }
   context.resultFd = platform.CreateReplacement(path, &context.resultTemp);
   if (context.resultFd < 0) return kErrOpenCheckResult;
-  session.report.emplace();
+  context.report.emplace();
   const RunSettings& s = session.settings;
-  Append(session, LoadMessage(session, 1020));
-  Append(session, LoadMessage(session, 1021) + s.ProgramName + "\n");
-  Append(session, LoadMessage(session, 1022) + s.ProgramVersion + "\n");
-  Append(session, LoadMessage(session, 1023) + FormatCheckDate(session) + "\n");
-  Append(session, WidenReportLine(LoadMessage(session, 1025), s.NameWidth, '-'));
-  Append(session, WidenReportLine(LoadMessage(session, 1024), s.NameWidth, ' '));
+  Append(context, LoadMessage(session, 1020));
+  Append(context, LoadMessage(session, 1021) + s.ProgramName + "\n");
+  Append(context, LoadMessage(session, 1022) + s.ProgramVersion + "\n");
+  Append(context, LoadMessage(session, 1023) + FormatCheckDate(session) + "\n");
+  Append(context, WidenReportLine(LoadMessage(session, 1025), s.NameWidth, '-'));
+  Append(context, WidenReportLine(LoadMessage(session, 1024), s.NameWidth, ' '));
   return kOk;
 }
 
@@ -69,12 +70,12 @@ ErrorCode AppendReportLine(Session& session, RunContext& context, const CheckRec
   line += LoadMessage(session, context.sizeFlag != 0 ? 3113 : 3112);
   line += LoadMessage(session, context.timeFlag != 0 ? 3113 : 3112);
   line += LoadMessage(session, context.sumFlag != 0 ? 3115 : 3114);
-  Append(session, line);
+  Append(context, line);
   return kOk;
 }
 
 ErrorCode FinishReport(Session& session, RunContext& context) {
-  Append(session, WidenReportLine(LoadMessage(session, 1025), session.settings.NameWidth, '-'));
+  Append(context, WidenReportLine(LoadMessage(session, 1025), session.settings.NameWidth, '-'));
   std::string total;
   if (context.runState == 0) {
     total = LoadMessage(session, 3110);
@@ -83,10 +84,10 @@ ErrorCode FinishReport(Session& session, RunContext& context) {
   } else {
     total = LoadMessage(session, 3111);
   }
-  Append(session, LoadMessage(session, 1026) + total + "\n");
+  Append(context, LoadMessage(session, 1026) + total + "\n");
   Platform& platform = session.platform;
-  std::string bytes = EncodeReport(*session.report);
-  session.report.reset();
+  std::string bytes = EncodeReport(*context.report);
+  context.report.reset();
   bool written = WriteFully(platform, context.resultFd, bytes.data(), bytes.size());
   bool closed = platform.Close(context.resultFd) == 0;
   context.resultFd = -1;

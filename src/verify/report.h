@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string>
 
-#include "messages/error_code.h"
+#include "resources/error_code.h"
 
 namespace talven {
 

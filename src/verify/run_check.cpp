@@ -3,11 +3,12 @@
 #include <cstring>
 #include <memory>
 
-#include "app/session.h"
+#include "settings/session.h"
 #include "checktable/fingerprint_pipeline.h"
 #include "messages/messages.h"
 #include "messages/window.h"
 #include "platform/checkrun_abi.h"
+#include "checktable/check_table.h"
 #include "verify/report.h"
 
 namespace talven {
@@ -16,56 +17,61 @@ namespace {
 constexpr int64_t kSecondsFrom1601To1900 = 9435484800LL;
 constexpr int64_t kToleranceMinutes = 1440;
 
-// Where the run's texts go: the dialog's status line, or standard output and a summary.
-struct Output {
+// One checking run: where its texts go (the dialog's status line, or standard output and a
+// summary), and the records, table and report it owns.
+struct CheckRun {
+  Session& session;
   Window* window;
-  CheckSummary* summary;  // set without a window
-  bool console() const { return summary != nullptr; }
+  CheckSummary* summary;
+  bool console;  // without a window: error paths and the summary for standard output
+  CheckTableFile reader;
+  CheckRecord stored;
+  CheckRecord current;
+  RunContext context;
+
+  // Without a window, an error names the file it concerns on standard output; with one, the
+  // status line keeps what it showed.
+  void ShowPath(const std::string& path) {
+    if (console) ShowErrorPath(session, nullptr, path);
+  }
+
+  // Abort A and B: the report is written with the error in its total line, the table
+  // closed. The run's own error stands even when the report cannot be written as well.
+  ErrorCode Abort(ErrorCode code) {
+    context.runState = static_cast<int16_t>(code * 100);
+    FinishReport(session, context);
+    CloseCheckTable(session, reader);
+    return code;
+  }
+
+  ErrorCode CheckRecords();
 };
 
-// Without a window, an error names the file it concerns on standard output; with one, the
-// status line keeps what it showed.
-void ShowPath(Session& session, const Output& out, const std::string& path) {
-  if (out.console()) ShowErrorPath(session, nullptr, path);
-}
-
-// Abort A and B: the report is written with the error in its total line, the table closed.
-// The run's own error stands even when the report cannot be written as well.
-ErrorCode Abort(Session& session, ErrorCode code) {
-  session.runContext.runState = static_cast<int16_t>(code * 100);
-  FinishReport(session, session.runContext);
-  CloseCheckTable(session, session.reader);
-  return code;
-}
-
-ErrorCode CheckRecords(Session& session, const Output& out) {
+ErrorCode CheckRun::CheckRecords() {
   Platform& platform = session.platform;
   const RunSettings& settings = session.settings;
-  RunContext& context = session.runContext;
-  CheckRecord& stored = session.storedRecord;
-  CheckRecord& current = session.currentRecord;
 
   // Settings that were not read in full may name another table or record layout: no
   // verdict is drawn from them.
   if (settings.unreadValues) {
-    ShowPath(session, out, settings.SettingsNamed);
+    ShowPath(settings.SettingsNamed);
     return kErrSettingsFile;
   }
-  if (ErrorCode code = OpenCheckTable(session, session.reader); code != kOk) {
-    ShowPath(session, out, settings.TableNamed);
+  if (ErrorCode code = OpenCheckTable(session, reader); code != kOk) {
+    ShowPath(settings.TableNamed);
     return code;
   }
   if (ErrorCode code = BeginReport(session, context); code != kOk) {
-    CloseCheckTable(session, session.reader);
-    ShowPath(session, out, settings.ResultNamed);
+    CloseCheckTable(session, reader);
+    ShowPath(settings.ResultNamed);
     return code;
   }
   context.runState = 0;
-  const auto count = static_cast<int16_t>(session.reader.header.count);
+  const auto count = static_cast<int16_t>(reader.header.count);
   // A count that reads negative is no table a making run finishes: unreadable, not empty.
   if (count < 0) {
-    ShowPath(session, out, settings.TableNamed);
-    return Abort(session, kErrGetCheckTableInfo);
+    ShowPath(settings.TableNamed);
+    return Abort(kErrGetCheckTableInfo);
   }
   // The table is read on this thread, record by record; a record that cannot be read stops
   // the run when its turn comes, after every file before it.
@@ -73,7 +79,7 @@ ErrorCode CheckRecords(Session& session, const Output& out) {
   auto source = [&](CheckRecord& tableRecord, CheckRecord& file, ErrorCode* code) {
     if (next >= count) return PipelineStep::kEnd;
     ++next;
-    if (ErrorCode read = ReadCheckRecord(session, session.reader, tableRecord); read != kOk) {
+    if (ErrorCode read = ReadCheckRecord(session, reader, tableRecord); read != kOk) {
       *code = read;
       return PipelineStep::kStop;
     }
@@ -82,27 +88,27 @@ ErrorCode CheckRecords(Session& session, const Output& out) {
     std::memcpy(file.storedName, tableRecord.storedName, sizeof file.storedName);
     return PipelineStep::kMeasure;
   };
-  FingerprintPipeline pipeline(session, session.fingerprintWorkers, session.reader.header.blockSize,
+  FingerprintPipeline pipeline(session, session.fingerprintWorkers, reader.header.blockSize,
                                stored, current, source);
   for (;;) {
     ErrorCode code = kOk;
     PipelineStep step = pipeline.Next(&code);
     if (step == PipelineStep::kEnd) break;
     if (step == PipelineStep::kStop) {
-      ShowPath(session, out, settings.TableNamed);
-      return Abort(session, code);
+      ShowPath(settings.TableNamed);
+      return Abort(code);
     }
-    if (!out.console()) {
+    if (!console) {
       std::string path = current.fullPath;
-      SetStatusText(session, out.window, kIdStatusLine, 1006, &path);
+      SetStatusText(session, window, kIdStatusLine, 1006, &path);
     }
     code = pipeline.Measure();
     // Open when it was opened and measured here; a worker closes the files it measures.
     if (current.fd >= 0) platform.Close(current.fd);
     if (code != kOk) {
-      ShowPath(session, out, ShownPath(current));
+      ShowPath(ShownPath(current));
       stored.ReleaseSums();
-      return Abort(session, code);
+      return Abort(code);
     }
     CompareRecords(stored, current, context, session);
     current.ReleaseSums();
@@ -110,28 +116,28 @@ ErrorCode CheckRecords(Session& session, const Output& out) {
     if (context.sizeFlag != 0 || context.timeFlag != 0 || context.sumFlag != 0) {
       context.runState = 1;
       session.exitCode = kExitDiffers;
-      if (out.console()) {
-        out.summary->differing.push_back({stored.storedName, context.sizeFlag != 0,
-                                          context.timeFlag != 0, context.sumFlag != 0});
-      }
+      summary->differing.push_back({stored.storedName, context.sizeFlag != 0,
+                                    context.timeFlag != 0, context.sumFlag != 0});
     }
-    if (out.console()) ++out.summary->checked;
+    ++summary->checked;
     AppendReportLine(session, context, stored);
   }
   ErrorCode written = FinishReport(session, context);
-  CloseCheckTable(session, session.reader);
+  CloseCheckTable(session, reader);
   // The verdict is known, but without its report the run did not finish: no verdict is
   // shown, and the caller reports the code.
   if (written != kOk) {
-    ShowPath(session, out, settings.ResultNamed);
+    ShowPath(settings.ResultNamed);
     return written;
   }
 
-  if (out.window != nullptr) out.window->SetItemText(kIdStatusLine, ClosingText(session).display);
+  if (window != nullptr) {
+    window->SetItemText(kIdStatusLine, ClosingText(session, context.runState).display);
+  }
   return kOk;
 }
 
-ErrorCode Check(Session& session, const Output& out) {
+ErrorCode Check(Session& session, Window* window, CheckSummary* summary, bool console) {
   // The outside component brackets the run when a plain parameter was given; nothing in
   // the run depends on it.
   std::unique_ptr<CheckRunComponent> component;
@@ -139,7 +145,11 @@ ErrorCode Check(Session& session, const Output& out) {
     component = session.platform.CreateCheckRunComponent();
     if (component && component->Begin(TALVEN_CHECKRUN_ACCESS_NAME, 1) < 0) component.reset();
   }
-  ErrorCode code = CheckRecords(session, out);
+  CheckSummary unused;
+  *(summary != nullptr ? summary : &unused) = CheckSummary();
+  CheckRun run{session, window, summary != nullptr ? summary : &unused, console, {}, {}, {}, {}};
+  ErrorCode code = run.CheckRecords();
+  run.summary->runState = run.context.runState;
   if (component) {
     component->End();
     component.reset();
@@ -149,16 +159,17 @@ ErrorCode Check(Session& session, const Output& out) {
 
 }  // namespace
 
-ErrorCode RunCheck(Session& session, Window* window) { return Check(session, {window, nullptr}); }
-
-ErrorCode RunWindowlessCheck(Session& session, CheckSummary* summary) {
-  *summary = CheckSummary();
-  return Check(session, {nullptr, summary});
+ErrorCode RunCheck(Session& session, Window* window, CheckSummary* summary) {
+  return Check(session, window, summary, false);
 }
 
-ComposedText ClosingText(Session& session) {
-  std::string head = LoadMessage(session, 1007) +
-                     LoadMessage(session, session.runContext.runState == 0 ? 1008 : 1009) + "\n";
+ErrorCode RunWindowlessCheck(Session& session, CheckSummary* summary) {
+  return Check(session, nullptr, summary, true);
+}
+
+ComposedText ClosingText(Session& session, int16_t runState) {
+  std::string head =
+      LoadMessage(session, 1007) + LoadMessage(session, runState == 0 ? 1008 : 1009) + "\n";
   size_t room = kMaxStatusText > head.size() ? kMaxStatusText - head.size() : 0;
   ComposedText tail = FormatString(session, 1010, &session.settings.ResultPath, room);
   return {head + tail.bytes, ToDisplay(session, head) + tail.display};

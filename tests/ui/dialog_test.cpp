@@ -24,10 +24,10 @@
 #include "checktable/make_run.h"
 #include "resources/dialog_templates.h"
 #include "settings/run_settings.h"
-#include "ui/dialog_builder.h"
-#include "ui/qt_dialog_runner.h"
-#include "ui/talven_dialog.h"
-#include "ui/viewer_launch.h"
+#include "ui/qt/dialog_builder.h"
+#include "ui/qt/qt_dialog_runner.h"
+#include "ui/qt/talven_dialog.h"
+#include "dialog/viewer_launch.h"
 #include "ui_support.h"
 
 namespace talven::testing {
@@ -62,10 +62,10 @@ class DialogTest : public SessionTest {
     ASSERT_EQ(MakeCheckTable(session, nullptr), kOk);
   }
 
-  CTALVENDlg& Open() {
-    dialog = std::make_unique<CTALVENDlg>(session, presenter);
+  QtTalvenDialog& Open() {
+    dialog = std::make_unique<QtTalvenDialog>(session, presenter);
     dialog->settingsPath = dir / "talven.ini";
-    QObject::connect(dialog.get(), &CTALVENDlg::ItemTextSet,
+    QObject::connect(dialog.get(), &QtTalvenDialog::ItemTextSet,
                      [this](int control, const QString& text) {
                        history.emplace_back(control, text.toStdString());
                      });
@@ -85,7 +85,7 @@ class DialogTest : public SessionTest {
 
   // Starts something that begins a run and waits until the run has ended.
   void RunAndWait(const std::function<void()>& start) {
-    QSignalSpy finished(dialog.get(), &CTALVENDlg::RunFinished);
+    QSignalSpy finished(dialog.get(), &QtTalvenDialog::RunFinished);
     start();
     ASSERT_TRUE(finished.count() > 0 || finished.wait(60000)) << "the run did not end";
     EXPECT_FALSE(dialog->Running());
@@ -109,7 +109,7 @@ class DialogTest : public SessionTest {
 
   RecordingPresenter presenter;
   std::vector<std::pair<int, std::string>> history;
-  std::unique_ptr<CTALVENDlg> dialog;
+  std::unique_ptr<QtTalvenDialog> dialog;
 };
 
 // Calls action while a modal dialog may open; closes any that does and tells its title.
@@ -133,7 +133,7 @@ QString ModalOpenedBy(const std::function<void()>& action) {
 
 TEST_F(DialogTest, CheckModeOpensWithTheEnglishTemplate) {
   WriteSettings("MakeTbl=0");
-  CTALVENDlg& dlg = Open();
+  QtTalvenDialog& dlg = Open();
   EXPECT_EQ(dlg.windowTitle().toStdString(), "Check the CheckData Files");
   EXPECT_EQ(Text(kIdExecute), "Execute");
   EXPECT_EQ(Text(kIdCancel), "Cancel");
@@ -157,7 +157,7 @@ TEST_F(DialogTest, CheckModeOpensWithTheEnglishTemplate) {
 
 TEST_F(DialogTest, LayoutFollowsTheTemplateInDialogUnits) {
   WriteSettings("MakeTbl=0");
-  CTALVENDlg& dlg = Open();
+  QtTalvenDialog& dlg = Open();
   const DialogTemplate& layout = *FindDialogTemplate(kDialogMain, Language::kEnglish);
   DialogUnits units(TemplateFont(layout));
   EXPECT_EQ(dlg.size(), units.Size(279, 109));
@@ -182,7 +182,7 @@ TEST_F(DialogTest, JapaneseTemplateInBothModes) {
   for (const char* mode : {"MakeTbl=0", "MakeTbl=1"}) {
     SCOPED_TRACE(mode);
     WriteSettings(mode);
-    CTALVENDlg& dlg = Open();
+    QtTalvenDialog& dlg = Open();
     EXPECT_EQ(dlg.windowTitle().toStdString(), "CheckDataの改ざんﾁｪｯｸ");
     EXPECT_EQ(Text(kIdExecute), "実行");
     EXPECT_EQ(Text(kIdCancel), "キャンセル");
@@ -283,7 +283,7 @@ TEST_F(DialogTest, DifferenceThenErrorKeepsMinusTwo) {
 TEST_F(DialogTest, EnterRunsExecuteAndEscapeCloses) {
   WriteSettings("MakeTbl=0");
   MakeTable();
-  CTALVENDlg& dlg = Open();
+  QtTalvenDialog& dlg = Open();
   RunAndWait([&] { QTest::keyClick(&dlg, Qt::Key_Return); });
   EXPECT_EQ(session.exitCode, kExitPassed);
   EXPECT_TRUE(dlg.isVisible());
@@ -365,7 +365,7 @@ TEST_F(DialogTest, BrowseStartsTheViewerOnTheReport) {
   Execute();
   QTest::mouseClick(Button(kIdButton1000), Qt::LeftButton);
   EXPECT_TRUE(presenter.boxes.empty());
-  EXPECT_EQ(session.lastLaunch.result, 33);
+  EXPECT_EQ(dialog->LastLaunch().result, 33);
   ASSERT_TRUE(WaitUntil([&] { return FileExists(dir / "seen"); }));
   EXPECT_EQ(ReadFile(dir / "seen"), dir / "check.tbl");
 }
@@ -406,7 +406,7 @@ TEST_F(DialogTest, BrowseWithoutAResultPathShowsTheCheckResultErrorAndStartsNoth
             (std::vector<std::string>{"Error: Open Check Result.", "Error: Open Check Result."}));
   ASSERT_EQ(presenter.boxes.size(), 2u);
   EXPECT_EQ(presenter.boxes[1].owner, dialog.get());
-  EXPECT_EQ(session.lastLaunch.command, "");
+  EXPECT_EQ(dialog->LastLaunch().command, "");
   EXPECT_TRUE(Enabled(kIdButton1000));
 }
 
@@ -424,8 +424,8 @@ TEST_F(DialogTest, SecondBrowseIsRefusedWhileTheRealViewerIsOpen) {
   Open();
   Execute();
   QTest::mouseClick(Button(kIdButton1000), Qt::LeftButton);
-  EXPECT_EQ(session.lastLaunch.command, ViewProgram() + " " + (dir / "check.tbl"));
-  EXPECT_EQ(session.lastLaunch.result, 33);
+  EXPECT_EQ(dialog->LastLaunch().command, ViewProgram() + " " + (dir / "check.tbl"));
+  EXPECT_EQ(dialog->LastLaunch().result, 33);
   bool held = WaitUntil([&] { return platform.GuardHeldElsewhere(kViewerGuard); });
 
   // Find the viewer among this process's children, to close it afterwards.
@@ -462,7 +462,7 @@ TEST_F(DialogTest, SecondBrowseIsRefusedWhileTheRealViewerIsOpen) {
 
 TEST_F(DialogTest, SystemCommands16To31OpenTheAboutBox) {
   WriteSettings("MakeTbl=0");
-  CTALVENDlg& dlg = Open();
+  QtTalvenDialog& dlg = Open();
   for (uint32_t command : {0u, 15u, 16u, 17u, 31u, 32u, 0xF060u, 0x0010u | 0x20u}) {
     SCOPED_TRACE(command);
     bool about = command >= 16 && command <= 31;
@@ -483,7 +483,7 @@ TEST_F(DialogTest, ContextMenuOffersTheAboutBoxInTheUsersLanguage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.entry);
     session.language = c.language;
-    CTALVENDlg& dlg = Open();
+    QtTalvenDialog& dlg = Open();
     std::string entry;
     QString title;
     QTimer::singleShot(0, [&] {
@@ -558,7 +558,7 @@ TEST_F(DialogTest, IconHasBothSizesAndDiffersByLanguage) {
   }
   EXPECT_NE(english.pixmap(32, 32).toImage(), japanese.pixmap(32, 32).toImage());
   WriteSettings("MakeTbl=0");
-  CTALVENDlg& dlg = Open();
+  QtTalvenDialog& dlg = Open();
   EXPECT_EQ(dlg.windowIcon().pixmap(16, 16).toImage(), english.pixmap(16, 16).toImage());
 }
 
@@ -577,10 +577,10 @@ TEST_F(DialogTest, ApplicationExitCodesOfTheDialogRun) {
     QtDialogRunner runner(presenter);
     CTALVENApp app(run, &runner);
     QTimer::singleShot(0, [&] {
-      auto* dlg = qobject_cast<CTALVENDlg*>(QApplication::activeModalWidget());
+      auto* dlg = qobject_cast<QtTalvenDialog*>(QApplication::activeModalWidget());
       ASSERT_NE(dlg, nullptr);
       for (int i = 0; i < c.executes; ++i) {
-        QSignalSpy finished(dlg, &CTALVENDlg::RunFinished);
+        QSignalSpy finished(dlg, &QtTalvenDialog::RunFinished);
         dlg->OnOK();
         ASSERT_TRUE(finished.wait(60000));
       }

@@ -7,7 +7,7 @@
 #include <csignal>
 
 #include "test_support.h"
-#include "ui/display.h"
+#include "platform/display.h"
 #include "ui_support.h"
 
 namespace talven::testing {

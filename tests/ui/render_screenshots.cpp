@@ -15,13 +15,13 @@
 #include <QPixmap>
 #include <QString>
 
-#include "app/session.h"
+#include "settings/session.h"
 #include "checktable/make_run.h"
 #include "platform/platform.h"
 #include "settings/run_settings.h"
-#include "ui/message_presenter.h"
-#include "ui/report_view.h"
-#include "ui/talven_dialog.h"
+#include "ui/qt/message_presenter.h"
+#include "ui/qt/report_view.h"
+#include "ui/qt/talven_dialog.h"
 
 namespace {
 
@@ -58,12 +58,12 @@ bool Render(talven::Language language, const std::string& sample, const std::str
   }
 
   PrintingPresenter presenter;
-  talven::CTALVENDlg dialog(session, presenter);
+  talven::QtTalvenDialog dialog(session, presenter);
   dialog.settingsPath = ini;
   dialog.OnInitDialog();
   bool ok = Save(dialog, out + "/dialog-" + suffix + ".png");
   QEventLoop loop;
-  QObject::connect(&dialog, &talven::CTALVENDlg::RunFinished, &loop, &QEventLoop::quit);
+  QObject::connect(&dialog, &talven::QtTalvenDialog::RunFinished, &loop, &QEventLoop::quit);
   dialog.OnOK();
   loop.exec();
   ok = Save(dialog, out + "/dialog-" + suffix + "-checked.png") && ok;

@@ -13,7 +13,7 @@
 #include <QString>
 
 #include "test_support.h"
-#include "ui/message_presenter.h"
+#include "ui/qt/message_presenter.h"
 
 namespace talven::testing {
 

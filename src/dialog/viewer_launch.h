@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace talven {
@@ -18,6 +19,12 @@ inline constexpr char kViewerGuard[] = "VESTORIA_PROGRAM_CHECK_VIEWER";
 inline constexpr char kDefaultViewerName[] = "talven-view";
 // The most the viewer command may hold.
 constexpr size_t kMaxViewerCommand = 305;
+
+// The viewer command of the last launch and its result, kept for the code-9 message.
+struct ViewerLaunch {
+  std::string command;
+  uint16_t result = 0;
+};
 
 // The viewer used where [File] Notepad is empty: talven-view in the running program's own
 // directory, quoted when that path holds a blank or a tab so that the command splits right.
@@ -34,10 +41,14 @@ std::string ComposeViewerCommand(const std::string& viewer, const std::string& r
 //    application's message) and nothing is started.
 //  - [File] Notepad (at most 305 bytes), or DefaultViewer where it is empty, then a blank
 //    and ResultPath form the command; it is kept with the low 16 bits of the start's result
-//    in session.lastLaunch.
+//    in *last.
 //  - A result below 32 is a failed start: message 9, naming the viewer and the result.
-//  - A command that would exceed 305 bytes is not started: lastLaunch keeps the viewer part
+//  - A command that would exceed 305 bytes is not started: *last keeps the viewer part
 //    alone with result 0, and message 9 names that viewer.
-void LaunchViewer(Session& session, Window* window);
+void LaunchViewer(Session& session, Window* window, ViewerLaunch* last);
+
+// Message 9 for a launch: the message, then the viewer's first word and " (result)"; a long
+// program name is shortened so that the message stays within its 255 bytes.
+void ShowViewerStartError(Session& session, Window* window, const ViewerLaunch& launch);
 
 }  // namespace talven

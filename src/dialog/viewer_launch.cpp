@@ -1,6 +1,6 @@
-#include "ui/viewer_launch.h"
+#include "dialog/viewer_launch.h"
 
-#include "app/session.h"
+#include "settings/session.h"
 #include "messages/messages.h"
 #include "messages/window.h"
 #include "settings/paths.h"
@@ -29,7 +29,7 @@ std::string ComposeViewerCommand(const std::string& viewer, const std::string& r
   return viewer + " " + resultPath;
 }
 
-void LaunchViewer(Session& session, Window* window) {
+void LaunchViewer(Session& session, Window* window, ViewerLaunch* last) {
   // Without a result path (its join was too long to keep) there is no report to open: the
   // check-result error says so, where the viewer would have been started on nothing.
   if (session.settings.ResultPath.empty()) {
@@ -55,14 +55,23 @@ void LaunchViewer(Session& session, Window* window) {
     // Too long to start as it is. Keep what fits (the viewer part, at most 305 bytes, as
     // the setting's buffer holds it) so that the message names the viewer.
     if (viewer.size() > kMaxViewerCommand) viewer.resize(kMaxViewerCommand);
-    session.lastLaunch = {viewer, 0};
-    ShowError(session, window, kErrViewerStart);
+    *last = {viewer, 0};
+    ShowViewerStartError(session, window, *last);
     return;
   }
 
   uint32_t result = session.platform.StartProgram(command);
-  session.lastLaunch = {command, static_cast<uint16_t>(result & 0xFFFFu)};
-  if (session.lastLaunch.result < kFirstSuccess) ShowError(session, window, kErrViewerStart);
+  *last = {command, static_cast<uint16_t>(result & 0xFFFFu)};
+  if (last->result < kFirstSuccess) ShowViewerStartError(session, window, *last);
+}
+
+void ShowViewerStartError(Session& session, Window* window, const ViewerLaunch& launch) {
+  // The viewer's first word and the launch result follow the arrow directly.
+  std::string program = launch.command.substr(0, launch.command.find(' '));
+  std::string result = " (" + std::to_string(launch.result) + ")";
+  size_t fixed = LoadMessage(session, 3000 + kErrViewerStart).size() + result.size();
+  CutInsert(program, kMaxMessage > fixed ? kMaxMessage - fixed : 0);
+  ShowError(session, window, kErrViewerStart, program + result);
 }
 
 }  // namespace talven

@@ -1,4 +1,4 @@
-#include "ui/display.h"
+#include "platform/display.h"
 
 #include <fcntl.h>
 #include <netdb.h>

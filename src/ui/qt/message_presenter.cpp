@@ -1,4 +1,4 @@
-#include "ui/message_presenter.h"
+#include "ui/qt/message_presenter.h"
 
 #include <QGuiApplication>
 #include <QMessageBox>

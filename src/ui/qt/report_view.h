@@ -7,7 +7,7 @@
 #include <QMainWindow>
 
 #include "platform/platform.h"
-#include "ui/display.h"
+#include "platform/display.h"
 
 class QPlainTextEdit;
 

@@ -1,9 +1,10 @@
-#include "settings/entry_list.h"
+#include "checktable/entry_list.h"
 
 #include <cstring>
 #include <string>
 
-#include "app/session.h"
+#include "checktable/check_record.h"
+#include "settings/session.h"
 #include "settings/paths.h"
 
 namespace talven {

@@ -1,11 +1,11 @@
-#include "ui/qt_dialog_runner.h"
+#include "ui/qt/qt_dialog_runner.h"
 
-#include "ui/talven_dialog.h"
+#include "ui/qt/talven_dialog.h"
 
 namespace talven {
 
 void QtDialogRunner::RunDialog(Session& session, const std::string& settingsArgument) {
-  CTALVENDlg dialog(session, presenter_);
+  QtTalvenDialog dialog(session, presenter_);
   dialog.settingsPath = settingsArgument;
   dialog.DoModal();  // its result is not used: the exit code is the session's
 }

@@ -15,8 +15,8 @@
 #include <QDialog>
 #include <QString>
 
-#include "messages/error_code.h"
-#include "messages/window.h"
+#include "dialog/talven_dlg.h"
+#include "resources/error_code.h"
 
 class QThread;
 
@@ -34,13 +34,14 @@ class CAboutDlg : public QDialog {
   CAboutDlg(Session& session, QWidget* parent);
 };
 
-// The main dialog: template 102 in the session's language.
-class CTALVENDlg : public QDialog, public Window {
+// The main dialog: template 102 in the session's language, a Qt window over the dialog's
+// logic (CTALVENDlg), which decides what each command does.
+class QtTalvenDialog : public QDialog, public DialogWindow {
   Q_OBJECT
 
  public:
-  CTALVENDlg(Session& session, MessagePresenter& presenter, QWidget* parent = nullptr);
-  ~CTALVENDlg() override;
+  QtTalvenDialog(Session& session, MessagePresenter& presenter, QWidget* parent = nullptr);
+  ~QtTalvenDialog() override;
 
   // The settings-file argument of the command line; empty: the default settings file.
   std::string settingsPath;
@@ -48,24 +49,26 @@ class CTALVENDlg : public QDialog, public Window {
   // OnInitDialog, then the dialog modally until it is closed.
   int DoModal();
 
-  // Loads the settings, fixes the mode and fills the texts. Returns true.
+  // The dialog's commands, as the logic takes them.
   bool OnInitDialog();
-  // Execute: a checking run; its error is shown; control 1000 is enabled in check mode.
-  void OnOK();
-  // Control 1000: the making run in make-table mode, the viewer in check mode.
-  void OnButton1000();
-  // Commands 16 to 31 open the About box; others have no default action here.
-  void OnSysCommand(uint32_t command, intptr_t parameter);
+  void OnOK() { logic_.OnOK(); }
+  void OnButton1000() { logic_.OnButton1000(); }
+  void OnSysCommand(uint32_t command, intptr_t parameter) { logic_.OnSysCommand(command, parameter); }
 
-  // Window, callable from the GUI thread and from a run's worker thread.
+  // DialogWindow, callable from the GUI thread and from a run's worker thread.
   void SetItemText(int control, const std::string& text) override;
   void ShowMessageBox(const std::string& text) override;
   void WarningBox(const std::string& text) override;
+  void EnableItem(int control, bool enabled) override;
+  void FocusItem(int control) override;
+  void StartWork(std::function<ErrorCode()> work, std::function<void(ErrorCode)> done) override;
+  void ShowAbout() override;
 
   // A control by identifier (nullptr where there is none).
   QWidget* Item(int control) const;
-  bool MakeTableMode() const { return makeTable_; }
-  bool Running() const { return worker_ != nullptr; }
+  bool MakeTableMode() const { return logic_.MakeTableMode(); }
+  bool Running() const { return logic_.Running(); }
+  const ViewerLaunch& LastLaunch() const { return logic_.LastLaunch(); }
 
  signals:
   // A control's text was set (on the GUI thread, in the order the texts were set).
@@ -82,10 +85,7 @@ class CTALVENDlg : public QDialog, public Window {
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
-  // Starts work on the worker thread; then runs on the GUI thread once it is done.
-  void StartRun(std::function<ErrorCode()> work, std::function<void(ErrorCode)> then);
   void OnRunDone();
-  void SetInputEnabled(bool enabled);
   void SetItemTextNow(int control, const QString& text);
   // Runs call on the GUI thread, waiting for it when called from another thread.
   void OnGuiThread(const std::function<void()>& call);
@@ -94,12 +94,11 @@ class CTALVENDlg : public QDialog, public Window {
   MessagePresenter& presenter_;
   const DialogTemplate& layout_;
   std::map<int, QWidget*> controls_;
-  bool makeTable_ = false;
-  bool button1000Enabled_ = true;
+  CTALVENDlg logic_;
 
   QThread* worker_ = nullptr;
   ErrorCode runResult_ = kOk;
-  std::function<void(ErrorCode)> then_;
+  std::function<void(ErrorCode)> done_;
 };
 
 }  // namespace talven

@@ -6,8 +6,8 @@
 #include <QString>
 #include <memory>
 
-#include "ui/message_presenter.h"
-#include "ui/qt_dialog_runner.h"
+#include "ui/qt/message_presenter.h"
+#include "ui/qt/qt_dialog_runner.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/report_view.h"
+#include "ui/qt/report_view.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -16,7 +16,7 @@
 #include <QScreen>
 #include <QStringList>
 
-#include "messages/error_code.h"
+#include "resources/error_code.h"
 #include "messages/text_encoding.h"
 #include "resources/string_table.h"
 #include "verify/report.h"
