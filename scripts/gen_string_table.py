@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes src/resources/string_table.cpp from the texts below.
+"""Writes src/resources/string_table.cpp and string_ids.h from the texts below.
 
 The Japanese texts are stored as code page 932 bytes, so the C++ file spells them as
 escapes; each entry carries the readable text in a comment. Run this script after
@@ -7,57 +7,58 @@ changing a text, and commit both files.
 """
 import pathlib
 
-# (id, English, Japanese); \n is a line feed.
+# (id, name in the code, English, Japanese); \n is a line feed. The messages of the
+# error codes are kStrErrorBase + code.
 TEXTS = [
-    (102, "This Application is already invoked.", "このｱﾌﾟﾘｹｰｼｮﾝは既に起動されています。"),
-    (1004, "Browse...", "参照..."),
-    (1005, "This program will check the integrity of the %s CheckData file.",
+    (102, "kStrAlreadyInvoked", "This Application is already invoked.", "このｱﾌﾟﾘｹｰｼｮﾝは既に起動されています。"),
+    (1004, "kStrBrowse", "Browse...", "参照..."),
+    (1005, "kStrIntro", "This program will check the integrity of the %s CheckData file.",
      "%s のCheck用Dataが不正に改ざんされていないかをﾁｪｯｸします。"),
-    (1006, "Check the file. -> %s", "%s をﾁｪｯｸしています... "),
-    (1007, "Check is finished. ", "ﾁｪｯｸが完了しました。 "),
-    (1008, "<< Integrity Check Passed >>", "<< 改ざん無し >>"),
-    (1009, "<< Integrity Check Failed >>", "<< 改ざん有り >>"),
-    (1010, "Report is in %s.  Press 'Browse' to view the report.",
+    (1006, "kStrChecking", "Check the file. -> %s", "%s をﾁｪｯｸしています... "),
+    (1007, "kStrCheckFinished", "Check is finished. ", "ﾁｪｯｸが完了しました。 "),
+    (1008, "kStrPassed", "<< Integrity Check Passed >>", "<< 改ざん無し >>"),
+    (1009, "kStrFailed", "<< Integrity Check Failed >>", "<< 改ざん有り >>"),
+    (1010, "kStrReportIsIn", "Report is in %s.  Press 'Browse' to view the report.",
      "「参照」ボタンを押すと，結果を参照できます。"),
-    (1011, "Making the check table...", "ﾁｪｯｸﾃｰﾌﾞﾙ作成中..."),
-    (1012, "Finish a Make Table.", "ﾃｰﾌﾞﾙ作成が完了しました。"),
-    (1013, "Creating INI file...", "INIﾌｧｲﾙ作成中..."),
-    (1020, "** Check the CheckData Files **\n\n", "** CheckDataの改ざんﾁｪｯｸ **\n\n"),
-    (1021, "Program Name : ", "ﾌﾟﾛｸﾞﾗﾑ名 : "),
-    (1022, "Version      : ", "ﾊﾞｰｼﾞｮﾝ   : "),
-    (1023, "Check Date   : ", "検査日時  : "),
-    (1024, "Filename              File.Size  Date.Time  Check.Sum\n",
+    (1011, "kStrMakingTable", "Making the check table...", "ﾁｪｯｸﾃｰﾌﾞﾙ作成中..."),
+    (1012, "kStrTableMade", "Finish a Make Table.", "ﾃｰﾌﾞﾙ作成が完了しました。"),
+    (1013, "kStrCreatingIni", "Creating INI file...", "INIﾌｧｲﾙ作成中..."),
+    (1020, "kStrReportTitle", "** Check the CheckData Files **\n\n", "** CheckDataの改ざんﾁｪｯｸ **\n\n"),
+    (1021, "kStrReportProgram", "Program Name : ", "ﾌﾟﾛｸﾞﾗﾑ名 : "),
+    (1022, "kStrReportVersion", "Version      : ", "ﾊﾞｰｼﾞｮﾝ   : "),
+    (1023, "kStrReportDate", "Check Date   : ", "検査日時  : "),
+    (1024, "kStrReportHead", "Filename              File.Size  Date.Time  Check.Sum\n",
      "ﾌｧｲﾙ名                ﾌｧｲﾙｻｲｽﾞ   ﾌｧｲﾙ日時   ﾁｪｯｸｻﾑ\n"),
-    (1025, "-----------------------------------------------------\n",
+    (1025, "kStrReportRule", "-----------------------------------------------------\n",
      "-----------------------------------------------------\n"),
-    (1026, "Total        : ", "ﾄｰﾀﾙ      : "),
+    (1026, "kStrReportTotal", "Total        : ", "ﾄｰﾀﾙ      : "),
     # The window-less check's closing lines on standard output.
-    (1030, "Report is in %s.", "結果は %s にあります。"),
-    (1031, "Show it with: %s", "表示するには: %s"),
-    (1032, "Files checked: %s", "ﾁｪｯｸしたﾌｧｲﾙ数: %s"),
-    (1033, "Differs: %s", "不一致: %s"),
-    (1034, "size", "ｻｲｽﾞ"),
-    (1035, "date-time", "日時"),
-    (1036, "check sum", "ﾁｪｯｸｻﾑ"),
-    (3001, "Error: Open Check Table.", "ﾁｪｯｸﾃｰﾌﾞﾙのｵｰﾌﾟﾝ時にｴﾗｰが起きました。"),
-    (3002, "Error: Close Check Table.", "ﾁｪｯｸﾃｰﾌﾞﾙのｸﾛｰｽﾞ時にｴﾗｰが起きました。"),
-    (3003, "Error: Open Exe.", "EXEﾌｧｲﾙのｵｰﾌﾟﾝ時にｴﾗｰが起きました。"),
-    (3004, "Error: Get Exe Info.", "EXEﾌｧｲﾙの情報取得時にｴﾗｰが起きました。"),
-    (3005, "Error: No Memory.", "メモリ不足です。"),
-    (3006, "Error: Write Check Table.", "ﾁｪｯｸﾃｰﾌﾞﾙに書き込み時にｴﾗｰが起きました。"),
-    (3007, "Error: Open Check Result.", "ﾁｪｯｸ結果ﾌｧｲﾙのｵｰﾌﾟﾝ時にｴﾗｰが起きました。"),
-    (3008, "Error: Get Check Table Info.", "ﾁｪｯｸﾃｰﾌﾞﾙの情報取得時にｴﾗｰが起きました。"),
-    (3009, "Error: Exe file cannot be opened. ->", "起動できません。->"),
-    (3010, "Error: Failed to create INI file.", "INIﾌｧｲﾙの作成に失敗しました。"),
-    (3011, "Error: Settings file not found.", "設定ﾌｧｲﾙが見つかりません。"),
-    (3012, "Error: Too many files.", "ﾁｪｯｸするﾌｧｲﾙが多すぎます。"),
-    (3013, "Error: File name too long.", "ﾌｧｲﾙ名が長すぎます。"),
-    (3110, "Pass", "OK"),
-    (3111, "Fail", "NG"),
-    (3112, "  Pass     ", "   OK      "),
-    (3113, "  Fail     ", "   NG      "),
-    (3114, "  Pass\n", "   OK\n"),
-    (3115, "  Fail\n", "   NG\n"),
+    (1030, "kStrSummaryReport", "Report is in %s.", "結果は %s にあります。"),
+    (1031, "kStrSummaryShow", "Show it with: %s", "表示するには: %s"),
+    (1032, "kStrSummaryChecked", "Files checked: %s", "ﾁｪｯｸしたﾌｧｲﾙ数: %s"),
+    (1033, "kStrSummaryDiffers", "Differs: %s", "不一致: %s"),
+    (1034, "kStrSummarySize", "size", "ｻｲｽﾞ"),
+    (1035, "kStrSummaryTime", "date-time", "日時"),
+    (1036, "kStrSummarySums", "check sum", "ﾁｪｯｸｻﾑ"),
+    (3001, "kStrErrOpenCheckTable", "Error: Open Check Table.", "ﾁｪｯｸﾃｰﾌﾞﾙのｵｰﾌﾟﾝ時にｴﾗｰが起きました。"),
+    (3002, "kStrErrCloseCheckTable", "Error: Close Check Table.", "ﾁｪｯｸﾃｰﾌﾞﾙのｸﾛｰｽﾞ時にｴﾗｰが起きました。"),
+    (3003, "kStrErrOpenExe", "Error: Open Exe.", "EXEﾌｧｲﾙのｵｰﾌﾟﾝ時にｴﾗｰが起きました。"),
+    (3004, "kStrErrGetExeInfo", "Error: Get Exe Info.", "EXEﾌｧｲﾙの情報取得時にｴﾗｰが起きました。"),
+    (3005, "kStrErrNoMemory", "Error: No Memory.", "メモリ不足です。"),
+    (3006, "kStrErrWriteCheckTable", "Error: Write Check Table.", "ﾁｪｯｸﾃｰﾌﾞﾙに書き込み時にｴﾗｰが起きました。"),
+    (3007, "kStrErrOpenCheckResult", "Error: Open Check Result.", "ﾁｪｯｸ結果ﾌｧｲﾙのｵｰﾌﾟﾝ時にｴﾗｰが起きました。"),
+    (3008, "kStrErrGetCheckTableInfo", "Error: Get Check Table Info.", "ﾁｪｯｸﾃｰﾌﾞﾙの情報取得時にｴﾗｰが起きました。"),
+    (3009, "kStrErrViewerStart", "Error: Exe file cannot be opened. ->", "起動できません。->"),
+    (3010, "kStrErrCreateIni", "Error: Failed to create INI file.", "INIﾌｧｲﾙの作成に失敗しました。"),
+    (3011, "kStrErrSettingsFile", "Error: Settings file not found.", "設定ﾌｧｲﾙが見つかりません。"),
+    (3012, "kStrErrTooManyFiles", "Error: Too many files.", "ﾁｪｯｸするﾌｧｲﾙが多すぎます。"),
+    (3013, "kStrErrNameTooLong", "Error: File name too long.", "ﾌｧｲﾙ名が長すぎます。"),
+    (3110, "kStrTotalPass", "Pass", "OK"),
+    (3111, "kStrTotalFail", "Fail", "NG"),
+    (3112, "kStrColumnPass", "  Pass     ", "   OK      "),
+    (3113, "kStrColumnFail", "  Fail     ", "   NG      "),
+    (3114, "kStrLastColumnPass", "  Pass\n", "   OK\n"),
+    (3115, "kStrLastColumnFail", "  Fail\n", "   NG\n"),
 ]
 
 
@@ -93,7 +94,7 @@ def main():
         "",
         "const StringEntry kStringTable[] = {",
     ]
-    for ident, english, japanese in TEXTS:
+    for ident, _, english, japanese in TEXTS:
         lines.append("    // %s" % japanese.replace("\n", "\\n"))
         lines.append("    {%d, %s," % (ident, c_literal(english.encode("ascii"))))
         lines.append("     %s}," % c_literal(japanese.encode("cp932")))
@@ -105,8 +106,24 @@ def main():
         "}  // namespace talven",
         "",
     ]
-    target = pathlib.Path(__file__).resolve().parent.parent / "src/resources/string_table.cpp"
-    target.write_text("\n".join(lines), encoding="utf-8")
+    resources = pathlib.Path(__file__).resolve().parent.parent / "src/resources"
+    (resources / "string_table.cpp").write_text("\n".join(lines), encoding="utf-8")
+
+    ids = [
+        "// Written by scripts/gen_string_table.py; edit the texts there.",
+        "// The identifiers of the string table's texts.",
+        "#pragma once",
+        "",
+        "namespace talven {",
+        "",
+        "// The message of error code n is kStrErrorBase + n.",
+        "constexpr int kStrErrorBase = 3000;",
+        "",
+    ]
+    for ident, name, english, _ in TEXTS:
+        ids.append("constexpr int %s = %d;  // %s" % (name, ident, english.replace("\n", "\\n").rstrip()))
+    ids += ["", "}  // namespace talven", ""]
+    (resources / "string_ids.h").write_text("\n".join(ids), encoding="utf-8")
 
 
 if __name__ == "__main__":

@@ -6,6 +6,7 @@
 #include "settings/profile.h"
 #include "dialog/viewer_launch.h"
 #include "verify/run_check.h"
+#include "resources/string_ids.h"
 
 namespace talven {
 namespace {
@@ -37,25 +38,25 @@ bool LooksLikeFlag(const std::string& arg) {
 // command that shows it (there is no button to press).
 std::string CheckSummaryText(Session& session, const CheckSummary& summary) {
   std::string text =
-      ToDisplay(session, LoadMessage(session, 1007) +
-                             LoadMessage(session, summary.runState == 0 ? 1008 : 1009)) +
+      ToDisplay(session, LoadMessage(session, kStrCheckFinished) +
+                             LoadMessage(session, summary.runState == 0 ? kStrPassed : kStrFailed)) +
       "\n";
   for (const CheckedFile& file : summary.differing) {
     std::string what;
-    for (auto [differs, id] : {std::pair{file.size, 1034}, {file.time, 1035}, {file.sums, 1036}}) {
+    for (auto [differs, id] : {std::pair{file.size, kStrSummarySize}, {file.time, kStrSummaryTime}, {file.sums, kStrSummarySums}}) {
       if (!differs) continue;
       if (!what.empty()) what += ", ";
       what += ToDisplay(session, LoadMessage(session, id));
     }
     std::string insert = file.name + " (" + what + ")";
-    text += FormatString(session, 1033, &insert, kMaxStatusText).display + "\n";
+    text += FormatString(session, kStrSummaryDiffers, &insert, kMaxStatusText).display + "\n";
   }
   std::string count = std::to_string(summary.checked);
-  text += FormatString(session, 1032, &count, kMaxStatusText).display + "\n";
+  text += FormatString(session, kStrSummaryChecked, &count, kMaxStatusText).display + "\n";
   const std::string& report = session.settings.ResultPath;
-  text += FormatString(session, 1030, &report, kMaxStatusText).display + "\n";
+  text += FormatString(session, kStrSummaryReport, &report, kMaxStatusText).display + "\n";
   std::string show = DefaultViewer(session) + " " + report;
-  text += FormatString(session, 1031, &show, kMaxStatusText).display + "\n";
+  text += FormatString(session, kStrSummaryShow, &show, kMaxStatusText).display + "\n";
   return text;
 }
 
@@ -115,7 +116,7 @@ bool CTALVENApp::InitInstance(const std::vector<std::string>& arguments) {
   bool alreadyHeld = false;
   instanceGuard_ = session_.platform.TakeGuard(kInstanceGuard, &alreadyHeld);
   if (alreadyHeld) {
-    ShowAppMessage(session_, 102);
+    ShowAppMessage(session_, kStrAlreadyInvoked);
     // A script must tell "refused" from "nothing to check".
     if (windowless) session_.exitCode = kExitRunError;
     return false;

@@ -47,20 +47,21 @@ int64_t ReadTable(Platform& platform, CheckTableFile& table, uint8_t* out, size_
 }  // namespace
 
 void EncodeTableHeader(const CheckTableHeader& header, uint8_t out[kTableHeaderBytes]) {
-  EncodeFixed16(out, header.count);
-  EncodeFixed16(out + 2, static_cast<uint16_t>(header.blockSize));
+  EncodeFixed16(out + kHeaderCountOffset, header.count);
+  EncodeFixed16(out + kHeaderBlockSizeOffset, static_cast<uint16_t>(header.blockSize));
 }
 
 CheckTableHeader DecodeTableHeader(const uint8_t in[kTableHeaderBytes]) {
-  return {DecodeFixed16(in), static_cast<int16_t>(DecodeFixed16(in + 2))};
+  return {DecodeFixed16(in + kHeaderCountOffset),
+          static_cast<int16_t>(DecodeFixed16(in + kHeaderBlockSizeOffset))};
 }
 
 void EncodeRecordFixed(const CheckRecord& record, size_t recordLength, uint8_t* out) {
-  EncodeFixed32(out, static_cast<uint32_t>(record.size));
-  EncodeFixed32(out + 4, static_cast<uint32_t>(record.lastWrite));
-  EncodeFixed32(out + 8, static_cast<uint32_t>(record.lastWrite >> 32));
-  EncodeFixed16(out + 12, record.blockCount);
-  std::memcpy(out + 14, record.storedName, recordLength - 14);
+  EncodeFixed32(out + kRecordSizeOffset, static_cast<uint32_t>(record.size));
+  EncodeFixed32(out + kRecordLastWriteLowOffset, static_cast<uint32_t>(record.lastWrite));
+  EncodeFixed32(out + kRecordLastWriteHighOffset, static_cast<uint32_t>(record.lastWrite >> 32));
+  EncodeFixed16(out + kRecordBlockCountOffset, record.blockCount);
+  std::memcpy(out + kRecordNameOffset, record.storedName, recordLength - kRecordNameOffset);
 }
 
 void DecodeRecordFixed(const uint8_t* in, size_t available, size_t recordLength,
@@ -68,11 +69,13 @@ void DecodeRecordFixed(const uint8_t* in, size_t available, size_t recordLength,
   // The image is read as if into a cleared record: missing bytes read as zero.
   std::vector<uint8_t> image(recordLength, 0);
   std::memcpy(image.data(), in, available < recordLength ? available : recordLength);
-  record.size = static_cast<int32_t>(DecodeFixed32(image.data()));
-  record.lastWrite = DecodeFixed32(image.data() + 4) |
-                     (static_cast<FileTime>(DecodeFixed32(image.data() + 8)) << 32);
-  record.blockCount = DecodeFixed16(image.data() + 12);
-  std::memcpy(record.storedName, image.data() + 14, recordLength - 14);
+  const uint8_t* fields = image.data();
+  record.size = static_cast<int32_t>(DecodeFixed32(fields + kRecordSizeOffset));
+  record.lastWrite =
+      DecodeFixed32(fields + kRecordLastWriteLowOffset) |
+      (static_cast<FileTime>(DecodeFixed32(fields + kRecordLastWriteHighOffset)) << 32);
+  record.blockCount = DecodeFixed16(fields + kRecordBlockCountOffset);
+  std::memcpy(record.storedName, fields + kRecordNameOffset, recordLength - kRecordNameOffset);
 }
 
 ErrorCode CreateCheckTable(Session& session, CheckTableFile& table) {

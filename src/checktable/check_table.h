@@ -1,32 +1,17 @@
-// The check table: a little-endian file holding one fingerprint per listed file.
-//
-//   offset 0: count      (16 bits) number of records that follow
-//   offset 2: blockSize  (16 bits) bytes per summed block, for every record
-//   then count records back to back, each RecordLength + blockCount bytes:
-//     +0   size        int32   file length in bytes
-//     +4   lastWrite   uint64  FILETIME (low half first): local time when LocalFileTime
-//                              was 1 at making, else UTC
-//     +12  blockCount  uint16  number of sums after the name
-//     +14  storedName  NameWidth bytes: the entry name; a shorter one is followed by its NUL
-//                      and the rest of the 256-byte name buffer as it stood in memory
-//     +14+NameWidth    blockCount sums, one byte per block, in file order
-//
-// There is no magic number, no version and no checksum, and NameWidth is not recorded: a
-// table is read back with the FilenameLength it was written with.
+// Reading and writing the check table; its byte layout is in table_layout.h.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "checktable/table_layout.h"
 #include "resources/error_code.h"
 
 namespace talven {
 
 struct Session;
 struct CheckRecord;
-
-constexpr size_t kTableHeaderBytes = 4;
 
 struct CheckTableHeader {
   uint16_t count = 0;

@@ -13,6 +13,7 @@
 #include "checktable/entry_list.h"
 #include "settings/paths.h"
 #include "settings/profile.h"
+#include "resources/string_ids.h"
 
 namespace talven {
 namespace {
@@ -65,7 +66,7 @@ ErrorCode MakeCheckTable(Session& session, Window* window) {
   const RunSettings& settings = session.settings;
   CheckTableFile writer;
   CheckRecord record;
-  SetStatusText(session, window, kIdStatusLine, 1011, nullptr);
+  SetStatusText(session, window, kIdStatusLine, kStrMakingTable, nullptr);
   session.profiles.ClearFailure();
   if (ErrorCode code = CreateCheckTable(session, writer); code != kOk) {
     return StopWith(session, window, code, settings.TableNamed);
@@ -135,12 +136,12 @@ ErrorCode MakeCheckTable(Session& session, Window* window) {
     }
     ++writer.header.count;
   }
-  SetStatusText(session, window, kIdStatusLine, 1012, nullptr);
+  SetStatusText(session, window, kIdStatusLine, kStrTableMade, nullptr);
   return kOk;
 }
 
 ErrorCode RunMakeTable(Session& session, Window* window) {
-  SetStatusText(session, window, kIdStatusLine, 1013, nullptr);
+  SetStatusText(session, window, kIdStatusLine, kStrCreatingIni, nullptr);
   ErrorCode code = RequireSettingsFile(session, window);
   if (code == kOk) code = CreateCheckIni(session);
   if (code == kOk) code = MakeCheckTable(session, window);

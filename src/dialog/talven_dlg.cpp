@@ -5,12 +5,11 @@
 #include "settings/run_settings.h"
 #include "settings/session.h"
 #include "verify/run_check.h"
+#include "resources/string_ids.h"
 
 namespace talven {
 namespace {
 
-constexpr int kBrowseText = 1004;
-constexpr int kIntroText = 1005;
 
 }  // namespace
 
@@ -22,10 +21,10 @@ bool CTALVENDlg::OnInitDialog() {
   if (makeTable_) {
     button1000Enabled_ = true;  // keeps its template text: "Make Table"
   } else {
-    window_.SetItemText(kIdButton1000, ToDisplay(session_, LoadMessage(session_, kBrowseText)));
+    window_.SetItemText(kIdButton1000, ToDisplay(session_, LoadMessage(session_, kStrBrowse)));
     button1000Enabled_ = false;
   }
-  SetStatusText(session_, &window_, kIdIntroText, kIntroText, &s.ProgramName);
+  SetStatusText(session_, &window_, kIdIntroText, kStrIntro, &s.ProgramName);
   SetInputEnabled(true);
   window_.FocusItem(kIdExecute);
   return true;

@@ -5,6 +5,7 @@
 #include "messages/window.h"
 #include "settings/paths.h"
 #include "settings/run_settings.h"
+#include "resources/string_ids.h"
 
 namespace talven {
 namespace {
@@ -12,7 +13,6 @@ namespace {
 // [File] Notepad is read into a buffer of this many bytes.
 constexpr size_t kViewerSettingBuffer = kMaxViewerCommand + 1;
 // The string of the refusal when the viewer is already open.
-constexpr int kAlreadyInvoked = 102;
 // What a start returns at least when it succeeded.
 constexpr uint32_t kFirstSuccess = 32;
 
@@ -38,9 +38,9 @@ void LaunchViewer(Session& session, Window* window, ViewerLaunch* last) {
   }
   if (session.platform.GuardHeldElsewhere(kViewerGuard)) {
     if (window != nullptr) {
-      window->WarningBox(ToDisplay(session, LoadMessage(session, kAlreadyInvoked)));
+      window->WarningBox(ToDisplay(session, LoadMessage(session, kStrAlreadyInvoked)));
     } else {
-      ShowAppMessage(session, kAlreadyInvoked);
+      ShowAppMessage(session, kStrAlreadyInvoked);
     }
     return;
   }
@@ -69,7 +69,7 @@ void ShowViewerStartError(Session& session, Window* window, const ViewerLaunch& 
   // The viewer's first word and the launch result follow the arrow directly.
   std::string program = launch.command.substr(0, launch.command.find(' '));
   std::string result = " (" + std::to_string(launch.result) + ")";
-  size_t fixed = LoadMessage(session, 3000 + kErrViewerStart).size() + result.size();
+  size_t fixed = LoadMessage(session, kStrErrorBase + kErrViewerStart).size() + result.size();
   CutInsert(program, kMaxMessage > fixed ? kMaxMessage - fixed : 0);
   ShowError(session, window, kErrViewerStart, program + result);
 }

@@ -4,6 +4,7 @@
 #include "messages/text_encoding.h"
 #include "messages/window.h"
 #include "resources/string_table.h"
+#include "resources/string_ids.h"
 
 namespace talven {
 namespace {
@@ -75,7 +76,7 @@ ComposedText FormatString(Session& session, int id, const std::string* insert, s
 }
 
 void ShowError(Session& session, Window* window, ErrorCode code, const std::string& detail) {
-  std::string display = ToDisplay(session, LoadMessage(session, 3000 + code)) + detail;
+  std::string display = ToDisplay(session, LoadMessage(session, kStrErrorBase + code)) + detail;
   if (window != nullptr) {
     window->ShowMessageBox(display);
   } else {
@@ -96,7 +97,7 @@ void ShowAppMessage(Session& session, int id) {
 }
 
 std::string ErrorText(Session& session, ErrorCode code) {
-  return LoadMessage(session, 3000 + code, kMaxStatusText);
+  return LoadMessage(session, kStrErrorBase + code, kMaxStatusText);
 }
 
 void SetStatusText(Session& session, Window* window, int control, int textId,

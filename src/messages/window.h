@@ -4,15 +4,9 @@
 
 #include <string>
 
-namespace talven {
+#include "resources/dialog_templates.h"
 
-enum ControlId : int {
-  kIdExecute = 1,
-  kIdCancel = 2,
-  kIdButton1000 = 1000,
-  kIdIntroText = 1001,
-  kIdStatusLine = 1002,
-};
+namespace talven {
 
 class Window {
  public:

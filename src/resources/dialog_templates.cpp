@@ -13,22 +13,22 @@ constexpr ControlKind kIconKind = ControlKind::kIcon;
 
 // id, kind, text, {x, y, width, height}, tab stop, group, no prefix, icon
 constexpr ControlTemplate kMainEnglish[] = {
-    {1, kDefault, "Execute", {222, 7, 50, 14}, true, false, false, 0},
-    {2, kButton, "Cancel", {222, 23, 50, 14}, true, false, false, 0},
+    {kIdExecute, kDefault, "Execute", {222, 7, 50, 14}, true, false, false, 0},
+    {kIdCancel, kButton, "Cancel", {222, 23, 50, 14}, true, false, false, 0},
     // The make-table mode's text; check mode sets "Browse..." when the dialog opens.
-    {1000, kButton, "Make Table", {222, 40, 50, 14}, true, false, false, 0},
+    {kIdButton1000, kButton, "Make Table", {222, 40, 50, 14}, true, false, false, 0},
     {kNoControlId, kGroup, "", {7, 3, 207, 59}, false, false, false, 0},
-    {1001, kText, "Static", {13, 13, 195, 44}, false, false, false, 0},
-    {1002, kText, "", {7, 68, 259, 34}, false, false, false, 0},
+    {kIdIntroText, kText, "Static", {13, 13, 195, 44}, false, false, false, 0},
+    {kIdStatusLine, kText, "", {7, 68, 259, 34}, false, false, false, 0},
 };
 
 constexpr ControlTemplate kMainJapanese[] = {
-    {1, kDefault, "実行", {170, 7, 50, 14}, true, false, false, 0},
-    {2, kButton, "キャンセル", {170, 23, 50, 14}, true, false, false, 0},
-    {1000, kButton, "ﾃｰﾌﾞﾙ作成", {170, 40, 50, 14}, true, false, false, 0},
+    {kIdExecute, kDefault, "実行", {170, 7, 50, 14}, true, false, false, 0},
+    {kIdCancel, kButton, "キャンセル", {170, 23, 50, 14}, true, false, false, 0},
+    {kIdButton1000, kButton, "ﾃｰﾌﾞﾙ作成", {170, 40, 50, 14}, true, false, false, 0},
     {kNoControlId, kGroup, "", {7, 3, 157, 59}, false, false, false, 0},
-    {1001, kText, "Static", {13, 13, 144, 44}, false, false, false, 0},
-    {1002, kText, "", {9, 68, 211, 34}, false, false, false, 0},
+    {kIdIntroText, kText, "Static", {13, 13, 144, 44}, false, false, false, 0},
+    {kIdStatusLine, kText, "", {9, 68, 211, 34}, false, false, false, 0},
 };
 
 constexpr const char kAboutLine1[] = "TALVEN Version " TALVEN_VERSION;
@@ -40,14 +40,14 @@ constexpr ControlTemplate kAboutEnglish[] = {
     {kNoControlId, kIconKind, "", {11, 17, 20, 20}, false, false, false, kIconApplication},
     {kNoControlId, kText, kAboutLine1, {40, 10, 119, 8}, false, false, true, 0},
     {kNoControlId, kText, kAboutLine2, {40, 25, 119, 8}, false, false, false, 0},
-    {1, kDefault, "OK", {178, 7, 32, 14}, true, true, false, 0},
+    {kIdExecute, kDefault, "OK", {178, 7, 32, 14}, true, true, false, 0},
 };
 
 constexpr ControlTemplate kAboutJapanese[] = {
     {kNoControlId, kIconKind, "", {11, 11, 20, 20}, false, false, false, kIconApplication},
     {kNoControlId, kText, kAboutLine1Japanese, {40, 10, 119, 8}, false, false, true, 0},
     {kNoControlId, kText, kAboutLine2Japanese, {40, 25, 119, 8}, false, false, false, 0},
-    {1, kDefault, "OK", {178, 7, 32, 14}, true, true, false, 0},
+    {kIdExecute, kDefault, "OK", {178, 7, 32, 14}, true, true, false, 0},
 };
 
 constexpr DialogTemplate kTemplates[] = {

@@ -13,6 +13,14 @@ namespace talven {
 constexpr int kDialogAbout = 100;
 constexpr int kDialogMain = 102;
 constexpr int kIconApplication = 128;
+// The identifiers of the controls that the program addresses.
+enum ControlId : int {
+  kIdExecute = 1,  // also the About box's OK
+  kIdCancel = 2,
+  kIdButton1000 = 1000,
+  kIdIntroText = 1001,
+  kIdStatusLine = 1002,
+};
 // The identifier of a control that the program never addresses.
 constexpr int kNoControlId = -1;
 

@@ -1,5 +1,6 @@
 #include "settings/run_settings.h"
 
+#include "checktable/table_layout.h"
 #include "settings/session.h"
 #include "settings/paths.h"
 

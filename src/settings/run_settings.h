@@ -41,7 +41,6 @@ struct RunSettings {
 
 constexpr int32_t kMinNameWidth = 22;
 constexpr int32_t kMaxNameWidth = 255;
-constexpr int32_t kRecordFixedBytes = 14;  // size, last-write time and block count
 
 // Locates the settings file and fills the RunSettings. argument is the settings file named
 // on the command line, or nullptr for the program's default settings file.

@@ -8,6 +8,7 @@
 #include "platform/coding.h"
 #include "platform/file_io.h"
 #include "verify/run_check.h"
+#include "resources/string_ids.h"
 
 namespace talven {
 namespace {
@@ -53,12 +54,12 @@ ErrorCode BeginReport(Session& session, RunContext& context) {
   if (context.resultFd < 0) return kErrOpenCheckResult;
   context.report.emplace();
   const RunSettings& s = session.settings;
-  Append(context, LoadMessage(session, 1020));
-  Append(context, LoadMessage(session, 1021) + s.ProgramName + "\n");
-  Append(context, LoadMessage(session, 1022) + s.ProgramVersion + "\n");
-  Append(context, LoadMessage(session, 1023) + FormatCheckDate(session) + "\n");
-  Append(context, WidenReportLine(LoadMessage(session, 1025), s.NameWidth, '-'));
-  Append(context, WidenReportLine(LoadMessage(session, 1024), s.NameWidth, ' '));
+  Append(context, LoadMessage(session, kStrReportTitle));
+  Append(context, LoadMessage(session, kStrReportProgram) + s.ProgramName + "\n");
+  Append(context, LoadMessage(session, kStrReportVersion) + s.ProgramVersion + "\n");
+  Append(context, LoadMessage(session, kStrReportDate) + FormatCheckDate(session) + "\n");
+  Append(context, WidenReportLine(LoadMessage(session, kStrReportRule), s.NameWidth, '-'));
+  Append(context, WidenReportLine(LoadMessage(session, kStrReportHead), s.NameWidth, ' '));
   return kOk;
 }
 
@@ -67,24 +68,24 @@ ErrorCode AppendReportLine(Session& session, RunContext& context, const CheckRec
   if (line.size() < static_cast<size_t>(session.settings.NameWidth)) {
     line.resize(static_cast<size_t>(session.settings.NameWidth), ' ');
   }
-  line += LoadMessage(session, context.sizeFlag != 0 ? 3113 : 3112);
-  line += LoadMessage(session, context.timeFlag != 0 ? 3113 : 3112);
-  line += LoadMessage(session, context.sumFlag != 0 ? 3115 : 3114);
+  line += LoadMessage(session, context.sizeFlag != 0 ? kStrColumnFail : kStrColumnPass);
+  line += LoadMessage(session, context.timeFlag != 0 ? kStrColumnFail : kStrColumnPass);
+  line += LoadMessage(session, context.sumFlag != 0 ? kStrLastColumnFail : kStrLastColumnPass);
   Append(context, line);
   return kOk;
 }
 
 ErrorCode FinishReport(Session& session, RunContext& context) {
-  Append(context, WidenReportLine(LoadMessage(session, 1025), session.settings.NameWidth, '-'));
+  Append(context, WidenReportLine(LoadMessage(session, kStrReportRule), session.settings.NameWidth, '-'));
   std::string total;
   if (context.runState == 0) {
-    total = LoadMessage(session, 3110);
+    total = LoadMessage(session, kStrTotalPass);
   } else if (context.runState >= 100) {
     total = ErrorText(session, static_cast<ErrorCode>(context.runState / 100));
   } else {
-    total = LoadMessage(session, 3111);
+    total = LoadMessage(session, kStrTotalFail);
   }
-  Append(context, LoadMessage(session, 1026) + total + "\n");
+  Append(context, LoadMessage(session, kStrReportTotal) + total + "\n");
   Platform& platform = session.platform;
   std::string bytes = EncodeReport(*context.report);
   context.report.reset();

@@ -10,6 +10,7 @@
 #include "platform/checkrun_abi.h"
 #include "checktable/check_table.h"
 #include "verify/report.h"
+#include "resources/string_ids.h"
 
 namespace talven {
 namespace {
@@ -100,7 +101,7 @@ ErrorCode CheckRun::CheckRecords() {
     }
     if (!console) {
       std::string path = current.fullPath;
-      SetStatusText(session, window, kIdStatusLine, 1006, &path);
+      SetStatusText(session, window, kIdStatusLine, kStrChecking, &path);
     }
     code = pipeline.Measure();
     // Open when it was opened and measured here; a worker closes the files it measures.
@@ -169,9 +170,9 @@ ErrorCode RunWindowlessCheck(Session& session, CheckSummary* summary) {
 
 ComposedText ClosingText(Session& session, int16_t runState) {
   std::string head =
-      LoadMessage(session, 1007) + LoadMessage(session, runState == 0 ? 1008 : 1009) + "\n";
+      LoadMessage(session, kStrCheckFinished) + LoadMessage(session, runState == 0 ? kStrPassed : kStrFailed) + "\n";
   size_t room = kMaxStatusText > head.size() ? kMaxStatusText - head.size() : 0;
-  ComposedText tail = FormatString(session, 1010, &session.settings.ResultPath, room);
+  ComposedText tail = FormatString(session, kStrReportIsIn, &session.settings.ResultPath, room);
   return {head + tail.bytes, ToDisplay(session, head) + tail.display};
 }
 

@@ -20,6 +20,7 @@
 #include "messages/text_encoding.h"
 #include "resources/string_table.h"
 #include "verify/report.h"
+#include "resources/string_ids.h"
 
 namespace talven {
 namespace {
@@ -181,18 +182,18 @@ std::string Line(Language language, int id) {
 
 ReportTexts::ReportTexts(Language lang)
     : language(lang),
-      title(Text(lang, 1020)),
-      programLabel(Text(lang, 1021)),
-      versionLabel(Text(lang, 1022)),
-      dateLabel(Text(lang, 1023)),
-      totalLabel(Text(lang, 1026)),
-      rule(Line(lang, 1025)),
-      head(Line(lang, 1024)),
-      columns{Text(lang, 3112), Text(lang, 3113)},
-      lastColumns{Line(lang, 3114), Line(lang, 3115)},
-      totals{Text(lang, 3110), Text(lang, 3111)} {
+      title(Text(lang, kStrReportTitle)),
+      programLabel(Text(lang, kStrReportProgram)),
+      versionLabel(Text(lang, kStrReportVersion)),
+      dateLabel(Text(lang, kStrReportDate)),
+      totalLabel(Text(lang, kStrReportTotal)),
+      rule(Line(lang, kStrReportRule)),
+      head(Line(lang, kStrReportHead)),
+      columns{Text(lang, kStrColumnPass), Text(lang, kStrColumnFail)},
+      lastColumns{Line(lang, kStrLastColumnPass), Line(lang, kStrLastColumnFail)},
+      totals{Text(lang, kStrTotalPass), Text(lang, kStrTotalFail)} {
   for (int code = kErrOpenCheckTable; code <= kErrCreateIni; ++code) {
-    totals.push_back(Text(lang, 3000 + code));
+    totals.push_back(Text(lang, kStrErrorBase + code));
   }
   for (int i = 0; i < 2; ++i) {
     shownColumns[i] = Decode(columns[i]);

@@ -1,0 +1,55 @@
+// Written by scripts/gen_string_table.py; edit the texts there.
+// The identifiers of the string table's texts.
+#pragma once
+
+namespace talven {
+
+// The message of error code n is kStrErrorBase + n.
+constexpr int kStrErrorBase = 3000;
+
+constexpr int kStrAlreadyInvoked = 102;  // This Application is already invoked.
+constexpr int kStrBrowse = 1004;  // Browse...
+constexpr int kStrIntro = 1005;  // This program will check the integrity of the %s CheckData file.
+constexpr int kStrChecking = 1006;  // Check the file. -> %s
+constexpr int kStrCheckFinished = 1007;  // Check is finished.
+constexpr int kStrPassed = 1008;  // << Integrity Check Passed >>
+constexpr int kStrFailed = 1009;  // << Integrity Check Failed >>
+constexpr int kStrReportIsIn = 1010;  // Report is in %s.  Press 'Browse' to view the report.
+constexpr int kStrMakingTable = 1011;  // Making the check table...
+constexpr int kStrTableMade = 1012;  // Finish a Make Table.
+constexpr int kStrCreatingIni = 1013;  // Creating INI file...
+constexpr int kStrReportTitle = 1020;  // ** Check the CheckData Files **\n\n
+constexpr int kStrReportProgram = 1021;  // Program Name :
+constexpr int kStrReportVersion = 1022;  // Version      :
+constexpr int kStrReportDate = 1023;  // Check Date   :
+constexpr int kStrReportHead = 1024;  // Filename              File.Size  Date.Time  Check.Sum\n
+constexpr int kStrReportRule = 1025;  // -----------------------------------------------------\n
+constexpr int kStrReportTotal = 1026;  // Total        :
+constexpr int kStrSummaryReport = 1030;  // Report is in %s.
+constexpr int kStrSummaryShow = 1031;  // Show it with: %s
+constexpr int kStrSummaryChecked = 1032;  // Files checked: %s
+constexpr int kStrSummaryDiffers = 1033;  // Differs: %s
+constexpr int kStrSummarySize = 1034;  // size
+constexpr int kStrSummaryTime = 1035;  // date-time
+constexpr int kStrSummarySums = 1036;  // check sum
+constexpr int kStrErrOpenCheckTable = 3001;  // Error: Open Check Table.
+constexpr int kStrErrCloseCheckTable = 3002;  // Error: Close Check Table.
+constexpr int kStrErrOpenExe = 3003;  // Error: Open Exe.
+constexpr int kStrErrGetExeInfo = 3004;  // Error: Get Exe Info.
+constexpr int kStrErrNoMemory = 3005;  // Error: No Memory.
+constexpr int kStrErrWriteCheckTable = 3006;  // Error: Write Check Table.
+constexpr int kStrErrOpenCheckResult = 3007;  // Error: Open Check Result.
+constexpr int kStrErrGetCheckTableInfo = 3008;  // Error: Get Check Table Info.
+constexpr int kStrErrViewerStart = 3009;  // Error: Exe file cannot be opened. ->
+constexpr int kStrErrCreateIni = 3010;  // Error: Failed to create INI file.
+constexpr int kStrErrSettingsFile = 3011;  // Error: Settings file not found.
+constexpr int kStrErrTooManyFiles = 3012;  // Error: Too many files.
+constexpr int kStrErrNameTooLong = 3013;  // Error: File name too long.
+constexpr int kStrTotalPass = 3110;  // Pass
+constexpr int kStrTotalFail = 3111;  // Fail
+constexpr int kStrColumnPass = 3112;  //   Pass
+constexpr int kStrColumnFail = 3113;  //   Fail
+constexpr int kStrLastColumnPass = 3114;  //   Pass\n
+constexpr int kStrLastColumnFail = 3115;  //   Fail\n
+
+}  // namespace talven
