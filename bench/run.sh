@@ -187,7 +187,7 @@ for s in "${sets[@]}" "${scale_sets[@]}"; do
     $1 == set {
       printf "| %s | %d | %.0f | `%s` | %s | %.3f [%.3f–%.3f] | %.3f | %.2f [%.2f–%.2f] | %.2f | %.1f | %.0f |\n",
         set, files, bytes / 1048576, $2, $3, $4, $5, $6, $7, $10, $11, $12, $13,
-        $4 * 1e6 / files, $17 / 1024
+        $4 * 1e6 / files, $16 / 1024
     }' "$work/times.txt"
 done
 echo
@@ -213,7 +213,7 @@ awk -F'|' -v startup="$r_med" '
   $3 == "warm" && ($1 == "large" || $1 == "small") && $2 ~ /^talven/ {
     row($1 ": " $2 " × ref", $10, $2 ~ /1 worker/ ? 1.2 : 0.75)
   }
-  $1 == "large" && $2 ~ /^talven/ && $17 > peak { peak = $17 }
+  $1 == "large" && $2 ~ /^talven/ && $16 > peak { peak = $16 }
   END {
     row("start-up × empty C program", startup, 2)
     row("large: peak MiB (any talven run)", peak / 1024, 100)
