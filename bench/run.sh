@@ -10,7 +10,7 @@
 #   runs            timed pairs per comparison, after one warm-up pair; default 11
 #                   (sha256sum, b3sum and xxhsum, which only serve as a scale, get a third)
 #
-# Every figure is a comparison in ALTERNATING PAIRS (bench/pairs.c): the command and the
+# Every figure is a comparison in ALTERNATING PAIRS (bench/pairs.cpp): the command and the
 # reference run in turn, A B A B ..., and the ratio is taken pair by pair, so that other
 # work on the machine slows both sides of a pair alike. Each comparison warms its files
 # (reads them all) right before it runs, since an idle machine may drop its page cache

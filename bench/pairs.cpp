@@ -15,7 +15,6 @@
  * uncached figures; it fails when that is not permitted. -q: B is not run (its columns
  * read 0), for a command timed on its own.
  */
-#define _GNU_SOURCE
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -23,8 +22,9 @@
 #include <string.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
+
+#include <chrono>
 
 enum { kMaxRuns = 1000 };
 
@@ -44,9 +44,8 @@ static int DropCaches(void) {
 }
 
 static double Now(void) {
-  struct timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return (double)t.tv_sec + (double)t.tv_nsec / 1e9;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
 static int RunOnce(char** argv, int drop, struct Run* run) {
