@@ -1,27 +1,31 @@
 #!/usr/bin/env bash
 # Generates the benchmark data set in a directory (default: bench/data, git-ignored):
 #
-#   small/NNNNN.dat   20,000 files of 1 to 16 KiB, each with its own bytes
-#   large/NN.dat      32 files of 32 MiB - 1 KiB (32,767 blocks of 1024 bytes): 1 GiB
-#   talven.ini        one settings file listing all of them: [CheckFiles] 1..20032,
+#   small/NNNNN.dat   32,767 files of 1 to 16 KiB, each with its own bytes (the most
+#                     entries a table holds; the timed sets take the first 1,000 to 32,767)
+#   large/NN.dat      64 files of 16 MiB (16,384 blocks of 1024 bytes): 1 GiB
+#   talven.ini        one settings file listing the first 20,000 small files and the large
+#                     ones: [CheckFiles] 1..20064,
 #                     FilenameLength 40, Band 1024, CheckTblIni not set
 #   files.txt         the same files, one path a line, in list order (relative to the
 #                     data directory)
-#   sha256.txt        a sha256sum check list of the same files, made once here
+#   small.txt         every small file, one path a line
+#   sha256.txt        a sha256sum check list of every file, made once here
 #
-# Why 32 MiB - 1 KiB and not larger files: a record carries at most 32,767 block sums, so
-# with Band 1024 that is the largest file a table can hold; a larger one is refused with
-# "Error: Get Exe Info.".
+# A record carries at most 32,767 block sums, so with Band 1024 a file may have at most
+# 32 MiB - 1 KiB; a larger one is refused with "Error: Get Exe Info.". 16 MiB is well
+# inside that.
 #
 # Usage: bench/make_data.sh [directory] [small-count] [large-count]
-# Needs about 1.2 GiB of free space. Sizes and contents are the same on every run.
+# Needs about 1.3 GiB of free space. Sizes and contents are the same on every run.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 dir=${1:-$here/data}
-small_count=${2:-20000}
-large_count=${3:-32}
-large_bytes=$((32767 * 1024))
+small_count=${2:-32767}
+large_count=${3:-64}
+large_bytes=$((16 << 20))
+listed_small=$((small_count < 20000 ? small_count : 20000))
 
 if [ "$small_count" -gt 99999 ] || [ "$large_count" -gt 99 ]; then
   echo "make_data.sh: at most 99999 small and 99 large files" >&2
@@ -30,7 +34,7 @@ fi
 
 mkdir -p "$dir/small" "$dir/large"
 cd "$dir"
-rm -f small/*.dat large/*.dat talven.ini files.txt sha256.txt
+rm -f small/*.dat large/*.dat talven.ini files.txt small.txt sha256.txt
 
 echo "writing $small_count small files..."
 # One process writes them all: slices of a random pool at varied offsets and lengths, so
@@ -58,14 +62,15 @@ for i in $(seq -f %02g 1 "$large_count"); do
   head -c "$large_bytes" /dev/urandom > "large/$i.dat"
 done
 
+for i in $(seq -f %05g 1 "$small_count"); do echo "small/$i.dat"; done > small.txt
 {
-  for i in $(seq -f %05g 1 "$small_count"); do echo "small/$i.dat"; done
+  head -n "$listed_small" small.txt
   for i in $(seq -f %02g 1 "$large_count"); do echo "large/$i.dat"; done
 } > files.txt
 
 "$here/settings_for.sh" talven.tbl result.txt files.txt > talven.ini
 
 echo "making the sha256sum check list..."
-xargs -a files.txt -d '\n' sha256sum > sha256.txt
+cat small.txt <(grep '^large/' files.txt) | xargs -d '\n' sha256sum > sha256.txt
 
 echo "data set in $dir: $(wc -l < files.txt) files, $(du -sh --apparent-size . | cut -f1)"

@@ -1,38 +1,51 @@
 #!/usr/bin/env bash
-# Times the making run and the check of TALVEN against cat and sha256sum on the data set
-# of bench/make_data.sh, and prints a Markdown table of the figures.
+# Times the making run and the check of TALVEN against the single-thread reference
+# (bench/reference.c), cat, xxhsum -H3, b3sum and sha256sum -c on the data set of
+# bench/make_data.sh, and prints Markdown tables of the figures and of the targets.
 #
 # Usage: bench/run.sh [talven-binary] [data-directory] [runs]
-#   talven-binary   default: build/talven of this repository (this script builds nothing)
+#   talven-binary   default: build/talven of this repository (this script builds nothing);
+#                   talven_reference, talven_pairs and talven_empty are taken from beside it
 #   data-directory  default: bench/data
-#   runs            timed runs per command, after one warm-up run; default 5
+#   runs            timed pairs per comparison, after one warm-up pair; default 11
+#                   (sha256sum, b3sum and xxhsum, which only serve as a scale, get a third)
 #
-# The page cache is not dropped (that needs root): every command runs once before it is
-# timed, so all figures are for a WARM cache. They show what the programs cost on top of
-# reading cached data, not the speed of the disk.
+# Every figure is a comparison in ALTERNATING PAIRS (bench/pairs.cpp): the command and the
+# reference run in turn, A B A B ..., and the ratio is taken pair by pair, so that other
+# work on the machine slows both sides of a pair alike. Each comparison warms its files
+# (reads them all) right before it runs, since an idle machine may drop its page cache
+# within a minute. The figures are wall times: median and range (fastest to slowest).
 #
-# The sets timed, all from the one data set:
-#   all         every file of talven.ini (20,000 small files and 1 GiB of large ones)
-#   large       the large files only
-#   small-N     the first N small files, for N = 5000, 10000, 20000: the time per file
-#               should stay the same as the list grows
-# Each set other than "all" gets its own settings file, table and result in the data
-# directory (bench-*.ini, bench-*.tbl, bench-*-result.txt), so "all" keeps talven.ini.
+# The sets, all from the one data set:
+#   large       64 files of 16 MiB (1 GiB)
+#   small       the first 20,000 small files (1 to 16 KiB)
+#   small-N     the first N small files, N = 1000, 4000, 16000, 32767: the cost per file
+#               should stay the same as the list grows (32,767 is the most a table holds)
+#   empty       an empty list: the start-up of a making run, against an empty C program
+# Each set gets its own settings file, table and result in the data directory
+# (bench-*.ini, bench-*.tbl, bench-*-result.txt).
 #
-# Uses hyperfine when it is installed (the median of its runs), else a loop of its own
-# (also with BENCH_TIMER=loop), which gives wall times only.
+# talven runs with TALVEN_THREADS=1 (one worker) and with the default workers. Peak memory
+# is the largest resident set (getrusage) of any run. When the page cache may be dropped
+# (root), the large and small sets are also timed uncached: the cache is dropped before
+# every run of either side; otherwise the script says that it was not permitted.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 talven=$(realpath "${1:-$root/build/talven}")
 data=$(realpath "${2:-$here/data}")
-runs=${3:-5}
-# The single-thread yardstick, built beside talven (bench/reference.c).
-reference=$(dirname "$talven")/talven_reference
+runs=${3:-11}
+bin=$(dirname "$talven")
+reference=$bin/talven_reference
+pairs=$bin/talven_pairs
+empty=$bin/talven_empty
+slow_runs=$(( runs / 3 > 3 ? runs / 3 : 3 ))
 
-[ -x "$talven" ] || { echo "run.sh: no talven program at $talven (build it first)" >&2; exit 2; }
-for f in talven.ini files.txt sha256.txt; do
+for p in "$talven" "$reference" "$pairs" "$empty"; do
+  [ -x "$p" ] || { echo "run.sh: no program at $p (build it first)" >&2; exit 2; }
+done
+for f in files.txt small.txt sha256.txt; do
   [ -f "$data/$f" ] || { echo "run.sh: $data/$f missing; run bench/make_data.sh first" >&2; exit 2; }
 done
 cd "$data"
@@ -40,130 +53,168 @@ cd "$data"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+have_xxhsum=0; command -v xxhsum > /dev/null && have_xxhsum=1
+have_b3sum=0; command -v b3sum > /dev/null && have_b3sum=1
+[ "$have_xxhsum" -eq 1 ] || echo "run.sh: xxhsum is not installed; its rows are left out" >&2
+[ "$have_b3sum" -eq 1 ] || echo "run.sh: b3sum is not installed; its rows are left out" >&2
+
 # --- The sets: a list of files, a sha256sum check list and a settings file for each.
 
-# settings_for NAME LIST: a settings file like talven.ini that lists the files of LIST.
-settings_for() {
-  "$here/settings_for.sh" "bench-$1.tbl" "bench-$1-result.txt" "$2" > "bench-$1.ini"
-}
-
-sets=(all large)
-cp files.txt "$work/all.list"
-cp sha256.txt "$work/all.sha256"
 grep '^large/' files.txt > "$work/large.list" || true
-small_total=$(grep -c '^small/' files.txt || true)
-for n in 5000 10000 20000; do
+head -n 20000 small.txt > "$work/small.list"
+sets=(large small)
+scale_sets=()
+small_total=$(wc -l < small.txt)
+for n in 1000 4000 16000 32767; do
   if [ "$small_total" -ge "$n" ]; then
-    awk -v n="$n" '/^small\// && ++k <= n' files.txt > "$work/small-$n.list"
-    sets+=("small-$n")
+    head -n "$n" small.txt > "$work/small-$n.list"
+    scale_sets+=("small-$n")
   fi
 done
-for s in "${sets[@]}"; do
-  if [ "$s" != all ]; then
-    settings_for "$s" "$work/$s.list"
-    # The check list of these files, taken from the one made by make_data.sh.
-    awk 'NR == FNR { want[$0] = 1; next } { name = $0; sub(/^[0-9a-f]+  /, "", name) } want[name]' \
-      "$work/$s.list" sha256.txt > "$work/$s.sha256"
-  fi
+: > "$work/empty.list"
+for s in "${sets[@]}" "${scale_sets[@]}" empty; do
+  "$here/settings_for.sh" "bench-$s.tbl" "bench-$s-result.txt" "$work/$s.list" > "bench-$s.ini"
+  awk 'NR == FNR { want[$0] = 1; next } { name = $0; sub(/^[0-9a-f]+  /, "", name) } want[name]' \
+    "$work/$s.list" sha256.txt > "$work/$s.sha256"
 done
-ini_of() { if [ "$1" = all ]; then echo "$data/talven.ini"; else echo "$data/bench-$1.ini"; fi; }
 
 # --- Each set is made and checked once, and must pass, before anything is timed.
 
-for s in "${sets[@]}"; do
-  ini=$(ini_of "$s")
-  out=$("$talven" -MAKE -INI "$ini")
+for s in "${sets[@]}" "${scale_sets[@]}" empty; do
+  out=$("$talven" -MAKE -INI "bench-$s.ini")
   if [ -n "$out" ]; then
     echo "run.sh: the making run of set $s failed:" >&2
     echo "$out" >&2
     exit 1
   fi
   rc=0
-  out=$("$talven" -VERIFY -INI "$ini") || rc=$?
+  out=$("$talven" -VERIFY -INI "bench-$s.ini") || rc=$?
   if [ "$rc" -ne 255 ]; then
     echo "run.sh: the check of set $s did not pass (exit code $rc):" >&2
     echo "$out" >&2
     exit 1
   fi
-  sha256sum -c --status "$work/$s.sha256"
+  if [ -s "$work/$s.sha256" ]; then sha256sum -c --status "$work/$s.sha256"; fi
 done
 
-# --- Timing. Each measure appends "label,median,fastest,cpu" to $work/times.csv: wall
-# times in seconds, and the mean user + system CPU seconds (hyperfine only; empty else).
-# CPU time is the steadier figure when other work shares the machine.
+# --- Timing. Each comparison appends a line to $work/times.txt, fields split by "|":
+#   set label cache a-med a-min a-max b-med b-min b-max ratio-med ratio-min ratio-max
+#   cpu-ratio a-cpu b-cpu a-peak-KiB b-peak-KiB
 
-have_hyperfine=0
-if [ "${BENCH_TIMER:-}" != loop ] && command -v hyperfine > /dev/null; then have_hyperfine=1; fi
+warm() { xargs -a "$work/$1.list" -d '\n' cat > /dev/null; }
 
-# measure LABEL COMMAND...: the command's median and fastest wall time over $runs runs.
-measure() {
-  local label=$1
-  shift
-  if [ "$have_hyperfine" -eq 1 ]; then
-    # -N: no shell in between; -i: the check ends with 255 when it passed.
-    hyperfine -N -i --style basic --warmup 1 --runs "$runs" --export-csv "$work/one.csv" \
-      "$*" > /dev/null 2> "$work/hyperfine.log" || { cat "$work/hyperfine.log" >&2; exit 1; }
-    # command,mean,stddev,median,user,system,min,max
-    awk -F, -v label="$label" 'NR == 2 { printf "%s,%s,%s,%.6f\n", label, $4, $7, $5 + $6 }' \
-      "$work/one.csv" >> "$work/times.csv"
+# compare SET LABEL RUNS THREADS [-d] -- A... : A against the reference over SET, in pairs.
+# THREADS is the TALVEN_THREADS of both sides ("" leaves it unset: the default workers); it
+# is set on the timer, so that no extra program starts inside the timed runs.
+compare() {
+  local set=$1 label=$2 n=$3 threads=$4 cache=warm drop=()
+  shift 4
+  if [ "$1" = -d ]; then cache=cold; drop=(-d); shift; fi
+  shift  # --
+  echo "timing $set: $label ($cache)..." >&2
+  [ "$cache" = warm ] && warm "$set"
+  local line
+  if [ -n "$threads" ]; then
+    line=$(TALVEN_THREADS=$threads "$pairs" "${drop[@]}" "$n" 1 "$@" -- "$reference" "$work/$set.list")
   else
-    local times=() i t0 t1
-    "$@" > /dev/null 2>&1 || true
-    for ((i = 0; i < runs; i++)); do
-      t0=$(date +%s%N)
-      "$@" > /dev/null 2>&1 || true
-      t1=$(date +%s%N)
-      times+=($((t1 - t0)))
-    done
-    printf '%s\n' "${times[@]}" | sort -n | awk -v label="$label" '
-      { t[NR] = $1 }
-      END {
-        m = (NR % 2) ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2
-        printf "%s,%.6f,%.6f,\n", label, m / 1e9, t[1] / 1e9
-      }' >> "$work/times.csv"
+    line=$(env -u TALVEN_THREADS "$pairs" "${drop[@]}" "$n" 1 "$@" -- "$reference" "$work/$set.list")
   fi
+  echo "$set|$label|$cache|${line// /|}" >> "$work/times.txt"
 }
 
-: > "$work/times.csv"
-for s in "${sets[@]}"; do
-  ini=$(ini_of "$s")
-  echo "timing set $s..." >&2
-  measure "$s|cat" xargs -a "$work/$s.list" cat
-  if [ -x "$reference" ]; then measure "$s|reference" "$reference" "$work/$s.list"; fi
-  measure "$s|talven -MAKE" "$talven" -MAKE -INI "$ini"
-  measure "$s|talven -VERIFY" "$talven" -VERIFY -INI "$ini"
-  measure "$s|sha256sum -c" sha256sum -c --status "$work/$s.sha256"
+# The commands compared over a set, as label and command line.
+run_set() {
+  local s=$1 cache=("${@:2}")
+  local -a files
+  mapfile -t files < "$work/$s.list"
+  if [ "${#cache[@]}" -eq 0 ]; then
+    compare "$s" "cat" "$runs" "" -- cat "${files[@]}"
+  fi
+  local r=$runs
+  [ "${#cache[@]}" -eq 0 ] || r=3
+  compare "$s" "talven -MAKE, 1 worker" "$r" 1 "${cache[@]}" -- "$talven" -MAKE -INI "bench-$s.ini"
+  compare "$s" "talven -VERIFY, 1 worker" "$r" 1 "${cache[@]}" -- "$talven" -VERIFY -INI "bench-$s.ini"
+  compare "$s" "talven -MAKE, default workers" "$r" "" "${cache[@]}" -- "$talven" -MAKE -INI "bench-$s.ini"
+  compare "$s" "talven -VERIFY, default workers" "$r" "" "${cache[@]}" -- "$talven" -VERIFY -INI "bench-$s.ini"
+  if [ "${#cache[@]}" -ne 0 ]; then
+    compare "$s" "cat" "$r" "" "${cache[@]}" -- cat "${files[@]}"
+    return
+  fi
+  if [ "$have_xxhsum" -eq 1 ]; then
+    compare "$s" "xxhsum -H3" "$slow_runs" "" -- xxhsum -H3 "${files[@]}"
+  fi
+  if [ "$have_b3sum" -eq 1 ]; then
+    compare "$s" "b3sum" "$slow_runs" "" -- b3sum "${files[@]}"
+  fi
+  compare "$s" "sha256sum -c" "$slow_runs" "" -- sha256sum -c --status "$work/$s.sha256"
+}
+
+: > "$work/times.txt"
+for s in "${sets[@]}"; do run_set "$s"; done
+for s in "${scale_sets[@]}"; do
+  compare "$s" "talven -MAKE, 1 worker" "$runs" 1 -- "$talven" -MAKE -INI "bench-$s.ini"
+  compare "$s" "talven -VERIFY, 1 worker" "$runs" 1 -- "$talven" -VERIFY -INI "bench-$s.ini"
 done
 
-# --- The table.
+# Start-up: an empty-list making run against an empty C program, many pairs (both are short).
+echo "timing start-up..." >&2
+startup=$("$pairs" $((runs * 5)) 3 "$talven" -MAKE -INI bench-empty.ini -- "$empty")
+
+# Uncached, where the page cache may be dropped: 3 pairs, the cache dropped before every run.
+cold=0
+if [ "$(id -u)" -eq 0 ] && [ -w /proc/sys/vm/drop_caches ] && "$pairs" -d -q 1 0 true > /dev/null 2>&1; then
+  cold=1
+  for s in "${sets[@]}"; do run_set "$s" -d; done
+fi
+
+# --- The tables.
 
 cpu=$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)
 mem=$(awk '/^MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo)
 echo
-echo "Machine: $(nproc) cores, $cpu, $mem RAM; $(uname -sr); data on $(df -T . | awk 'NR == 2 { print $2 }')."
+echo "Machine: $(nproc) cores, $cpu, $mem RAM; $(uname -sr); data on $(df -T . | awk 'NR == 2 { print $2 }'); $(date -u '+%Y-%m-%d %H:%M UTC')."
 echo "Load average after the runs: $(cut -d' ' -f1-3 /proc/loadavg)."
-echo "Warm page cache; median and fastest wall time of $runs runs after one warm-up run$([ "$have_hyperfine" -eq 1 ] && echo " (hyperfine), CPU = mean user + system")."
-echo "MiB/s, µs/file, × cat and × ref are from the median; they compare with cat and with the"
-echo "single-thread reference program (bench/reference.c) over the same set."
+echo "Alternating pairs with the reference ($runs pairs, $slow_runs for the hash programs, after one"
+echo "warm-up pair); wall time median [fastest–slowest]; × ref is the median of the pairs' ratios"
+echo "[lowest–highest]; CPU × ref the median ratio of user + system time; peak the largest RSS."
 echo
-echo "| Set | Files | MiB | Command | Median s | Fastest s | CPU s | MiB/s | µs/file | × cat | × ref |"
-echo "|---|---:|---:|---|---:|---:|---:|---:|---:|---:|---:|"
-for s in "${sets[@]}"; do
+echo "| Set | Files | MiB | Command | Cache | Median s [range] | ref s | × ref [range] | CPU × ref | µs/file | Peak MiB |"
+echo "|---|---:|---:|---|---|---:|---:|---:|---:|---:|---:|"
+for s in "${sets[@]}" "${scale_sets[@]}"; do
   files=$(wc -l < "$work/$s.list")
-  bytes=$(xargs -a "$work/$s.list" stat -c %s | awk '{ n += $1 } END { print n }')
-  awk -F, -v set="$s" -v files="$files" -v bytes="$bytes" '
-    { split($1, key, "|") }
-    key[1] == set && key[2] == "cat" { base = $2 }
-    key[1] == set && key[2] == "reference" { ref = $2 }
-    key[1] == set { label[++n] = key[2]; med[n] = $2; low[n] = $3; cpu[n] = $4 }
-    END {
-      mib = bytes / 1048576
-      for (i = 1; i <= n; i++) {
-        c = (cpu[i] == "") ? "—" : sprintf("%.3f", cpu[i])
-        r = (ref == "") ? "—" : sprintf("%.2f", med[i] / ref)
-        printf "| %s | %d | %.0f | `%s` | %.3f | %.3f | %s | %.0f | %.1f | %.2f | %s |\n",
-          set, files, mib, label[i], med[i], low[i], c, mib / med[i], med[i] * 1e6 / files,
-          med[i] / base, r
-      }
-    }' "$work/times.csv"
+  bytes=$(xargs -a "$work/$s.list" -d '\n' stat -c %s | awk '{ n += $1 } END { print n + 0 }')
+  awk -F'|' -v set="$s" -v files="$files" -v bytes="$bytes" '
+    $1 == set {
+      printf "| %s | %d | %.0f | `%s` | %s | %.3f [%.3f–%.3f] | %.3f | %.2f [%.2f–%.2f] | %.2f | %.1f | %.0f |\n",
+        set, files, bytes / 1048576, $2, $3, $4, $5, $6, $7, $10, $11, $12, $13,
+        $4 * 1e6 / files, $16 / 1024
+    }' "$work/times.txt"
 done
+echo
+read -r a_med a_min a_max b_med b_min b_max r_med r_min r_max _ _ _ a_peak _ <<< "$startup"
+awk -v am="$a_med" -v al="$a_min" -v ah="$a_max" -v bm="$b_med" -v bl="$b_min" -v bh="$b_max" \
+  -v rm="$r_med" -v rl="$r_min" -v rh="$r_max" -v peak="$a_peak" -v n=$((runs * 5)) 'BEGIN {
+  printf "Start-up, empty list (%d pairs): `talven -MAKE` %.2f ms [%.2f–%.2f], empty C program %.2f ms [%.2f–%.2f]; × empty C program %.2f [%.2f–%.2f]; peak %.1f MiB.\n",
+    n, am * 1000, al * 1000, ah * 1000, bm * 1000, bl * 1000, bh * 1000, rm, rl, rh, peak / 1024
+}'
+if [ "$cold" -eq 0 ]; then
+  echo "Uncached figures: not taken (dropping the page cache was not permitted)."
+fi
+
+# --- The targets, from the warm figures.
+echo
+echo "| Target | Figure | Met |"
+echo "|---|---:|---|"
+awk -F'|' -v startup="$r_med" '
+  function row(what, got, limit) {
+    printf "| %s ≤ %.2f | %.2f | %s |\n", what, limit, got,
+      got <= limit ? "yes" : sprintf("no (%+.0f %%)", (got / limit - 1) * 100)
+  }
+  $3 == "warm" && ($1 == "large" || $1 == "small") && $2 ~ /^talven/ {
+    row($1 ": " $2 " × ref", $10, $2 ~ /1 worker/ ? 1.2 : 0.75)
+  }
+  $1 == "large" && $2 ~ /^talven/ && $16 > peak { peak = $16 }
+  END {
+    row("start-up × empty C program", startup, 2)
+    row("large: peak MiB (any talven run)", peak / 1024, 100)
+  }' "$work/times.txt"

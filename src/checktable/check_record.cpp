@@ -57,6 +57,23 @@ ErrorCode OpenCheckFile(Session& session, CheckRecord& record) {
 
 namespace {
 
+// The calling thread's read buffer of at least bytes bytes (at most a read piece and a
+// block), kept from file to file so that measuring many small files does not obtain and
+// give back a buffer for each; nullptr when there is no memory for it. Its bytes are not
+// cleared: only the bytes a read delivers are summed.
+uint8_t* ReadBuffer(size_t bytes) {
+  thread_local std::unique_ptr<uint8_t[]> buffer;
+  thread_local size_t capacity = 0;
+  if (capacity < bytes) {
+    buffer.reset();
+    capacity = 0;
+    buffer.reset(new (std::nothrow) uint8_t[bytes]);
+    if (!buffer) return nullptr;
+    capacity = bytes;
+  }
+  return buffer.get();
+}
+
 // FingerprintFile; the time is made local through zone when it is given.
 ErrorCode Fingerprint(Platform& platform, Session* zone, CheckRecord& record, int16_t blockSize) {
   const int64_t length = record.opened.length;
@@ -93,8 +110,8 @@ ErrorCode Fingerprint(Platform& platform, Session* zone, CheckRecord& record, in
   // delivers are summed, so the buffer need not be cleared.
   const size_t piece =
       std::max<size_t>(1, std::min<size_t>(kReadPiece / block, static_cast<size_t>(blocks)));
-  std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[piece * block]);
-  if (!buffer) {
+  uint8_t* buffer = ReadBuffer(piece * block);
+  if (buffer == nullptr) {
     record.ReleaseSums();
     return kErrNoMemory;
   }
@@ -103,13 +120,13 @@ ErrorCode Fingerprint(Platform& platform, Session* zone, CheckRecord& record, in
     size_t want = std::min(piece * block, left);
     // A file that ends before the length taken (it shrank meanwhile) was not measured in
     // full: an error, not blocks that sum to 0.
-    if (ReadFully(platform, record.fd, buffer.get(), want) != static_cast<int64_t>(want)) {
+    if (ReadFully(platform, record.fd, buffer, want) != static_cast<int64_t>(want)) {
       record.ReleaseSums();
       return kErrGetExeInfo;
     }
     for (size_t offset = 0; offset < want; offset += block, ++i) {
       size_t n = std::min(block, want - offset);
-      record.sums[i] = BlockSum(buffer.get() + offset, static_cast<uint16_t>(n));
+      record.sums[i] = BlockSum(buffer + offset, static_cast<uint16_t>(n));
     }
     left -= want;
   }

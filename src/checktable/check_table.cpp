@@ -9,6 +9,7 @@
 #include "platform/coding.h"
 #include "platform/file_io.h"
 #include "checktable/entry_list.h"
+#include "settings/run_settings.h"
 
 namespace talven {
 namespace {
@@ -44,6 +45,19 @@ int64_t ReadTable(Platform& platform, CheckTableFile& table, uint8_t* out, size_
   return static_cast<int64_t>(done);
 }
 
+// The fields of a whole record image of recordLength bytes.
+void DecodeImage(const uint8_t* image, size_t recordLength, CheckRecord& record) {
+  record.size = static_cast<int32_t>(DecodeFixed32(image + kRecordSizeOffset));
+  record.lastWrite =
+      DecodeFixed32(image + kRecordLastWriteLowOffset) |
+      (static_cast<FileTime>(DecodeFixed32(image + kRecordLastWriteHighOffset)) << 32);
+  record.blockCount = DecodeFixed16(image + kRecordBlockCountOffset);
+  std::memcpy(record.storedName, image + kRecordNameOffset, recordLength - kRecordNameOffset);
+}
+
+// The widest record image: the fixed fields and a name field of kMaxNameWidth bytes.
+constexpr size_t kMaxRecordImage = kRecordFixedBytes + kMaxNameWidth;
+
 }  // namespace
 
 void EncodeTableHeader(const CheckTableHeader& header, uint8_t out[kTableHeaderBytes]) {
@@ -66,16 +80,15 @@ void EncodeRecordFixed(const CheckRecord& record, size_t recordLength, uint8_t* 
 
 void DecodeRecordFixed(const uint8_t* in, size_t available, size_t recordLength,
                        CheckRecord& record) {
-  // The image is read as if into a cleared record: missing bytes read as zero.
+  // A whole image, the usual case, is decoded where it lies.
+  if (available >= recordLength) {
+    DecodeImage(in, recordLength, record);
+    return;
+  }
+  // A cut one is read as if into a cleared record: missing bytes read as zero.
   std::vector<uint8_t> image(recordLength, 0);
-  std::memcpy(image.data(), in, available < recordLength ? available : recordLength);
-  const uint8_t* fields = image.data();
-  record.size = static_cast<int32_t>(DecodeFixed32(fields + kRecordSizeOffset));
-  record.lastWrite =
-      DecodeFixed32(fields + kRecordLastWriteLowOffset) |
-      (static_cast<FileTime>(DecodeFixed32(fields + kRecordLastWriteHighOffset)) << 32);
-  record.blockCount = DecodeFixed16(fields + kRecordBlockCountOffset);
-  std::memcpy(record.storedName, fields + kRecordNameOffset, recordLength - kRecordNameOffset);
+  std::memcpy(image.data(), in, available);
+  DecodeImage(image.data(), recordLength, record);
 }
 
 ErrorCode CreateCheckTable(Session& session, CheckTableFile& table) {
@@ -154,12 +167,20 @@ ErrorCode ReadCheckRecord(Session& session, CheckTableFile& table, CheckRecord& 
   Platform& platform = session.platform;
   record.Clear();
   const auto length = static_cast<size_t>(session.settings.RecordLength);
-  std::vector<uint8_t> image(length);
+  // The image is read into a buffer on the stack; only a record length beyond what the
+  // settings allow would need one from the heap.
+  uint8_t stackImage[kMaxRecordImage];
+  std::vector<uint8_t> heapImage;
+  uint8_t* image = stackImage;
+  if (length > sizeof stackImage) {
+    heapImage.resize(length);
+    image = heapImage.data();
+  }
   // A table that ends inside a record was cut short: what is missing is unknown, not zero.
-  if (ReadTable(platform, table, image.data(), length) != static_cast<int64_t>(length)) {
+  if (ReadTable(platform, table, image, length) != static_cast<int64_t>(length)) {
     return kErrGetCheckTableInfo;
   }
-  DecodeRecordFixed(image.data(), length, length, record);
+  DecodeRecordFixed(image, length, length, record);
   if (!record.ObtainSums()) return kErrNoMemory;
   if (ReadTable(platform, table, record.sums, record.blockCount) != record.blockCount) {
     record.ReleaseSums();
