@@ -44,10 +44,16 @@ void FaultPlatform::Arm(const FaultPlan& plan) {
     ADD_FAILURE() << "no such fault: " << OpName(plan.op) << " " << FaultName(plan.fault)
                   << (plan.atByte >= 0 ? " at a byte count" : "");
   }
+  std::lock_guard<std::mutex> lock(mutex_);
   armed_.push_back({plan});
 }
 
+void FaultPlatform::Hook(Op op, std::string path, std::function<void()> action) {
+  hooks_.push_back({op, std::move(path), std::move(action)});
+}
+
 void FaultPlatform::Reset() {
+  std::lock_guard<std::mutex> lock(mutex_);
   armed_.clear();
   calls_ = {};
   strikes_ = {};
@@ -57,16 +63,23 @@ void FaultPlatform::Reset() {
 }
 
 int64_t FaultPlatform::Strikes() const {
+  std::lock_guard<std::mutex> lock(mutex_);
   return std::accumulate(strikes_.begin(), strikes_.end(), int64_t{0});
 }
 
 std::string FaultPlatform::PathOf(int fd) const {
+  std::lock_guard<std::mutex> lock(mutex_);
   auto it = opened_.find(fd);
   return it != opened_.end() ? it->second : std::string();
 }
 
-const FaultPlatform::Armed* FaultPlatform::Decide(Op op, const std::string& path, size_t* limit,
-                                                  const std::string* otherPath) {
+std::optional<FaultPlatform::Strike> FaultPlatform::Decide(Op op, const std::string& path,
+                                                           size_t* limit,
+                                                           const std::string* otherPath) {
+  for (const HookEntry& hook : hooks_) {
+    if (hook.op == op && (hook.path.empty() || hook.path == path)) hook.action();
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
   ++calls_[static_cast<size_t>(op)];
   if (limit != nullptr) *limit = SIZE_MAX;
   const Armed* strike = nullptr;
@@ -89,13 +102,30 @@ const FaultPlatform::Armed* FaultPlatform::Decide(Op op, const std::string& path
     ++a.seen;
     if (strike == nullptr && (a.seen == p.k || (p.every && a.seen > p.k))) strike = &a;
   }
-  if (strike != nullptr) ++strikes_[static_cast<size_t>(op)];
-  return strike;
+  if (strike == nullptr) return std::nullopt;
+  ++strikes_[static_cast<size_t>(op)];
+  return Strike{strike->plan.fault, strike->plan.moving};
+}
+
+void FaultPlatform::Opened(int fd, const std::string& path) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  opened_[fd] = path;
+}
+
+bool FaultPlatform::InSet(const std::set<int>& set, int fd) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return set.count(fd) != 0;
+}
+
+void FaultPlatform::AddTo(std::set<int>& set, int fd) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  set.insert(fd);
 }
 
 void FaultPlatform::Moved(Op op, int fd, int64_t bytes) {
   if (bytes <= 0) return;
   const std::string path = PathOf(fd);
+  std::lock_guard<std::mutex> lock(mutex_);
   for (Armed& a : armed_) {
     if (a.plan.op == op && a.plan.atByte >= 0 && (a.plan.path.empty() || a.plan.path == path)) {
       a.moved += bytes;
@@ -117,7 +147,7 @@ int FaultPlatform::OpenRead(const std::string& path, FileFacts* facts) {
   if (Decide(Op::kOpenRead, path)) return static_cast<int>(Fail(EIO));
   int fd = PlatformWrapper::OpenRead(path, facts);
   if (fd < 0) return fd;
-  opened_[fd] = path;
+  Opened(fd, path);
   // The open's status query tells the length and the time; either may be what fails.
   if (facts != nullptr) {
     if (Decide(Op::kFileLength, path)) facts->length = -1;
@@ -132,7 +162,7 @@ int FaultPlatform::CreateReplacement(const std::string& path, std::string* tempP
     return static_cast<int>(Fail(EIO));
   }
   int fd = PlatformWrapper::CreateReplacement(path, tempPath);
-  if (fd >= 0) opened_[fd] = path;
+  if (fd >= 0) Opened(fd, path);
   return fd;
 }
 
@@ -144,26 +174,26 @@ bool FaultPlatform::RenameFile(const std::string& from, const std::string& to) {
 
 int64_t FaultPlatform::Read(int fd, void* buffer, size_t n) {
   size_t limit = SIZE_MAX;
-  const Armed* strike = Decide(Op::kRead, PathOf(fd), &limit);
-  if (ended_.count(fd) != 0) return 0;
-  if (strike == nullptr) {
+  const std::optional<Strike> strike = Decide(Op::kRead, PathOf(fd), &limit);
+  if (InSet(ended_, fd)) return 0;
+  if (!strike) {
     int64_t got = PlatformWrapper::Read(fd, buffer, std::min(n, limit));
     Moved(Op::kRead, fd, got);
     return got;
   }
   int64_t got = 0;
-  switch (strike->plan.fault) {
+  switch (strike->fault) {
     case Fault::kError:
       return Fail(EIO);
     case Fault::kNothing:
-      ended_.insert(fd);
+      AddTo(ended_, fd);
       return 0;
     case Fault::kShort:
       if (n / 2 > 0) got = PlatformWrapper::Read(fd, buffer, n / 2);
-      ended_.insert(fd);
+      AddTo(ended_, fd);
       break;
     case Fault::kInterrupted:
-      got = PlatformWrapper::Read(fd, buffer, std::min<size_t>(n, 1));
+      got = PlatformWrapper::Read(fd, buffer, std::min(n, strike->moving));
       break;
   }
   Moved(Op::kRead, fd, got);
@@ -172,26 +202,26 @@ int64_t FaultPlatform::Read(int fd, void* buffer, size_t n) {
 
 int64_t FaultPlatform::Write(int fd, const void* buffer, size_t n) {
   size_t limit = SIZE_MAX;
-  const Armed* strike = Decide(Op::kWrite, PathOf(fd), &limit);
-  if (full_.count(fd) != 0) return Fail(ENOSPC);
-  if (strike == nullptr) {
+  const std::optional<Strike> strike = Decide(Op::kWrite, PathOf(fd), &limit);
+  if (InSet(full_, fd)) return Fail(ENOSPC);
+  if (!strike) {
     int64_t put = PlatformWrapper::Write(fd, buffer, std::min(n, limit));
     Moved(Op::kWrite, fd, put);
     return put;
   }
   int64_t put = 0;
-  switch (strike->plan.fault) {
+  switch (strike->fault) {
     case Fault::kError:
       return Fail(ENOSPC);
     case Fault::kNothing:
-      full_.insert(fd);
+      AddTo(full_, fd);
       return 0;
     case Fault::kShort:
       if (n / 2 > 0) put = PlatformWrapper::Write(fd, buffer, n / 2);
-      full_.insert(fd);
+      AddTo(full_, fd);
       break;
     case Fault::kInterrupted:
-      put = PlatformWrapper::Write(fd, buffer, std::min<size_t>(n, 1));
+      put = PlatformWrapper::Write(fd, buffer, std::min(n, strike->moving));
       break;
   }
   Moved(Op::kWrite, fd, put);
@@ -204,13 +234,16 @@ bool FaultPlatform::SeekStart(int fd) {
 }
 
 int FaultPlatform::Close(int fd) {
-  const Armed* strike = Decide(Op::kClose, PathOf(fd));
-  opened_.erase(fd);
-  ended_.erase(fd);
-  full_.erase(fd);
+  const std::optional<Strike> strike = Decide(Op::kClose, PathOf(fd));
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    opened_.erase(fd);
+    ended_.erase(fd);
+    full_.erase(fd);
+  }
   // The descriptor is released either way, as close(2) releases it whatever it reports.
   int result = PlatformWrapper::Close(fd);
-  if (strike != nullptr) return static_cast<int>(Fail(EIO));
+  if (strike) return static_cast<int>(Fail(EIO));
   return result;
 }
 

@@ -4,10 +4,15 @@
 // Every other call reaches the platform it wraps. A fault is armed for one operation and
 // strikes on its k-th call (counted from 1 over the calls that pass the fault's path
 // filter), on every call from the k-th on, or on the call that reaches a byte count of the
-// data moved by Read or Write.
+// data moved by Read or Write. An action can also be hooked to a call, to change the world
+// at a chosen moment of a run (edit the list while the first file is opened). Calls may come
+// from several threads at once, as a run's workers make them.
 #pragma once
 
 #include <array>
+#include <functional>
+#include <mutex>
+#include <optional>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -55,8 +60,9 @@ enum class Fault {
   // Read or Write moves nothing and returns 0: a premature end of the file (or a write that
   // makes no progress); the descriptor stays so until it is closed.
   kNothing,
-  // Read or Write moves one byte and returns 1, as a call interrupted by a signal after
-  // part of its transfer does; later calls go on as usual. Must never change a result.
+  // Read or Write moves one byte (or the plan's Moving count) and returns it, as a call
+  // interrupted by a signal after part of its transfer does; later calls go on as usual.
+  // Must never change a result.
   kInterrupted,
 };
 constexpr int kFaultCount = 4;
@@ -86,6 +92,12 @@ struct FaultPlan {
     p.atByte = bytes;
     return p;
   }
+  // kInterrupted: the call moves at most this many bytes instead of one.
+  FaultPlan Moving(size_t bytes) const {
+    FaultPlan p = *this;
+    p.moving = bytes;
+    return p;
+  }
   // Only calls on this path, or on a descriptor opened from it, count and fail.
   FaultPlan On(std::string file) const {
     FaultPlan p = *this;
@@ -103,6 +115,7 @@ struct FaultPlan {
   int64_t atByte = -1;
   // Every matching call from the k-th on fails, not only the k-th.
   bool every = false;
+  size_t moving = 1;
   // Empty: every call counts. Otherwise only calls on this path, or on a descriptor opened
   // from it (by OpenRead, or by CreateReplacement of it), count and fail; for RenameFile,
   // either name.
@@ -116,15 +129,28 @@ class FaultPlatform : public PlatformWrapper {
   // Adds a fault; several may be armed at once, on different operations or calls. A fault
   // that cannot strike the operation (FaultApplies) fails the test.
   void Arm(const FaultPlan& plan);
-  // Removes every fault and clears the call counts and the descriptors' states.
+  // Removes every fault and clears the call counts and the descriptors' states; the hooks
+  // stay.
   void Reset();
+  // Runs action right before every call of op on path (every call where path is empty),
+  // on the thread that makes the call. An action may Arm a fault.
+  void Hook(Op op, std::string path, std::function<void()> action);
 
   // The calls of an operation since the last Reset, whatever their filter.
-  int64_t Calls(Op op) const { return calls_[static_cast<size_t>(op)]; }
-  std::array<int64_t, kOpCount> AllCalls() const { return calls_; }
+  int64_t Calls(Op op) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return calls_[static_cast<size_t>(op)];
+  }
+  std::array<int64_t, kOpCount> AllCalls() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return calls_;
+  }
   // How many times an armed fault has struck since the last Reset: on one operation, or
   // on any.
-  int64_t Strikes(Op op) const { return strikes_[static_cast<size_t>(op)]; }
+  int64_t Strikes(Op op) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return strikes_[static_cast<size_t>(op)];
+  }
   int64_t Strikes() const;
 
   int OpenRead(const std::string& path, FileFacts* facts) override;
@@ -149,11 +175,19 @@ class FaultPlatform : public PlatformWrapper {
     int64_t seen = 0;   // matching calls so far
     int64_t moved = 0;  // bytes moved by matching calls (atByte plans)
   };
-  // What a call does: nothing special, or the fault of an armed plan. *limit is set for a
-  // byte plan to the bytes the call may still move before the fault (SIZE_MAX: no limit).
-  // A filter matches path, or otherPath where one is given.
-  const Armed* Decide(Op op, const std::string& path, size_t* limit = nullptr,
-                      const std::string* otherPath = nullptr);
+  // What a call does: nothing special, or the fault of an armed plan (its fault and the bytes
+  // a kInterrupted call moves). *limit is set for a byte plan to the bytes the call may still
+  // move before the fault (SIZE_MAX: no limit). A filter matches path, or otherPath where
+  // one is given. Runs the call's hooks first.
+  struct Strike {
+    Fault fault;
+    size_t moving;
+  };
+  std::optional<Strike> Decide(Op op, const std::string& path, size_t* limit = nullptr,
+                               const std::string* otherPath = nullptr);
+  void Opened(int fd, const std::string& path);
+  bool InSet(const std::set<int>& set, int fd);
+  void AddTo(std::set<int>& set, int fd);
   // The path a descriptor was opened from, or empty.
   std::string PathOf(int fd) const;
   void Moved(Op op, int fd, int64_t bytes);
@@ -161,6 +195,13 @@ class FaultPlatform : public PlatformWrapper {
   static int64_t Fail(int error);
   static bool Failed(int error);
 
+  struct HookEntry {
+    Op op;
+    std::string path;
+    std::function<void()> action;
+  };
+  std::vector<HookEntry> hooks_;
+  mutable std::mutex mutex_;  // guards everything below
   std::array<int64_t, kOpCount> calls_{};
   std::vector<Armed> armed_;
   std::array<int64_t, kOpCount> strikes_{};

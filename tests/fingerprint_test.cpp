@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "checktable/check_record.h"
+#include "fault_platform.h"
 #include "test_support.h"
 
 namespace talven::testing {
@@ -230,35 +231,6 @@ TEST_F(FingerprintTest, UnreadableFileFailsToOpen) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
-// A platform whose reads end early or fail, as a file that shrinks or a failing disk does.
-class FaultyReads : public PlatformWrapper {
- public:
-  using PlatformWrapper::PlatformWrapper;
-  int64_t Read(int fd, void* buffer, size_t n) override {
-    if (failAfter >= 0 && delivered >= failAfter) return -1;
-    if (endAfter >= 0) n = std::min<int64_t>(n, std::max<int64_t>(0, endAfter - delivered));
-    if (maxPerRead > 0) n = std::min(n, maxPerRead);
-    if (n == 0) return 0;
-    int64_t got = PlatformWrapper::Read(fd, buffer, n);
-    if (got > 0) delivered += got;
-    return got;
-  }
-  // The open's status query: a length or a time that it could not tell.
-  int OpenRead(const std::string& path, FileFacts* facts) override {
-    int fd = PlatformWrapper::OpenRead(path, facts);
-    if (fd >= 0 && facts != nullptr && failLength) facts->length = -1;
-    if (fd >= 0 && facts != nullptr && failTime) facts->timeKnown = false;
-    return fd;
-  }
-
-  int64_t delivered = 0;
-  int64_t endAfter = -1;   // the file ends after this many bytes
-  int64_t failAfter = -1;  // reads fail after this many bytes
-  size_t maxPerRead = 0;   // short reads
-  bool failLength = false;
-  bool failTime = false;
-};
-
 class FaultyFingerprintTest : public SessionTest {
  protected:
   FaultyFingerprintTest() : faulty(platform), faultySession(faulty) {
@@ -281,15 +253,15 @@ class FaultyFingerprintTest : public SessionTest {
     return code;
   }
 
-  FaultyReads faulty;
+  FaultPlatform faulty;
   Session faultySession;
   std::string bytes;
 };
 
 TEST_F(FaultyFingerprintTest, AFileThatEndsBeforeItsLengthWasNotMeasured) {
   for (int64_t end : {0, 1, 1024, 3 * 1024 + 512, 10 * 1024, 10 * 1024 + 299}) {
-    faulty.delivered = 0;
-    faulty.endAfter = end;
+    faulty.Reset();
+    faulty.Arm(FaultPlan(Op::kRead, Fault::kNothing).AtByte(end));
     CheckRecord record;
     EXPECT_EQ(Run(record), kErrGetExeInfo) << end;
     EXPECT_EQ(record.sums, nullptr);
@@ -298,7 +270,8 @@ TEST_F(FaultyFingerprintTest, AFileThatEndsBeforeItsLengthWasNotMeasured) {
 
 TEST_F(FaultyFingerprintTest, ShortReadsGiveTheSameSums) {
   for (size_t most : {1, 100, 1023, 5000}) {
-    faulty.maxPerRead = most;
+    faulty.Reset();
+    faulty.Arm(FaultPlan(Op::kRead, Fault::kInterrupted).FromCall(1).Moving(most));
     CheckRecord record;
     ASSERT_EQ(Run(record, 1000), kOk);
     EXPECT_EQ(SumsOf(record), ReferenceSums(bytes, 1000)) << most;
@@ -307,18 +280,18 @@ TEST_F(FaultyFingerprintTest, ShortReadsGiveTheSameSums) {
 
 TEST_F(FaultyFingerprintTest, FailuresReleaseTheAreaAndKeepTheDescriptor) {
   CheckRecord record;
-  faulty.failAfter = 2048;
-  faulty.maxPerRead = 1000;
+  faulty.Arm(FaultPlan(Op::kRead).AtByte(2048));
+  faulty.Arm(FaultPlan(Op::kRead, Fault::kInterrupted).FromCall(1).Moving(1000));
   EXPECT_EQ(Run(record), kErrGetExeInfo);
   EXPECT_EQ(record.sums, nullptr);
-  faulty.failAfter = -1;
-  faulty.failLength = true;
+  faulty.Reset();
+  faulty.Arm(FaultPlan(Op::kFileLength).FromCall(1));
   EXPECT_EQ(Run(record), kErrGetExeInfo);
   EXPECT_EQ(record.size, -1);
   EXPECT_EQ(record.sums, nullptr);
   // A time that cannot be read is never stored as 0.
-  faulty.failLength = false;
-  faulty.failTime = true;
+  faulty.Reset();
+  faulty.Arm(FaultPlan(Op::kLastWriteTime).FromCall(1));
   EXPECT_EQ(Run(record), kErrGetExeInfo);
   EXPECT_EQ(record.sums, nullptr);
 }

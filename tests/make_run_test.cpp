@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "checktable/check_table.h"
+#include "fault_platform.h"
 #include "test_support.h"
 #include "checktable/check_record.h"
 
@@ -241,24 +242,13 @@ TEST_F(SessionTest, RunMakeTableShowsItsErrorInTheWindow) {
   EXPECT_EQ(ReadFile(dir / "copy.ini"), "[File]\n");
 }
 
-// Adds an entry to the list while the run is on its first file.
-class EditsTheListMidRun : public PlatformWrapper {
- public:
-  EditsTheListMidRun(Platform& target, std::string settings, std::string first)
-      : PlatformWrapper(target), settings_(std::move(settings)), first_(std::move(first)) {}
-  int OpenRead(const std::string& path, FileFacts* facts) override {
-    if (path == first_) WriteFile(settings_, "[CheckFiles]\n1=a\n2=b\n");
-    return PlatformWrapper::OpenRead(path, facts);
-  }
-
- private:
-  std::string settings_, first_;
-};
-
 TEST_F(SessionTest, TheListIsReadAnewAtEachEntry) {
   WriteFile(dir / "a", "a");
   WriteFile(dir / "b", "b");
-  EditsTheListMidRun editing(platform, dir / "talven.ini", dir / "a");
+  // The entry is added while the run is on its first file.
+  FaultPlatform editing(platform);
+  editing.Hook(Op::kOpenRead, dir / "a",
+               [&] { WriteFile(dir / "talven.ini", "[CheckFiles]\n1=a\n2=b\n"); });
   Session run(editing);
   WriteFile(dir / "talven.ini", "[CheckFiles]\n1=a\n");
   std::string path = dir / "talven.ini";
@@ -267,26 +257,6 @@ TEST_F(SessionTest, TheListIsReadAnewAtEachEntry) {
   EXPECT_EQ(StoredNames(run), (std::vector<std::string>{"a", "b"}));
 }
 
-// The settings file cannot be read any more from a given moment on, as a failing disk or a
-// file replaced by a directory would have it.
-class SettingsGoesAway : public PlatformWrapper {
- public:
-  SettingsGoesAway(Platform& target, std::string settings, std::string trigger)
-      : PlatformWrapper(target), settings_(std::move(settings)), trigger_(std::move(trigger)) {}
-  int OpenRead(const std::string& path, FileFacts* facts) override {
-    if (path == trigger_) gone_ = true;
-    return PlatformWrapper::OpenRead(path, facts);
-  }
-  Presence Stamp(const std::string& path, FileStamp* stamp) override {
-    if (gone_ && path == settings_) return Presence::kFailed;
-    return PlatformWrapper::Stamp(path, stamp);
-  }
-
- private:
-  std::string settings_, trigger_;
-  bool gone_ = false;
-};
-
 TEST_F(SessionTest, ASettingsFileThatCannotBeReadStopsTheRun) {
   WriteFile(dir / "a", "a");
   WriteFile(dir / "b", "b");
@@ -294,9 +264,13 @@ TEST_F(SessionTest, ASettingsFileThatCannotBeReadStopsTheRun) {
   ASSERT_EQ(MakeCheckTable(session, nullptr), kOk);
   const std::string good = ReadFile(dir / "talven.tbl");
   // Mid-run: a list that cannot be read is no shorter list.
-  SettingsGoesAway failing(platform, dir / "talven.ini", dir / "a");
-  Session run(failing);
+  // The settings file cannot be read any more once the first file is opened, as a failing
+  // disk or a file replaced by a directory would have it.
   std::string path = dir / "talven.ini";
+  FaultPlatform failing(platform);
+  failing.Hook(Op::kOpenRead, dir / "a",
+               [&] { failing.Arm(FaultPlan(Op::kStamp).FromCall(1).On(path)); });
+  Session run(failing);
   LoadSettings(run, path.c_str());
   EXPECT_EQ(MakeCheckTable(run, nullptr), kErrSettingsFile);
   EXPECT_EQ(platform.stdoutText, "Error :" + path + "\n");

@@ -1,6 +1,7 @@
 // Runs that measure their files on worker threads against the same runs on one thread: the
 // same table and report bytes, texts, codes and states, whatever fails where in the list.
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -12,6 +13,7 @@
 #include "checktable/make_run.h"
 #include "messages/messages.h"
 #include "settings/run_settings.h"
+#include "fault_platform.h"
 #include "test_support.h"
 #include "verify/run_check.h"
 
@@ -38,36 +40,6 @@ std::string Contents(int i) {
   for (size_t k = 0; k < size; ++k) bytes[k] = static_cast<char>(i * 31 + k * 7);
   return bytes;
 }
-
-// Records which threads open files, and makes the settings file unreadable after a number of
-// status queries of it.
-class ProbePlatform : public PlatformWrapper {
- public:
-  using PlatformWrapper::PlatformWrapper;
-
-  int OpenRead(const std::string& path, FileFacts* facts) override {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (std::this_thread::get_id() != runThread) ++opensElsewhere;
-    }
-    return PlatformWrapper::OpenRead(path, facts);
-  }
-  Presence Stamp(const std::string& path, FileStamp* stamp) override {
-    if (path == settingsPath && settingsQueriesLeft >= 0 && settingsQueriesLeft-- == 0) {
-      settingsQueriesLeft = 0;
-      return Presence::kFailed;
-    }
-    return PlatformWrapper::Stamp(path, stamp);
-  }
-
-  std::thread::id runThread = std::this_thread::get_id();
-  int opensElsewhere = 0;  // guarded by mutex_ while a run goes on
-  std::string settingsPath;
-  int settingsQueriesLeft = -1;  // -1: never fails
-
- private:
-  std::mutex mutex_;
-};
 
 // Everything a run shows or leaves behind.
 struct Outcome {
@@ -97,7 +69,10 @@ class ParallelRunTest : public ::testing::Test {
   ParallelRunTest() : platform(dir.path()), probe(platform) {
     platform.utcOffset = 0;
     platform.daylightBias = 0;
-    probe.settingsPath = dir / "talven.ini";
+    // Which threads open files.
+    probe.Hook(Op::kOpenRead, "", [this] {
+      if (std::this_thread::get_id() != runThread) ++opensElsewhere;
+    });
   }
 
   // The settings file over the list of names (one a line, numbered from 1).
@@ -132,18 +107,22 @@ class ParallelRunTest : public ::testing::Test {
               int settingsQueries = -1) {
     platform.stdoutText.clear();
     platform.appBoxes.clear();
-    Session session(probe);
+    Session session(probe, platform.RecordBoxes());
     session.fingerprintWorkers = workers;
     session.exitCode = kExitPassed;
     std::string settings = dir / "talven.ini";
     LoadSettings(session, settings.c_str());
     LoadDialogSettings(session);
-    probe.settingsQueriesLeft = settingsQueries;
+    // The settings file becomes unreadable after that many status queries of it.
+    probe.Reset();
+    if (settingsQueries >= 0) {
+      probe.Arm(FaultPlan(Op::kStamp).FromCall(settingsQueries + 1).On(settings));
+    }
     Outcome out;
     int before = OpenDescriptors();
     out.code = run(session, out);
     EXPECT_EQ(OpenDescriptors(), before) << "a descriptor was left open, workers " << workers;
-    probe.settingsQueriesLeft = -1;
+    probe.Reset();
     out.stdoutText = platform.stdoutText;
     out.appBoxes = platform.appBoxes;
     out.exitCode = session.exitCode;
@@ -199,7 +178,9 @@ class ParallelRunTest : public ::testing::Test {
 
   TempDir dir;
   TestPlatform platform;
-  ProbePlatform probe;
+  FaultPlatform probe;
+  const std::thread::id runThread = std::this_thread::get_id();
+  std::atomic<int> opensElsewhere{0};
 };
 
 // A name that does not fit the name field of 22 bytes.
@@ -280,7 +261,7 @@ TEST_F(ParallelRunTest, MakingRunsMatchTheSequentialRun) {
     fs::remove_all(dir / Name(6));
   }
   // The runs with workers did measure on other threads.
-  EXPECT_GT(probe.opensElsewhere, 0);
+  EXPECT_GT(opensElsewhere, 0);
 }
 
 TEST_F(ParallelRunTest, CheckingRunsMatchTheSequentialRun) {
@@ -338,7 +319,7 @@ TEST_F(ParallelRunTest, CheckingRunsMatchTheSequentialRun) {
     }
     fs::remove_all(dir / Name(7));
   }
-  EXPECT_GT(probe.opensElsewhere, 0);
+  EXPECT_GT(opensElsewhere, 0);
 }
 
 TEST(FingerprintWorkersTest, EnvironmentThenProcessorsAtMostEight) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "messages/messages.h"
+#include "fault_platform.h"
 #include "test_support.h"
 #include "verify/run_check.h"
 #include "verify/report.h"
@@ -230,30 +231,6 @@ TEST_F(ReportTest, ANewReportReplacesTheOldOnlyWhenWrittenInFull) {
   EXPECT_EQ(TemporaryFilesIn(dir.path()), std::vector<std::string>{});
 }
 
-// Writes that fail after a number of bytes, and a close that fails, as a full disk gives.
-class FailingOutput : public PlatformWrapper {
- public:
-  using PlatformWrapper::PlatformWrapper;
-  int64_t Write(int fd, const void* buffer, size_t n) override {
-    if (written >= limit) return -1;
-    size_t allowed = std::min<size_t>(n, static_cast<size_t>(limit - written));
-    int64_t put = PlatformWrapper::Write(fd, buffer, allowed);
-    if (put > 0) written += put;
-    return put;
-  }
-  int Close(int fd) override {
-    int result = PlatformWrapper::Close(fd);
-    return failClose ? -1 : result;
-  }
-  bool RenameFile(const std::string& from, const std::string& to) override {
-    return failRename ? false : PlatformWrapper::RenameFile(from, to);
-  }
-  int64_t written = 0;
-  int64_t limit = INT64_MAX;
-  bool failClose = false;
-  bool failRename = false;
-};
-
 TEST_F(ReportTest, AReportNotWrittenInFullIsCodeSevenAndKeepsTheOldOne) {
   Settings(22);
   WriteFile(dir / "check.tbl", "earlier");
@@ -265,11 +242,14 @@ TEST_F(ReportTest, AReportNotWrittenInFullIsCodeSevenAndKeepsTheOldOne) {
                {100, false, false},
                {INT64_MAX, true, false},
                {INT64_MAX, false, true}};
+  // Writes that fail after a number of bytes, and a close or a rename that fails, as a full
+  // disk gives.
+  const std::string report = dir / "check.tbl";
   for (const Case& c : cases) {
-    FailingOutput failing(platform);
-    failing.limit = c.limit;
-    failing.failClose = c.failClose;
-    failing.failRename = c.failRename;
+    FaultPlatform failing(platform);
+    if (c.limit != INT64_MAX) failing.Arm(FaultPlan(Op::kWrite).AtByte(c.limit).On(report));
+    if (c.failClose) failing.Arm(FaultPlan(Op::kClose).On(report));
+    if (c.failRename) failing.Arm(FaultPlan(Op::kRenameFile).On(report));
     Session run(failing);
     std::string path = dir / "talven.ini";
     LoadSettings(run, path.c_str());
