@@ -28,7 +28,7 @@
 #include "app/session.h"
 #include "checktable/check_record.h"
 #include "checktable/make_run.h"
-#include "platform/posix_platform.h"
+#include "platform/platform.h"
 #include "settings/run_settings.h"
 #include "verify/run_check.h"
 
@@ -109,7 +109,8 @@ const std::string& CachedFile(int16_t blockSize) {
 
 void BM_ReadOnly(benchmark::State& state) {
   const std::string& path = CachedFile(static_cast<int16_t>(state.range(0)));
-  PosixPlatform platform;
+  std::unique_ptr<Platform> platformOwner = CreateNativePlatform();
+  Platform& platform = *platformOwner;
   std::vector<uint8_t> buffer(1 << 20);
   int64_t total = 0;
   for (auto _ : state) {
@@ -128,7 +129,8 @@ BENCHMARK(BM_ReadOnly)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond)->Min
 void BM_FingerprintFile(benchmark::State& state) {
   const auto blockSize = static_cast<int16_t>(state.range(0));
   const std::string& path = CachedFile(blockSize);
-  PosixPlatform platform;
+  std::unique_ptr<Platform> platformOwner = CreateNativePlatform();
+  Platform& platform = *platformOwner;
   Session session(platform);
   session.settings.LocalFileTime = 1;
   CheckRecord& record = session.makingRecord;
@@ -198,7 +200,8 @@ std::string ListSettings(int count) {
 // One making run as the command line does it: settings loaded by a fresh session, then
 // the table written.
 ErrorCode MakeTable(const std::string& settings) {
-  PosixPlatform platform;
+  std::unique_ptr<Platform> platformOwner = CreateNativePlatform();
+  Platform& platform = *platformOwner;
   Session session(platform);
   LoadSettings(session, settings.c_str());
   return MakeCheckTable(session, nullptr);
@@ -232,7 +235,8 @@ void BM_RunCheck(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    PosixPlatform platform;
+    std::unique_ptr<Platform> platformOwner = CreateNativePlatform();
+    Platform& platform = *platformOwner;
     Session session(platform);
     LoadSettings(session, settings.c_str());
     session.exitCode = kExitPassed;

@@ -170,7 +170,7 @@ Presence MemoryPlatform::Stamp(const std::string& path, FileStamp* stamp) {
   return Presence::kFound;
 }
 
-bool MemoryPlatform::ReplaceFile(const std::string& path, const std::string& contents,
+bool MemoryPlatform::ReplaceWholeFile(const std::string& path, const std::string& contents,
                                  const std::string& modeFrom) {
   auto source = files_.find(modeFrom);
   if (source == files_.end() || path.empty() || path.back() == '/') return false;

@@ -45,7 +45,6 @@ class MemoryPlatform : public Platform {
 
   // What the program showed and started, in order.
   std::string stdoutText;
-  std::vector<std::string> appBoxes;
   std::vector<std::string> startedPrograms;
   // The component's calls: "Begin <name> <mode>", "End", "Release".
   std::shared_ptr<std::vector<std::string>> componentCalls =
@@ -61,7 +60,7 @@ class MemoryPlatform : public Platform {
   void Unlink(const std::string& path) override;
   bool ReadWholeFile(const std::string& path, std::string* contents) override;
   Presence Stamp(const std::string& path, FileStamp* stamp) override;
-  bool ReplaceFile(const std::string& path, const std::string& contents,
+  bool ReplaceWholeFile(const std::string& path, const std::string& contents,
                    const std::string& modeFrom) override;
   std::string CurrentDirectory() override { return currentDirectory; }
   std::string ProgramPath() override { return programPath; }
@@ -77,7 +76,6 @@ class MemoryPlatform : public Platform {
   std::unique_ptr<CheckRunComponent> CreateCheckRunComponent() override;
   bool JapaneseUser() override { return japanese; }
   void WriteStdout(const std::string& text) override { stdoutText += text; }
-  void AppMessageBox(const std::string& text) override { appBoxes.push_back(text); }
 
  private:
   // One file. Descriptors and names share it, so that a file renamed or unlinked while

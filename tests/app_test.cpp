@@ -99,11 +99,15 @@ TEST(CommandLineTest, EveryFlagResetsThePendingValue) {
 
 // A whole window-less run in a fresh session over the platform, as a new process makes it;
 // its exit code.
-int RunApp(Platform& platform, const std::vector<std::string>& arguments) {
-  Session fresh(platform);
+int RunApp(Platform& platform, const std::vector<std::string>& arguments,
+           AppMessageBox box = {}) {
+  Session fresh(platform, std::move(box));
   CTALVENApp app(fresh, nullptr);
   app.InitInstance(arguments);
   return app.ExitInstance();
+}
+int RunApp(TestPlatform& platform, const std::vector<std::string>& arguments) {
+  return RunApp(platform, arguments, platform.RecordBoxes());
 }
 
 // Records the dialog runs that the application asks for.

@@ -200,10 +200,11 @@ TEST(SampleComponent, LoadedOnlyFromItsFixedAbsolutePath) {
       {dir.path(), false},
   };
   for (const auto& c : cases) {
-    PosixPlatformOptions options;
+    NativePlatformOptions options;
     options.componentLibrary = c.path;
     options.guardDirectory = dir.path();
-    PosixPlatform posix(options);
+    std::unique_ptr<Platform> posixOwner = CreateNativePlatform(options);
+    Platform& posix = *posixOwner;
     std::unique_ptr<CheckRunComponent> component = posix.CreateCheckRunComponent();
     EXPECT_EQ(component != nullptr, c.created) << c.path;
     if (component) {
@@ -218,10 +219,11 @@ TEST_F(ComponentTest, RunWithTheRealLibraryOrWithoutIt) {
   ASSERT_EQ(without.code, kOk);
   for (std::string library : {std::string(TALVEN_SAMPLE_COMPONENT), dir / "missing.so"}) {
     SCOPED_TRACE(library);
-    PosixPlatformOptions options;
+    NativePlatformOptions options;
     options.componentLibrary = library;
     options.guardDirectory = dir.path();
-    PosixPlatform posix(options);
+    std::unique_ptr<Platform> posixOwner = CreateNativePlatform(options);
+    Platform& posix = *posixOwner;
     int created = 0;
     platform.componentFactory = [&] {
       auto component = posix.CreateCheckRunComponent();

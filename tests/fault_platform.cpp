@@ -13,7 +13,7 @@ const char* OpName(Op op) {
       "OpenRead",    "CreateReplacement", "RenameFile",    "Read",
       "Write",       "SeekStart",         "Close",         "Unlink",
       "FileLength",  "LastWriteTime",     "ReadWholeFile", "Stamp",
-      "ReplaceFile", "CurrentDirectory",  "ProgramPath",   "TakeGuard",
+      "ReplaceWholeFile", "CurrentDirectory",  "ProgramPath",   "TakeGuard",
   };
   return kNames[static_cast<size_t>(op)];
 }
@@ -232,10 +232,10 @@ Presence FaultPlatform::Stamp(const std::string& path, FileStamp* stamp) {
   return PlatformWrapper::Stamp(path, stamp);
 }
 
-bool FaultPlatform::ReplaceFile(const std::string& path, const std::string& contents,
+bool FaultPlatform::ReplaceWholeFile(const std::string& path, const std::string& contents,
                                 const std::string& modeFrom) {
   if (Decide(Op::kReplaceFile, path)) return Failed(ENOSPC);
-  return PlatformWrapper::ReplaceFile(path, contents, modeFrom);
+  return PlatformWrapper::ReplaceWholeFile(path, contents, modeFrom);
 }
 
 std::string FaultPlatform::CurrentDirectory() {

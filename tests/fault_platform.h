@@ -137,7 +137,7 @@ class FaultPlatform : public PlatformWrapper {
   void Unlink(const std::string& path) override;
   bool ReadWholeFile(const std::string& path, std::string* contents) override;
   Presence Stamp(const std::string& path, FileStamp* stamp) override;
-  bool ReplaceFile(const std::string& path, const std::string& contents,
+  bool ReplaceWholeFile(const std::string& path, const std::string& contents,
                    const std::string& modeFrom) override;
   std::string CurrentDirectory() override;
   std::string ProgramPath() override;

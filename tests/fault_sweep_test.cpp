@@ -137,7 +137,7 @@ class FaultSweepTest : public ::testing::Test {
     Session texts(platform);
     for (const std::string& line : Lines(text)) {
       for (ErrorCode code = 1; code <= kErrNameTooLong; ++code) {
-        if (line == ToDisplay(texts, LoadString(texts, 3000 + code))) return code;
+        if (line == ToDisplay(texts, LoadMessage(texts, 3000 + code))) return code;
       }
     }
     return kOk;
@@ -284,7 +284,7 @@ class FaultSweepTest : public ::testing::Test {
       problems.push_back("an error, but exit code " + std::to_string(o.exitCode));
     }
     Session texts(platform);
-    if (o.stdoutText.find(LoadString(texts, 1007)) != std::string::npos) {
+    if (o.stdoutText.find(LoadMessage(texts, 1007)) != std::string::npos) {
       problems.push_back("an error, but a verdict was printed");
     }
     if (o.runState >= 100 && o.runState != o.code * 100) {
@@ -299,7 +299,7 @@ class FaultSweepTest : public ::testing::Test {
       return problems;
     }
     std::vector<std::string> got = Lines(text), want = Lines(cleanText);
-    const std::string total = LoadString(texts, 1026) + ErrorText(texts, o.code);
+    const std::string total = LoadMessage(texts, 1026) + ErrorText(texts, o.code);
     bool fits = got.size() >= 2 && got.size() <= want.size() && got.back() == total &&
                 got[got.size() - 2] == want[want.size() - 2] &&
                 std::equal(got.begin(), got.end() - 2, want.begin());

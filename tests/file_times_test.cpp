@@ -187,7 +187,8 @@ TEST(DaylightBias, RealZonesThroughThePosixPlatform) {
       {"LHST-10:30LHDT-11,M10.1.0,M4.1.0", 30},
       {"AAA0BBB-13,M3.2.0,M11.1.0", 780},
   };
-  PosixPlatform posix;
+  std::unique_ptr<Platform> posixOwner = CreateNativePlatform();
+  Platform& posix = *posixOwner;
   for (const auto& c : cases) {
     ZoneScope zone(c.zone);
     EXPECT_EQ(posix.DaylightBiasMinutes(), c.bias) << c.zone;
@@ -196,9 +197,10 @@ TEST(DaylightBias, RealZonesThroughThePosixPlatform) {
 
 TEST(DaylightBias, StepFiveDecidesInAZoneWithABiasAbove720Minutes) {
   TempDir dir;
-  PosixPlatformOptions options;
+  NativePlatformOptions options;
   options.guardDirectory = dir.path();
-  PosixPlatform posix(options);
+  std::unique_ptr<Platform> posixOwner = CreateNativePlatform(options);
+  Platform& posix = *posixOwner;
   Session session(posix);
   const FileTime base = Utc(2012, 6, 4, 12);
   {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/app.h"
-#include "platform/posix_platform.h"
+#include "platform/platform.h"
 #include "test_support.h"
 
 namespace talven::testing {
@@ -167,9 +167,10 @@ TEST_F(MakeCliTest, FailurePrintsThePathThenTheMessageAndEnds253) {
 
 TEST_F(MakeCliTest, SecondInstanceIsRefusedWhileTheFirstHoldsTheGuard) {
   WriteFile(dir / "talven.ini", "[CheckFiles]\n1=data/values.txt\n");
-  PosixPlatformOptions options;
+  NativePlatformOptions options;
   options.guardDirectory = dir / "run";
-  PosixPlatform first(options);
+  std::unique_ptr<Platform> firstOwner = CreateNativePlatform(options);
+  Platform& first = *firstOwner;
   bool held = false;
   std::unique_ptr<NamedGuard> guard = first.TakeGuard(kInstanceGuard, &held);
   ASSERT_NE(guard, nullptr);
@@ -179,7 +180,7 @@ TEST_F(MakeCliTest, SecondInstanceIsRefusedWhileTheFirstHoldsTheGuard) {
   EXPECT_EQ(o.out, "This Application is already invoked.\n");
   EXPECT_FALSE(FileExists(dir / "talven.tbl"));
   // The first instance is undisturbed and still holds its guard.
-  EXPECT_TRUE(PosixPlatform(options).GuardHeldElsewhere(kInstanceGuard));
+  EXPECT_TRUE(CreateNativePlatform(options)->GuardHeldElsewhere(kInstanceGuard));
 
   guard.reset();
   o = RunTalven({"-MAKE", "-INI", "talven.ini"}, dir.path(), dir / "run");

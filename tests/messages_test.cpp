@@ -233,7 +233,7 @@ TEST_F(SessionTest, FormattedStatusTextStaysWithin305Bytes) {
     if (japanese) UseJapanese();
     for (int id : {1005, 1006, 1010}) {
       ComposedText text = FormatString(session, id, &huge, kMaxStatusText);
-      std::string loaded = LoadString(session, id);
+      std::string loaded = LoadMessage(session, id);
       bool hasInsert = loaded.find("%s") != std::string::npos;
       EXPECT_EQ(text.bytes.size(), hasInsert ? kMaxStatusText : loaded.size()) << id;
       EXPECT_TRUE(IsValidUtf8(text.display)) << id;

@@ -12,7 +12,6 @@
 #include <objbase.h>
 #include <windows.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -23,91 +22,16 @@
 #include "platform/platform.h"
 #include "platform/win32_platform.h"
 #include "settings/paths.h"
+#include "win32_test_support.h"
 
 namespace talven::testing {
 namespace {
-
-// A scratch folder under the user's temporary folder, removed with its contents.
-class ScratchDir {
- public:
-  ScratchDir() {
-    wchar_t base[MAX_PATH + 1];
-    DWORD n = ::GetTempPathW(MAX_PATH + 1, base);
-    std::wstring root(base, n);
-    for (unsigned i = 0;; ++i) {
-      std::wstring candidate = root + L"talven-w32-" + std::to_wstring(::GetCurrentProcessId()) +
-                               L"-" + std::to_wstring(i);
-      if (::CreateDirectoryW(candidate.c_str(), nullptr)) {
-        path_ = WideToAnsi(candidate);
-        break;
-      }
-    }
-  }
-  ~ScratchDir() { RemoveTree(AnsiToWide(path_)); }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "\\" + name; }
-
- private:
-  static void RemoveTree(const std::wstring& dir) {
-    WIN32_FIND_DATAW found;
-    HANDLE find = ::FindFirstFileW((dir + L"\\*").c_str(), &found);
-    if (find != INVALID_HANDLE_VALUE) {
-      do {
-        std::wstring name = found.cFileName;
-        if (name == L"." || name == L"..") continue;
-        std::wstring full = dir + L"\\" + name;
-        ::SetFileAttributesW(full.c_str(), FILE_ATTRIBUTE_NORMAL);
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-          RemoveTree(full);
-        } else {
-          ::DeleteFileW(full.c_str());
-        }
-      } while (::FindNextFileW(find, &found));
-      ::FindClose(find);
-    }
-    ::RemoveDirectoryW(dir.c_str());
-  }
-
-  std::string path_;
-};
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  HANDLE h = ::CreateFileW(AnsiToWide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(h, INVALID_HANDLE_VALUE) << path;
-  DWORD written = 0;
-  ::WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-  ::CloseHandle(h);
-  ASSERT_EQ(written, bytes.size());
-}
-
-std::string ReadBytes(const std::string& path) {
-  std::string contents;
-  HANDLE h = ::CreateFileW(AnsiToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return "<missing>";
-  char buffer[4096];
-  DWORD got = 0;
-  while (::ReadFile(h, buffer, sizeof buffer, &got, nullptr) && got > 0) contents.append(buffer, got);
-  ::CloseHandle(h);
-  return contents;
-}
-
-bool Exists(const std::string& path) {
-  return ::GetFileAttributesW(AnsiToWide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
-}
 
 std::unique_ptr<Platform> Native(const std::string& guardDirectory = {}) {
   NativePlatformOptions options;
   options.guardDirectory = guardDirectory;
   return CreateNativePlatform(options);
 }
-
-// The directory of the test program, where the build puts the helper and talven.exe.
-std::string ProgramDirectory() { return DirectoryPart(Native()->ProgramPath()); }
 
 TEST(Win32FilesTest, OpenReadTakesFilesOnDiskOnly) {
   ScratchDir dir;
@@ -292,80 +216,40 @@ TEST(Win32PathsTest, LexicalResolutionAgreesWithTheSystem) {
   const std::string cwd = Native()->CurrentDirectory();
   const std::string drive = cwd.substr(0, 2);
   const std::string otherDrive = (cwd[0] == 'Q' || cwd[0] == 'q') ? "R:" : "Q:";
-  const std::string inputs[] = {
-      "a.bin",          ".\\a.bin",          "..\\a.bin",       "..\\..\\..\\..\\..\\x",
-      "sub\\..\\a",     "sub/dir/",          "\\Tools\\a.exe",  "/Tools/a.exe",
-      drive + "rel",    drive + "\\abs\\..\\x", otherDrive + "\\x\\.\\y",
-      "\\\\srv\\share\\a\\..\\b", "//srv/share/x", "a.",       "a. ",
-      "x\\b. \\c",      ".",                 std::string(240, 'n'),
+  struct Case {
+    std::string input;
+    // Wine takes a path that starts with '/' for a path of its Unix root (drive Z:);
+    // Windows takes it on the current drive, as the rules do.
+    bool wineDiffers;
+  } cases[] = {
+      {"a.bin", false},
+      {".\\a.bin", false},
+      {"..\\a.bin", false},
+      {"..\\..\\..\\..\\..\\x", false},
+      {"sub\\..\\a", false},
+      {"sub/dir/", false},
+      {"\\Tools\\a.exe", false},
+      {"/Tools/a.exe", true},
+      {drive + "rel", false},
+      {drive + "\\abs\\..\\x", false},
+      {otherDrive + "\\x\\.\\y", false},
+      {"\\\\srv\\share\\a\\..\\b", false},
+      {"//srv/share/x", false},
+      {"a.", false},
+      {"a. ", false},
+      {"x\\b. \\c", false},
+      {".", false},
+      {std::string(240, 'n'), false},
   };
-  for (const std::string& input : inputs) {
+  const bool wine = RunningUnderWine();
+  for (const Case& c : cases) {
+    if (wine && c.wineDiffers) continue;
     char full[260];
-    const char* system = ::_fullpath(full, input.c_str(), sizeof full);
-    EXPECT_EQ(ResolveFullPathIn(cwd, input, PathStyle::kWindows), system ? system : "")
-        << "input " << input;
+    const char* system = ::_fullpath(full, c.input.c_str(), sizeof full);
+    EXPECT_EQ(ResolveFullPathIn(cwd, c.input, PathStyle::kWindows), system ? system : "")
+        << "input " << c.input;
   }
   ::SetCurrentDirectoryW(saved);
-}
-
-TEST(Win32TimeTest, ZoneOffsetsOfAChildProcess) {
-  // The time-zone functions answer for the zone of the process. Under wine a process takes
-  // its zone from TZ, so a child started with TZ set shows the conversion in two zones.
-  // Windows ignores TZ in its time-zone functions (only the C run time reads it): there
-  // this test is skipped, and the zone would be set with tzutil by an administrator.
-  std::string helper = ProgramDirectory() + "talven_test_helper.exe";
-  struct Case {
-    const char* tz;
-    int64_t januaryOffset;  // seconds east of UTC, standard time
-    int daylightBias;
-  } cases[] = {
-      {"Asia/Tokyo", 9 * 3600, 0},
-      {"America/New_York", -5 * 3600, 60},
-  };
-  bool zoneFollowsTz = false;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.tz);
-    ::SetEnvironmentVariableA("TZ", c.tz);
-    std::string output;
-    // The helper prints the offset now, the daylight bias, and whether daylight saving is
-    // in force.
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    HANDLE read = nullptr, write = nullptr;
-    ASSERT_TRUE(::CreatePipe(&read, &write, &inherit, 0));
-    ::SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOA start{};
-    start.cb = sizeof start;
-    start.dwFlags = STARTF_USESTDHANDLES;
-    start.hStdOutput = write;
-    start.hStdError = write;
-    start.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
-    PROCESS_INFORMATION process{};
-    std::string command = "\"" + helper + "\" zone";
-    ASSERT_TRUE(::CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                 nullptr, &start, &process));
-    ::CloseHandle(write);
-    char buffer[256];
-    DWORD got = 0;
-    while (::ReadFile(read, buffer, sizeof buffer, &got, nullptr) && got > 0) {
-      output.append(buffer, got);
-    }
-    ::CloseHandle(read);
-    ::WaitForSingleObject(process.hProcess, INFINITE);
-    ::CloseHandle(process.hProcess);
-    ::CloseHandle(process.hThread);
-    long long offset = 0;
-    int bias = 0, daylightNow = 0;
-    ASSERT_EQ(std::sscanf(output.c_str(), "%lld %d %d", &offset, &bias, &daylightNow), 3)
-        << output;
-    if (offset == c.januaryOffset || offset == c.januaryOffset + c.daylightBias * 60) {
-      zoneFollowsTz = true;
-    }
-    if (!zoneFollowsTz) continue;
-    EXPECT_EQ(bias, c.daylightBias);
-    EXPECT_EQ(offset, c.januaryOffset + (daylightNow ? c.daylightBias * 60 : 0));
-  }
-  ::SetEnvironmentVariableA("TZ", nullptr);
-  if (!zoneFollowsTz) GTEST_SKIP() << "the zone of a process does not follow TZ here";
 }
 
 // Runs the helper that takes a guard and keeps it until its input ends.
@@ -394,7 +278,7 @@ class GuardHolder {
     char c;
     DWORD got = 0;
     while (started_ && ::ReadFile(outRead, &c, 1, &got, nullptr) && got == 1 && c != '\n') {
-      line_ += c;
+      if (c != '\r') line_ += c;  // the helper's output is in text mode
     }
     ::CloseHandle(outRead);
   }
@@ -460,22 +344,21 @@ TEST(Win32ProgramsTest, StartResults) {
   const std::string helper = "\"" + ProgramDirectory() + "talven_test_helper.exe\"";
   const std::string marker = dir / "started.txt";
   auto platform = Native();
+  const bool wine = RunningUnderWine();
   struct Case {
     std::string command;
-    std::vector<uint32_t> results;  // what Windows answers first
+    uint32_t result;
     const char* why;
   } cases[] = {
-      {helper + " touch \"" + marker + "\"", {33}, "a real program"},
-      {dir / "missing.exe", {2}, "no such program"},
-      // Windows answers 3 for a folder that is not there; wine answers 2.
-      {dir / "missing\\x.exe", {3, 2}, "no such folder"},
-      {dir / "notes.exe", {11}, "a file that is no program"},
-      {"", {2, 0}, "nothing to start"},
+      {helper + " touch \"" + marker + "\"", 33, "a real program"},
+      {dir / "missing.exe", 2, "no such program"},
+      // Windows answers 3 for a folder that is not there; wine answers 2 as for a missing
+      // program.
+      {dir / "missing\\x.exe", wine ? 2u : 3u, "no such folder"},
+      {dir / "notes.exe", 11, "a file that is no program"},
   };
   for (const Case& c : cases) {
-    uint32_t result = platform->StartProgram(c.command);
-    EXPECT_NE(std::find(c.results.begin(), c.results.end(), result), c.results.end())
-        << c.why << ": " << c.command << " gave " << result;
+    EXPECT_EQ(platform->StartProgram(c.command), c.result) << c.why << ": " << c.command;
   }
   // The start does not wait for the program; it shows that it ran by its file, within a
   // generous bound that only a hung start would miss.

@@ -32,9 +32,9 @@ int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "zone") == 0) {
     std::unique_ptr<talven::Platform> platform = talven::CreateNativePlatform();
     TIME_ZONE_INFORMATION zone{};
-    bool daylight = ::GetTimeZoneInformation(&zone) == TIME_ZONE_ID_DAYLIGHT;
+    bool inDaylight = ::GetTimeZoneInformation(&zone) == TIME_ZONE_ID_DAYLIGHT;
     std::printf("%lld %d %d\n", static_cast<long long>(platform->UtcOffsetNow()),
-                platform->DaylightBiasMinutes(), daylight ? 1 : 0);
+                platform->DaylightBiasMinutes(), inDaylight ? 1 : 0);
     return 0;
   }
   if (argc == 3 && std::strcmp(argv[1], "touch") == 0) {

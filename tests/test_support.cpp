@@ -17,8 +17,8 @@ namespace {
 
 int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }
 
-PosixPlatformOptions OptionsFor(const std::string& scratch) {
-  PosixPlatformOptions options;
+NativePlatformOptions OptionsFor(const std::string& scratch) {
+  NativePlatformOptions options;
   options.guardDirectory = scratch;
   return options;
 }
@@ -99,7 +99,7 @@ int OpenDescriptorCount() {
 }
 
 TestPlatform::TestPlatform(const std::string& scratch)
-    : PlatformWrapper(real_), real_(OptionsFor(scratch + "/.guards")) {
+    : RealPlatformHolder(OptionsFor(scratch + "/.guards")), PlatformWrapper(*realOwner) {
   ::mkdir((scratch + "/.guards").c_str(), 0700);
 }
 

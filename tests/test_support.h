@@ -14,7 +14,7 @@
 
 #include "app/session.h"
 #include "messages/window.h"
-#include "platform/posix_platform.h"
+#include "platform/platform.h"
 
 namespace talven::testing {
 
@@ -60,21 +60,27 @@ int OpenDescriptorCount();
 // system directories, the program's own path, the clock and zone, the guard directory,
 // the component, and standard output and the application's message box, which are
 // recorded instead of shown.
-class TestPlatform : public PlatformWrapper {
+// Holds the real platform so that it exists before the wrapper that forwards to it.
+struct RealPlatformHolder {
+  explicit RealPlatformHolder(const NativePlatformOptions& options)
+      : realOwner(CreateNativePlatform(options)) {}
+  std::unique_ptr<Platform> realOwner;
+};
+
+class TestPlatform : private RealPlatformHolder, public PlatformWrapper {
  public:
   explicit TestPlatform(const std::string& scratch);
 
   std::string ProgramPath() override { return programPath; }
   std::string WindowsDirectory() override { return windowsDirectory; }
   std::string SystemDirectory() override { return systemDirectory; }
-  int64_t UtcOffsetNow() override { return utcOffset ? *utcOffset : real_.UtcOffsetNow(); }
+  int64_t UtcOffsetNow() override { return utcOffset ? *utcOffset : realOwner->UtcOffsetNow(); }
   int DaylightBiasMinutes() override {
-    return daylightBias ? *daylightBias : real_.DaylightBiasMinutes();
+    return daylightBias ? *daylightBias : realOwner->DaylightBiasMinutes();
   }
   LocalDateTime LocalNow() override { return localNow; }
   bool JapaneseUser() override { return japanese; }
   void WriteStdout(const std::string& text) override { stdoutText += text; }
-  void AppMessageBox(const std::string& text) override { appBoxes.push_back(text); }
   std::unique_ptr<CheckRunComponent> CreateCheckRunComponent() override {
     return componentFactory ? componentFactory() : nullptr;
   }
@@ -89,12 +95,13 @@ class TestPlatform : public PlatformWrapper {
   std::function<std::unique_ptr<CheckRunComponent>()> componentFactory;
 
   std::string stdoutText;
+  // The application's message boxes of the sessions made with RecordBoxes().
   std::vector<std::string> appBoxes;
+  AppMessageBox RecordBoxes() {
+    return [this](const std::string& text) { appBoxes.push_back(text); };
+  }
 
-  PosixPlatform& real() { return real_; }
-
- private:
-  PosixPlatform real_;
+  Platform& real() { return *realOwner; }
 };
 
 // A window that records what is shown in it.
@@ -104,7 +111,7 @@ class RecordingWindow : public Window {
     texts[control] = text;
     history.emplace_back(control, text);
   }
-  void MessageBox(const std::string& text) override { boxes.push_back(text); }
+  void ShowMessageBox(const std::string& text) override { boxes.push_back(text); }
 
   std::map<int, std::string> texts;
   std::vector<std::pair<int, std::string>> history;
@@ -114,7 +121,7 @@ class RecordingWindow : public Window {
 // A scratch directory with a TestPlatform and a fresh Session over it.
 class SessionTest : public ::testing::Test {
  protected:
-  SessionTest() : platform(dir.path()), session(platform) {}
+  SessionTest() : platform(dir.path()), session(platform, platform.RecordBoxes()) {}
 
   // Writes the settings file (name relative to the scratch directory) and loads it.
   void LoadSettingsText(const std::string& text, const std::string& name = "talven.ini");

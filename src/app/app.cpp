@@ -39,15 +39,15 @@ bool LooksLikeFlag(const std::string& arg, PathStyle style) {
 // command that shows it (there is no button to press).
 std::string CheckSummaryText(Session& session, const CheckSummary& summary) {
   std::string text =
-      ToDisplay(session, LoadString(session, 1007) +
-                             LoadString(session, session.runContext.runState == 0 ? 1008 : 1009)) +
+      ToDisplay(session, LoadMessage(session, 1007) +
+                             LoadMessage(session, session.runContext.runState == 0 ? 1008 : 1009)) +
       "\n";
   for (const CheckedFile& file : summary.differing) {
     std::string what;
     for (auto [differs, id] : {std::pair{file.size, 1034}, {file.time, 1035}, {file.sums, 1036}}) {
       if (!differs) continue;
       if (!what.empty()) what += ", ";
-      what += ToDisplay(session, LoadString(session, id));
+      what += ToDisplay(session, LoadMessage(session, id));
     }
     std::string insert = file.name + " (" + what + ")";
     text += FormatString(session, 1033, &insert, kMaxStatusText).display + "\n";

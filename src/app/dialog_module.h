@@ -41,7 +41,7 @@ class DialogModule : public DialogRunner {
   // True once the module is loaded and of this build; loads it if need be.
   bool Available();
   void RunDialog(Session& session, const std::string& settingsArgument) override;
-  void MessageBox(const std::string& utf8Text);
+  void ShowMessageBox(const std::string& utf8Text);
 
  private:
   std::string programPath_;

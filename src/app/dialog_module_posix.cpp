@@ -57,7 +57,7 @@ void DialogModule::RunDialog(Session& session, const std::string& settingsArgume
                                fixedPath_ + "; use -MAKE or -VERIFY to run without a window.\n");
 }
 
-void DialogModule::MessageBox(const std::string& utf8Text) {
+void DialogModule::ShowMessageBox(const std::string& utf8Text) {
   if (Available()) messageBox_(utf8Text.c_str(), &argc_, argv_);
 }
 

@@ -16,7 +16,7 @@
 #include "app/dialog_module.h"
 #include "app/session.h"
 #include "checktable/fingerprint_pipeline.h"
-#include "platform/posix_platform.h"
+#include "platform/platform.h"
 #include "ui/display.h"
 
 namespace {
@@ -66,19 +66,19 @@ int main(int argc, char** argv) {
     return PrintAndEnd("talven " TALVEN_VERSION "\n");
   }
 
-  talven::PosixPlatformOptions options;
+  talven::NativePlatformOptions options;
   options.componentLibrary = TALVEN_COMPONENT_PATH;
-  talven::PosixPlatform platform(options);
-  talven::Session session(platform);
+  std::unique_ptr<talven::Platform> platform = talven::CreateNativePlatform(options);
+  talven::Session session(*platform);
   session.fingerprintWorkers =
-      talven::FingerprintWorkersFor(std::getenv("TALVEN_THREADS"), platform.UsableProcessors());
+      talven::FingerprintWorkersFor(std::getenv("TALVEN_THREADS"), platform->UsableProcessors());
 
-  talven::DialogModule module(platform.ProgramPath(), TALVEN_DIALOG_MODULE_PATH, argc, argv);
+  talven::DialogModule module(platform->ProgramPath(), TALVEN_DIALOG_MODULE_PATH, argc, argv);
   const bool display = talven::DisplayAvailable();
   // The application's own boxes (errors of a window-less run, a refused second instance)
   // appear only where a person can see them; on standard output they appear in any case.
   if (talven::VisibleDisplayAvailable()) {
-    platform.SetAppMessageBox([&module](const std::string& text) { module.MessageBox(text); });
+    session.appMessageBox = [&module](const std::string& text) { module.ShowMessageBox(text); };
   }
 
   // Without a display the application says on standard output that the dialog cannot be

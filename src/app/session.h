@@ -2,6 +2,7 @@
 // a fresh one for each case.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,11 +32,15 @@ struct ViewerLaunch {
   uint16_t result = 0;
 };
 
+// Shows the application's own message box (exclamation icon, OK button); text is UTF-8.
+using AppMessageBox = std::function<void(const std::string&)>;
+
 struct Session {
-  explicit Session(Platform& p)
+  explicit Session(Platform& p, AppMessageBox box = {})
       : platform(p),
         language(p.JapaneseUser() ? Language::kJapanese : Language::kEnglish),
-        profiles(p) {}
+        profiles(p),
+        appMessageBox(std::move(box)) {}
 
   Platform& platform;
   Language language;
@@ -45,6 +50,8 @@ struct Session {
   // The application's members that the runs read and write.
   std::string plainParameter;
   int exitCode = kExitNoCheck;
+  // Where the application's message box appears; empty where no display is available.
+  AppMessageBox appMessageBox;
   // Whether a message without a window also appears in the application's message box
   // (after standard output). A run made for scripts shows none, so nothing waits on a click.
   bool windowlessBoxes = true;

@@ -19,7 +19,7 @@
 #include <QMessageBox>
 #include <QString>
 
-#include "platform/posix_platform.h"
+#include "platform/platform.h"
 #include "ui/report_view.h"
 #include "ui/viewer_launch.h"
 
@@ -59,7 +59,10 @@ int main(int argc, char** argv) {
   // --version only as the first argument, before anything else is looked at.
   if (argc > 1 && std::string(argv[1]) == "--version") return PrintAndEnd(kVersion);
   using Action = talven::ViewPlan::Action;
-  talven::ViewPlan plan = talven::PlanView(std::vector<std::string>(argv + 1, argv + argc));
+  std::unique_ptr<talven::Platform> platformOwner = talven::CreateNativePlatform();
+  talven::Platform& platform = *platformOwner;
+  talven::ViewPlan plan =
+      talven::PlanView(platform, std::vector<std::string>(argv + 1, argv + argc));
   switch (plan.action) {
     case Action::kHelp:
       return PrintAndEnd(kUsage);
@@ -83,7 +86,6 @@ int main(int argc, char** argv) {
       break;
   }
 
-  talven::PosixPlatform platform;
   bool alreadyHeld = false;
   // Held until the window is closed; another viewer that holds it already does no harm.
   std::unique_ptr<talven::NamedGuard> guard =

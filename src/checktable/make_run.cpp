@@ -55,7 +55,7 @@ ErrorCode CreateCheckIni(Session& session) {
   if (SameFile(platform, source, target)) return kErrCreateIni;
   std::string text;
   if (!platform.ReadWholeFile(source, &text)) return kErrCreateIni;
-  return platform.ReplaceFile(target, StripSettingsCopy(text), source) ? kOk : kErrCreateIni;
+  return platform.ReplaceWholeFile(target, StripSettingsCopy(text), source) ? kOk : kErrCreateIni;
 }
 
 ErrorCode MakeCheckTable(Session& session, Window* window) {

@@ -10,7 +10,7 @@ namespace {
 
 void ShowWithoutWindow(Session& session, const std::string& display) {
   session.platform.WriteStdout(display + "\n");
-  if (session.windowlessBoxes) session.platform.AppMessageBox(display);
+  if (session.windowlessBoxes && session.appMessageBox) session.appMessageBox(display);
 }
 
 // Cuts a path or name (UTF-8, as Linux names are) to at most n bytes without splitting a
@@ -28,7 +28,7 @@ void CutInsert(std::string& text, size_t n) {
 
 }  // namespace
 
-std::string LoadString(Session& session, int id, size_t limit) {
+std::string LoadMessage(Session& session, int id, size_t limit) {
   const char* text = LoadText(session.language, id);
   if (text == nullptr) return {};
   std::string loaded(text);
@@ -41,7 +41,7 @@ std::string ToDisplay(Session& session, const std::string& bytes) {
 }
 
 ComposedText FormatString(Session& session, int id, const std::string* insert, size_t limit) {
-  std::string format = LoadString(session, id);
+  std::string format = LoadMessage(session, id);
   // Without an insert nothing is formatted: the loaded text stands as it is.
   if (insert == nullptr) {
     if (format.size() > limit) format.resize(limit);
@@ -78,7 +78,7 @@ ComposedText FormatString(Session& session, int id, const std::string* insert, s
 }
 
 void ShowError(Session& session, Window* window, ErrorCode code) {
-  std::string message = LoadString(session, 3000 + code);
+  std::string message = LoadMessage(session, 3000 + code);
   std::string display = ToDisplay(session, message);
   if (code == kErrViewerStart) {
     // The viewer's first word and the launch result follow the arrow directly. A long
@@ -93,7 +93,7 @@ void ShowError(Session& session, Window* window, ErrorCode code) {
     display += program + result;
   }
   if (window != nullptr) {
-    window->MessageBox(display);
+    window->ShowMessageBox(display);
   } else {
     ShowWithoutWindow(session, display);
   }
@@ -108,11 +108,11 @@ void ShowErrorPath(Session& session, Window* window, const std::string& path) {
 }
 
 void ShowAppMessage(Session& session, int id) {
-  ShowWithoutWindow(session, ToDisplay(session, LoadString(session, id)));
+  ShowWithoutWindow(session, ToDisplay(session, LoadMessage(session, id)));
 }
 
 std::string ErrorText(Session& session, ErrorCode code) {
-  return LoadString(session, 3000 + code, kMaxStatusText);
+  return LoadMessage(session, 3000 + code, kMaxStatusText);
 }
 
 void SetStatusText(Session& session, Window* window, int control, int textId,

@@ -23,7 +23,7 @@ struct ComposedText {
 
 // The text of a string id in the session's language, cut to limit bytes; empty for an id
 // the table does not hold.
-std::string LoadString(Session& session, int id, size_t limit = kMaxMessage);
+std::string LoadMessage(Session& session, int id, size_t limit = kMaxMessage);
 
 // String bytes of the session's language as UTF-8.
 std::string ToDisplay(Session& session, const std::string& bytes);

@@ -21,10 +21,10 @@ class Window {
   virtual void SetItemText(int control, const std::string& text) = 0;
   // A modal message box owned by the window: the platform's default caption, an OK
   // button, no icon; text is UTF-8.
-  virtual void MessageBox(const std::string& text) = 0;
+  virtual void ShowMessageBox(const std::string& text) = 0;
   // The same box with an exclamation icon, as the application's own boxes have (the refusal
   // of a second viewer). A window without such a box shows the plain one.
-  virtual void WarningBox(const std::string& text) { MessageBox(text); }
+  virtual void WarningBox(const std::string& text) { ShowMessageBox(text); }
 };
 
 }  // namespace talven

@@ -1,9 +1,10 @@
 // The operating-system calls that the making and checking runs use.
 //
-// The logic of the tool sees only this interface. PosixPlatform (posix_platform.h) is the
-// backend for Linux; a Windows backend implements the same class. Tests derive from
-// PlatformWrapper to replace one call (the clock, a failing write, the Windows directory)
-// while everything else still reaches the real system.
+// The logic of the tool sees only this interface. Each operating system implements it in a
+// file of its own (posix_platform.cpp, win32_platform.cpp), chosen when the program is
+// built; CreateNativePlatform makes the one of this build. Tests derive from PlatformWrapper
+// to replace one call (the clock, a failing write, the Windows directory) while everything
+// else still reaches the real system.
 #pragma once
 
 #include <cstddef>
@@ -19,6 +20,16 @@ using FileTime = uint64_t;
 // 100-nanosecond ticks in a second, and seconds from 1601-01-01 to 1970-01-01.
 constexpr int64_t kFileTimeTicksPerSecond = 10000000;
 constexpr int64_t kSecondsFrom1601To1970 = 11644473600LL;
+
+// The FILETIME of a time counted from 1970-01-01 00:00:00 UTC:
+// (seconds + 11644473600) * 10^7 + nanoseconds / 100. Returns false for a time before 1601.
+inline bool UnixTimeToFileTime(int64_t seconds, int64_t nanoseconds, FileTime* time) {
+  if (seconds < -kSecondsFrom1601To1970) return false;
+  *time = static_cast<FileTime>(seconds + kSecondsFrom1601To1970) *
+              static_cast<FileTime>(kFileTimeTicksPerSecond) +
+          static_cast<FileTime>(nanoseconds / 100);
+  return true;
+}
 
 // A calendar date and time, as the local clock shows it.
 struct LocalDateTime {
@@ -114,7 +125,7 @@ class Platform {
   // Writes contents as the file at path, replacing an existing file only once the new one
   // is complete, with the permission bits of modeFrom (a file that exists). A failure
   // leaves the old file as it was.
-  virtual bool ReplaceFile(const std::string& path, const std::string& contents,
+  virtual bool ReplaceWholeFile(const std::string& path, const std::string& contents,
                            const std::string& modeFrom) = 0;
 
   // --- Paths and directories.
@@ -167,10 +178,24 @@ class Platform {
   virtual bool JapaneseUser() = 0;
   // Writes text (UTF-8) to standard output and flushes it.
   virtual void WriteStdout(const std::string& text) = 0;
-  // The application's own message box (exclamation icon, OK button), where a display is
-  // available; text is UTF-8. Does nothing where there is none.
-  virtual void AppMessageBox(const std::string& text) = 0;
 };
+
+// What the native platform of a program needs to be told.
+struct NativePlatformOptions {
+  // The directories that "<Win>" and "<Win.Sys>" stand for; empty: the system's own (on
+  // Linux /etc and /usr/lib).
+  std::string windowsDirectory;
+  std::string systemDirectory;
+  // The one place the outside component is loaded from. Fixed when the program is built;
+  // never looked up in the current directory or a search path.
+  std::string componentLibrary;
+  // Where the named guards live; empty: the system's own place for them (on Linux the
+  // user's runtime directory).
+  std::string guardDirectory;
+};
+
+// The platform of the operating system this program was built for.
+std::unique_ptr<Platform> CreateNativePlatform(const NativePlatformOptions& options = {});
 
 // Forwards every call to another platform. A test derives from it and overrides the one
 // call it wants to control.
@@ -200,9 +225,9 @@ class PlatformWrapper : public Platform {
   Presence Stamp(const std::string& path, FileStamp* stamp) override {
     return target_.Stamp(path, stamp);
   }
-  bool ReplaceFile(const std::string& path, const std::string& contents,
+  bool ReplaceWholeFile(const std::string& path, const std::string& contents,
                    const std::string& modeFrom) override {
-    return target_.ReplaceFile(path, contents, modeFrom);
+    return target_.ReplaceWholeFile(path, contents, modeFrom);
   }
   std::string CurrentDirectory() override { return target_.CurrentDirectory(); }
   std::string ProgramPath() override { return target_.ProgramPath(); }
@@ -226,7 +251,6 @@ class PlatformWrapper : public Platform {
   }
   bool JapaneseUser() override { return target_.JapaneseUser(); }
   void WriteStdout(const std::string& text) override { target_.WriteStdout(text); }
-  void AppMessageBox(const std::string& text) override { target_.AppMessageBox(text); }
 
  private:
   Platform& target_;

@@ -1,4 +1,4 @@
-#include "platform/posix_platform.h"
+#include "platform/platform.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "platform/checkrun_abi.h"
+#include "platform/command_line.h"
 #include "platform/file_io.h"
 
 extern char** environ;
@@ -66,41 +67,50 @@ bool IsDirectory(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-}  // namespace
+class PosixPlatform : public Platform {
+ public:
+  explicit PosixPlatform(NativePlatformOptions options);
 
-bool PosixToFileTime(int64_t seconds, int64_t nanoseconds, FileTime* time) {
-  if (seconds < -kSecondsFrom1601To1970) return false;
-  *time = static_cast<FileTime>(seconds + kSecondsFrom1601To1970) *
-              static_cast<FileTime>(kFileTimeTicksPerSecond) +
-          static_cast<FileTime>(nanoseconds / 100);
-  return true;
+  int OpenRead(const std::string& path, FileFacts* facts) override;
+  int CreateReplacement(const std::string& path, std::string* tempPath) override;
+  bool RenameFile(const std::string& from, const std::string& to) override;
+  int64_t Read(int fd, void* buffer, size_t n) override;
+  int64_t Write(int fd, const void* buffer, size_t n) override;
+  bool SeekStart(int fd) override;
+  int Close(int fd) override;
+  void Unlink(const std::string& path) override;
+  bool ReadWholeFile(const std::string& path, std::string* contents) override;
+  Presence Stamp(const std::string& path, FileStamp* stamp) override;
+  bool ReplaceWholeFile(const std::string& path, const std::string& contents,
+                   const std::string& modeFrom) override;
+  std::string CurrentDirectory() override;
+  std::string ProgramPath() override;
+  std::string WindowsDirectory() override { return options_.windowsDirectory; }
+  std::string SystemDirectory() override { return options_.systemDirectory; }
+  int64_t UtcOffsetNow() override;
+  int DaylightBiasMinutes() override;
+  LocalDateTime LocalNow() override;
+  int UsableProcessors() override;
+  std::unique_ptr<NamedGuard> TakeGuard(const std::string& name, bool* alreadyHeld) override;
+  bool GuardHeldElsewhere(const std::string& name) override;
+  uint32_t StartProgram(const std::string& commandLine) override;
+  std::unique_ptr<CheckRunComponent> CreateCheckRunComponent() override;
+  bool JapaneseUser() override;
+  void WriteStdout(const std::string& text) override;
+
+  // The directory that holds the guards' lock files, created if need be; empty when no
+  // safe one can be had.
+  std::string GuardDirectory();
+
+ private:
+  NativePlatformOptions options_;
+};
+
+
+PosixPlatform::PosixPlatform(NativePlatformOptions options) : options_(std::move(options)) {
+  if (options_.windowsDirectory.empty()) options_.windowsDirectory = "/etc";
+  if (options_.systemDirectory.empty()) options_.systemDirectory = "/usr/lib";
 }
-
-std::vector<std::string> SplitCommandLine(const std::string& commandLine) {
-  std::vector<std::string> words;
-  std::string word;
-  bool inWord = false;
-  bool quoted = false;
-  for (char c : commandLine) {
-    if (c == '"') {
-      quoted = !quoted;
-      inWord = true;
-    } else if (!quoted && (c == ' ' || c == '\t')) {
-      if (inWord) words.push_back(word);
-      word.clear();
-      inWord = false;
-    } else {
-      word += c;
-      inWord = true;
-    }
-  }
-  if (inWord) words.push_back(word);
-  return words;
-}
-
-PosixPlatform::PosixPlatform() : PosixPlatform(PosixPlatformOptions{}) {}
-
-PosixPlatform::PosixPlatform(PosixPlatformOptions options) : options_(std::move(options)) {}
 
 int PosixPlatform::OpenRead(const std::string& path, FileFacts* facts) {
   // O_NONBLOCK so that a FIFO in the list cannot hang the run; only regular files are
@@ -117,7 +127,7 @@ int PosixPlatform::OpenRead(const std::string& path, FileFacts* facts) {
   }
   if (facts != nullptr) {
     facts->length = st.st_size;
-    facts->timeKnown = PosixToFileTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec, &facts->lastWrite);
+    facts->timeKnown = UnixTimeToFileTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec, &facts->lastWrite);
   }
   return fd;
 }
@@ -226,7 +236,7 @@ Presence PosixPlatform::Stamp(const std::string& path, FileStamp* stamp) {
   return Presence::kFound;
 }
 
-bool PosixPlatform::ReplaceFile(const std::string& path, const std::string& contents,
+bool PosixPlatform::ReplaceWholeFile(const std::string& path, const std::string& contents,
                                 const std::string& modeFrom) {
   struct stat source {};
   if (::stat(modeFrom.c_str(), &source) != 0) return false;
@@ -414,8 +424,10 @@ void PosixPlatform::WriteStdout(const std::string& text) {
   std::fflush(stdout);
 }
 
-void PosixPlatform::AppMessageBox(const std::string& text) {
-  if (appMessageBox_) appMessageBox_(text);
+}  // namespace
+
+std::unique_ptr<Platform> CreateNativePlatform(const NativePlatformOptions& options) {
+  return std::make_unique<PosixPlatform>(options);
 }
 
 }  // namespace talven

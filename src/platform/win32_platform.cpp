@@ -141,7 +141,14 @@ class ComComponent : public CheckRunComponent {
 
 class Win32Platform : public Platform {
  public:
-  explicit Win32Platform(NativePlatformOptions options) : options_(std::move(options)) {}
+  // The thread that makes the platform (the program's main thread) becomes a
+  // single-threaded COM apartment, in which the check-run component is created and called.
+  explicit Win32Platform(NativePlatformOptions options)
+      : options_(std::move(options)),
+        comEntered_(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
+  ~Win32Platform() override {
+    if (comEntered_) ::CoUninitialize();
+  }
 
   int OpenRead(const std::string& path, FileFacts* facts) override {
     Handle h(OpenHandle(path, GENERIC_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL));
@@ -180,6 +187,12 @@ class Win32Platform : public Platform {
         BY_HANDLE_FILE_INFORMATION info{};
         if (!IsRegularFile(old.get(), &info)) {
           errno = EINVAL;
+          return -1;
+        }
+        // A read-only file is refused even where the open for writing went through (an
+        // administrator's process may open it so).
+        if (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) {
+          errno = EACCES;
           return -1;
         }
       } else if (::GetLastError() != ERROR_FILE_NOT_FOUND) {
@@ -406,7 +419,8 @@ class Win32Platform : public Platform {
 
   std::unique_ptr<CheckRunComponent> CreateCheckRunComponent() override {
     // The component is found by its class identifier through the registry, in-process
-    // only; COM must have been entered on this thread (EnterComApartment).
+    // only.
+    if (!comEntered_) return nullptr;
     ITalvenCheckRun* component = nullptr;
     HRESULT hr = ::CoCreateInstance(kTalvenCheckRunClass, nullptr, CLSCTX_INPROC_SERVER,
                                     kTalvenCheckRunInterface,
@@ -450,6 +464,7 @@ class Win32Platform : public Platform {
   }
 
   NativePlatformOptions options_;
+  bool comEntered_;
 };
 
 }  // namespace
@@ -465,21 +480,26 @@ std::wstring CodePageToWide(unsigned codePage, const std::string& text) {
       ++i;
       continue;
     }
-    size_t length = ::IsDBCSLeadByteEx(codePage, byte) && i + 1 < text.size() ? 2 : 1;
+    // The shortest run of bytes from here that is one character: one or two bytes in the
+    // double-byte code pages (932), up to four in UTF-8.
+    size_t length = 0;
     wchar_t converted[2];
-    int n = ::MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text.data() + i,
-                                  static_cast<int>(length), converted, 2);
-    if (n <= 0 && length == 2) {
-      // A lead byte whose trail byte makes no character: the lead byte alone is the fault.
-      length = 1;
-      n = 0;
+    int n = 0;
+    for (size_t tried = 1; tried <= 4 && i + tried <= text.size(); ++tried) {
+      n = ::MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text.data() + i,
+                                static_cast<int>(tried), converted, 2);
+      if (n > 0) {
+        length = tried;
+        break;
+      }
     }
-    if (n <= 0) {
+    if (length == 0) {
       out.push_back(kReplacementCharacter);
+      ++i;
     } else {
       out.append(converted, static_cast<size_t>(n));
+      i += length;
     }
-    i += length;
   }
   return out;
 }
@@ -547,12 +567,6 @@ std::wstring Utf8ToWide(const std::string& text) {
   ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
   return out;
 }
-
-bool EnterComApartment() {
-  return SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
-}
-
-void LeaveComApartment() { ::CoUninitialize(); }
 
 std::unique_ptr<Platform> CreateNativePlatform(const NativePlatformOptions& options) {
   return std::make_unique<Win32Platform>(options);

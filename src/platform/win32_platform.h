@@ -26,9 +26,4 @@ std::string WideToAnsi(const std::wstring& text, bool* lossless = nullptr);
 // UTF-8 as UTF-16, for the console; invalid sequences become U+FFFD.
 std::wstring Utf8ToWide(const std::string& text);
 
-// Makes the calling thread a single-threaded COM apartment, as the program's main thread
-// is before anything else runs. False when COM cannot be initialised.
-bool EnterComApartment();
-void LeaveComApartment();
-
 }  // namespace talven

@@ -1,9 +1,5 @@
 #include "ui/report_view.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -28,46 +24,42 @@
 namespace talven {
 namespace {
 
-bool ReadReportFile(const std::string& path, std::string* bytes, std::string* error) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  } while (fd < 0 && errno == EINTR);
+bool ReadReportFile(Platform& platform, const std::string& path, std::string* bytes,
+                    std::string* error) {
+  FileFacts facts;
+  errno = 0;
+  int fd = platform.OpenRead(path, &facts);
   if (fd < 0) {
-    *error = std::strerror(errno);
+    // The platform refuses a directory or a device as it refuses them in a run.
+    *error = errno == EISDIR ? "not a regular file"
+             : errno != 0    ? std::strerror(errno)
+                             : "cannot be opened";
     return false;
   }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    *error = "not a regular file";
-    return false;
-  }
-  if (static_cast<uint64_t>(st.st_size) > kMaxReportFile) {
-    ::close(fd);
-    *error = "the file is too large to be a check result (" + std::to_string(st.st_size) +
+  if (facts.length < 0 || static_cast<uint64_t>(facts.length) > kMaxReportFile) {
+    platform.Close(fd);
+    *error = "the file is too large to be a check result (" + std::to_string(facts.length) +
              " bytes)";
     return false;
   }
   bytes->clear();
   char buffer[65536];
   for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
+    int64_t n = platform.Read(fd, buffer, sizeof buffer);
     if (n < 0) {
       *error = std::strerror(errno);
-      ::close(fd);
+      platform.Close(fd);
       return false;
     }
     if (n == 0) break;
     bytes->append(buffer, static_cast<size_t>(n));
     if (bytes->size() > kMaxReportFile) {
-      ::close(fd);
+      platform.Close(fd);
       *error = "the file is too large to be a check result";
       return false;
     }
   }
-  ::close(fd);
+  platform.Close(fd);
   return true;
 }
 
@@ -304,9 +296,9 @@ bool FormatLaidOutReport(const std::string& text, const ReportTexts& texts, std:
 
 }  // namespace
 
-bool LoadReportForDisplay(const std::string& path, std::string* display, std::string* error) {
+bool LoadReportForDisplay(Platform& platform, const std::string& path, std::string* display, std::string* error) {
   std::string bytes;
-  if (!ReadReportFile(path, &bytes, error)) return false;
+  if (!ReadReportFile(platform, path, &bytes, error)) return false;
   std::string text;
   if (!DecodeReport(bytes, &text, error)) return false;
   *display = FormatReportForDisplay(text);
@@ -329,7 +321,7 @@ int DisplayWidth(const std::string& utf8) {
   return width;
 }
 
-ViewPlan PlanView(const std::vector<std::string>& arguments, const DisplayProbe& probe) {
+ViewPlan PlanView(Platform& platform, const std::vector<std::string>& arguments, const DisplayProbe& probe) {
   ViewPlan plan;
   bool print = false;
   size_t first = 0;
@@ -358,7 +350,7 @@ ViewPlan PlanView(const std::vector<std::string>& arguments, const DisplayProbe&
     return plan;
   }
   std::string error;
-  if (!LoadReportForDisplay(plan.path, &plan.report, &error)) {
+  if (!LoadReportForDisplay(platform, plan.path, &plan.report, &error)) {
     plan.action = ViewPlan::Action::kRefuse;
     plan.refusal = plan.path + ": " + error;
     plan.refusalBox = !print && probe.visible();

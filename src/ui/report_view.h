@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 
+#include "platform/platform.h"
 #include "ui/display.h"
 
 class QPlainTextEdit;
@@ -19,7 +20,7 @@ constexpr size_t kMaxReportFile = 64u * 1024u * 1024u;
 // Reads and decodes a check-result file into text for a person (UTF-8), as
 // FormatReportForDisplay makes it. Returns false with a one-line reason in *error when the
 // file cannot be read or is not a check result.
-bool LoadReportForDisplay(const std::string& path, std::string* display, std::string* error);
+bool LoadReportForDisplay(Platform& platform, const std::string& path, std::string* display, std::string* error);
 
 // A report's text, as DecodeReport gives it, made readable (UTF-8).
 //
@@ -67,7 +68,7 @@ struct DisplayProbe {
 // output with --print or where no display is available, else in a window; a refused file
 // (missing, unreadable, not a check result) on standard error, and in a box too where a
 // person can see one and --print was not asked for.
-ViewPlan PlanView(const std::vector<std::string>& arguments, const DisplayProbe& probe = {});
+ViewPlan PlanView(Platform& platform, const std::vector<std::string>& arguments, const DisplayProbe& probe = {});
 
 // A window that shows a report in a fixed-width font, read-only.
 class ReportWindow : public QMainWindow {

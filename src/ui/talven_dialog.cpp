@@ -89,7 +89,7 @@ bool CTALVENDlg::OnInitDialog() {
   s.MakeTbl = ReadSettingInt(session_, "Mode", "MakeTbl", 0);
   makeTable_ = s.MakeTbl != 0;
   if (!makeTable_) {
-    SetItemText(kIdButton1000, ToDisplay(session_, LoadString(session_, kBrowseText)));
+    SetItemText(kIdButton1000, ToDisplay(session_, LoadMessage(session_, kBrowseText)));
     button1000Enabled_ = false;
   } else {
     button1000Enabled_ = true;  // keeps its template text: "Make Table"
@@ -116,7 +116,7 @@ void CTALVENDlg::OnOK() {
 void CTALVENDlg::OnButton1000() {
   if (Running()) return;
   if (makeTable_) {
-    // RunMakeTable shows its own errors, through MessageBox from the worker.
+    // RunMakeTable shows its own errors, through ShowMessageBox from the worker.
     StartRun([this] { return RunMakeTable(session_, this); }, [](ErrorCode) {});
   } else {
     LaunchViewer(session_, this);
@@ -162,7 +162,7 @@ void CTALVENDlg::SetItemText(int control, const std::string& text) {
   OnGuiThread([&] { SetItemTextNow(control, value); });
 }
 
-void CTALVENDlg::MessageBox(const std::string& text) {
+void CTALVENDlg::ShowMessageBox(const std::string& text) {
   QString value = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
   OnGuiThread([&] { presenter_.Show(this, value, MessageIcon::kNone); });
 }

@@ -59,7 +59,7 @@ class CTALVENDlg : public QDialog, public Window {
 
   // Window, callable from the GUI thread and from a run's worker thread.
   void SetItemText(int control, const std::string& text) override;
-  void MessageBox(const std::string& text) override;
+  void ShowMessageBox(const std::string& text) override;
   void WarningBox(const std::string& text) override;
 
   // A control by identifier (nullptr where there is none).

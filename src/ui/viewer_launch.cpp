@@ -38,7 +38,7 @@ void LaunchViewer(Session& session, Window* window) {
   }
   if (session.platform.GuardHeldElsewhere(kViewerGuard)) {
     if (window != nullptr) {
-      window->WarningBox(ToDisplay(session, LoadString(session, kAlreadyInvoked)));
+      window->WarningBox(ToDisplay(session, LoadMessage(session, kAlreadyInvoked)));
     } else {
       ShowAppMessage(session, kAlreadyInvoked);
     }

@@ -52,12 +52,12 @@ ErrorCode BeginReport(Session& session, RunContext& context) {
   if (context.resultFd < 0) return kErrOpenCheckResult;
   session.report.emplace();
   const RunSettings& s = session.settings;
-  Append(session, LoadString(session, 1020));
-  Append(session, LoadString(session, 1021) + s.ProgramName + "\n");
-  Append(session, LoadString(session, 1022) + s.ProgramVersion + "\n");
-  Append(session, LoadString(session, 1023) + FormatCheckDate(session) + "\n");
-  Append(session, WidenReportLine(LoadString(session, 1025), s.NameWidth, '-'));
-  Append(session, WidenReportLine(LoadString(session, 1024), s.NameWidth, ' '));
+  Append(session, LoadMessage(session, 1020));
+  Append(session, LoadMessage(session, 1021) + s.ProgramName + "\n");
+  Append(session, LoadMessage(session, 1022) + s.ProgramVersion + "\n");
+  Append(session, LoadMessage(session, 1023) + FormatCheckDate(session) + "\n");
+  Append(session, WidenReportLine(LoadMessage(session, 1025), s.NameWidth, '-'));
+  Append(session, WidenReportLine(LoadMessage(session, 1024), s.NameWidth, ' '));
   return kOk;
 }
 
@@ -66,24 +66,24 @@ ErrorCode AppendReportLine(Session& session, RunContext& context, const CheckRec
   if (line.size() < static_cast<size_t>(session.settings.NameWidth)) {
     line.resize(static_cast<size_t>(session.settings.NameWidth), ' ');
   }
-  line += LoadString(session, context.sizeFlag != 0 ? 3113 : 3112);
-  line += LoadString(session, context.timeFlag != 0 ? 3113 : 3112);
-  line += LoadString(session, context.sumFlag != 0 ? 3115 : 3114);
+  line += LoadMessage(session, context.sizeFlag != 0 ? 3113 : 3112);
+  line += LoadMessage(session, context.timeFlag != 0 ? 3113 : 3112);
+  line += LoadMessage(session, context.sumFlag != 0 ? 3115 : 3114);
   Append(session, line);
   return kOk;
 }
 
 ErrorCode FinishReport(Session& session, RunContext& context) {
-  Append(session, WidenReportLine(LoadString(session, 1025), session.settings.NameWidth, '-'));
+  Append(session, WidenReportLine(LoadMessage(session, 1025), session.settings.NameWidth, '-'));
   std::string total;
   if (context.runState == 0) {
-    total = LoadString(session, 3110);
+    total = LoadMessage(session, 3110);
   } else if (context.runState >= 100) {
     total = ErrorText(session, static_cast<ErrorCode>(context.runState / 100));
   } else {
-    total = LoadString(session, 3111);
+    total = LoadMessage(session, 3111);
   }
-  Append(session, LoadString(session, 1026) + total + "\n");
+  Append(session, LoadMessage(session, 1026) + total + "\n");
   Platform& platform = session.platform;
   std::string bytes = EncodeReport(*session.report);
   session.report.reset();

@@ -157,8 +157,8 @@ ErrorCode RunWindowlessCheck(Session& session, CheckSummary* summary) {
 }
 
 ComposedText ClosingText(Session& session) {
-  std::string head = LoadString(session, 1007) +
-                     LoadString(session, session.runContext.runState == 0 ? 1008 : 1009) + "\n";
+  std::string head = LoadMessage(session, 1007) +
+                     LoadMessage(session, session.runContext.runState == 0 ? 1008 : 1009) + "\n";
   size_t room = kMaxStatusText > head.size() ? kMaxStatusText - head.size() : 0;
   ComposedText tail = FormatString(session, 1010, &session.settings.ResultPath, room);
   return {head + tail.bytes, ToDisplay(session, head) + tail.display};

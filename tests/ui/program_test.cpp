@@ -88,9 +88,10 @@ TEST_F(ProgramTest, OnlyTheDialogRunLoadsTheWindowSystem) {
 TEST_F(ProgramTest, SecondInstanceWithoutDisplayPrintsMessage102) {
   bool held = false;
   // The instance guard, as a running talven holds it.
-  PosixPlatformOptions options;
+  NativePlatformOptions options;
   options.guardDirectory = dir / ".guards";
-  PosixPlatform other(options);
+  std::unique_ptr<Platform> otherOwner = CreateNativePlatform(options);
+  Platform& other = *otherOwner;
   auto guard = other.TakeGuard("VESTORIA_PROGRAM_CHECK", &held);
   ASSERT_TRUE(guard);
   ProcessResult r =
@@ -104,9 +105,10 @@ TEST_F(ProgramTest, SecondInstanceWithoutDisplayPrintsMessage102) {
 // --help and --version answer before anything else: without a display, while another
 // instance holds the guard, and without running what follows them.
 TEST_F(ProgramTest, HelpAndVersionAnswerBeforeAnythingElse) {
-  PosixPlatformOptions options;
+  NativePlatformOptions options;
   options.guardDirectory = dir / ".guards";
-  PosixPlatform other(options);
+  std::unique_ptr<Platform> otherOwner = CreateNativePlatform(options);
+  Platform& other = *otherOwner;
   bool held = false;
   auto guard = other.TakeGuard("VESTORIA_PROGRAM_CHECK", &held);
   ASSERT_TRUE(guard);

@@ -17,7 +17,7 @@
 
 #include "app/session.h"
 #include "checktable/make_run.h"
-#include "platform/posix_platform.h"
+#include "platform/platform.h"
 #include "settings/run_settings.h"
 #include "ui/message_presenter.h"
 #include "ui/report_view.h"
@@ -43,9 +43,10 @@ bool Save(QWidget& widget, const std::string& path) {
 
 bool Render(talven::Language language, const std::string& sample, const std::string& out) {
   const std::string suffix = language == talven::Language::kJapanese ? "ja" : "en";
-  talven::PosixPlatformOptions options;
+  talven::NativePlatformOptions options;
   options.guardDirectory = sample;
-  talven::PosixPlatform platform(options);
+  std::unique_ptr<talven::Platform> platformOwner = talven::CreateNativePlatform(options);
+  talven::Platform& platform = *platformOwner;
   talven::Session session(platform);
   session.language = language;
   std::string ini = sample + "/talven.ini";
@@ -68,7 +69,7 @@ bool Render(talven::Language language, const std::string& sample, const std::str
   ok = Save(dialog, out + "/dialog-" + suffix + "-checked.png") && ok;
 
   std::string display, error;
-  if (!talven::LoadReportForDisplay(session.settings.ResultPath, &display, &error)) {
+  if (!talven::LoadReportForDisplay(platform, session.settings.ResultPath, &display, &error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return false;
   }

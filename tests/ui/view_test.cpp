@@ -188,7 +188,7 @@ TEST_F(ViewTest, ReportCutAtEveryLengthIsRefused) {
     SCOPED_TRACE(length);
     WriteFile(dir / "cut.tbl", bytes.substr(0, length));
     std::string display, error;
-    EXPECT_FALSE(LoadReportForDisplay(dir / "cut.tbl", &display, &error));
+    EXPECT_FALSE(LoadReportForDisplay(platform, dir / "cut.tbl", &display, &error));
     EXPECT_FALSE(error.empty());
     ProcessResult r = RunProcess({ViewProgram(), "--print", dir / "cut.tbl"});
     ASSERT_EQ(r.signal, 0);
@@ -230,7 +230,7 @@ TEST_F(ViewTest, WindowShowsTheTextInAFixedWidthFont) {
   UseJapanese();
   MakeReport();
   std::string display, error;
-  ASSERT_TRUE(LoadReportForDisplay(reportPath, &display, &error)) << error;
+  ASSERT_TRUE(LoadReportForDisplay(platform, reportPath, &display, &error)) << error;
   ReportWindow window(QString::fromStdString(reportPath), QString::fromStdString(display));
   window.show();
   EXPECT_EQ(window.Text()->toPlainText().toStdString(), display);
@@ -270,7 +270,7 @@ TEST_F(ViewTest, JapaneseReportShowsEachNameInItsOwnEncodingInLine) {
   // window's font draws accented Latin letters a little wider than a cell, so café's line
   // is left to the terminal's count above.)
   std::string display, error;
-  ASSERT_TRUE(LoadReportForDisplay(reportPath, &display, &error)) << error;
+  ASSERT_TRUE(LoadReportForDisplay(platform, reportPath, &display, &error)) << error;
   EXPECT_EQ(display, expected);
   ReportWindow window(QString::fromStdString(reportPath), QString::fromStdString(display));
   QFontMetrics metrics(window.Text()->font());
@@ -316,7 +316,7 @@ TEST_F(ViewTest, NameFieldsAreDecodedAndPaddedOneByOne) {
     report.text.replace(at, toolField.size(), field);
     WriteFile(dir / "named.tbl", EncodeReport(report));
     std::string display, error;
-    ASSERT_TRUE(LoadReportForDisplay(dir / "named.tbl", &display, &error)) << error;
+    ASSERT_TRUE(LoadReportForDisplay(platform, dir / "named.tbl", &display, &error)) << error;
     EXPECT_NE(display.find("\n" + c.shown + kToolNg), std::string::npos) << display;
     EXPECT_NE(display.find("\n日本.txt" + std::string(16, ' ') + kAllOk), std::string::npos);
   }
@@ -392,7 +392,7 @@ TEST_F(ViewTest, PlanDecidesWhereTheReportOrTheRefusalGoes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.back());
-    ViewPlan plan = PlanView(c.arguments, c.probe);
+    ViewPlan plan = PlanView(platform, c.arguments, c.probe);
     EXPECT_EQ(plan.action, c.action);
     EXPECT_EQ(plan.refusalBox, c.box);
     if (c.action == Action::kRefuse) {
@@ -402,7 +402,7 @@ TEST_F(ViewTest, PlanDecidesWhereTheReportOrTheRefusalGoes) {
       EXPECT_EQ(plan.report, text);
     }
   }
-  EXPECT_NE(PlanView({missing}, visible).refusal.find("No such file or directory"),
+  EXPECT_NE(PlanView(platform, {missing}, visible).refusal.find("No such file or directory"),
             std::string::npos);
   // The real program on the offscreen platform: nobody could see the box, so there is none
   // to wait on; the refusal goes to standard error.

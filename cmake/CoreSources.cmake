@@ -1,0 +1,35 @@
+# The sources of the core: all logic of the making and checking runs, without Qt. The
+# program, the tests and the fuzzers build from this one list. Paths are relative to the
+# source root.
+set(TALVEN_CORE_PORTABLE_SOURCES
+  src/platform/file_io.cpp
+  src/platform/command_line.cpp
+  src/app/app.cpp
+  src/settings/profile.cpp
+  src/settings/paths.cpp
+  src/settings/run_settings.cpp
+  src/settings/entry_list.cpp
+  src/messages/messages.cpp
+  src/messages/text_encoding.cpp
+  src/resources/string_table.cpp
+  src/resources/load_text.cpp
+  src/resources/dialog_templates.cpp
+  src/checktable/check_record.cpp
+  src/checktable/check_table.cpp
+  src/checktable/fingerprint_pipeline.cpp
+  src/checktable/make_run.cpp
+  src/verify/run_check.cpp
+  src/verify/report.cpp
+  src/ui/viewer_launch.cpp
+)
+
+# What each operating system implements in files of its own: the platform backend and the
+# code-page converter.
+set(TALVEN_CORE_POSIX_SOURCES
+  src/platform/posix_platform.cpp
+  src/messages/text_encoding_posix.cpp
+)
+set(TALVEN_CORE_WIN32_SOURCES
+  src/platform/win32_platform.cpp
+  src/messages/text_encoding_win32.cpp
+)
