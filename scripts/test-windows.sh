@@ -14,3 +14,9 @@ trap talven_wine_stop EXIT
 jobs="$(nproc)"
 [ "$jobs" -gt 2 ] && jobs=2
 ctest --test-dir "$dir" --output-on-failure -j "$jobs" "$@"
+
+# Where the Linux build is there too (scripts/build.sh build), both must write the same
+# table and settings copy, and pass each other's tables.
+if [ -x build/talven ]; then
+  scripts/check-cross-build.sh build "$dir"
+fi

@@ -40,6 +40,8 @@ talven_wine_start() {
     return 1
   fi
   talven_wine_prefix || { echo "could not make the wine prefix $WINEPREFIX" >&2; return 1; }
+  # Inside a script that has started the server already, there is nothing more to do.
+  if [ -n "${TALVEN_WINE_SESSION:-}" ]; then return 0; fi
   # A server of this prefix that is already up is used as it is; one that a single wine
   # start left behind ends within seconds, and then a persistent one takes its place. Only
   # a server started here is stopped by talven_wine_stop.
@@ -49,6 +51,11 @@ talven_wine_start() {
   elif timeout 10 "$WINESERVER" -w 2>/dev/null && "$WINESERVER" -p 2>/dev/null; then
     TALVEN_WINE_STARTED=1
   fi
+  # The first program of a server session starts wine's own services, which inherit its
+  # standard output and keep it open: a caller reading that output to its end (ctest's
+  # listing of the tests) would wait for them. A first program without output starts them.
+  "$TALVEN_WINE64" cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
+  export TALVEN_WINE_SESSION=1
   return 0
 }
 
@@ -58,4 +65,5 @@ talven_wine_stop() {
     "$WINESERVER" -w 2>/dev/null || true
   fi
   TALVEN_WINE_STARTED=""
+  unset TALVEN_WINE_SESSION
 }
