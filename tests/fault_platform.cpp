@@ -267,7 +267,7 @@ Presence FaultPlatform::Stamp(const std::string& path, FileStamp* stamp) {
 
 bool FaultPlatform::ReplaceWholeFile(const std::string& path, const std::string& contents,
                                 const std::string& modeFrom) {
-  if (Decide(Op::kReplaceFile, path)) return Failed(ENOSPC);
+  if (Decide(Op::kReplaceWholeFile, path)) return Failed(ENOSPC);
   return PlatformWrapper::ReplaceWholeFile(path, contents, modeFrom);
 }
 

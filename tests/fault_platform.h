@@ -39,7 +39,7 @@ enum class Op {
   kLastWriteTime,  // nor the time
   kReadWholeFile,
   kStamp,
-  kReplaceFile,
+  kReplaceWholeFile,
   kCurrentDirectory,
   kProgramPath,
   kTakeGuard,

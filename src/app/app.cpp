@@ -22,13 +22,15 @@ bool KnownFlag(const std::string& arg) {
   return false;
 }
 
-// An argument starting with '-' is a flag. One starting with '/' is a flag unless its name
-// (up to an '=') holds another '/': "/MAKE" and "/INI=s.ini" are flags, an absolute path
-// such as "/srv/app/talven.ini" is a plain parameter.
-bool LooksLikeFlag(const std::string& arg) {
+// An argument starting with '-' is a flag. On Windows so is every one starting with '/'.
+// On POSIX one starting with '/' is a flag unless its name (up to an '=') holds another
+// '/': "/MAKE" and "/INI=s.ini" are flags, an absolute path such as "/srv/app/talven.ini"
+// is a plain parameter.
+bool LooksLikeFlag(const std::string& arg, PathStyle style) {
   if (arg.empty()) return false;
   if (arg[0] == '-') return true;
   if (arg[0] != '/') return false;
+  if (style == PathStyle::kWindows) return true;
   size_t end = arg.find('=');
   return arg.find('/', 1) >= end;
 }
@@ -95,13 +97,14 @@ void CTALVENCommandLineInfo::ParseParam(const std::string& text, bool isFlag, bo
   pendingValue = kPlain;
 }
 
-void ParseCommandLine(CTALVENCommandLineInfo& info, const std::vector<std::string>& arguments) {
+void ParseCommandLine(CTALVENCommandLineInfo& info, const std::vector<std::string>& arguments,
+                      PathStyle style) {
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& arg = arguments[i];
     // The value after INI or CHK is taken whatever its first character ("-INI /opt/app",
     // a file named "-x.ini"), unless it is one of the known flags.
     bool isFlag =
-        info.pendingValue != CTALVENCommandLineInfo::kPlain ? KnownFlag(arg) : LooksLikeFlag(arg);
+        info.pendingValue != CTALVENCommandLineInfo::kPlain ? KnownFlag(arg) : LooksLikeFlag(arg, style);
     info.ParseParam(isFlag ? arg.substr(1) : arg, isFlag, i + 1 == arguments.size());
   }
 }

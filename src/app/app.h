@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "settings/paths.h"
 #include "verify/run_check.h"
 
 namespace talven {
@@ -32,11 +33,12 @@ class CTALVENCommandLineInfo {
 };
 
 // Feeds every argument to ParseParam. An argument starting with '-' is a flag; so is one
-// starting with '/' unless another '/' comes before any '=', so that "/MAKE" and
-// "/INI=s.ini" are flags while an absolute path such as "/srv/app/talven.ini" stays a plain
-// parameter. Right after INI or CHK every argument but a known flag is the value, whatever
-// its first character ("-INI /talven.ini").
-void ParseCommandLine(CTALVENCommandLineInfo& info, const std::vector<std::string>& arguments);
+// starting with '/': on Windows always, on POSIX unless another '/' comes before any '=', so
+// that "/MAKE" and "/INI=s.ini" are flags while an absolute path such as
+// "/srv/app/talven.ini" stays a plain parameter. Right after INI or CHK every argument but a
+// known flag is the value, whatever its first character ("-INI /talven.ini").
+void ParseCommandLine(CTALVENCommandLineInfo& info, const std::vector<std::string>& arguments,
+                      PathStyle style = kNativePathStyle);
 
 // Runs the main dialog of the dialog run (the dialog lives outside the core).
 class DialogRunner {

@@ -46,12 +46,12 @@ void ResolveEntryPath(Session& session, char* storedName, char* fullPath) {
   static const char kWinSys[] = "<Win.Sys>";
   std::string name(storedName);
   if (name.compare(0, sizeof kWin - 1, kWin) == 0) {
-    StorePath(fullPath, JoinPath(session.platform.WindowsDirectory() + "/",
+    StorePath(fullPath, JoinPath(session.platform.WindowsDirectory() + PathSeparator(),
                                  name.substr(sizeof kWin - 1)));
   } else if (name.compare(0, sizeof kWinSys - 1, kWinSys) == 0) {
-    StorePath(fullPath, JoinPath(session.platform.SystemDirectory() + "/",
+    StorePath(fullPath, JoinPath(session.platform.SystemDirectory() + PathSeparator(),
                                  name.substr(sizeof kWinSys - 1)));
-  } else if (name[0] == '.' || name[0] == '/' || name[0] == '\\') {
+  } else if (IsCurrentDirectoryEntry(name)) {
     std::string full = ResolveFullPath(session, name);
     if (full.empty() || full.size() > kMaxPath) return;
     StorePath(fullPath, full);

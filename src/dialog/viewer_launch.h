@@ -16,7 +16,11 @@ class Window;
 // Held by the viewer while it shows a report; probed, never kept, by the launch.
 inline constexpr char kViewerGuard[] = "VESTORIA_PROGRAM_CHECK_VIEWER";
 // The project's own report viewer, installed beside the program.
+#ifdef _WIN32
+inline constexpr char kDefaultViewerName[] = "talven-view.exe";
+#else
 inline constexpr char kDefaultViewerName[] = "talven-view";
+#endif
 // The most the viewer command may hold.
 constexpr size_t kMaxViewerCommand = 305;
 

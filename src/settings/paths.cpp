@@ -7,9 +7,36 @@ namespace {
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
-}  // namespace
+bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-std::string ResolveFullPathIn(const std::string& currentDirectory, const std::string& path) {
+bool HasDrive(const std::string& path) {
+  return path.size() >= 2 && IsDriveLetter(path[0]) && path[1] == ':';
+}
+
+bool IsUnc(const std::string& path) {
+  return path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1]);
+}
+
+// Folds "." and ".." of the separated components of rest onto parts; ".." at the top stays
+// there.
+void FoldComponents(const std::string& rest, std::vector<std::string>& parts) {
+  std::string part;
+  auto flush = [&] {
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    part.clear();
+  };
+  for (char c : rest) {
+    if (IsSeparator(c)) flush();
+    else part += c;
+  }
+  flush();
+}
+
+std::string ResolvePosix(const std::string& currentDirectory, const std::string& path) {
   std::string whole;
   if (!path.empty() && IsSeparator(path[0])) {
     whole = path;
@@ -20,20 +47,7 @@ std::string ResolveFullPathIn(const std::string& currentDirectory, const std::st
     whole += path;
   }
   std::vector<std::string> parts;
-  std::string part;
-  auto flush = [&] {
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
-    }
-    part.clear();
-  };
-  for (char c : whole) {
-    if (IsSeparator(c)) flush();
-    else part += c;
-  }
-  flush();
+  FoldComponents(whole, parts);
   std::string result;
   for (const std::string& p : parts) {
     result += '/';
@@ -45,17 +59,106 @@ std::string ResolveFullPathIn(const std::string& currentDirectory, const std::st
   } else if (!path.empty() && IsSeparator(path.back())) {
     result.push_back('/');
   }
+  return result;
+}
+
+// A full Windows path split into its root ("C:" or "\\server\share", without a trailing
+// separator) and the rest. False when the path is no full path.
+bool SplitWindowsRoot(const std::string& path, std::string* root, std::string* rest) {
+  if (IsUnc(path)) {
+    // The server and the share are the root; ".." never climbs above them.
+    size_t server = 2;
+    size_t serverEnd = path.find_first_of("/\\", server);
+    if (serverEnd == std::string::npos || serverEnd == server) return false;
+    size_t share = serverEnd + 1;
+    size_t shareEnd = path.find_first_of("/\\", share);
+    if (shareEnd == std::string::npos) shareEnd = path.size();
+    if (shareEnd == share) return false;
+    *root = "\\\\" + path.substr(server, serverEnd - server) + "\\" +
+            path.substr(share, shareEnd - share);
+    *rest = path.substr(shareEnd);
+    return true;
+  }
+  if (HasDrive(path) && path.size() >= 3 && IsSeparator(path[2])) {
+    *root = path.substr(0, 2);
+    *rest = path.substr(2);
+    return true;
+  }
+  return false;
+}
+
+std::string ResolveWindows(const std::string& currentDirectory, const std::string& path) {
+  std::string root, rest;
+  if (!SplitWindowsRoot(path, &root, &rest)) {
+    std::string cwdRoot, cwdRest;
+    bool cwdFull = SplitWindowsRoot(currentDirectory, &cwdRoot, &cwdRest);
+    if (HasDrive(path)) {
+      // "D:x": against the current directory when it is on drive D, else against the root
+      // of D (the current directory of another drive is not known here).
+      bool sameDrive = cwdFull && HasDrive(cwdRoot) &&
+                       (cwdRoot[0] | 0x20) == (path[0] | 0x20);
+      root = sameDrive ? cwdRoot : path.substr(0, 2);
+      rest = (sameDrive ? cwdRest + "\\" : std::string("\\")) + path.substr(2);
+    } else if (!cwdFull) {
+      return {};
+    } else if (!path.empty() && IsSeparator(path[0])) {
+      root = cwdRoot;  // the current drive, or the current share
+      rest = path;
+    } else {
+      root = cwdRoot;
+      rest = cwdRest + "\\" + path;
+    }
+  }
+  std::vector<std::string> parts;
+  FoldComponents(rest, parts);
+  // Windows file names end in neither a dot nor a blank: the resolution drops them from the
+  // last component ("a." and "a. " name the file a).
+  if (!parts.empty() && !path.empty() && !IsSeparator(path.back())) {
+    std::string& last = parts.back();
+    size_t keep = last.find_last_not_of(". ");
+    if (keep == std::string::npos) {
+      parts.pop_back();
+    } else {
+      last.resize(keep + 1);
+    }
+  }
+  std::string result = root;
+  for (const std::string& p : parts) {
+    result += '\\';
+    result += p;
+  }
+  if (parts.empty() || (!path.empty() && IsSeparator(path.back()))) result += '\\';
+  return result;
+}
+
+}  // namespace
+
+bool IsFullPath(const std::string& path, PathStyle style) {
+  if (style == PathStyle::kPosix) return !path.empty() && IsSeparator(path[0]);
+  return IsUnc(path) || (HasDrive(path) && path.size() >= 3 && IsSeparator(path[2]));
+}
+
+std::string ResolveFullPathIn(const std::string& currentDirectory, const std::string& path,
+                              PathStyle style) {
+  std::string result = style == PathStyle::kWindows ? ResolveWindows(currentDirectory, path)
+                                                    : ResolvePosix(currentDirectory, path);
   if (result.size() > kMaxFullPath) return {};
   return result;
 }
 
-std::string JoinPath(const std::string& a, const std::string& b) {
+std::string JoinPath(const std::string& a, const std::string& b, PathStyle style) {
   if (a.size() + b.size() > kMaxPath) return {};
   std::string joined = a + b;
+  if (style == PathStyle::kWindows) return joined;
   for (size_t i = a.size(); i < joined.size(); ++i) {
     if (joined[i] == '\\') joined[i] = '/';
   }
   return joined;
+}
+
+bool IsCurrentDirectoryEntry(const std::string& name, PathStyle style) {
+  if (name.empty()) return false;
+  return name[0] == '.' || name[0] == '\\' || (style == PathStyle::kPosix && name[0] == '/');
 }
 
 std::string DirectoryPart(const std::string& path) {

@@ -1,27 +1,65 @@
-// The path rules of the tool, in one place.
+// The path rules of the tool, in one place, for both kinds of system.
 //
-// Paths are '/'-separated. A '\' in a name read from the settings file or from a check
-// table also separates, so that a list written for Windows ("bin\app.exe") works as it is.
+// POSIX: paths are '/'-separated. A '\' in a name read from the settings file or from a
+// check table also separates, so that a list written for Windows ("bin\app.exe") works as
+// it is.
+// Windows: '\' and '/' separate; a full path starts with a drive ("C:\") or is a UNC path
+// ("\\server\share\..."); the paths the tool makes use '\', as the system's full-path
+// resolution gives them.
 // Every path the tool keeps holds at most kMaxPath bytes: a join that would be longer is
 // refused (the result is empty) rather than cut, so that the file operation using it fails
 // with its own error code instead of touching another file.
+//
+// Each function takes the rules to follow; by default those of the system the program is
+// built for, so that tests on either system can check both.
 #pragma once
 
 #include <string>
 
 namespace talven {
 
+enum class PathStyle { kPosix, kWindows };
+
+#ifdef _WIN32
+inline constexpr PathStyle kNativePathStyle = PathStyle::kWindows;
+#else
+inline constexpr PathStyle kNativePathStyle = PathStyle::kPosix;
+#endif
+
+// The separator of the paths the tool makes.
+constexpr char PathSeparator(PathStyle style = kNativePathStyle) {
+  return style == PathStyle::kWindows ? '\\' : '/';
+}
+
 constexpr size_t kMaxPath = 255;      // a path buffer holds this many bytes and a NUL
 constexpr size_t kMaxFullPath = 259;  // the most a full-path resolution may produce
+
+// True when path names the same file whatever the current directory: on POSIX one that
+// starts with a separator; on Windows one with a drive and a separator after it ("C:\x"),
+// or a UNC path ("\\server\share").
+bool IsFullPath(const std::string& path, PathStyle style = kNativePathStyle);
 
 // The absolute form of path, taken against currentDirectory when relative: '\' and '/'
 // separate, "." and ".." are folded, a trailing separator is kept, no link is followed
 // and the file need not exist.
-// Empty when the result would be longer than kMaxFullPath or currentDirectory is unusable.
-std::string ResolveFullPathIn(const std::string& currentDirectory, const std::string& path);
+// On Windows, as the system's full-path resolution does it: a path that starts with one
+// separator is taken on the current directory's drive (or UNC share); a drive-relative path
+// ("D:x") against the current directory when that is on the same drive, else against that
+// drive's root; ".." never climbs above a drive's root or a UNC share; the result is
+// '\'-separated.
+// Empty when the result would be longer than kMaxFullPath, or when currentDirectory is
+// needed but is no full path.
+std::string ResolveFullPathIn(const std::string& currentDirectory, const std::string& path,
+                              PathStyle style = kNativePathStyle);
 
-// a followed by b, with every '\' of b made a '/'; empty when longer than kMaxPath.
-std::string JoinPath(const std::string& a, const std::string& b);
+// a followed by b; empty when longer than kMaxPath. On POSIX every '\' of b is made a '/';
+// on Windows b stays as it is, since both separate there.
+std::string JoinPath(const std::string& a, const std::string& b,
+                     PathStyle style = kNativePathStyle);
+
+// True for an entry name that is taken against the current directory and stored as its
+// bare file name: one beginning with "." or "\" (on POSIX also "/").
+bool IsCurrentDirectoryEntry(const std::string& name, PathStyle style = kNativePathStyle);
 
 // The directory part of a path up to and including its last separator; empty when it has
 // none.

@@ -24,7 +24,7 @@ std::string ReadText(const ProfileFile& profile, const char* section, const char
 
 std::string ResolveFullPath(Session& session, const std::string& path) {
   std::string cwd;
-  if (path.empty() || (path[0] != '/' && path[0] != '\\')) {
+  if (!IsFullPath(path)) {
     cwd = session.platform.CurrentDirectory();
   }
   return ResolveFullPathIn(cwd, path);

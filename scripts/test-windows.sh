@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds the Windows programs (scripts/build-windows.sh) and runs the Windows test suite
+# under wine64 with ctest, in one wine prefix with one wineserver kept up for the run.
+#   scripts/test-windows.sh [64-bit build dir] [ctest arguments...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+dir="${1:-build-win}"
+shift || true
+TALVEN_WIN32_BUILD="${TALVEN_WIN32_BUILD:-1}" scripts/build-windows.sh "$dir"
+
+. scripts/wine-env.sh
+talven_wine_start
+trap talven_wine_stop EXIT
+jobs="$(nproc)"
+[ "$jobs" -gt 2 ] && jobs=2
+ctest --test-dir "$dir" --output-on-failure -j "$jobs" "$@"
+
+# Where the Linux build is there too (scripts/build.sh build), both must write the same
+# table and settings copy, and pass each other's tables.
+if [ -x build/talven ]; then
+  scripts/check-cross-build.sh build "$dir"
+fi

@@ -1,0 +1,575 @@
+// The Windows backend of the platform layer.
+//
+// Every text the tool keeps is bytes in the ANSI code page, as the A functions of the
+// system take them; they become wide characters only at the system call. Descriptors are
+// those of the C run time (_open_osfhandle over a handle from CreateFileW), so that the
+// runs see plain ints as on every platform.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include "platform/win32_platform.h"
+
+#include <fcntl.h>
+#include <io.h>
+#include <objbase.h>
+#include <windows.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+
+#include "platform/checkrun_abi.h"
+#include "platform/checkrun_com_win32.h"
+#include "platform/file_io.h"
+#include "platform/platform.h"
+
+namespace talven {
+namespace {
+
+constexpr wchar_t kReplacementCharacter = 0xFFFD;
+
+// A handle closed when the object goes.
+class Handle {
+ public:
+  explicit Handle(HANDLE h) : h_(h) {}
+  ~Handle() {
+    if (valid()) ::CloseHandle(h_);
+  }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  bool valid() const { return h_ != nullptr && h_ != INVALID_HANDLE_VALUE; }
+  HANDLE get() const { return h_; }
+  HANDLE release() {
+    HANDLE h = h_;
+    h_ = INVALID_HANDLE_VALUE;
+    return h;
+  }
+
+ private:
+  HANDLE h_;
+};
+
+FileTime ToFileTime(const FILETIME& t) {
+  return (static_cast<FileTime>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+}
+
+// The errno that the C run time would give for the last system error, for callers that
+// look at errno after a failed call as they do on POSIX.
+void SetErrnoFromLastError() {
+  switch (::GetLastError()) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_NETPATH:
+      errno = ENOENT;
+      break;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_WRITE_PROTECT:
+      errno = EACCES;
+      break;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      errno = EEXIST;
+      break;
+    default:
+      errno = EIO;
+      break;
+  }
+}
+
+// Opens a file through its wide name. Others may read, write, rename and delete it
+// meanwhile, as the run time's _open allows.
+HANDLE OpenHandle(const std::string& path, DWORD access, DWORD disposition, DWORD flags) {
+  if (path.empty()) {
+    ::SetLastError(ERROR_PATH_NOT_FOUND);
+    return INVALID_HANDLE_VALUE;
+  }
+  return ::CreateFileW(AnsiToWide(path).c_str(), access,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       disposition, flags, nullptr);
+}
+
+// True for a handle of a file on disk; a directory (opened with backup semantics), a
+// console, a pipe or a device is none.
+bool IsRegularFile(HANDLE h, BY_HANDLE_FILE_INFORMATION* info) {
+  if (::GetFileType(h) != FILE_TYPE_DISK) return false;
+  if (!::GetFileInformationByHandle(h, info)) return false;
+  return (info->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// Hands a handle to the C run time; -1 (and the handle closed) when it takes none.
+int ToDescriptor(Handle& handle, int flags) {
+  int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle.get()), flags | _O_BINARY);
+  if (fd >= 0) handle.release();
+  return fd;
+}
+
+std::string AnsiFromWideBuffer(const wchar_t* text, size_t length) {
+  bool lossless = true;
+  std::string converted = WideToAnsi(std::wstring(text, length), &lossless);
+  // A name the ANSI code page cannot spell is no name the tool can use.
+  return lossless ? converted : std::string();
+}
+
+class MutexGuard : public NamedGuard {
+ public:
+  explicit MutexGuard(HANDLE mutex) : mutex_(mutex) {}
+  ~MutexGuard() override { ::CloseHandle(mutex_); }
+
+ private:
+  HANDLE mutex_;
+};
+
+// One reference to the component, released when the object goes.
+class ComComponent : public CheckRunComponent {
+ public:
+  explicit ComComponent(ITalvenCheckRun* component) : component_(component) {}
+  ~ComComponent() override { component_->Release(); }
+  int32_t Begin(const char* accessName, int32_t mode) override {
+    return component_->Begin(accessName, mode);
+  }
+  int32_t End() override { return component_->End(); }
+
+ private:
+  ITalvenCheckRun* component_;
+};
+
+class Win32Platform : public Platform {
+ public:
+  // The thread that makes the platform (the program's main thread) becomes a
+  // single-threaded COM apartment, in which the check-run component is created and called.
+  explicit Win32Platform(NativePlatformOptions options)
+      : options_(std::move(options)),
+        comEntered_(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
+  ~Win32Platform() override {
+    if (comEntered_) ::CoUninitialize();
+  }
+
+  int OpenRead(const std::string& path, FileFacts* facts) override {
+    Handle h(OpenHandle(path, GENERIC_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL));
+    if (!h.valid()) {
+      SetErrnoFromLastError();
+      return -1;
+    }
+    // One query tells the type, the length and the time. Only files on disk are measured.
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!IsRegularFile(h.get(), &info)) {
+      errno = EISDIR;
+      return -1;
+    }
+    int fd = ToDescriptor(h, _O_RDONLY);
+    if (fd < 0) return -1;
+    if (facts != nullptr) {
+      facts->length = static_cast<int64_t>((static_cast<uint64_t>(info.nFileSizeHigh) << 32) |
+                                           info.nFileSizeLow);
+      facts->lastWrite = ToFileTime(info.ftLastWriteTime);
+      facts->timeKnown = true;
+    }
+    return fd;
+  }
+
+  int CreateReplacement(const std::string& path, std::string* tempPath) override {
+    tempPath->clear();
+    if (path.empty()) {
+      errno = ENOENT;
+      return -1;
+    }
+    // What the path names now must be a file on disk this process may write, or nothing:
+    // a directory, a device or a read-only file is never replaced.
+    {
+      Handle old(OpenHandle(path, GENERIC_WRITE, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL));
+      if (old.valid()) {
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (!IsRegularFile(old.get(), &info)) {
+          errno = EINVAL;
+          return -1;
+        }
+        // A read-only file is refused even where the open for writing went through (an
+        // administrator's process may open it so).
+        if (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) {
+          errno = EACCES;
+          return -1;
+        }
+      } else if (::GetLastError() != ERROR_FILE_NOT_FOUND) {
+        SetErrnoFromLastError();
+        return -1;
+      }
+    }
+    // A fresh name beside the file, so that the final rename stays on one volume.
+    static std::atomic<unsigned> serial{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::string candidate = path + ".tmp-" + std::to_string(::GetCurrentProcessId()) + "-" +
+                              std::to_string(serial.fetch_add(1));
+      Handle h(OpenHandle(candidate, GENERIC_WRITE, CREATE_NEW, FILE_ATTRIBUTE_NORMAL));
+      if (!h.valid()) {
+        if (::GetLastError() == ERROR_FILE_EXISTS) continue;
+        SetErrnoFromLastError();
+        return -1;
+      }
+      int fd = ToDescriptor(h, _O_WRONLY);
+      if (fd < 0) {
+        ::DeleteFileW(AnsiToWide(candidate).c_str());
+        return -1;
+      }
+      *tempPath = candidate;
+      return fd;
+    }
+    errno = EEXIST;
+    return -1;
+  }
+
+  bool RenameFile(const std::string& from, const std::string& to) override {
+    return ::MoveFileExW(AnsiToWide(from).c_str(), AnsiToWide(to).c_str(),
+                         MOVEFILE_REPLACE_EXISTING) != 0;
+  }
+
+  int64_t Read(int fd, void* buffer, size_t n) override {
+    unsigned count = n > INT_MAX ? INT_MAX : static_cast<unsigned>(n);
+    return ::_read(fd, buffer, count);
+  }
+
+  int64_t Write(int fd, const void* buffer, size_t n) override {
+    unsigned count = n > INT_MAX ? INT_MAX : static_cast<unsigned>(n);
+    return ::_write(fd, buffer, count);
+  }
+
+  bool SeekStart(int fd) override { return ::_lseeki64(fd, 0, SEEK_SET) == 0; }
+
+  int Close(int fd) override { return ::_close(fd); }
+
+  void Unlink(const std::string& path) override { ::DeleteFileW(AnsiToWide(path).c_str()); }
+
+  bool ReadWholeFile(const std::string& path, std::string* contents) override {
+    int fd = OpenRead(path, nullptr);
+    if (fd < 0) return false;
+    contents->clear();
+    char buffer[65536];
+    for (;;) {
+      int64_t got = Read(fd, buffer, sizeof buffer);
+      if (got < 0) {
+        ::_close(fd);
+        return false;
+      }
+      if (got == 0) break;
+      contents->append(buffer, static_cast<size_t>(got));
+    }
+    ::_close(fd);
+    return true;
+  }
+
+  Presence Stamp(const std::string& path, FileStamp* stamp) override {
+    if (path.empty()) return Presence::kMissing;
+    // No access is asked for: the attributes and the file's identity can be had for any
+    // file, and a directory opens with backup semantics.
+    Handle h(OpenHandle(path, 0, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS));
+    if (!h.valid()) {
+      DWORD error = ::GetLastError();
+      return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+                     error == ERROR_INVALID_NAME || error == ERROR_BAD_NETPATH
+                 ? Presence::kMissing
+                 : Presence::kFailed;
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(h.get(), &info)) return Presence::kFailed;
+    // The change time (of the data or the attributes) where the file system keeps one.
+    FILE_BASIC_INFO basic{};
+    bool haveBasic = ::GetFileInformationByHandleEx(h.get(), FileBasicInfo, &basic,
+                                                    sizeof basic) != 0;
+    stamp->device = info.dwVolumeSerialNumber;
+    stamp->inode = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    stamp->size = static_cast<int64_t>((static_cast<uint64_t>(info.nFileSizeHigh) << 32) |
+                                       info.nFileSizeLow);
+    stamp->mtimeNs = static_cast<int64_t>(ToFileTime(info.ftLastWriteTime)) * 100;
+    stamp->ctimeNs = haveBasic ? basic.ChangeTime.QuadPart * 100 : 0;
+    return Presence::kFound;
+  }
+
+  bool ReplaceWholeFile(const std::string& path, const std::string& contents,
+                        const std::string& modeFrom) override {
+    // The copy takes the attributes of the file it copies (read-only, hidden), as copying
+    // a file does on Windows.
+    DWORD attributes = ::GetFileAttributesW(AnsiToWide(modeFrom).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+    std::string temp;
+    int fd = CreateReplacement(path, &temp);
+    if (fd < 0) return false;
+    bool ok = WriteFully(*this, fd, contents.data(), contents.size());
+    if (::_close(fd) != 0) ok = false;
+    const DWORD kept = attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                                     FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE);
+    if (ok && kept != 0 && !::SetFileAttributesW(AnsiToWide(temp).c_str(), kept)) ok = false;
+    if (ok && !RenameFile(temp, path)) ok = false;
+    if (!ok) {
+      ::SetFileAttributesW(AnsiToWide(temp).c_str(), FILE_ATTRIBUTE_NORMAL);
+      Unlink(temp);
+    }
+    return ok;
+  }
+
+  std::string CurrentDirectory() override {
+    wchar_t buffer[MAX_PATH * 4];
+    DWORD n = ::GetCurrentDirectoryW(static_cast<DWORD>(std::size(buffer)), buffer);
+    if (n == 0 || n >= std::size(buffer)) return {};
+    return AnsiFromWideBuffer(buffer, n);
+  }
+
+  std::string ProgramPath() override {
+    wchar_t buffer[MAX_PATH * 4];
+    DWORD n = ::GetModuleFileNameW(nullptr, buffer, static_cast<DWORD>(std::size(buffer)));
+    if (n == 0 || n >= std::size(buffer)) return {};
+    return AnsiFromWideBuffer(buffer, n);
+  }
+
+  std::string WindowsDirectory() override {
+    if (!options_.windowsDirectory.empty()) return options_.windowsDirectory;
+    wchar_t buffer[MAX_PATH + 1];
+    UINT n = ::GetWindowsDirectoryW(buffer, MAX_PATH + 1);
+    if (n == 0 || n > MAX_PATH) return {};
+    return AnsiFromWideBuffer(buffer, n);
+  }
+
+  std::string SystemDirectory() override {
+    if (!options_.systemDirectory.empty()) return options_.systemDirectory;
+    wchar_t buffer[MAX_PATH + 1];
+    UINT n = ::GetSystemDirectoryW(buffer, MAX_PATH + 1);
+    if (n == 0 || n > MAX_PATH) return {};
+    return AnsiFromWideBuffer(buffer, n);
+  }
+
+  int64_t UtcOffsetNow() override {
+    // Exactly the shift that FileTimeToLocalFileTime applies now.
+    FILETIME now{}, local{};
+    ::GetSystemTimeAsFileTime(&now);
+    if (!::FileTimeToLocalFileTime(&now, &local)) return 0;
+    auto difference =
+        static_cast<int64_t>(ToFileTime(local)) - static_cast<int64_t>(ToFileTime(now));
+    // Rounded to whole seconds: the two times are read from one clock value, but the
+    // shift is whole minutes.
+    return (difference + (difference >= 0 ? 5000000 : -5000000)) / kFileTimeTicksPerSecond;
+  }
+
+  int DaylightBiasMinutes() override {
+    TIME_ZONE_INFORMATION zone{};
+    if (::GetTimeZoneInformation(&zone) == TIME_ZONE_ID_INVALID) return 0;
+    // A zone without a daylight-saving date has no daylight saving. The bias is what is
+    // added to local time to get UTC, so the daylight offset exceeds the standard one by
+    // its negation.
+    if (zone.DaylightDate.wMonth == 0) return 0;
+    return static_cast<int>(zone.StandardBias - zone.DaylightBias);
+  }
+
+  LocalDateTime LocalNow() override {
+    SYSTEMTIME t{};
+    ::GetLocalTime(&t);
+    return {t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond};
+  }
+
+  int UsableProcessors() override {
+    DWORD_PTR process = 0, system = 0;
+    if (!::GetProcessAffinityMask(::GetCurrentProcess(), &process, &system)) return 1;
+    int count = 0;
+    for (; process != 0; process &= process - 1) ++count;
+    return count > 0 ? count : 1;
+  }
+
+  std::unique_ptr<NamedGuard> TakeGuard(const std::string& name, bool* alreadyHeld) override {
+    *alreadyHeld = false;
+    // Created, never owned: the mutex's existence alone marks the holder.
+    HANDLE mutex = ::CreateMutexW(nullptr, FALSE, GuardName(name).c_str());
+    DWORD error = ::GetLastError();
+    if (mutex == nullptr) {
+      *alreadyHeld = error == ERROR_ACCESS_DENIED;  // made by another user's process
+      return nullptr;
+    }
+    if (error == ERROR_ALREADY_EXISTS) {
+      ::CloseHandle(mutex);
+      *alreadyHeld = true;
+      return nullptr;
+    }
+    return std::make_unique<MutexGuard>(mutex);
+  }
+
+  bool GuardHeldElsewhere(const std::string& name) override {
+    bool held = false;
+    std::unique_ptr<NamedGuard> probe = TakeGuard(name, &held);
+    return held;
+  }
+
+  uint32_t StartProgram(const std::string& commandLine) override {
+    // WinExec splits the command line itself, looks the program up as Windows does and
+    // answers with its own codes: above 31 for a start, else 0, 2, 3, 11 (or another
+    // system error code).
+    UINT result = ::WinExec(commandLine.c_str(), SW_SHOWNORMAL);
+    if (result > 31) return 33;
+    switch (result) {
+      case ERROR_FILE_NOT_FOUND:
+      case ERROR_PATH_NOT_FOUND:
+      case ERROR_ACCESS_DENIED:
+      case ERROR_BAD_FORMAT:
+        return result;
+      default:
+        return 0;
+    }
+  }
+
+  std::unique_ptr<CheckRunComponent> CreateCheckRunComponent() override {
+    // The component is found by its class identifier through the registry, in-process
+    // only.
+    if (!comEntered_) return nullptr;
+    ITalvenCheckRun* component = nullptr;
+    HRESULT hr = ::CoCreateInstance(kTalvenCheckRunClass, nullptr, CLSCTX_INPROC_SERVER,
+                                    kTalvenCheckRunInterface,
+                                    reinterpret_cast<void**>(&component));
+    if (FAILED(hr) || component == nullptr) return nullptr;
+    return std::make_unique<ComComponent>(component);
+  }
+
+  bool JapaneseUser() override {
+    return PRIMARYLANGID(::GetUserDefaultUILanguage()) == LANG_JAPANESE;
+  }
+
+  void WriteStdout(const std::string& text) override {
+    // A console shows wide characters; a file or a pipe gets the UTF-8 bytes, as the
+    // program writes them on every platform.
+    HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD mode = 0;
+    if (out != nullptr && out != INVALID_HANDLE_VALUE && ::GetConsoleMode(out, &mode)) {
+      std::fflush(stdout);
+      std::wstring wide = Utf8ToWide(text);
+      DWORD written = 0;
+      ::WriteConsoleW(out, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+      return;
+    }
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+  }
+
+ private:
+  // Mutex names may not hold a backslash; a guard directory (tests give one of their own,
+  // so that their guards meet no one else's) becomes part of the name with '/' for '\'.
+  std::wstring GuardName(const std::string& name) const {
+    std::string full = name;
+    if (!options_.guardDirectory.empty()) {
+      full = options_.guardDirectory + "/" + name;
+      for (char& c : full) {
+        if (c == '\\') c = '/';
+      }
+    }
+    return AnsiToWide(full);
+  }
+
+  NativePlatformOptions options_;
+  bool comEntered_;
+};
+
+}  // namespace
+
+std::wstring CodePageToWide(unsigned codePage, const std::string& text) {
+  std::wstring out;
+  out.reserve(text.size());
+  size_t i = 0;
+  while (i < text.size()) {
+    auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x80) {
+      out.push_back(static_cast<wchar_t>(byte));
+      ++i;
+      continue;
+    }
+    // The shortest run of bytes from here that is one character: one or two bytes in the
+    // double-byte code pages (932), up to four in UTF-8.
+    size_t length = 0;
+    wchar_t converted[2];
+    int n = 0;
+    for (size_t tried = 1; tried <= 4 && i + tried <= text.size(); ++tried) {
+      n = ::MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text.data() + i,
+                                static_cast<int>(tried), converted, 2);
+      if (n > 0) {
+        length = tried;
+        break;
+      }
+    }
+    if (length == 0) {
+      out.push_back(kReplacementCharacter);
+      ++i;
+    } else {
+      out.append(converted, static_cast<size_t>(n));
+      i += length;
+    }
+  }
+  return out;
+}
+
+std::string WideToUtf8(const std::wstring& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    uint32_t c = static_cast<uint16_t>(text[i]);
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() &&
+        static_cast<uint16_t>(text[i + 1]) >= 0xDC00 &&
+        static_cast<uint16_t>(text[i + 1]) <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<uint16_t>(text[i + 1]) - 0xDC00);
+      ++i;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = kReplacementCharacter;
+    }
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  return out;
+}
+
+std::wstring AnsiToWide(const std::string& text) { return CodePageToWide(::GetACP(), text); }
+
+std::string WideToAnsi(const std::wstring& text, bool* lossless) {
+  if (lossless != nullptr) *lossless = true;
+  if (text.empty()) return {};
+  BOOL usedDefault = FALSE;
+  // UTF-7 and UTF-8 as the ANSI code page take no default character.
+  const UINT acp = ::GetACP();
+  const bool takesDefault = acp != CP_UTF7 && acp != CP_UTF8;
+  int n = ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(),
+                                static_cast<int>(text.size()), nullptr, 0, nullptr,
+                                takesDefault ? &usedDefault : nullptr);
+  if (n <= 0) {
+    if (lossless != nullptr) *lossless = false;
+    return {};
+  }
+  std::string out(static_cast<size_t>(n), '\0');
+  ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), static_cast<int>(text.size()),
+                        out.data(), n, nullptr, nullptr);
+  if (usedDefault && lossless != nullptr) *lossless = false;
+  return out;
+}
+
+std::wstring Utf8ToWide(const std::string& text) {
+  if (text.empty()) return {};
+  // Without MB_ERR_INVALID_CHARS the system puts U+FFFD for invalid sequences.
+  int n = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  if (n <= 0) return {};
+  std::wstring out(static_cast<size_t>(n), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
+  return out;
+}
+
+std::unique_ptr<Platform> CreateNativePlatform(const NativePlatformOptions& options) {
+  return std::make_unique<Win32Platform>(options);
+}
+
+}  // namespace talven

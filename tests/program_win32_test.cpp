@@ -1,0 +1,197 @@
+// The Windows program as a whole, and the sample component as a COM server: talven.exe run
+// as a real process on real files, its 32-bit exit codes, and the component registered in
+// the user's classes, created by the platform and called around a check.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <gtest/gtest.h>
+#include <objbase.h>
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/checkrun_abi.h"
+#include "platform/checkrun_com_win32.h"
+#include "platform/platform.h"
+#include "platform/win32_platform.h"
+#include "win32_test_support.h"
+
+namespace talven::testing {
+namespace {
+
+// The sample component, loaded as regsvr32 loads it, for its registration entry points.
+class SampleServer {
+ public:
+  SampleServer() {
+    path_ = ProgramDirectory() + TALVEN_SAMPLE_COMPONENT;
+    module_ = ::LoadLibraryW(AnsiToWide(path_).c_str());
+  }
+  ~SampleServer() {
+    if (module_ != nullptr) ::FreeLibrary(module_);
+  }
+  SampleServer(const SampleServer&) = delete;
+  SampleServer& operator=(const SampleServer&) = delete;
+
+  bool loaded() const { return module_ != nullptr; }
+
+  // What regsvr32 does. Windows finds the user's classes through HKEY_CLASSES_ROOT; wine 8
+  // does not merge them in there, so under wine the entry is also made machine-wide, where
+  // it looks.
+  HRESULT Register() {
+    HRESULT hr = Call("DllRegisterServer");
+    if (SUCCEEDED(hr) && RunningUnderWine()) {
+      HKEY key = nullptr;
+      if (::RegCreateKeyExW(HKEY_LOCAL_MACHINE, (MachineKey() + L"\\InprocServer32").c_str(), 0,
+                            nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS) {
+        return E_FAIL;
+      }
+      std::wstring dll = AnsiToWide(path_);
+      ::RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(dll.c_str()),
+                       static_cast<DWORD>((dll.size() + 1) * sizeof(wchar_t)));
+      ::RegCloseKey(key);
+    }
+    return hr;
+  }
+  HRESULT Unregister() {
+    if (RunningUnderWine()) ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, MachineKey().c_str());
+    return Call("DllUnregisterServer");
+  }
+  const std::string& path() const { return path_; }
+  HRESULT Call(const char* entry) {
+    auto function = reinterpret_cast<HRESULT(STDAPICALLTYPE*)()>(
+        reinterpret_cast<void*>(::GetProcAddress(module_, entry)));
+    return function != nullptr ? function() : E_NOTIMPL;
+  }
+
+ private:
+  static std::wstring MachineKey() {
+    wchar_t guid[40];
+    ::StringFromGUID2(kTalvenCheckRunClass, guid, 40);
+    return std::wstring(L"Software\\Classes\\CLSID\\") + guid;
+  }
+
+  std::string path_;
+  HMODULE module_ = nullptr;
+};
+
+std::wstring RegistryText(const std::wstring& key, const wchar_t* value) {
+  wchar_t data[1024] = {};
+  DWORD size = sizeof data;
+  if (::RegGetValueW(HKEY_CURRENT_USER, key.c_str(), value, RRF_RT_REG_SZ, nullptr, data,
+                     &size) != ERROR_SUCCESS) {
+    return L"<none>";
+  }
+  return data;
+}
+
+// A scratch folder with two listed files, its settings file and the command that runs
+// talven.exe on it.
+class Win32ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteBytes(dir / "a.bin", "alpha");
+    ASSERT_TRUE(::CreateDirectoryW(AnsiToWide(dir / "sub").c_str(), nullptr));
+    WriteBytes(dir / "sub\\b.bin", std::string(3000, 'b'));
+    WriteBytes(dir / "talven.ini",
+               "[Program]\r\nName=P\r\nVersion=1\r\n[File]\r\nCheckTblIni=" + dir / "copy.ini" +
+                   "\r\n[CheckFiles]\r\n1=a.bin\r\n2=sub\\b.bin\r\n");
+  }
+
+  ProcessResult Talven(const std::string& arguments) {
+    return RunProcess("\"" + ProgramDirectory() + "talven.exe\" " + arguments);
+  }
+  std::string Ini() { return "\"" + dir / "talven.ini" + "\""; }
+
+  ScratchDir dir;
+};
+
+TEST_F(Win32ProgramTest, SampleComponentRegisteredPerUserCreatedAndCalledThenGone) {
+  SampleServer server;
+  ASSERT_TRUE(server.loaded()) << server.path();
+  ASSERT_EQ(server.Register(), S_OK);
+  wchar_t guid[40];
+  ::StringFromGUID2(kTalvenCheckRunClass, guid, 40);
+  // The class identifier of the ABI header, registered where CoCreateInstance finds it.
+  EXPECT_EQ(WideToAnsi(guid), TALVEN_CHECKRUN_CLASS_ID);
+  const std::wstring key = std::wstring(L"Software\\Classes\\CLSID\\") + guid +
+                           L"\\InprocServer32";
+  EXPECT_EQ(WideToAnsi(RegistryText(key, nullptr)), server.path());
+  EXPECT_EQ(RegistryText(key, L"ThreadingModel"), L"Apartment");
+
+  {
+    std::unique_ptr<Platform> platform = CreateNativePlatform();
+    std::unique_ptr<CheckRunComponent> component = platform->CreateCheckRunComponent();
+    ASSERT_NE(component, nullptr);
+    EXPECT_EQ(server.Call("DllCanUnloadNow"), S_FALSE);  // an object is alive
+    EXPECT_GE(component->Begin(TALVEN_CHECKRUN_ACCESS_NAME, 1), 0);
+    EXPECT_GE(component->End(), 0);
+    component.reset();
+    EXPECT_EQ(server.Call("DllCanUnloadNow"), S_OK);
+  }
+
+  ASSERT_EQ(server.Unregister(), S_OK);
+  EXPECT_EQ(RegistryText(key, nullptr), L"<none>");
+  EXPECT_EQ(CreateNativePlatform()->CreateCheckRunComponent(), nullptr);
+  // Removing what is not there is no failure.
+  EXPECT_EQ(server.Unregister(), S_OK);
+}
+
+TEST_F(Win32ProgramTest, ExitCodesAreThirtyTwoBits) {
+  // A Windows parent sees all 32 bits. (A POSIX parent of wine sees only the low 8: 255,
+  // 254 and 253.)
+  ProcessResult made = Talven("-MAKE -INI " + Ini());
+  ASSERT_TRUE(made.started);
+  EXPECT_EQ(made.exitCode, 0u) << made.output;
+  EXPECT_TRUE(Exists(dir / "talven.tbl"));
+  EXPECT_TRUE(Exists(dir / "copy.ini"));
+
+  struct Case {
+    const char* what;
+    std::string arguments;
+    uint32_t exitCode;
+    const char* shown;
+  } cases[] = {
+      {"passes", "-VERIFY -INI " + Ini(), 0xFFFFFFFFu, "<< Integrity Check Passed >>"},
+      {"flags with a slash", "/verify /ini " + Ini(), 0xFFFFFFFFu, "Passed"},
+      {"a changed file", "-VERIFY -INI " + Ini(), 0xFFFFFFFEu, "<< Integrity Check Failed >>"},
+      {"no table", "-VERIFY -INI " + Ini(), 0xFFFFFFFDu, "Error: Open Check Table."},
+  };
+  for (const Case& c : cases) {
+    if (std::string(c.what) == "a changed file") WriteBytes(dir / "a.bin", "alpha and more");
+    if (std::string(c.what) == "no table") ::DeleteFileW(AnsiToWide(dir / "talven.tbl").c_str());
+    ProcessResult run = Talven(c.arguments);
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.what << "\n" << run.output;
+    EXPECT_NE(run.output.find(c.shown), std::string::npos) << c.what << "\n" << run.output;
+  }
+}
+
+TEST_F(Win32ProgramTest, ACheckWithTheRegisteredComponentRunsAsOneWithout) {
+  ASSERT_EQ(Talven("-MAKE -INI " + Ini()).exitCode, 0u);
+  SampleServer server;
+  ASSERT_TRUE(server.loaded());
+  ASSERT_EQ(server.Register(), S_OK);
+  ProcessResult with = Talven("-VERIFY -INI " + Ini() + " PROJECT1");
+  ASSERT_EQ(server.Unregister(), S_OK);
+  ProcessResult without = Talven("-VERIFY -INI " + Ini() + " PROJECT1");
+  EXPECT_EQ(with.exitCode, 0xFFFFFFFFu) << with.output;
+  EXPECT_EQ(with.exitCode, without.exitCode);
+  EXPECT_EQ(with.output, without.output);
+}
+
+TEST_F(Win32ProgramTest, ASecondInstanceIsRefused) {
+  // The running instance's guard is a named mutex; a window-less run beside it is refused
+  // with -3 and message 102.
+  HANDLE guard = ::CreateMutexW(nullptr, FALSE, L"VESTORIA_PROGRAM_CHECK");
+  ASSERT_NE(guard, nullptr);
+  bool ours = ::GetLastError() != ERROR_ALREADY_EXISTS;
+  ProcessResult refused = Talven("-VERIFY -INI " + Ini());
+  ::CloseHandle(guard);
+  ASSERT_TRUE(ours) << "another instance runs on this desktop";
+  EXPECT_EQ(refused.exitCode, 0xFFFFFFFDu);
+  EXPECT_NE(refused.output.find("This Application is already invoked."), std::string::npos)
+      << refused.output;
+}
+
+}  // namespace
+}  // namespace talven::testing

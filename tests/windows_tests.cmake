@@ -1,0 +1,43 @@
+# The Windows test program, run under the emulator of the toolchain (wine) by ctest.
+# Every *_test.cpp of this folder but the POSIX backend's (*_posix_test.cpp) joins it.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+file(GLOB TALVEN_CORE_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+list(FILTER TALVEN_CORE_TESTS EXCLUDE REGEX "_posix_test\\.cpp$")
+# Until the core's tests build for Windows, the program holds the backend's tests and the
+# tests of the Windows rules.
+list(FILTER TALVEN_CORE_TESTS INCLUDE REGEX "(_win32_test|windows_paths_test)\\.cpp$")
+
+add_executable(talven_tests win32_test_support.cpp ${TALVEN_CORE_TESTS})
+target_link_libraries(talven_tests PRIVATE talven_core GTest::gtest GTest::gtest_main)
+target_include_directories(talven_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_compile_definitions(talven_tests PRIVATE
+  TALVEN_BINARY_DIR="${CMAKE_BINARY_DIR}"
+  TALVEN_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+  TALVEN_SAMPLE_COMPONENT="$<TARGET_FILE_NAME:talven-checkrun>")
+
+# A second process for the tests: holds a guard, reports the time zone, marks that it ran.
+add_executable(talven_test_helper test_helper_win32.cpp)
+target_link_libraries(talven_test_helper PRIVATE talven_core)
+add_dependencies(talven_tests talven talven-checkrun talven_test_helper)
+
+# The tests are listed when ctest runs (under wine), not while building. Those that run
+# talven.exe or register the sample component share the instance guard and the user's
+# registry, so they run one at a time.
+gtest_discover_tests(talven_tests DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST
+  TEST_FILTER "-Win32ProgramTest.*")
+gtest_discover_tests(talven_tests DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST
+  TEST_FILTER "Win32ProgramTest.*"
+  PROPERTIES RESOURCE_LOCK talven_instance)
+
+# The time zone of a process. Wine gives each process the zone that TZ names when it
+# starts; Windows ignores TZ in its time-zone functions (there an administrator sets the
+# zone with tzutil, and these two cases do not apply). The helper prints the offset now in
+# seconds, the daylight bias in minutes, and 1 while daylight saving is in force.
+add_test(NAME win32.zone.tokyo COMMAND talven_test_helper zone)
+set_tests_properties(win32.zone.tokyo PROPERTIES
+  ENVIRONMENT "TZ=Asia/Tokyo" PASS_REGULAR_EXPRESSION "^32400 0 0")
+add_test(NAME win32.zone.new_york COMMAND talven_test_helper zone)
+set_tests_properties(win32.zone.new_york PROPERTIES
+  ENVIRONMENT "TZ=America/New_York" PASS_REGULAR_EXPRESSION "^(-18000 60 0|-14400 60 1)")
