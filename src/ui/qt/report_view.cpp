@@ -18,6 +18,7 @@
 
 #include "resources/error_code.h"
 #include "messages/text_encoding.h"
+#include "platform/file_io.h"
 #include "resources/string_table.h"
 #include "verify/report.h"
 #include "resources/string_ids.h"
@@ -43,25 +44,15 @@ bool ReadReportFile(Platform& platform, const std::string& path, std::string* by
              " bytes)";
     return false;
   }
-  bytes->clear();
-  char buffer[65536];
-  for (;;) {
-    int64_t n = platform.Read(fd, buffer, sizeof buffer);
-    if (n < 0) {
-      *error = std::strerror(errno);
-      platform.Close(fd);
-      return false;
-    }
-    if (n == 0) break;
-    bytes->append(buffer, static_cast<size_t>(n));
-    if (bytes->size() > kMaxReportFile) {
-      platform.Close(fd);
-      *error = "the file is too large to be a check result";
-      return false;
-    }
-  }
+  errno = 0;
+  bool read = ReadToEnd(platform, fd, bytes, kMaxReportFile);
+  int readError = errno;
   platform.Close(fd);
-  return true;
+  if (!read) {
+    *error = bytes->size() > kMaxReportFile ? "the file is too large to be a check result"
+                                             : std::strerror(readError);
+  }
+  return read;
 }
 
 // A text that is not laid out as a report, decoded whole: UTF-8 where it is valid, else
