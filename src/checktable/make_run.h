@@ -9,14 +9,14 @@ namespace talven {
 struct Session;
 class Window;
 
-// Whether the settings file is there to be read: kOk, or kErrSettingsFile after its name (SettingsNamed)
-// was shown as an error path (status line, or "Error :<path>" on standard output).
+// Whether the settings file is there to be read: kOk, or kErrSettingsFile after its name
+// (SettingsNamed) was shown as an error path (status line, or "Error :<path>" on standard output).
 ErrorCode RequireSettingsFile(Session& session, Window* window);
 
 // Copies the settings file to [File] CheckTblIni (resolved against the current directory)
 // without [Mode] MakeTbl, [File] CheckTblIni and the section [CheckFiles]. An empty or
-// missing CheckTblIni makes no copy. kOk, or kErrCreateIni when the copy cannot be written; a failure
-// leaves an existing target file as it was, and the settings file itself is never written.
+// missing CheckTblIni makes no copy. kOk, or kErrCreateIni when the copy cannot be written; a
+// failure leaves an existing target file as it was, and the settings file itself is never written.
 ErrorCode CreateCheckIni(Session& session);
 
 // Writes the check table from the file list, showing progress in the window's status line

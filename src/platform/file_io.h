@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstddef>
 #include <string>
 
 #include "platform/platform.h"
