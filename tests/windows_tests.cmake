@@ -7,10 +7,12 @@ file(GLOB TALVEN_CORE_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test
 list(FILTER TALVEN_CORE_TESTS EXCLUDE REGEX "_posix_test\\.cpp$")
 # Until the core's tests build for Windows, the program holds the backend's tests and the
 # tests of the Windows rules.
-list(FILTER TALVEN_CORE_TESTS INCLUDE REGEX "(_win32_test|windows_paths_test)\\.cpp$")
+list(FILTER TALVEN_CORE_TESTS INCLUDE REGEX "(_win32_test|windows_paths_test|display_width_test)\\.cpp$")
 
 add_executable(talven_tests win32_test_support.cpp ${TALVEN_CORE_TESTS})
-target_link_libraries(talven_tests PRIVATE talven_core GTest::gtest GTest::gtest_main)
+# The native dialogs with the program's resources (icon 128, the manifest).
+target_link_libraries(talven_tests PRIVATE talven_core talven_ui_win32 talven_resources_program
+                      GTest::gtest GTest::gtest_main)
 target_include_directories(talven_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_compile_definitions(talven_tests PRIVATE
   TALVEN_BINARY_DIR="${CMAKE_BINARY_DIR}"
@@ -20,15 +22,17 @@ target_compile_definitions(talven_tests PRIVATE
 # A second process for the tests: holds a guard, reports the time zone, marks that it ran.
 add_executable(talven_test_helper test_helper_win32.cpp)
 target_link_libraries(talven_test_helper PRIVATE talven_core)
-add_dependencies(talven_tests talven talven-checkrun talven_test_helper)
+add_dependencies(talven_tests talven talven-view talven-checkrun talven_test_helper)
 
 # The tests are listed when ctest runs (under wine), not while building. Those that run
 # talven.exe or register the sample component share the instance guard and the user's
 # registry, so they run one at a time.
+# The dialog's tests run talven.exe too, and find windows and the viewer guard on the one
+# desktop (under wine, the X server that scripts/test-windows.sh starts).
 gtest_discover_tests(talven_tests DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST
-  TEST_FILTER "-Win32ProgramTest.*")
+  TEST_FILTER "-Win32ProgramTest.*:Win32Dialog*.*:Win32ViewerTest.*")
 gtest_discover_tests(talven_tests DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST
-  TEST_FILTER "Win32ProgramTest.*"
+  TEST_FILTER "Win32ProgramTest.*:Win32Dialog*.*:Win32ViewerTest.*"
   PROPERTIES RESOURCE_LOCK talven_instance)
 
 # The time zone of a process. Wine gives each process the zone that TZ names when it
