@@ -225,12 +225,11 @@ TEST_F(Win32DialogTest, OpensWithTheTemplateOfEachLanguageAndMode) {
       EXPECT_EQ(got.right - got.left, want.right) << control.id;
       EXPECT_EQ(got.bottom - got.top, want.bottom) << control.id;
     }
-    // Icon 128 as the big and the small icon; the About command in the system menu.
+    // Icon 128 as the big and the small icon; nothing added to the system menu.
     EXPECT_NE(::SendMessageW(hwnd, WM_GETICON, ICON_BIG, 0), 0);
     EXPECT_NE(::SendMessageW(hwnd, WM_GETICON, ICON_SMALL, 0), 0);
-    wchar_t entry[64] = {};
-    ::GetMenuStringW(::GetSystemMenu(hwnd, FALSE), kCommandAbout, entry, 64, MF_BYCOMMAND);
-    EXPECT_EQ(WideToUtf8(entry), AboutMenuText(c.language));
+    EXPECT_EQ(::GetMenuState(::GetSystemMenu(hwnd, FALSE), kCommandAbout, MF_BYCOMMAND),
+              static_cast<UINT>(-1));
     Escape();
     EXPECT_EQ(session.exitCode, kExitNoCheck);
   }

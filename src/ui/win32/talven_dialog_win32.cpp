@@ -202,12 +202,8 @@ void Win32TalvenDialog::OnInitDialog() {
   smallIcon_ = LoadApplicationIcon(module_, session_.language, ::GetSystemMetrics(SM_CXSMICON));
   ::SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_));
   ::SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
-  // The About command in the system menu: a command in 16 to 31, which OnSysCommand takes.
-  if (HMENU menu = ::GetSystemMenu(hwnd_, FALSE)) {
-    ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    ::AppendMenuW(menu, MF_STRING, kCommandAbout,
-                  Utf8ToWide(AboutMenuText(session_.language)).c_str());
-  }
+  // The system menu stays as the system gives it; the About box opens on a system command
+  // from 16 to 31 sent to the window (OnSysCommand).
   logic_.settingsPath = settingsPath;
   logic_.OnInitDialog();
 }
