@@ -49,12 +49,21 @@ FingerprintPipeline::FingerprintPipeline(Session& session, int workers, int16_t 
   batch_ = std::clamp<uint64_t>(kMaxSlotsAhead / (2 * count), 1, kMaxBatch);
   capacity_ = 2 * count * batch_;
   ring_ = std::make_unique<Slot[]>(capacity_);
-  // Fewer threads than asked for, or none, still give the same run.
+  // The workers start with the first entries handed out: a run over an empty list starts
+  // none.
+  workersWanted_ = workers;
+}
+
+void FingerprintPipeline::StartWorkers() {
+  workersStarted_ = true;
+  // Fewer threads than asked for still give the same run; with none, the run's thread
+  // measures each file when it comes to it.
   try {
-    for (int i = 0; i < workers; ++i) threads_.emplace_back(&FingerprintPipeline::Work, this);
+    for (int i = 0; i < workersWanted_; ++i) {
+      threads_.emplace_back(&FingerprintPipeline::Work, this);
+    }
   } catch (const std::system_error&) {
   }
-  if (threads_.empty()) ring_.reset();
 }
 
 FingerprintPipeline::~FingerprintPipeline() {
@@ -67,6 +76,7 @@ FingerprintPipeline::~FingerprintPipeline() {
 }
 
 void FingerprintPipeline::Publish() {
+  if (!workersStarted_) StartWorkers();
   published_.store(filled_);
   if (idle_.load() > 0) {
     { std::lock_guard<std::mutex> lock(mutex_); }
@@ -105,7 +115,7 @@ void FingerprintPipeline::WaitFor(uint64_t index) {
 }
 
 PipelineStep FingerprintPipeline::Next(ErrorCode* code) {
-  if (threads_.empty()) {
+  if (!ring_) {
     PipelineStep step = source_(storedHome_, fileHome_, &frontCode_);
     if (step == PipelineStep::kStop) *code = frontCode_;
     return step;
@@ -121,7 +131,11 @@ PipelineStep FingerprintPipeline::Next(ErrorCode* code) {
     if (slot.step == PipelineStep::kStop) *code = frontCode_;
     return slot.step;
   }
-  if (!slot.done.load(std::memory_order_acquire)) {
+  if (threads_.empty()) {
+    // No worker could be started: this thread measures as a worker would have.
+    slot.code = MeasureDetached(slot.file);
+    slot.done.store(true, std::memory_order_relaxed);
+  } else if (!slot.done.load(std::memory_order_acquire)) {
     // Sleep until a batch is measured rather than wake for every file; then for this one,
     // should it still be measured.
     WaitFor(std::min(front_ + batch_, filled_) - 1);
@@ -135,7 +149,7 @@ PipelineStep FingerprintPipeline::Next(ErrorCode* code) {
 }
 
 ErrorCode FingerprintPipeline::Measure() {
-  if (threads_.empty()) {
+  if (!ring_) {
     ErrorCode code = OpenCheckFile(session_, fileHome_);
     if (code == kOk) code = FingerprintFile(session_, fileHome_, blockSize_);
     return code;

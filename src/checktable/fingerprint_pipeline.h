@@ -75,6 +75,8 @@ class FingerprintPipeline {
 
   // Reads entries into free slots and publishes them to the workers, a batch at a time.
   void Fill();
+  // Starts the workers; called with the first entries handed out.
+  void StartWorkers();
   // Makes the filled slots claimable, waking an idle worker if there is one.
   void Publish();
   // Sleeps until the slot of that index is measured.
@@ -115,6 +117,8 @@ class FingerprintPipeline {
   std::mutex mutex_;                  // only for sleeping and waking
   std::condition_variable work_;      // slots published, or the end
   std::condition_variable measured_;  // the slot the run waits for is measured
+  int workersWanted_ = 0;
+  bool workersStarted_ = false;
   std::vector<std::thread> threads_;
 };
 
