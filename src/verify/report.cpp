@@ -115,7 +115,19 @@ std::string EncodeReport(const ReportBuffer& report) {
   bytes.reserve(kReportHeaderBytes + report.text.size());
   Put32(bytes, static_cast<uint32_t>(report.text.size() + 1));
   for (uint32_t word : report.headerWords) Put32(bytes, word);
-  bytes.append(report.text.rbegin(), report.text.rend());
+  // The text last byte first, eight bytes at a time.
+  const size_t n = report.text.size();
+  bytes.resize(kReportHeaderBytes + n);
+  const char* in = report.text.data();
+  char* out = bytes.data() + kReportHeaderBytes;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, in + n - i - 8, sizeof word);
+    word = __builtin_bswap64(word);
+    std::memcpy(out + i, &word, sizeof word);
+  }
+  for (; i < n; ++i) out[i] = in[n - 1 - i];
   return bytes;
 }
 
