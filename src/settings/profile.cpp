@@ -87,8 +87,8 @@ bool SectionHeaderView(std::string_view line, std::string_view* name) {
   std::string_view trimmed = TrimView(line);
   if (trimmed.empty() || trimmed[0] != '[') return false;
   size_t close = trimmed.find(']');
-  *name = TrimView(trimmed.substr(1, close == std::string_view::npos ? std::string_view::npos
-                                                                      : close - 1));
+  *name = TrimView(
+      trimmed.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
   return true;
 }
 
