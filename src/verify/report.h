@@ -30,6 +30,11 @@ struct ReportBuffer {
   uint32_t textSize = 1;  // length of the text + 1
   uint32_t headerWords[3] = {1, 0, 1};
   std::string text;
+  // The texts of a file line's three columns, [0] passed and [1] failed, loaded once when
+  // the report is begun.
+  std::string size[2];
+  std::string time[2];
+  std::string sums[2];
 };
 
 // Starts a new check-result file beside ResultPath, under a name of its own, and composes
