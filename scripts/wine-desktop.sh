@@ -71,7 +71,7 @@ talven_desktop_stop() {
 # Wine has none of the Windows faces the dialogs and the viewer name; it draws them with
 # the Noto CJK fonts. (On Windows the faces are the system's own.)
 talven_wine_fonts() {
-  fc-list 2>/dev/null | grep -q "Noto Sans CJK JP" || {
+  fc-list 2>/dev/null | grep "Noto Sans CJK JP" >/dev/null || {
     echo "no Noto CJK fonts (apt-get install fonts-noto-cjk): Japanese text draws as boxes" >&2
     return 0
   }
