@@ -1,5 +1,4 @@
 // The fingerprint of one file: size, last-write time and the block sums.
-#include <filesystem>
 #include <fstream>
 #include <random>
 #include <vector>
@@ -12,15 +11,12 @@
 namespace talven::testing {
 namespace {
 
-// A file of `size` bytes, zeros but for the bytes written at `marks`. It occupies no disk
-// beyond those where the file system keeps sparse files (Linux, and wine on Linux); NTFS
-// reserves the space of the zeros without writing them.
+// A file of `size` bytes, zeros but for the bytes written at `marks`, that occupies no disk
+// beyond those where the file system keeps sparse files.
 void MakeSparse(const std::string& path, int64_t size,
                 const std::vector<std::pair<int64_t, uint8_t>>& marks = {}) {
   WriteFile(path, "");
-  std::error_code error;
-  std::filesystem::resize_file(NativePath(path), static_cast<uintmax_t>(size), error);
-  ASSERT_FALSE(error) << error.message();
+  ASSERT_TRUE(SetFileSize(path, size)) << path;
   std::fstream file(NativePath(path), std::ios::in | std::ios::out | std::ios::binary);
   for (auto [offset, byte] : marks) {
     file.seekp(offset);

@@ -99,7 +99,7 @@ TEST_F(MakeCliTest, FailurePrintsThePathThenTheMessageAndEndsMinusThree) {
   ProcessResult o = Talven({"-MAKE", "-INI", dir / "talven.ini"}, dir / "out");
   EXPECT_TRUE(o.exited);
   EXPECT_EQ(o.exitCode, ExitCodeSeen(-3));
-  EXPECT_EQ(o.out, "Error :" + (dir / "gone.exe") + "\nError: Open Exe.\n");
+  EXPECT_EQ(o.out, StdoutText("Error :" + (dir / "gone.exe") + "\nError: Open Exe.\n"));
   // No table that a check could read as one of no records.
   EXPECT_FALSE(FileExists(dir / "talven.tbl"));
   EXPECT_EQ(TemporaryFilesIn(dir.path()), std::vector<std::string>{});

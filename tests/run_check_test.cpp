@@ -381,8 +381,10 @@ TEST_F(RunCheckTest, TableReadWithAnotherNameWidth) {
 
 TEST_F(RunCheckTest, LongResultPathIsShortenedInTheClosingText) {
   Make(kThreeFiles);
-  WriteSettings(22, "Result=" + std::string(220, 'r') + "\n", "1=a.bin\n");
-  ASSERT_GT(session.settings.ResultPath.size(), 207u);
+  // A report path of 250 bytes, whatever the length of the scratch directory's.
+  WriteSettings(22, "Result=" + std::string(250 - (dir.path().size() + 1), 'r') + "\n",
+                "1=a.bin\n");
+  ASSERT_EQ(session.settings.ResultPath.size(), 250u);
   ASSERT_EQ(Check(), kOk);
   const std::string closing = window.texts[kIdStatusLine];
   EXPECT_EQ(closing.size(), 305u);

@@ -123,6 +123,16 @@ std::vector<std::string> NamesIn(const std::string& directory) {
   return SortedNamesIn(directory, [](const std::string&) { return true; });
 }
 
+std::string StdoutText(const std::string& text) {
+  if (!kWindows) return text;
+  std::string lines;
+  for (char c : text) {
+    if (c == '\n') lines += '\r';
+    lines += c;
+  }
+  return lines;
+}
+
 ProcessResult RunTalven(const std::vector<std::string>& arguments, const TalvenRun& how) {
   std::vector<std::string> argv = {BuiltProgram("talven")};
   argv.insert(argv.end(), arguments.begin(), arguments.end());

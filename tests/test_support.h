@@ -94,6 +94,9 @@ std::string PathText(const std::filesystem::path& path);
 // Sets a file's last-write time (and its access time) to a time counted from 1970-01-01
 // 00:00:00 UTC, to the nanosecond where the file system keeps it (100 ns on Windows).
 bool SetLastWriteTime(const std::string& path, int64_t seconds, int64_t nanoseconds = 0);
+// Makes an existing file size bytes long, the bytes beyond its old end zeros that take no
+// disk where the file system keeps sparse files (Linux, NTFS, and wine on Linux).
+bool SetFileSize(const std::string& path, int64_t size);
 // The descriptors this process has open now: on Linux the entries of /proc/self/fd; on
 // Windows the open descriptors of the C run time, the kind the platform's file calls hand
 // out, found by probing each number below the run time's limit (a count of the process's
@@ -144,6 +147,10 @@ struct ProcessResult {
 // closed (at its end), until it ends. POSIX: posix_spawn; Windows: CreateProcessW with the
 // arguments quoted so that the C run time of the child splits them back as they were.
 ProcessResult RunProcess(const std::vector<std::string>& argv, const RunOptions& options = {});
+
+// The bytes of text as a program writes it to standard output: on Windows the C run
+// time's text mode ends each line with CR LF.
+std::string StdoutText(const std::string& text);
 
 // How the talven program is run window-less by the tests that start it.
 struct TalvenRun {

@@ -54,6 +54,10 @@ bool SetLastWriteTime(const std::string& path, int64_t seconds, int64_t nanoseco
   return ::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
 }
 
+bool SetFileSize(const std::string& path, int64_t size) {
+  return ::truncate(path.c_str(), static_cast<off_t>(size)) == 0;
+}
+
 int OpenDescriptorCount() {
   int count = 0;
   DIR* fds = ::opendir("/proc/self/fd");

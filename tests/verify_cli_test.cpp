@@ -59,7 +59,7 @@ TEST_F(VerifyCliTest, PassingCheck) {
   ProcessResult checked = Verify();
   EXPECT_EQ(checked.exitCode, ExitCodeSeen(-1));
   // Only the closing text: no per-file status lines.
-  EXPECT_EQ(checked.out, Closing(true));
+  EXPECT_EQ(checked.out, StdoutText(Closing(true)));
   std::string report = Report();
   EXPECT_EQ(report.rfind("** Check the CheckData Files **\n\nProgram Name : Sample Tool\n"
                          "Version      : 2.1\nCheck Date   : ",
@@ -115,7 +115,7 @@ TEST_F(VerifyCliTest, OutcomesAndExitStatuses) {
     c.spoil(*this);
     ProcessResult checked = Verify();
     EXPECT_EQ(checked.exitCode, c.exitCode);
-    EXPECT_EQ(checked.out, c.out.rfind("Differs: ", 0) == 0 ? Closing(false, c.out) : c.out);
+    EXPECT_EQ(checked.out, StdoutText(c.out.rfind("Differs: ", 0) == 0 ? Closing(false, c.out) : c.out));
   }
 }
 
@@ -123,7 +123,8 @@ TEST_F(VerifyCliTest, MissingTableLeavesAnEarlierReport) {
   WriteFile(dir / "check.tbl", "an earlier report");
   ProcessResult checked = Verify();
   EXPECT_EQ(checked.exitCode, ExitCodeSeen(-3));
-  EXPECT_EQ(checked.out, "Error :" + (dir / "talven.tbl") + "\nError: Open Check Table.\n");
+  EXPECT_EQ(checked.out,
+            StdoutText("Error :" + (dir / "talven.tbl") + "\nError: Open Check Table.\n"));
   EXPECT_EQ(ReadFile(dir / "check.tbl"), "an earlier report");
 }
 
@@ -132,7 +133,7 @@ TEST_F(VerifyCliTest, AnEmptyListShowsThatNothingWasChecked) {
   ASSERT_EQ(Make().exitCode, 0);
   ProcessResult checked = Verify();
   EXPECT_EQ(checked.exitCode, ExitCodeSeen(-1));
-  EXPECT_EQ(checked.out, Closing(true, "", 0));
+  EXPECT_EQ(checked.out, StdoutText(Closing(true, "", 0)));
 }
 
 TEST_F(VerifyCliTest, MakeAndVerifyTogether) {
@@ -142,7 +143,7 @@ TEST_F(VerifyCliTest, MakeAndVerifyTogether) {
     flags.insert(flags.end(), {"-INI", ini});
     ProcessResult both = Talven(flags);
     EXPECT_EQ(both.exitCode, ExitCodeSeen(-1)) << flags[0];
-    EXPECT_EQ(both.out, Closing(true)) << flags[0];
+    EXPECT_EQ(both.out, StdoutText(Closing(true))) << flags[0];
     EXPECT_TRUE(FileExists(dir / "talven.tbl"));
   }
   // A making run that fails runs no check and says so by its status; no report.
@@ -150,7 +151,7 @@ TEST_F(VerifyCliTest, MakeAndVerifyTogether) {
   RemoveFile(dir / "c.bin");
   ProcessResult failed = Talven({"-MAKE", "-VERIFY", "-INI", ini});
   EXPECT_EQ(failed.exitCode, ExitCodeSeen(-3));
-  EXPECT_EQ(failed.out, "Error :" + (dir / "c.bin") + "\nError: Open Exe.\n");
+  EXPECT_EQ(failed.out, StdoutText("Error :" + (dir / "c.bin") + "\nError: Open Exe.\n"));
   EXPECT_FALSE(FileExists(dir / "check.tbl"));
 }
 
@@ -158,7 +159,7 @@ TEST_F(VerifyCliTest, PlainParameterBringsTheComponentAndChangesNothing) {
   ASSERT_EQ(Make().exitCode, 0);
   ProcessResult checked = Talven({"-VERIFY", "-INI", ini, "PROJECT1"});
   EXPECT_EQ(checked.exitCode, ExitCodeSeen(-1));
-  EXPECT_EQ(checked.out, Closing(true));
+  EXPECT_EQ(checked.out, StdoutText(Closing(true)));
 }
 
 }  // namespace

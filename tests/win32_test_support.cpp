@@ -7,6 +7,7 @@
 #include <io.h>
 #include <stdlib.h>
 #include <windows.h>
+#include <winioctl.h>
 
 #include <cwchar>
 #include <map>
@@ -108,6 +109,22 @@ bool SetLastWriteTime(const std::string& path, int64_t seconds, int64_t nanoseco
                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   bool ok = ::SetFileTime(h, nullptr, &time, &time) != 0;
+  ::CloseHandle(h);
+  return ok;
+}
+
+bool SetFileSize(const std::string& path, int64_t size) {
+  HANDLE h = ::CreateFileW(AnsiToWide(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  // Sparse where the file system can (NTFS); elsewhere the new end alone, which writes no
+  // zeros either. (The C run time's _chsize would write every zero.)
+  DWORD returned = 0;
+  ::DeviceIoControl(h, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr);
+  LARGE_INTEGER end;
+  end.QuadPart = size;
+  bool ok = ::SetFilePointerEx(h, end, nullptr, FILE_BEGIN) && ::SetEndOfFile(h);
   ::CloseHandle(h);
   return ok;
 }
