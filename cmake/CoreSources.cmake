@@ -22,6 +22,8 @@ set(TALVEN_CORE_PORTABLE_SOURCES
   src/verify/report.cpp
   src/dialog/viewer_launch.cpp
   src/dialog/talven_dlg.cpp
+  src/viewer/report_display.cpp
+  src/viewer/zero_width.cpp
 )
 
 # What each operating system implements in files of its own: the platform backend, the

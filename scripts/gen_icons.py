@@ -6,6 +6,8 @@ holding a white tick for Japanese. The palette is the classic 16-colour one; mag
 the transparent colour. Two sets are written under the root (default: the source tree):
 
   src/resources/icons/icon128_<en|ja>_<32|16>.png   the dialogs' icons, built into talven
+  src/resources/icons/icon128_<en|ja>.ico           the same two sizes as one Windows icon,
+                                                    icon 128 of talven.exe's resources
   data/icons/hicolor/<N>x<N>/apps/talven.png        the desktop icon (English), N = 16, 32,
                                                     48, 256, installed in the hicolor theme
 
@@ -137,6 +139,46 @@ def png(canvas):
             + chunk(b"IEND", b""))
 
 
+def bmp_image(canvas):
+    """One image of an .ico: a 4-bit bitmap with the 16-colour palette, then the AND mask
+    (1 where the pixel is transparent); rows bottom-up, each padded to 4 bytes."""
+    n = canvas.size
+    header = struct.pack("<IiiHHIIiiII", 40, n, 2 * n, 1, 4, 0, 0, 0, 0, 16, 0)
+    palette = b"".join(bytes((b, g, r, 0)) for r, g, b in PALETTE)
+    xor_row = (n * 4 + 31) // 32 * 4
+    and_row = (n + 31) // 32 * 4
+    xor, mask = bytearray(), bytearray()
+    for row in reversed(canvas.px):
+        line = bytearray(xor_row)
+        bits = bytearray(and_row)
+        for x, colour in enumerate(row):
+            index = BLACK if colour == CLEAR else colour
+            line[x // 2] |= index << (4 if x % 2 == 0 else 0)
+            if colour == CLEAR:
+                bits[x // 8] |= 0x80 >> (x % 8)
+        xor += line
+        mask += bits
+    return header + palette + bytes(xor) + bytes(mask)
+
+
+def ico(canvases):
+    """A Windows icon file holding the canvases, 16 colours each."""
+    images = [bmp_image(c) for c in canvases]
+    out = struct.pack("<HHH", 0, 1, len(images))
+    offset = 6 + 16 * len(images)
+    for c, image in zip(canvases, images):
+        out += struct.pack("<BBBBHHII", c.size % 256, c.size % 256, 16, 0, 1, 4, len(image), offset)
+        offset += len(image)
+    return out + b"".join(images)
+
+
+def write_bytes(path, data):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(data)
+    print(path)
+
+
 def write(path, canvas):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "wb") as f:
@@ -151,6 +193,8 @@ def main():
         for size in (32, 16):
             write(os.path.join(root, "src", "resources", "icons",
                                "icon128_%s_%d.png" % (language, size)), draw(size, language))
+        write_bytes(os.path.join(root, "src", "resources", "icons", "icon128_%s.ico" % language),
+                    ico([draw(32, language), draw(16, language)]))
     for size in (16, 32, 48, 256):
         write(os.path.join(root, "data", "icons", "hicolor", "%dx%d" % (size, size), "apps",
                            "talven.png"), draw(size, "en"))

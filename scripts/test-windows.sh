@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Windows programs (scripts/build-windows.sh) and runs the Windows test suite
 # under wine64 with ctest, in one wine prefix with one wineserver kept up for the run.
+# The dialog's tests need a desktop: an Xvfb started here (scripts/wine-desktop.sh, which
+# also installs Xvfb, the Noto CJK fonts and the ja_JP.UTF-8 locale where missing).
 #   scripts/test-windows.sh [64-bit build dir] [ctest arguments...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,8 +11,12 @@ shift || true
 TALVEN_WIN32_BUILD="${TALVEN_WIN32_BUILD:-1}" scripts/build-windows.sh "$dir"
 
 . scripts/wine-env.sh
+. scripts/wine-desktop.sh
+talven_desktop_setup
+trap 'talven_wine_stop; talven_desktop_stop' EXIT
+talven_desktop_start
 talven_wine_start
-trap talven_wine_stop EXIT
+talven_wine_fonts
 jobs="$(nproc)"
 [ "$jobs" -gt 2 ] && jobs=2
 ctest --test-dir "$dir" --output-on-failure -j "$jobs" "$@"

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs every test: once in Release with warnings as errors, once with
-# AddressSanitizer and UndefinedBehaviorSanitizer. Between them the Debian package is built
-# (programs only, in build-deb) and its contents are checked.
+# AddressSanitizer and UndefinedBehaviorSanitizer, then the runs that measure files on worker
+# threads with ThreadSanitizer (build-tsan, the core's test program only), then the Windows
+# build's suite under wine64. Between the first two the Debian package is built (programs
+# only, in build-deb) and its contents are checked.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export QT_QPA_PLATFORM=offscreen
@@ -15,3 +17,13 @@ scripts/check-package.sh build-deb
 scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DTALVEN_SANITIZE=ON -DTALVEN_BUILD_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+scripts/build.sh build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVEN_SANITIZE_THREAD=ON \
+  -DTALVEN_BUILD_BENCH=OFF -- talven_tests
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j "$jobs" \
+  -R 'ParallelRunTest|FingerprintWorkersTest'
+
+# The Windows build (64-bit with its tests, 32-bit programs only) and its suite under wine64,
+# then the cross-build check against build/: same table and settings copy, each build
+# passing the other's table. Installs MinGW-w64 and wine64 when they are missing.
+scripts/test-windows.sh

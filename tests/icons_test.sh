@@ -15,6 +15,6 @@ while read -r drawn; do
   count=$((count + 1))
   cmp -s "$drawn" "$committed" || { echo "differs from what gen_icons.py draws: $committed"; status=1; }
 done <"$scratch/list"
-[ "$count" -eq 8 ] || { echo "gen_icons.py drew $count icons, not 8"; status=1; }
+[ "$count" -eq 10 ] || { echo "gen_icons.py drew $count icons, not 10"; status=1; }
 [ "$status" -eq 0 ] && echo "all $count icons are as gen_icons.py draws them"
 exit "$status"

@@ -84,12 +84,12 @@ class ParallelRunTest : public ::testing::Test {
   }
 
   void WriteFiles() {
-    for (int i = 1; i <= kFiles; ++i) WriteFile(dir / Name(i), Contents(i));
+    for (int i = 1; i <= files; ++i) WriteFile(dir / Name(i), Contents(i));
   }
 
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
-    for (int i = 1; i <= kFiles; ++i) names.push_back(Name(i));
+    for (int i = 1; i <= files; ++i) names.push_back(Name(i));
     return names;
   }
 
@@ -177,6 +177,7 @@ class ParallelRunTest : public ::testing::Test {
   FaultPlatform probe;
   const std::thread::id runThread = std::this_thread::get_id();
   std::atomic<int> opensElsewhere{0};
+  int files = kFiles;  // the length of the list
 };
 
 // A name that does not fit the name field of 22 bytes.
@@ -316,6 +317,86 @@ TEST_F(ParallelRunTest, CheckingRunsMatchTheSequentialRun) {
     fs::remove_all(dir / Name(7));
   }
   EXPECT_GT(opensElsewhere, 0);
+}
+
+// A list far longer than the entries handed to a worker at a time, and than all the entries
+// read ahead of the run: what fails at the edges of those hand-offs, and after the entries
+// read ahead have wrapped around more than once, stops the run as it stops the sequential run.
+TEST_F(ParallelRunTest, LongListsMatchTheSequentialRunAtEveryHandOff) {
+  files = 700;
+  using Spoil = std::function<void(ParallelRunTest&, std::vector<std::string>&)>;
+  auto remove = [](int i) -> Spoil {
+    return [i](ParallelRunTest& t, std::vector<std::string>&) { fs::remove(t.dir / Name(i)); };
+  };
+  auto tooLong = [](int i) -> Spoil {
+    return [i](ParallelRunTest& t, std::vector<std::string>& names) {
+      WriteFile(t.dir / kLongName, "x");
+      names[static_cast<size_t>(i - 1)] = kLongName;
+    };
+  };
+  struct Case {
+    const char* what;
+    std::vector<Spoil> spoils;
+    ErrorCode code;
+    int settingsQueries = -1;
+  } cases[] = {
+      {"every file there", {}, kOk},
+      {"first of a later hand-off missing", {remove(33)}, kErrOpenExe},
+      {"last of a hand-off missing", {remove(64)}, kErrOpenExe},
+      {"missing after the read-ahead wrapped", {remove(600)}, kErrOpenExe},
+      {"last missing", {remove(700)}, kErrOpenExe},
+      {"two missing: the first in list order stops the run",
+       {remove(520), remove(97)},
+       kErrOpenExe},
+      {"a name too long after the read-ahead wrapped", {tooLong(300)}, kErrNameTooLong},
+      {"a name too long after a missing file", {remove(257), tooLong(258)}, kErrOpenExe},
+      {"the settings file unreadable far into the list", {}, kErrSettingsFile, 450},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFiles();
+    fs::remove(dir / kLongName);
+    std::vector<std::string> names = Names();
+    for (const Spoil& spoil : c.spoils) spoil(*this, names);
+    WriteSettings(names);
+    auto [windowed, windowless] = Make(1, c.settingsQueries);
+    ASSERT_EQ(windowless.code, c.code);
+    for (int workers : kWorkerCounts) {
+      SCOPED_TRACE(workers);
+      auto [w, wl] = Make(workers, c.settingsQueries);
+      EXPECT_EQ(w, windowed);
+      EXPECT_EQ(wl, windowless);
+    }
+  }
+  // The checks of a table of the whole list, with files changed and missing at the edges.
+  struct CheckCase {
+    const char* what;
+    std::vector<int> changed;
+    int missing;  // 0: none
+    ErrorCode code;
+    int16_t runState;
+  } checks[] = {
+      {"nothing changed", {}, 0, kOk, 0},
+      {"changed at the edges of hand-offs", {1, 32, 33, 128, 129, 700}, 0, kOk, 1},
+      {"changed, then missing after the read-ahead wrapped", {5, 400}, 401, kErrOpenExe, 300},
+  };
+  for (const CheckCase& c : checks) {
+    SCOPED_TRACE(c.what);
+    WriteFiles();
+    WriteSettings(Names());
+    ASSERT_EQ(Make(1).first.code, kOk);
+    for (int i : c.changed) WriteFile(dir / Name(i), Contents(i) + "changed");
+    if (c.missing != 0) fs::remove(dir / Name(c.missing));
+    auto [windowed, windowless] = Check(1);
+    ASSERT_EQ(windowless.code, c.code);
+    EXPECT_EQ(windowless.runState, c.runState);
+    for (int workers : kWorkerCounts) {
+      SCOPED_TRACE(workers);
+      auto [w, wl] = Check(workers);
+      EXPECT_EQ(w, windowed);
+      EXPECT_EQ(wl, windowless);
+    }
+  }
 }
 
 TEST(FingerprintWorkersTest, EnvironmentThenProcessorsAtMostEight) {

@@ -12,7 +12,9 @@ list(FILTER TALVEN_CORE_TESTS EXCLUDE REGEX "_posix_test\\.cpp$")
 add_executable(talven_tests test_support.cpp win32_test_support.cpp fault_platform.cpp
   ${TALVEN_CORE_TESTS}
   ${CMAKE_SOURCE_DIR}/fuzz/targets.cpp ${CMAKE_SOURCE_DIR}/fuzz/memory_platform.cpp)
-target_link_libraries(talven_tests PRIVATE talven_core GTest::gtest GTest::gtest_main)
+# The native dialogs with the program's resources (icon 128, the manifest).
+target_link_libraries(talven_tests PRIVATE talven_core talven_ui_win32 talven_resources_program
+                      GTest::gtest GTest::gtest_main)
 target_include_directories(talven_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}
                            ${CMAKE_SOURCE_DIR}/fuzz)
 target_compile_definitions(talven_tests PRIVATE
@@ -23,13 +25,15 @@ target_compile_definitions(talven_tests PRIVATE
 # A second process for the tests: holds a guard, reports the time zone, marks that it ran.
 add_executable(talven_test_helper test_helper_win32.cpp)
 target_link_libraries(talven_test_helper PRIVATE talven_core)
-add_dependencies(talven_tests talven talven-checkrun talven_test_helper)
+add_dependencies(talven_tests talven talven-view talven-checkrun talven_test_helper)
 
 # The tests are listed when ctest runs (under wine), not while building. Those that run
 # talven.exe or register the sample component share the instance guard (a named mutex of
 # the session, whatever XDG_RUNTIME_DIR says) and the user's registry, so they run one at
-# a time.
-set(TALVEN_PROGRAM_TESTS "Win32ProgramTest.*:MakeCliTest.*:VerifyCliTest.*")
+# a time. The dialog's tests run talven.exe too, and find windows and the viewer guard on
+# the one desktop (under wine, the X server that scripts/test-windows.sh starts).
+set(TALVEN_PROGRAM_TESTS
+    "Win32ProgramTest.*:Win32Dialog*.*:Win32ViewerTest.*:MakeCliTest.*:VerifyCliTest.*")
 gtest_discover_tests(talven_tests DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST
   TEST_FILTER "-${TALVEN_PROGRAM_TESTS}")
 gtest_discover_tests(talven_tests DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST

@@ -1,12 +1,12 @@
 #include "app/app.h"
 
-#include "settings/session.h"
 #include "checktable/make_run.h"
-#include "messages/messages.h"
-#include "settings/profile.h"
 #include "dialog/viewer_launch.h"
-#include "verify/run_check.h"
+#include "messages/messages.h"
 #include "resources/string_ids.h"
+#include "settings/profile.h"
+#include "settings/session.h"
+#include "verify/run_check.h"
 
 namespace talven {
 namespace {
@@ -40,12 +40,15 @@ bool LooksLikeFlag(const std::string& arg, PathStyle style) {
 // command that shows it (there is no button to press).
 std::string CheckSummaryText(Session& session, const CheckSummary& summary) {
   std::string text =
-      ToDisplay(session, LoadMessage(session, kStrCheckFinished) +
-                             LoadMessage(session, summary.runState == 0 ? kStrPassed : kStrFailed)) +
+      ToDisplay(session,
+                LoadMessage(session, kStrCheckFinished) +
+                    LoadMessage(session, summary.runState == 0 ? kStrPassed : kStrFailed)) +
       "\n";
   for (const CheckedFile& file : summary.differing) {
     std::string what;
-    for (auto [differs, id] : {std::pair{file.size, kStrSummarySize}, {file.time, kStrSummaryTime}, {file.sums, kStrSummarySums}}) {
+    for (auto [differs, id] : {std::pair{file.size, kStrSummarySize},
+                               {file.time, kStrSummaryTime},
+                               {file.sums, kStrSummarySums}}) {
       if (!differs) continue;
       if (!what.empty()) what += ", ";
       what += ToDisplay(session, LoadMessage(session, id));
@@ -103,8 +106,8 @@ void ParseCommandLine(CTALVENCommandLineInfo& info, const std::vector<std::strin
     const std::string& arg = arguments[i];
     // The value after INI or CHK is taken whatever its first character ("-INI /opt/app",
     // a file named "-x.ini"), unless it is one of the known flags.
-    bool isFlag =
-        info.pendingValue != CTALVENCommandLineInfo::kPlain ? KnownFlag(arg) : LooksLikeFlag(arg, style);
+    bool isFlag = info.pendingValue != CTALVENCommandLineInfo::kPlain ? KnownFlag(arg)
+                                                                      : LooksLikeFlag(arg, style);
     info.ParseParam(isFlag ? arg.substr(1) : arg, isFlag, i + 1 == arguments.size());
   }
 }

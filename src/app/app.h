@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "dialog/dialog_runner.h"
 #include "platform/platform.h"
 #include "settings/paths.h"
 #include "verify/run_check.h"
@@ -39,15 +40,6 @@ class CTALVENCommandLineInfo {
 // known flag is the value, whatever its first character ("-INI /talven.ini").
 void ParseCommandLine(CTALVENCommandLineInfo& info, const std::vector<std::string>& arguments,
                       PathStyle style = kNativePathStyle);
-
-// Runs the main dialog of the dialog run (the dialog lives outside the core).
-class DialogRunner {
- public:
-  virtual ~DialogRunner() = default;
-  // Shows the dialog modally on the given settings-file argument (empty: the default
-  // settings file) and returns when it is closed.
-  virtual void RunDialog(Session& session, const std::string& settingsArgument) = 0;
-};
 
 class CTALVENApp {
  public:

@@ -7,26 +7,12 @@
 
 #include <string>
 
-#include "app/app.h"
+#include "dialog/dialog_module_abi.h"
+#include "dialog/dialog_runner.h"
 
 namespace talven {
 
 struct Session;
-
-// The functions the module exports, by these names, with C linkage.
-inline constexpr char kDialogModuleFile[] = "libtalven-dialog.so";
-inline constexpr char kDialogBuildIdSymbol[] = "talven_dialog_build_id";
-inline constexpr char kDialogRunSymbol[] = "talven_dialog_run";
-inline constexpr char kDialogMessageBoxSymbol[] = "talven_dialog_message_box";
-inline constexpr char kDialogShutdownSymbol[] = "talven_dialog_shutdown";
-
-// The module's entry points. A module of another build (its build id differs) is refused:
-// it would read the session with another layout.
-using DialogBuildIdFn = const char* (*)();
-using DialogRunFn = void (*)(Session* session, const char* settingsArgument, int* argc,
-                             char** argv);
-using DialogMessageBoxFn = void (*)(const char* utf8Text, int* argc, char** argv);
-using DialogShutdownFn = void (*)();
 
 // Loads the module on first use and hands it the dialog run and the message boxes.
 class DialogModule : public DialogRunner {

@@ -1,10 +1,11 @@
-// The talven program: the application object over the POSIX platform, with the dialog and
+// The talven program: the application object over the native platform, with the dialog and
 // message boxes where a display is available.
 //
-// The dialog and the boxes live in a module that is loaded only when something is to be
-// shown: the window-less runs (-MAKE, -VERIFY) load no GUI library at all, start as fast as
-// a plain program and work on a machine without a display. --help and --version answer
-// before any of this.
+// On Linux the dialog and the boxes live in a module that is loaded only when something is
+// to be shown: the window-less runs (-MAKE, -VERIFY) load no GUI library at all, start as
+// fast as a plain program and work on a machine without a display. On Windows the native
+// dialog is linked in (dialog_module_win32.cpp) and the window-less runs make no window.
+// --help and --version answer before any of this.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

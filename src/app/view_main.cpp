@@ -25,28 +25,6 @@
 
 namespace {
 
-constexpr char kUsage[] =
-    "usage: talven-view [--print] [--] <check-result file>\n"
-    "       talven-view --help | --version\n"
-    "\n"
-    "Shows a check-result report of talven in a window, or on standard output with\n"
-    "--print or where no display is available. The words after the options are joined\n"
-    "with single blanks into one file name.\n"
-    "\n"
-    "  --print    write the report to standard output in reading order\n"
-    "  --         end of the options: a file may be named \"--print\"\n"
-    "  --help     show this text and end\n"
-    "  --version  show the program's name and version and end\n"
-    "\n"
-    "Exit codes:\n"
-    "  0  the report was shown or printed\n"
-    "  1  the file is not a check result or cannot be read, or printing failed\n"
-    "  2  no file was named\n"
-    "\n"
-    "See talven-view(1).\n";
-
-constexpr char kVersion[] = "talven-view " TALVEN_VERSION "\n";
-
 // Writes text to standard output; 0 when it all arrived, 1 otherwise.
 int PrintAndEnd(const char* text) {
   std::fputs(text, stdout);
@@ -57,7 +35,7 @@ int PrintAndEnd(const char* text) {
 
 int main(int argc, char** argv) {
   // --version only as the first argument, before anything else is looked at.
-  if (argc > 1 && std::string(argv[1]) == "--version") return PrintAndEnd(kVersion);
+  if (argc > 1 && std::string(argv[1]) == "--version") return PrintAndEnd(talven::kViewVersion);
   using Action = talven::ViewPlan::Action;
   std::unique_ptr<talven::Platform> platformOwner = talven::CreateNativePlatform();
   talven::Platform& platform = *platformOwner;
@@ -65,9 +43,9 @@ int main(int argc, char** argv) {
       talven::PlanView(platform, std::vector<std::string>(argv + 1, argv + argc));
   switch (plan.action) {
     case Action::kHelp:
-      return PrintAndEnd(kUsage);
+      return PrintAndEnd(talven::kViewUsage);
     case Action::kUsage:
-      std::fputs(kUsage, stderr);
+      std::fputs(talven::kViewUsage, stderr);
       return 2;
     case Action::kRefuse:
       std::fputs(("talven-view: " + plan.refusal + "\n").c_str(), stderr);

@@ -45,8 +45,8 @@ std::string ShownPath(const CheckRecord& record);
 // The 8-bit sum (modulo 256) of the first n bytes.
 uint8_t BlockSum(const uint8_t* bytes, uint16_t n);
 
-// Opens fullPath for reading into fd, noting its length and time in opened. 0, or 3 when
-// it cannot be opened (fd is then -1).
+// Opens fullPath for reading into fd, noting its length and time in opened. kOk, or
+// kErrOpenExe when it cannot be opened (fd is then -1).
 ErrorCode OpenCheckFile(Session& session, CheckRecord& record);
 
 // The most blocks one record can carry: the block count is read back as a signed 16-bit
@@ -57,9 +57,10 @@ constexpr int32_t kMaxBlocks = 32767;
 // them (the time local when LocalFileTime is 1), block count and the block sums, read from
 // the start of the file. Leaves fd open for the caller to close. After a failure the
 // record owns no checksum area. Every byte of the file is summed, or the call fails:
-//   4  the length or the time cannot be had, the file is 2 GiB or more, it needs more than
-//      kMaxBlocks blocks, or a seek or a read fails or ends before the length taken;
-//   5  a block size of 0 or less, or no memory.
+//   kErrGetExeInfo  the length or the time cannot be had, the file is 2 GiB or more, it
+//                   needs more than kMaxBlocks blocks, or a seek or a read fails or ends
+//                   before the length taken;
+//   kErrNoMemory    a block size of 0 or less, or no memory.
 // An empty file has 0 blocks and no sums.
 ErrorCode FingerprintFile(Session& session, CheckRecord& record, int16_t blockSize);
 

@@ -48,20 +48,21 @@ void DecodeRecordFixed(const uint8_t* in, size_t available, size_t recordLength,
 // The writer. The table is written under a name of its own beside TablePath and takes
 // TablePath's place only when finished, so a run that stops or is killed leaves the old
 // table (or none), never one that looks finished.
-// CreateCheckTable: 0, or 1 when TablePath names the settings file, or something that is
-// not a regular file this process may write, or the new file or its header cannot be
-// written. WriteCheckRecord: 0 or 6 (the caller adds 1 to header.count afterwards).
-// FinishCheckTable rewrites the header, closes and renames the table into place: 0, or 6
-// when any of that fails (the unfinished table is then removed). AbandonCheckTable closes
-// and removes a table that will not be finished.
+// CreateCheckTable: kOk, or kErrOpenCheckTable when TablePath names the settings file, or
+// something that is not a regular file this process may write, or the new file or its
+// header cannot be written. WriteCheckRecord: kOk or kErrWriteCheckTable (the caller adds 1
+// to header.count afterwards). FinishCheckTable rewrites the header, closes and renames the
+// table into place: kOk, or kErrWriteCheckTable when any of that fails (the unfinished table
+// is then removed). AbandonCheckTable closes and removes a table that will not be finished.
 ErrorCode CreateCheckTable(Session& session, CheckTableFile& table);
 ErrorCode WriteCheckRecord(Session& session, CheckTableFile& table, const CheckRecord& record);
 ErrorCode FinishCheckTable(Session& session, CheckTableFile& table);
 void AbandonCheckTable(Session& session, CheckTableFile& table);
 
-// The reader. OpenCheckTable: 0 or 1. ReadCheckRecord: 0, 5 or 8; on success the record
-// owns its checksum area and fullPath is resolved from the stored name. A record or sums
-// that the table ends before are unreadable (8), never zeros. CloseCheckTable: always 0.
+// The reader. OpenCheckTable: kOk or kErrOpenCheckTable. ReadCheckRecord: kOk, kErrNoMemory
+// or kErrGetCheckTableInfo; on success the record owns its checksum area and fullPath is
+// resolved from the stored name. A record or sums that the table ends before are unreadable
+// (kErrGetCheckTableInfo), never zeros. CloseCheckTable: always kOk.
 ErrorCode OpenCheckTable(Session& session, CheckTableFile& table);
 ErrorCode ReadCheckRecord(Session& session, CheckTableFile& table, CheckRecord& record);
 ErrorCode CloseCheckTable(Session& session, CheckTableFile& table);

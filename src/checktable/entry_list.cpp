@@ -58,7 +58,17 @@ void ResolveEntryPath(Session& session, char* storedName, char* fullPath) {
     std::string file = FileNamePart(full);
     std::memcpy(storedName, file.c_str(), file.size() + 1);
   } else {
-    StorePath(fullPath, JoinPath(session.settings.SettingsDirectory, name));
+    // JoinPath written straight into fullPath: the settings directory and the name with
+    // every backslash turned into '/', or nothing when the two do not fit.
+    const std::string& directory = session.settings.SettingsDirectory;
+    if (directory.size() + name.size() > kMaxPath) {
+      fullPath[0] = '\0';
+      return;
+    }
+    std::memcpy(fullPath, directory.data(), directory.size());
+    char* out = fullPath + directory.size();
+    for (char c : name) *out++ = c == '\\' ? '/' : c;
+    *out = '\0';
   }
 }
 

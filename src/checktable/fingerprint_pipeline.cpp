@@ -1,5 +1,6 @@
 #include "checktable/fingerprint_pipeline.h"
 
+#include <algorithm>
 #include <system_error>
 #include <utility>
 
@@ -21,6 +22,18 @@ int FingerprintWorkersFor(const char* threadsVariable, int usableProcessors) {
   return usableProcessors < kDefaultWorkerCap ? usableProcessors : kDefaultWorkerCap;
 }
 
+namespace {
+
+// The most entries read ahead of the run with workers. A slot holds the sums of at most two
+// records (the table's and the file's, at most kMaxBlocks bytes each), so at most 16 MiB of
+// sums are ever held ahead; each worker reads through one buffer of at most 1 MiB and a block.
+constexpr uint64_t kMaxSlotsAhead = 256;
+// The most entries handed out at a time: enough that a wake-up costs little next to
+// measuring the batch's small files.
+constexpr uint64_t kMaxBatch = 32;
+
+}  // namespace
+
 FingerprintPipeline::FingerprintPipeline(Session& session, int workers, int16_t blockSize,
                                          CheckRecord& storedHome, CheckRecord& fileHome,
                                          Source source)
@@ -31,67 +44,112 @@ FingerprintPipeline::FingerprintPipeline(Session& session, int workers, int16_t 
       source_(std::move(source)) {
   if (workers <= 1) return;
   if (workers > kMaxFingerprintWorkers) workers = kMaxFingerprintWorkers;
-  // Fewer threads than asked for, or none, still give the same run.
+  // Two batches per worker in the ring: one being measured, one waiting.
+  const auto count = static_cast<uint64_t>(workers);
+  batch_ = std::clamp<uint64_t>(kMaxSlotsAhead / (2 * count), 1, kMaxBatch);
+  capacity_ = 2 * count * batch_;
+  ring_ = std::make_unique<Slot[]>(capacity_);
+  // The workers start with the first entries handed out: a run over an empty list starts
+  // none.
+  workersWanted_ = workers;
+}
+
+void FingerprintPipeline::StartWorkers() {
+  workersStarted_ = true;
+  // Fewer threads than asked for still give the same run; with none, the run's thread
+  // measures each file when it comes to it.
   try {
-    for (int i = 0; i < workers; ++i) threads_.emplace_back(&FingerprintPipeline::Work, this);
+    for (int i = 0; i < workersWanted_; ++i) {
+      threads_.emplace_back(&FingerprintPipeline::Work, this);
+    }
   } catch (const std::system_error&) {
   }
-  // At most two files per worker are ahead of the run. A worker reads through one buffer of
-  // at most 1 MiB at a time and keeps only the sums of what it read (at most kMaxBlocks
-  // bytes a file), so with at most kMaxFingerprintWorkers workers no more than 64 MiB of
-  // file data is ever held ahead: the count bound is the memory bound.
-  capacity_ = 2 * threads_.size();
 }
 
 FingerprintPipeline::~FingerprintPipeline() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stopping_ = true;
-    pending_.clear();
-  }
+  stopping_.store(true);
+  { std::lock_guard<std::mutex> lock(mutex_); }
   work_.notify_all();
-  // A worker finishes the file it measures, closing it; files not started were never
-  // opened. The slots' records release their sums as they go.
+  // A worker finishes the file it measures, closing it; files not claimed were never
+  // opened. The ring's records release their sums with it.
   for (std::thread& thread : threads_) thread.join();
 }
 
+void FingerprintPipeline::Publish() {
+  if (!workersStarted_) StartWorkers();
+  published_.store(filled_);
+  if (idle_.load() > 0) {
+    { std::lock_guard<std::mutex> lock(mutex_); }
+    work_.notify_one();
+  }
+}
+
+void FingerprintPipeline::Fill() {
+  while (!sourceDone_ && filled_ - front_ < capacity_) {
+    Slot& slot = ring_[filled_ % capacity_];
+    slot.stored.Clear();
+    slot.file.Clear();
+    slot.code = kOk;
+    slot.done.store(false, std::memory_order_relaxed);
+    slot.step = source_(slot.stored, slot.file, &slot.code);
+    if (slot.step != PipelineStep::kMeasure) {
+      // It stays in its slot, unpublished, until the run comes to it.
+      sourceDone_ = true;
+      break;
+    }
+    ++filled_;
+    if (filled_ - published_.load(std::memory_order_relaxed) >= batch_) Publish();
+  }
+  if (filled_ != published_.load(std::memory_order_relaxed)) Publish();
+}
+
+void FingerprintPipeline::WaitFor(uint64_t index) {
+  Slot& slot = ring_[index % capacity_];
+  if (slot.done.load(std::memory_order_acquire)) return;
+  std::unique_lock<std::mutex> lock(mutex_);
+  // A worker that marks this slot done after the store below sees it and wakes this thread;
+  // one that did so before, this thread sees done.
+  waitingFor_.store(index);
+  measured_.wait(lock, [&slot] { return slot.done.load(); });
+  waitingFor_.store(kNotWaiting);
+}
+
 PipelineStep FingerprintPipeline::Next(ErrorCode* code) {
-  if (threads_.empty()) {
+  if (!ring_) {
     PipelineStep step = source_(storedHome_, fileHome_, &frontCode_);
     if (step == PipelineStep::kStop) *code = frontCode_;
     return step;
   }
-  // Keep the workers busy: read entries ahead up to the bound, handing each file out.
-  while (!sourceDone_ && ahead_.size() < capacity_) {
-    auto slot = std::make_unique<Slot>();
-    slot->step = source_(slot->stored, slot->file, &slot->code);
-    if (slot->step == PipelineStep::kMeasure) {
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        pending_.push_back(slot.get());
-      }
-      work_.notify_one();
-    } else {
-      sourceDone_ = true;
-    }
-    ahead_.push_back(std::move(slot));
+  // Keep the workers busy: read entries ahead whenever a batch of slots is free.
+  if (!sourceDone_ && (front_ == filled_ || capacity_ - (filled_ - front_) >= batch_)) Fill();
+  Slot& slot = ring_[front_ % capacity_];
+  if (front_ == filled_) {
+    // The entry that ends the list or stops the run.
+    storedHome_ = std::move(slot.stored);
+    fileHome_ = std::move(slot.file);
+    frontCode_ = slot.code;
+    if (slot.step == PipelineStep::kStop) *code = frontCode_;
+    return slot.step;
   }
-  if (ahead_.empty()) return PipelineStep::kEnd;
-  std::unique_ptr<Slot> front = std::move(ahead_.front());
-  ahead_.pop_front();
-  if (front->step == PipelineStep::kMeasure) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    measured_.wait(lock, [&front] { return front->done; });
+  if (threads_.empty()) {
+    // No worker could be started: this thread measures as a worker would have.
+    slot.code = MeasureDetached(slot.file);
+    slot.done.store(true, std::memory_order_relaxed);
+  } else if (!slot.done.load(std::memory_order_acquire)) {
+    // Sleep until a batch is measured rather than wake for every file; then for this one,
+    // should it still be measured.
+    WaitFor(std::min(front_ + batch_, filled_) - 1);
+    WaitFor(front_);
   }
-  storedHome_ = std::move(front->stored);
-  fileHome_ = std::move(front->file);
-  frontCode_ = front->code;
-  if (front->step == PipelineStep::kStop) *code = frontCode_;
-  return front->step;
+  ++front_;
+  storedHome_ = std::move(slot.stored);
+  fileHome_ = std::move(slot.file);
+  frontCode_ = slot.code;
+  return PipelineStep::kMeasure;
 }
 
 ErrorCode FingerprintPipeline::Measure() {
-  if (threads_.empty()) {
+  if (!ring_) {
     ErrorCode code = OpenCheckFile(session_, fileHome_);
     if (code == kOk) code = FingerprintFile(session_, fileHome_, blockSize_);
     return code;
@@ -116,21 +174,29 @@ ErrorCode FingerprintPipeline::MeasureDetached(CheckRecord& file) {
 
 void FingerprintPipeline::Work() {
   for (;;) {
-    Slot* slot = nullptr;
-    {
+    uint64_t index = claimed_.load(std::memory_order_relaxed);
+    for (;;) {
+      if (stopping_.load()) return;
+      if (index < published_.load()) {
+        if (claimed_.compare_exchange_weak(index, index + 1)) break;
+        continue;
+      }
       std::unique_lock<std::mutex> lock(mutex_);
-      work_.wait(lock, [this] { return stopping_ || !pending_.empty(); });
-      if (stopping_) return;
-      slot = pending_.front();
-      pending_.pop_front();
+      // The run's thread publishes, then looks for idle workers; this one counts itself
+      // idle, then looks for slots: one of the two sees the other.
+      idle_.fetch_add(1);
+      work_.wait(lock, [this] { return stopping_.load() || claimed_.load() < published_.load(); });
+      idle_.fetch_sub(1);
+      index = claimed_.load(std::memory_order_relaxed);
     }
-    ErrorCode code = MeasureDetached(slot->file);
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      slot->code = code;
-      slot->done = true;
+    Slot& slot = ring_[index % capacity_];
+    slot.code = MeasureDetached(slot.file);
+    slot.done.store(true);
+    // Nothing of the slot is touched from here on: the run's thread may refill it.
+    if (waitingFor_.load() == index) {
+      { std::lock_guard<std::mutex> lock(mutex_); }
+      measured_.notify_one();
     }
-    measured_.notify_all();
   }
 }
 

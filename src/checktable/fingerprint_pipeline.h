@@ -3,8 +3,9 @@
 // same order; only when the files are opened and read differs.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
-#include <deque>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -62,14 +63,24 @@ class FingerprintPipeline {
   ErrorCode Measure();
 
  private:
+  // One entry read ahead. The run's thread fills it and publishes it; one worker claims it,
+  // measures its file and marks it done; the run's thread takes the records out in order.
   struct Slot {
     CheckRecord stored;
     CheckRecord file;
     PipelineStep step = PipelineStep::kEnd;
     ErrorCode code = kOk;
-    bool done = false;  // guarded by mutex_
+    std::atomic<bool> done{false};
   };
 
+  // Reads entries into free slots and publishes them to the workers, a batch at a time.
+  void Fill();
+  // Starts the workers; called with the first entries handed out.
+  void StartWorkers();
+  // Makes the filled slots claimable, waking an idle worker if there is one.
+  void Publish();
+  // Sleeps until the slot of that index is measured.
+  void WaitFor(uint64_t index);
   void Work();
   ErrorCode MeasureDetached(CheckRecord& file);
 
@@ -78,19 +89,36 @@ class FingerprintPipeline {
   CheckRecord& storedHome_;
   CheckRecord& fileHome_;
   Source source_;
-  bool sourceDone_ = false;
   ErrorCode frontCode_ = kOk;
 
-  // With workers: the entries read ahead of the one the run works on, oldest first, at most
-  // 2 per worker.
-  size_t capacity_ = 0;
-  std::deque<std::unique_ptr<Slot>> ahead_;
+  // With workers: a ring of slots. Slots [front_, published_) are measured or being measured
+  // (or waiting for a worker), [published_, filled_) read but not yet handed out. The entry
+  // that ends the list or stops the run (sourceDone_) sits in slot filled_ and is never
+  // published. The run's thread hands out entries batch_ at a time, so that a worker is woken
+  // at most once a batch, and waits for a measurement only when the next result in list
+  // order is missing.
+  std::unique_ptr<Slot[]> ring_;
+  uint64_t capacity_ = 0;  // slots in the ring
+  uint64_t batch_ = 1;
+  uint64_t front_ = 0;   // run's thread only
+  uint64_t filled_ = 0;  // run's thread only
+  bool sourceDone_ = false;
 
-  std::mutex mutex_;
-  std::condition_variable work_;      // a slot to measure, or the end
-  std::condition_variable measured_;  // a slot measured
-  std::deque<Slot*> pending_;         // guarded by mutex_
-  bool stopping_ = false;             // guarded by mutex_
+  // Each on a cache line of its own: the run's thread writes the first, the workers the
+  // second.
+  alignas(64) std::atomic<uint64_t> published_{0};
+  alignas(64) std::atomic<uint64_t> claimed_{0};  // slots below are taken by a worker
+  std::atomic<int> idle_{0};                      // workers asleep for want of slots
+  // The slot whose result the run's thread sleeps for; kNotWaiting when it does not sleep.
+  static constexpr uint64_t kNotWaiting = ~uint64_t{0};
+  std::atomic<uint64_t> waitingFor_{kNotWaiting};
+  std::atomic<bool> stopping_{false};
+
+  std::mutex mutex_;                  // only for sleeping and waking
+  std::condition_variable work_;      // slots published, or the end
+  std::condition_variable measured_;  // the slot the run waits for is measured
+  int workersWanted_ = 0;
+  bool workersStarted_ = false;
   std::vector<std::thread> threads_;
 };
 

@@ -2,16 +2,13 @@
 
 #include "checktable/make_run.h"
 #include "messages/messages.h"
+#include "resources/string_ids.h"
 #include "settings/run_settings.h"
 #include "settings/session.h"
 #include "verify/run_check.h"
-#include "resources/string_ids.h"
 
 namespace talven {
-namespace {
-
-
-}  // namespace
+namespace {}  // namespace
 
 bool CTALVENDlg::OnInitDialog() {
   RunSettings& s = session_.settings;

@@ -1,11 +1,11 @@
 #include "dialog/viewer_launch.h"
 
-#include "settings/session.h"
 #include "messages/messages.h"
 #include "messages/window.h"
+#include "resources/string_ids.h"
 #include "settings/paths.h"
 #include "settings/run_settings.h"
-#include "resources/string_ids.h"
+#include "settings/session.h"
 
 namespace talven {
 namespace {
@@ -46,8 +46,7 @@ void LaunchViewer(Session& session, Window* window, ViewerLaunch* last) {
   }
 
   char setting[kViewerSettingBuffer];
-  size_t stored =
-      ReadSettingText(session, "File", "Notepad", "", setting, sizeof setting);
+  size_t stored = ReadSettingText(session, "File", "Notepad", "", setting, sizeof setting);
   std::string viewer = stored == 0 ? DefaultViewer(session) : std::string(setting, stored);
 
   std::string command = ComposeViewerCommand(viewer, session.settings.ResultPath);

@@ -1,10 +1,10 @@
 #include "messages/messages.h"
 
-#include "settings/session.h"
 #include "messages/text_encoding.h"
 #include "messages/window.h"
-#include "resources/string_table.h"
 #include "resources/string_ids.h"
+#include "resources/string_table.h"
+#include "settings/session.h"
 
 namespace talven {
 namespace {

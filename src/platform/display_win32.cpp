@@ -1,6 +1,6 @@
-// Whether windows can be shown, on Windows. This build has no dialog, so the dialog run never
-// finds a display; the application's message boxes appear where the process's window
-// station is one a person sees (not that of a service).
+// Whether windows can be shown, on Windows: where the process's window station is one a
+// person sees (not that of a service). There the dialog run shows the dialog and the
+// application's message boxes appear.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -10,7 +10,7 @@
 
 namespace talven {
 
-bool DisplayAvailable() { return false; }
+bool DisplayAvailable() { return VisibleDisplayAvailable(); }
 
 bool VisibleDisplayAvailable() {
   USEROBJECTFLAGS flags{};

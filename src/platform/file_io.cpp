@@ -14,6 +14,18 @@ int64_t ReadFully(Platform& platform, int fd, void* buffer, size_t n) {
   return static_cast<int64_t>(done);
 }
 
+bool ReadToEnd(Platform& platform, int fd, std::string* contents, size_t limit) {
+  contents->clear();
+  char buffer[65536];
+  for (;;) {
+    int64_t got = platform.Read(fd, buffer, sizeof buffer);
+    if (got < 0) return false;
+    if (got == 0) return true;
+    contents->append(buffer, static_cast<size_t>(got));
+    if (contents->size() > limit) return false;
+  }
+}
+
 bool WriteFully(Platform& platform, int fd, const void* buffer, size_t n) {
   const auto* bytes = static_cast<const uint8_t*>(buffer);
   size_t done = 0;

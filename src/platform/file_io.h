@@ -13,6 +13,10 @@ namespace talven {
 // at the end of the file), or -1 when a read fails.
 int64_t ReadFully(Platform& platform, int fd, void* buffer, size_t n);
 
+// Reads an open file from its present position to its end into *contents. Returns false when
+// a read fails, or when the file holds more than limit bytes.
+bool ReadToEnd(Platform& platform, int fd, std::string* contents, size_t limit = SIZE_MAX);
+
 // Writes all n bytes. Returns false when a write fails or stops short.
 bool WriteFully(Platform& platform, int fd, const void* buffer, size_t n);
 

@@ -126,7 +126,7 @@ class Platform {
   // is complete, with the permission bits of modeFrom (a file that exists). A failure
   // leaves the old file as it was.
   virtual bool ReplaceWholeFile(const std::string& path, const std::string& contents,
-                           const std::string& modeFrom) = 0;
+                                const std::string& modeFrom) = 0;
 
   // --- Paths and directories.
 
@@ -226,7 +226,7 @@ class PlatformWrapper : public Platform {
     return target_.Stamp(path, stamp);
   }
   bool ReplaceWholeFile(const std::string& path, const std::string& contents,
-                   const std::string& modeFrom) override {
+                        const std::string& modeFrom) override {
     return target_.ReplaceWholeFile(path, contents, modeFrom);
   }
   std::string CurrentDirectory() override { return target_.CurrentDirectory(); }

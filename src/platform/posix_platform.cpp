@@ -207,19 +207,9 @@ void PosixPlatform::Unlink(const std::string& path) { ::unlink(path.c_str()); }
 bool PosixPlatform::ReadWholeFile(const std::string& path, std::string* contents) {
   int fd = OpenRead(path, nullptr);
   if (fd < 0) return false;
-  contents->clear();
-  char buffer[65536];
-  for (;;) {
-    int64_t got = Read(fd, buffer, sizeof buffer);
-    if (got < 0) {
-      ::close(fd);
-      return false;
-    }
-    if (got == 0) break;
-    contents->append(buffer, static_cast<size_t>(got));
-  }
+  bool read = ReadToEnd(*this, fd, contents);
   ::close(fd);
-  return true;
+  return read;
 }
 
 Presence PosixPlatform::Stamp(const std::string& path, FileStamp* stamp) {

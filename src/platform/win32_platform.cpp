@@ -247,19 +247,9 @@ class Win32Platform : public Platform {
   bool ReadWholeFile(const std::string& path, std::string* contents) override {
     int fd = OpenRead(path, nullptr);
     if (fd < 0) return false;
-    contents->clear();
-    char buffer[65536];
-    for (;;) {
-      int64_t got = Read(fd, buffer, sizeof buffer);
-      if (got < 0) {
-        ::_close(fd);
-        return false;
-      }
-      if (got == 0) break;
-      contents->append(buffer, static_cast<size_t>(got));
-    }
+    bool read = ReadToEnd(*this, fd, contents);
     ::_close(fd);
-    return true;
+    return read;
   }
 
   Presence Stamp(const std::string& path, FileStamp* stamp) override {

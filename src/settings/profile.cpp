@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace talven {
@@ -62,7 +63,7 @@ bool KeyLine(const std::string& line, std::string* key, std::string* value) {
 }
 
 // A key written as plain decimal: digits only, no sign, no leading zero.
-bool PlainNumber(const std::string& key, int64_t* number) {
+bool PlainNumber(std::string_view key, int64_t* number) {
   if (key.empty() || key.size() > 10 || key[0] == '0') return false;
   int64_t n = 0;
   for (char c : key) {
@@ -70,6 +71,36 @@ bool PlainNumber(const std::string& key, int64_t* number) {
     n = n * 10 + (c - '0');
   }
   *number = n;
+  return true;
+}
+
+// The same as TrimBlanks, SectionHeader and KeyLine, over views of the text: reading a
+// settings file of many entries makes no string per line.
+std::string_view TrimView(std::string_view text) {
+  size_t begin = 0, end = text.size();
+  while (begin < end && IsBlank(text[begin])) ++begin;
+  while (end > begin && IsBlank(text[end - 1])) --end;
+  return text.substr(begin, end - begin);
+}
+
+bool SectionHeaderView(std::string_view line, std::string_view* name) {
+  std::string_view trimmed = TrimView(line);
+  if (trimmed.empty() || trimmed[0] != '[') return false;
+  size_t close = trimmed.find(']');
+  *name = TrimView(
+      trimmed.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
+  return true;
+}
+
+bool KeyLineView(std::string_view line, std::string_view* key, std::string_view* value) {
+  size_t eq = line.find('=');
+  if (eq == std::string_view::npos) return false;
+  *key = TrimView(line.substr(0, eq));
+  std::string_view v = TrimView(line.substr(eq + 1));
+  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) {
+    v = v.substr(1, v.size() - 2);
+  }
+  *value = v;
   return true;
 }
 
@@ -88,14 +119,23 @@ std::string TrimBlanks(const std::string& text) {
 
 ProfileFile::ProfileFile(const std::string& text) {
   Section* current = nullptr;
-  for (const Line& line : SplitLines(text)) {
-    std::string name, key, value;
-    if (SectionHeader(line.content, &name)) {
+  const std::string_view all(text);
+  // The lines as SplitLines finds them.
+  size_t pos = all.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  while (pos < all.size()) {
+    size_t lf = all.find('\n', pos);
+    size_t next = (lf == std::string_view::npos) ? all.size() : lf + 1;
+    size_t stop = (lf == std::string_view::npos) ? all.size() : lf;
+    if (stop > pos && all[stop - 1] == '\r') --stop;
+    const std::string_view line = all.substr(pos, stop - pos);
+    pos = next;
+    std::string_view name, key, value;
+    if (SectionHeaderView(line, &name)) {
       // A repeated section name: the first one counts, later ones are skipped.
-      auto [it, inserted] = sections_.try_emplace(Lower(name));
+      auto [it, inserted] = sections_.try_emplace(Lower(std::string(name)));
       current = inserted ? &it->second : nullptr;
-    } else if (current != nullptr && KeyLine(line.content, &key, &value)) {
-      auto [it, inserted] = current->values.try_emplace(Lower(key), value);
+    } else if (current != nullptr && KeyLineView(line, &key, &value)) {
+      auto [it, inserted] = current->values.try_emplace(Lower(std::string(key)), value);
       int64_t number = 0;
       if (inserted && !value.empty() && PlainNumber(key, &number)) {
         current->numbered[number] = true;

@@ -1,6 +1,7 @@
 #include "verify/report.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "checktable/check_record.h"
 #include "settings/session.h"
@@ -53,6 +54,11 @@ ErrorCode BeginReport(Session& session, RunContext& context) {
   context.resultFd = platform.CreateReplacement(path, &context.resultTemp);
   if (context.resultFd < 0) return kErrOpenCheckResult;
   context.report.emplace();
+  ReportBuffer& report = *context.report;
+  report.size[0] = report.time[0] = LoadMessage(session, kStrColumnPass);
+  report.size[1] = report.time[1] = LoadMessage(session, kStrColumnFail);
+  report.sums[0] = LoadMessage(session, kStrLastColumnPass);
+  report.sums[1] = LoadMessage(session, kStrLastColumnFail);
   const RunSettings& s = session.settings;
   Append(context, LoadMessage(session, kStrReportTitle));
   Append(context, LoadMessage(session, kStrReportProgram) + s.ProgramName + "\n");
@@ -64,14 +70,15 @@ ErrorCode BeginReport(Session& session, RunContext& context) {
 }
 
 ErrorCode AppendReportLine(Session& session, RunContext& context, const CheckRecord& stored) {
-  std::string line = stored.storedName;
-  if (line.size() < static_cast<size_t>(session.settings.NameWidth)) {
-    line.resize(static_cast<size_t>(session.settings.NameWidth), ' ');
-  }
-  line += LoadMessage(session, context.sizeFlag != 0 ? kStrColumnFail : kStrColumnPass);
-  line += LoadMessage(session, context.timeFlag != 0 ? kStrColumnFail : kStrColumnPass);
-  line += LoadMessage(session, context.sumFlag != 0 ? kStrLastColumnFail : kStrLastColumnPass);
-  Append(context, line);
+  ReportBuffer& report = *context.report;
+  const size_t length = std::strlen(stored.storedName);
+  const auto width = static_cast<size_t>(session.settings.NameWidth);
+  report.text.append(stored.storedName, length);
+  if (length < width) report.text.append(width - length, ' ');
+  report.text += report.size[context.sizeFlag != 0 ? 1 : 0];
+  report.text += report.time[context.timeFlag != 0 ? 1 : 0];
+  report.text += report.sums[context.sumFlag != 0 ? 1 : 0];
+  report.textSize = static_cast<uint32_t>(report.text.size() + 1);
   return kOk;
 }
 
@@ -108,7 +115,19 @@ std::string EncodeReport(const ReportBuffer& report) {
   bytes.reserve(kReportHeaderBytes + report.text.size());
   Put32(bytes, static_cast<uint32_t>(report.text.size() + 1));
   for (uint32_t word : report.headerWords) Put32(bytes, word);
-  bytes.append(report.text.rbegin(), report.text.rend());
+  // The text last byte first, eight bytes at a time.
+  const size_t n = report.text.size();
+  bytes.resize(kReportHeaderBytes + n);
+  const char* in = report.text.data();
+  char* out = bytes.data() + kReportHeaderBytes;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, in + n - i - 8, sizeof word);
+    word = __builtin_bswap64(word);
+    std::memcpy(out + i, &word, sizeof word);
+  }
+  for (; i < n; ++i) out[i] = in[n - 1 - i];
   return bytes;
 }
 

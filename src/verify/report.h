@@ -30,17 +30,24 @@ struct ReportBuffer {
   uint32_t textSize = 1;  // length of the text + 1
   uint32_t headerWords[3] = {1, 0, 1};
   std::string text;
+  // The texts of a file line's three columns, [0] passed and [1] failed, loaded once when
+  // the report is begun.
+  std::string size[2];
+  std::string time[2];
+  std::string sums[2];
 };
 
 // Starts a new check-result file beside ResultPath, under a name of its own, and composes
-// the report head. 0, or 7 when it cannot be created, or when ResultPath names the settings
+// the report head. kOk, or kErrOpenCheckResult when it cannot be created, or when ResultPath
+// names the settings
 // file, the check table, or something that is not a regular file this process may write
 // (nothing is composed then, and nothing at ResultPath changes).
 ErrorCode BeginReport(Session& session, RunContext& context);
-// Adds one file's line from its stored name and the CompareFlags. Always 0.
+// Adds one file's line from its stored name and the CompareFlags. Always kOk.
 ErrorCode AppendReportLine(Session& session, RunContext& context, const CheckRecord& stored);
 // Adds the closing rule and the total line, writes the file, closes it and renames it onto
-// ResultPath. 0, or 7 when any of that fails: the new report is then removed and the one
+// ResultPath. kOk, or kErrOpenCheckResult when any of that fails: the new report is then
+// removed and the one
 // of an earlier run stays as it was.
 ErrorCode FinishReport(Session& session, RunContext& context);
 

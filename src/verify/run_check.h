@@ -45,11 +45,11 @@ struct RunContext {
   std::optional<ReportBuffer> report;
 };
 
-// Checks every record of the table. Returns 0 when the run went through every record
+// Checks every record of the table. Returns kOk when the run went through every record
 // (whether the files passed is told by summary->runState, the report and the exit code),
-// else the
-// ErrorCode that stopped it, for the caller to show; 11 before anything is opened when the
-// settings were not read in full (RunSettings::unreadValues). Writes the status line of window
+// else the ErrorCode that stopped it, for the caller to show; kErrSettingsFile before
+// anything is opened when the settings were not read in full (RunSettings::unreadValues).
+// Writes the status line of window
 // (none: nothing is shown) and sets the exit code to -2 as soon as a file differs.
 ErrorCode RunCheck(Session& session, Window* window, CheckSummary* summary = nullptr);
 

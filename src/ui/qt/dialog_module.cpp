@@ -1,6 +1,6 @@
 // The module that talven loads when it shows a window: the main dialog and the
 // application's message boxes, over the session of the program that loaded it.
-#include "app/dialog_module.h"
+#include "dialog/dialog_module_abi.h"
 
 #include <QApplication>
 #include <QString>

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/app.h"
+#include "dialog/dialog_runner.h"
 
 namespace talven {
 

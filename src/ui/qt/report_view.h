@@ -1,4 +1,4 @@
-// The report viewer: a check-result file read, decoded and made readable.
+// The Qt report viewer's window. What it shows and when: viewer/report_display.h.
 #pragma once
 
 #include <string>
@@ -6,69 +6,11 @@
 
 #include <QMainWindow>
 
-#include "platform/platform.h"
-#include "platform/display.h"
+#include "viewer/report_display.h"
 
 class QPlainTextEdit;
 
 namespace talven {
-
-// The largest file taken for a check result; a table of 65535 files at the widest names
-// gives a report of under 20 MB.
-constexpr size_t kMaxReportFile = 64u * 1024u * 1024u;
-
-// Reads and decodes a check-result file into text for a person (UTF-8), as
-// FormatReportForDisplay makes it. Returns false with a one-line reason in *error when the
-// file cannot be read or is not a check result.
-bool LoadReportForDisplay(Platform& platform, const std::string& path, std::string* display, std::string* error);
-
-// A report's text, as DecodeReport gives it, made readable (UTF-8).
-//
-// A report laid out as the checking run writes it, in English or Japanese, is decoded piece
-// by piece: the fixed texts in the code page of their language, and each name (a file's
-// stored name, the program's name and version) on its own, as UTF-8 where it is UTF-8
-// (a name cut inside its last character at the column's end counts as UTF-8, the cut
-// character left out), else as code page 932. The file lines are then padded so that their
-// columns start at the name width in display columns rather than bytes; a name wider than
-// the column pushes its columns right. An all-ASCII report comes out unchanged.
-//
-// Any other text is decoded whole, as UTF-8 where it is valid, else as code page 932.
-std::string FormatReportForDisplay(const std::string& text);
-
-// The columns a UTF-8 text takes in a fixed-width font or a terminal: East Asian wide and
-// full-width characters take two, combining marks and format characters none, every other
-// character (half-width katakana among them) one.
-int DisplayWidth(const std::string& utf8);
-
-// What talven-view does with its arguments ("[--print] [--] <file words...>").
-struct ViewPlan {
-  enum class Action {
-    kHelp,    // --help: the usage on standard output
-    kUsage,   // no file named: the usage on standard error
-    kPrint,   // the report on standard output
-    kWindow,  // the report in a window
-    kRefuse,  // the file cannot be shown: a line on standard error
-  };
-  Action action = Action::kUsage;
-  std::string path;         // the file: the words after the options, joined by blanks
-  std::string report;       // kPrint, kWindow: the report for a person (UTF-8)
-  std::string refusal;      // kRefuse: "<path>: <reason>"
-  bool refusalBox = false;  // kRefuse: also in a message box, for a person who started the
-                            // viewer from a window and has no terminal to read
-};
-
-// How the viewer learns about the display; asked only where a window or a box is in
-// question, since asking may wait for a remote display.
-struct DisplayProbe {
-  bool (*available)() = DisplayAvailable;
-  bool (*visible)() = VisibleDisplayAvailable;
-};
-
-// Reads the arguments and the file and decides what to show where: the report on standard
-// output with --print or where no display is available, else in a window; a refused file
-// (missing, unreadable, not a check result) on standard error, and in a box too where a
-// person can see one and --print was not asked for.
-ViewPlan PlanView(Platform& platform, const std::vector<std::string>& arguments, const DisplayProbe& probe = {});
 
 // A window that shows a report in a fixed-width font, read-only.
 class ReportWindow : public QMainWindow {

@@ -6,14 +6,13 @@
 // the GUI thread and waited for, so each text is on the screen in the order it was set.
 #pragma once
 
+#include <QDialog>
+#include <QString>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
-
-#include <QDialog>
-#include <QString>
 
 #include "dialog/talven_dlg.h"
 #include "resources/error_code.h"
@@ -53,7 +52,9 @@ class QtTalvenDialog : public QDialog, public DialogWindow {
   bool OnInitDialog();
   void OnOK() { logic_.OnOK(); }
   void OnButton1000() { logic_.OnButton1000(); }
-  void OnSysCommand(uint32_t command, intptr_t parameter) { logic_.OnSysCommand(command, parameter); }
+  void OnSysCommand(uint32_t command, intptr_t parameter) {
+    logic_.OnSysCommand(command, parameter);
+  }
 
   // DialogWindow, callable from the GUI thread and from a run's worker thread.
   void SetItemText(int control, const std::string& text) override;

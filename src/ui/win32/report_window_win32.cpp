@@ -1,0 +1,156 @@
+#include "ui/win32/report_window_win32.h"
+
+#include <algorithm>
+
+#include "platform/win32_platform.h"
+#include "ui/win32/talven_dialog_win32.h"
+
+namespace talven {
+namespace {
+
+constexpr wchar_t kWindowClass[] = L"TalvenReportView";
+
+struct WindowState {
+  HFONT font = nullptr;
+  HICON bigIcon = nullptr;
+  HICON smallIcon = nullptr;
+};
+
+LRESULT CALLBACK ReportProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* state = reinterpret_cast<WindowState*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  switch (message) {
+    case WM_SIZE:
+      if (HWND edit = ::GetDlgItem(hwnd, kReportEditId)) {
+        ::MoveWindow(edit, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+      }
+      return 0;
+    case WM_SETFOCUS:
+      if (HWND edit = ::GetDlgItem(hwnd, kReportEditId)) ::SetFocus(edit);
+      return 0;
+    case WM_DESTROY:
+      if (state != nullptr) {
+        if (state->font) ::DeleteObject(state->font);
+        if (state->bigIcon) ::DestroyIcon(state->bigIcon);
+        if (state->smallIcon) ::DestroyIcon(state->smallIcon);
+        delete state;
+        ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+      }
+      ::PostQuitMessage(0);
+      return 0;
+    default:
+      return ::DefWindowProcW(hwnd, message, wParam, lParam);
+  }
+}
+
+std::wstring FileNamePart(const std::string& path) {
+  std::wstring wide = AnsiToWide(path);
+  size_t slash = wide.find_last_of(L"\\/");
+  return slash == std::wstring::npos ? wide : wide.substr(slash + 1);
+}
+
+}  // namespace
+
+std::wstring ReportEditText(const std::string& utf8) {
+  std::wstring wide = Utf8ToWide(utf8);
+  std::wstring out;
+  out.reserve(wide.size() + wide.size() / 16);
+  for (size_t i = 0; i < wide.size(); ++i) {
+    if (wide[i] == L'\n' && (i == 0 || wide[i - 1] != L'\r')) out += L'\r';
+    out += wide[i];
+  }
+  return out;
+}
+
+HWND CreateReportWindow(HINSTANCE module, const std::string& path, const std::string& utf8Text,
+                        Language language) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  if (!::GetClassInfoExW(module, kWindowClass, &wc)) {
+    wc = WNDCLASSEXW{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = ReportProc;
+    wc.hInstance = module;
+    wc.hCursor = ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    wc.lpszClassName = kWindowClass;
+    if (!::RegisterClassExW(&wc)) return nullptr;
+  }
+  std::wstring title = FileNamePart(path) + L" - talven-view";
+  HWND hwnd = ::CreateWindowExW(0, kWindowClass, title.c_str(), WS_OVERLAPPEDWINDOW,
+                                CW_USEDEFAULT, CW_USEDEFAULT, 640, 480, nullptr, nullptr, module,
+                                nullptr);
+  if (hwnd == nullptr) return nullptr;
+  auto* state = new WindowState;
+  ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state));
+  state->bigIcon = LoadApplicationIcon(module, language, ::GetSystemMetrics(SM_CXICON));
+  state->smallIcon = LoadApplicationIcon(module, language, ::GetSystemMetrics(SM_CXSMICON));
+  ::SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(state->bigIcon));
+  ::SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(state->smallIcon));
+
+  HWND edit = ::CreateWindowExW(
+      WS_EX_CLIENTEDGE, L"EDIT", L"",
+      WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY |
+          ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_NOHIDESEL,
+      0, 0, 0, 0, hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kReportEditId)), module,
+      nullptr);
+  if (edit == nullptr) {
+    ::DestroyWindow(hwnd);
+    return nullptr;
+  }
+  // Point size 10 at the screen's resolution.
+  HDC screen = ::GetDC(nullptr);
+  int height = -::MulDiv(10, ::GetDeviceCaps(screen, LOGPIXELSY), 72);
+  ::ReleaseDC(nullptr, screen);
+  const wchar_t* face = language == Language::kJapanese ? L"ＭＳ ゴシック" : L"Consolas";
+  state->font = ::CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                              OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                              FIXED_PITCH | FF_MODERN, face);
+  ::SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(state->font), FALSE);
+  // No limit of the edit's default 32767 characters: a report may be megabytes.
+  ::SendMessageW(edit, EM_SETLIMITTEXT, 0, 0);
+  std::wstring text = ReportEditText(utf8Text);
+  ::SetWindowTextW(edit, text.c_str());
+
+  // Wide enough for the longest line and tall enough for the text, within reason.
+  HDC dc = ::GetDC(edit);
+  HGDIOBJ old = ::SelectObject(dc, state->font);
+  TEXTMETRICW metrics{};
+  ::GetTextMetricsW(dc, &metrics);
+  int widest = 0;
+  int lines = 0;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find(L"\r\n", start);
+    if (end == std::wstring::npos) end = text.size();
+    SIZE extent{};
+    ::GetTextExtentPoint32W(dc, text.c_str() + start, static_cast<int>(end - start), &extent);
+    widest = std::max(widest, static_cast<int>(extent.cx));
+    ++lines;
+    start = end + 2;
+  }
+  ::SelectObject(dc, old);
+  ::ReleaseDC(edit, dc);
+  RECT frame{0, 0,
+             std::min(widest + 4 * metrics.tmAveCharWidth, 160 * metrics.tmAveCharWidth) +
+                 ::GetSystemMetrics(SM_CXVSCROLL),
+             metrics.tmHeight * std::min(std::max(lines + 2, 10), 50) +
+                 ::GetSystemMetrics(SM_CYHSCROLL)};
+  ::AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, WS_EX_CLIENTEDGE);
+  ::SetWindowPos(hwnd, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                 SWP_NOMOVE | SWP_NOZORDER);
+  ::ShowWindow(hwnd, SW_SHOWNORMAL);
+  ::UpdateWindow(hwnd);
+  ::SetFocus(edit);
+  return hwnd;
+}
+
+int RunMessageLoop() {
+  MSG msg;
+  while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    ::TranslateMessage(&msg);
+    ::DispatchMessageW(&msg);
+  }
+  return msg.message == WM_QUIT ? static_cast<int>(msg.wParam) : 0;
+}
+
+}  // namespace talven

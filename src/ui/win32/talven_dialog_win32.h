@@ -1,0 +1,119 @@
+// The main dialog and the About box as native Win32 dialogs: templates 102 and 100 built in
+// memory from resources/dialog_templates.h and shown with DialogBoxIndirectParamW, over the
+// dialog's logic (CTALVENDlg), which decides what each command does.
+//
+// The making and checking runs execute on a worker thread while the dialog takes no input
+// (its buttons disabled, Enter, Esc and the close box ignored). The runs reach the dialog
+// through the Window interface from that thread: every status text and message box is sent
+// to the dialog's thread (SendMessage) and waited for, so each text is on the screen in
+// the order it was set. The end of a run is posted back.
+#pragma once
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "dialog/talven_dlg.h"
+#include "resources/dialog_templates.h"
+#include "resources/error_code.h"
+
+namespace talven {
+
+struct Session;
+
+// Where the dialogs' message boxes go: MessageBoxW in the program, a recorder in the tests.
+// Called on the dialog's thread.
+class Win32MessagePresenter {
+ public:
+  virtual ~Win32MessagePresenter() = default;
+  // A modal box over owner (nullptr: an application box) with MessageBoxW's type flags
+  // (MB_OK, and MB_ICONEXCLAMATION or none); returns the button pressed.
+  virtual int Show(HWND owner, const std::wstring& text, const std::wstring& caption,
+                   UINT type) = 0;
+};
+
+class SystemMessagePresenter : public Win32MessagePresenter {
+ public:
+  int Show(HWND owner, const std::wstring& text, const std::wstring& caption,
+           UINT type) override;
+};
+
+// The caption of the application's boxes: the running program's file name without its
+// extension ("talven"), as the framework's default caption was.
+std::wstring ProgramCaption();
+
+// Icon 128 of a language at a size (32: the big icon, 16: the small one), from module's
+// resources; the English one where the language has none. The caller destroys it.
+HICON LoadApplicationIcon(HINSTANCE module, Language language, int size);
+
+// The About box: template 100 in the language, with icon 128; modal over owner.
+INT_PTR ShowAboutBox(HINSTANCE module, HWND owner, Language language);
+
+class Win32TalvenDialog : public DialogWindow {
+ public:
+  // module holds the resources (icon 128); the running program by default.
+  Win32TalvenDialog(Session& session, Win32MessagePresenter& presenter,
+                    HINSTANCE module = ::GetModuleHandleW(nullptr));
+  ~Win32TalvenDialog() override;
+  Win32TalvenDialog(const Win32TalvenDialog&) = delete;
+  Win32TalvenDialog& operator=(const Win32TalvenDialog&) = delete;
+
+  // The settings-file argument of the command line; empty: the default settings file.
+  std::string settingsPath;
+
+  // Shows the dialog modally on this thread until it is closed: IDCANCEL, or -1 where the
+  // window could not be made (no desktop to show it on).
+  INT_PTR DoModal(HWND parent = nullptr);
+
+  // Watchers, called on the dialog's thread (tests and the screenshots use them):
+  // once the dialog has opened (after OnInitDialog);
+  std::function<void(HWND)> onOpened;
+  // after each control text was set, in the order they were set;
+  std::function<void(int control, const std::string& text)> onItemText;
+  // when a run has ended and the dialog takes input again.
+  std::function<void()> onRunFinished;
+
+  HWND Handle() const { return hwnd_; }
+  bool MakeTableMode() const { return logic_.MakeTableMode(); }
+  const ViewerLaunch& LastLaunch() const { return logic_.LastLaunch(); }
+
+  // DialogWindow, callable from the dialog's thread and from a run's worker thread.
+  void SetItemText(int control, const std::string& text) override;
+  void ShowMessageBox(const std::string& text) override;
+  void WarningBox(const std::string& text) override;
+  void EnableItem(int control, bool enabled) override;
+  void FocusItem(int control) override;
+  void StartWork(std::function<ErrorCode()> work, std::function<void(ErrorCode)> done) override;
+  void ShowAbout() override;
+
+ private:
+  static INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  void OnInitDialog();
+  void OnRunDone();
+  void Box(const std::string& text, UINT type);
+  // Runs call on the dialog's thread, waiting for it when called from another thread.
+  void OnDialogThread(const std::function<void()>& call);
+
+  Session& session_;
+  Win32MessagePresenter& presenter_;
+  HINSTANCE module_;
+  const DialogTemplate& layout_;
+  CTALVENDlg logic_;
+  HWND hwnd_ = nullptr;
+  DWORD threadId_ = 0;
+  HICON bigIcon_ = nullptr;
+  HICON smallIcon_ = nullptr;
+
+  std::thread worker_;
+  ErrorCode runResult_ = kOk;
+  std::function<void(ErrorCode)> done_;
+};
+
+}  // namespace talven

@@ -1,0 +1,339 @@
+#include "viewer/report_display.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string_view>
+#include <vector>
+
+
+#include "resources/error_code.h"
+#include "messages/text_encoding.h"
+#include "platform/file_io.h"
+#include "resources/string_table.h"
+#include "verify/report.h"
+#include "viewer/zero_width.h"
+#include "resources/string_ids.h"
+
+namespace talven {
+namespace {
+
+bool ReadReportFile(Platform& platform, const std::string& path, std::string* bytes,
+                    std::string* error) {
+  FileFacts facts;
+  errno = 0;
+  int fd = platform.OpenRead(path, &facts);
+  if (fd < 0) {
+    // The platform refuses a directory or a device as it refuses them in a run.
+    *error = errno == EISDIR ? "not a regular file"
+             : errno != 0    ? std::strerror(errno)
+                             : "cannot be opened";
+    return false;
+  }
+  if (facts.length < 0 || static_cast<uint64_t>(facts.length) > kMaxReportFile) {
+    platform.Close(fd);
+    *error = "the file is too large to be a check result (" + std::to_string(facts.length) +
+             " bytes)";
+    return false;
+  }
+  errno = 0;
+  bool read = ReadToEnd(platform, fd, bytes, kMaxReportFile);
+  int readError = errno;
+  platform.Close(fd);
+  if (!read) {
+    *error = bytes->size() > kMaxReportFile ? "the file is too large to be a check result"
+                                             : std::strerror(readError);
+  }
+  return read;
+}
+
+// A text that is not laid out as a report, decoded whole: UTF-8 where it is valid, else
+// code page 932.
+std::string DecodeWhole(const std::string& text) {
+  return IsValidUtf8(text) ? text : Cp932ToUtf8(text);
+}
+
+// Where the last character of the bytes starts when it is cut short (a lead byte followed by
+// fewer continuation bytes than it announces); npos when it is not.
+size_t CutCharacterStart(std::string_view bytes) {
+  size_t continuations = 0;
+  size_t i = bytes.size();
+  while (i > 0 && continuations < 3 && (static_cast<unsigned char>(bytes[i - 1]) & 0xC0) == 0x80) {
+    --i;
+    ++continuations;
+  }
+  if (i == 0) return std::string_view::npos;
+  auto lead = static_cast<unsigned char>(bytes[i - 1]);
+  size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                  : lead >= 0xE0 && lead <= 0xEF ? 3
+                  : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                 : 0;
+  return continuations + 1 < length ? i - 1 : std::string_view::npos;
+}
+
+// A name as the settings file held it: UTF-8 where it is UTF-8, else code page 932. The
+// check table keeps a file name cut at the column's width, and the program's name and
+// version are read into small buffers; either cut can split a UTF-8 character, and such a
+// name is still UTF-8, shown without the cut character.
+std::string DecodeName(std::string_view bytes) {
+  std::string name(bytes);
+  if (IsValidUtf8(name)) return name;
+  size_t cut = CutCharacterStart(bytes);
+  if (cut != std::string_view::npos && cut > 0) {
+    std::string whole(bytes.substr(0, cut));
+    if (IsValidUtf8(whole)) return whole;
+  }
+  return Cp932ToUtf8(name);
+}
+
+// The columns one character takes; see DisplayWidth.
+int CharacterWidth(char32_t c) {
+  // East Asian Wide and Fullwidth ranges; the emoji blocks are taken whole.
+  static constexpr struct {
+    char32_t first, last;
+  } kWide[] = {
+      {0x1100, 0x115F},   {0x231A, 0x231B},   {0x2329, 0x232A},   {0x23E9, 0x23EC},
+      {0x23F0, 0x23F0},   {0x23F3, 0x23F3},   {0x25FD, 0x25FE},   {0x2614, 0x2615},
+      {0x2648, 0x2653},   {0x267F, 0x267F},   {0x2693, 0x2693},   {0x26A1, 0x26A1},
+      {0x26AA, 0x26AB},   {0x26BD, 0x26BE},   {0x26C4, 0x26C5},   {0x26CE, 0x26CE},
+      {0x26D4, 0x26D4},   {0x26EA, 0x26EA},   {0x26F2, 0x26F3},   {0x26F5, 0x26F5},
+      {0x26FA, 0x26FA},   {0x26FD, 0x26FD},   {0x2705, 0x2705},   {0x270A, 0x270B},
+      {0x2728, 0x2728},   {0x274C, 0x274C},   {0x274E, 0x274E},   {0x2753, 0x2755},
+      {0x2757, 0x2757},   {0x2795, 0x2797},   {0x27B0, 0x27B0},   {0x27BF, 0x27BF},
+      {0x2B1B, 0x2B1C},   {0x2B50, 0x2B50},   {0x2B55, 0x2B55},   {0x2E80, 0x303E},
+      {0x3041, 0x33FF},   {0x3400, 0x4DBF},   {0x4E00, 0x9FFF},   {0xA000, 0xA4CF},
+      {0xA960, 0xA97F},   {0xAC00, 0xD7A3},   {0xF900, 0xFAFF},   {0xFE10, 0xFE19},
+      {0xFE30, 0xFE6F},   {0xFF00, 0xFF60},   {0xFFE0, 0xFFE6},   {0x16FE0, 0x16FE4},
+      {0x16FF0, 0x16FF1}, {0x17000, 0x18D08}, {0x1AFF0, 0x1B2FF}, {0x1F004, 0x1F004},
+      {0x1F0CF, 0x1F0CF}, {0x1F18E, 0x1F18E}, {0x1F191, 0x1F19A}, {0x1F200, 0x1F2FF},
+      {0x1F300, 0x1F64F}, {0x1F680, 0x1F6FF}, {0x1F7E0, 0x1F7EB}, {0x1F90C, 0x1F9FF},
+      {0x1FA70, 0x1FAFF}, {0x20000, 0x2FFFD}, {0x30000, 0x3FFFD},
+  };
+  if (ZeroWidth(c)) return 0;
+  if (c >= 0x1160 && c <= 0x11FF) return 0;  // Hangul vowels and finals join the syllable
+  for (const auto& range : kWide) {
+    if (c < range.first) break;
+    if (c <= range.last) return 2;
+  }
+  return 1;
+}
+
+// One language's fixed texts of a report, as the string table holds them.
+struct ReportTexts {
+  explicit ReportTexts(Language language);
+
+  Language language;
+  std::string title;         // with its empty line
+  std::string programLabel;  // each label with its " : "
+  std::string versionLabel;
+  std::string dateLabel;
+  std::string totalLabel;
+  std::string rule;  // the lines without their line feeds, for the narrowest name column
+  std::string head;
+  std::string columns[2];           // the first two columns: pass, fail
+  std::string lastColumns[2];       // the third, without its line feed
+  std::vector<std::string> totals;  // what the total line can say: pass, fail, an error
+  // The columns as UTF-8, decoded once for all the file lines.
+  std::string shownColumns[2];
+  std::string shownLastColumns[2];
+
+  // Fixed text of this language as UTF-8.
+  std::string Decode(std::string_view bytes) const {
+    std::string text(bytes);
+    return language == Language::kJapanese ? Cp932ToUtf8(text) : text;
+  }
+};
+
+std::string Text(Language language, int id) {
+  const char* text = LoadText(language, id);
+  return text != nullptr ? text : "";
+}
+
+std::string Line(Language language, int id) {
+  std::string text = Text(language, id);
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
+}
+
+ReportTexts::ReportTexts(Language lang)
+    : language(lang),
+      title(Text(lang, kStrReportTitle)),
+      programLabel(Text(lang, kStrReportProgram)),
+      versionLabel(Text(lang, kStrReportVersion)),
+      dateLabel(Text(lang, kStrReportDate)),
+      totalLabel(Text(lang, kStrReportTotal)),
+      rule(Line(lang, kStrReportRule)),
+      head(Line(lang, kStrReportHead)),
+      columns{Text(lang, kStrColumnPass), Text(lang, kStrColumnFail)},
+      lastColumns{Line(lang, kStrLastColumnPass), Line(lang, kStrLastColumnFail)},
+      totals{Text(lang, kStrTotalPass), Text(lang, kStrTotalFail)} {
+  for (int code = kErrOpenCheckTable; code <= kErrCreateIni; ++code) {
+    totals.push_back(Text(lang, kStrErrorBase + code));
+  }
+  for (int i = 0; i < 2; ++i) {
+    shownColumns[i] = Decode(columns[i]);
+    shownLastColumns[i] = Decode(lastColumns[i]);
+  }
+}
+
+// Takes one of the texts off the end of rest: its index, or -1 when rest ends in none.
+int TakeTail(std::string_view& rest, const std::string (&texts)[2]) {
+  for (int i = 0; i < 2; ++i) {
+    if (!texts[i].empty() && rest.ends_with(texts[i])) {
+      rest.remove_suffix(texts[i].size());
+      return i;
+    }
+  }
+  return -1;
+}
+
+// "<label><value>" with the value decoded as a name.
+bool FormatLabelled(std::string_view line, const std::string& label, const ReportTexts& texts,
+                    std::string* out) {
+  if (label.empty() || !line.starts_with(label)) return false;
+  *out += texts.Decode(label) + DecodeName(line.substr(label.size())) + "\n";
+  return true;
+}
+
+// A file line: the stored name padded to the name width, then the three columns. The name
+// is decoded and padded again to the width in display columns.
+bool FormatFileLine(std::string_view line, size_t nameWidth, const ReportTexts& texts,
+                    std::string* out) {
+  std::string_view name = line;
+  int third = TakeTail(name, texts.lastColumns);
+  int second = third < 0 ? -1 : TakeTail(name, texts.columns);
+  int first = second < 0 ? -1 : TakeTail(name, texts.columns);
+  if (first < 0) return false;
+  // Within the column the trailing blanks are the padding (or look just like it); a longer
+  // name was not padded and keeps its own.
+  if (name.size() <= nameWidth) {
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  }
+  std::string decoded = DecodeName(name);
+  int width = DisplayWidth(decoded);
+  if (static_cast<size_t>(width) < nameWidth) {
+    decoded.append(nameWidth - static_cast<size_t>(width), ' ');
+  }
+  *out += decoded + texts.shownColumns[first] + texts.shownColumns[second] +
+          texts.shownLastColumns[third] + "\n";
+  return true;
+}
+
+// The report as the checking run lays it out in one language, or false (with *out
+// unspecified) where the text is laid out otherwise:
+//   title, empty line, program name, version, check date, rule, column head,
+//   a line per file, rule, total
+bool FormatLaidOutReport(const std::string& text, const ReportTexts& texts, std::string* out) {
+  std::string_view rest = text;
+  // Lines follow the title, the last one ending in a line feed.
+  if (texts.title.empty() || rest.size() <= texts.title.size() ||
+      !rest.starts_with(texts.title) || !rest.ends_with('\n')) {
+    return false;
+  }
+  out->assign(texts.Decode(texts.title));
+  rest.remove_prefix(texts.title.size());
+  rest.remove_suffix(1);
+  std::vector<std::string_view> lines;
+  size_t end = rest.find('\n');
+  while (end != std::string_view::npos) {
+    lines.push_back(rest.substr(0, end));
+    rest.remove_prefix(end + 1);
+    end = rest.find('\n');
+  }
+  lines.push_back(rest);
+  constexpr size_t kFixedLines = 7;  // all but the file lines
+  if (lines.size() < kFixedLines) return false;
+  if (!FormatLabelled(lines[0], texts.programLabel, texts, out) ||
+      !FormatLabelled(lines[1], texts.versionLabel, texts, out) ||
+      !FormatLabelled(lines[2], texts.dateLabel, texts, out)) {
+    return false;
+  }
+  // The rule gives the name width: it is widened by as many dashes as the column is.
+  std::string_view rule = lines[3];
+  if (texts.rule.size() < kReportNameColumn || rule.size() < texts.rule.size()) return false;
+  size_t nameWidth = kReportNameColumn + (rule.size() - texts.rule.size());
+  if (nameWidth > static_cast<size_t>(std::numeric_limits<int32_t>::max()) ||
+      rule != WidenReportLine(texts.rule, static_cast<int32_t>(nameWidth), '-') ||
+      lines[4] != WidenReportLine(texts.head, static_cast<int32_t>(nameWidth), ' ')) {
+    return false;
+  }
+  *out += texts.Decode(rule) + "\n" + texts.Decode(lines[4]) + "\n";
+  size_t last = lines.size() - 1;
+  for (size_t i = kFixedLines - 2; i < last - 1; ++i) {
+    if (!FormatFileLine(lines[i], nameWidth, texts, out)) return false;
+  }
+  if (lines[last - 1] != rule || !lines[last].starts_with(texts.totalLabel)) return false;
+  *out += texts.Decode(rule) + "\n" + texts.Decode(texts.totalLabel);
+  std::string_view total = lines[last].substr(texts.totalLabel.size());
+  bool fixed = std::find(texts.totals.begin(), texts.totals.end(), total) != texts.totals.end();
+  *out += (fixed ? texts.Decode(total) : DecodeName(total)) + "\n";
+  return true;
+}
+
+}  // namespace
+
+bool LoadReportForDisplay(Platform& platform, const std::string& path, std::string* display, std::string* error) {
+  std::string bytes;
+  if (!ReadReportFile(platform, path, &bytes, error)) return false;
+  std::string text;
+  if (!DecodeReport(bytes, &text, error)) return false;
+  *display = FormatReportForDisplay(text);
+  return true;
+}
+
+std::string FormatReportForDisplay(const std::string& text) {
+  for (Language language : {Language::kEnglish, Language::kJapanese}) {
+    std::string display;
+    if (FormatLaidOutReport(text, ReportTexts(language), &display)) return display;
+  }
+  return DecodeWhole(text);
+}
+
+int DisplayWidth(const std::string& utf8) {
+  int width = 0;
+  for (char32_t c : DecodeUtf8(utf8)) width += CharacterWidth(c);
+  return width;
+}
+
+ViewPlan PlanView(Platform& platform, const std::vector<std::string>& arguments, const DisplayProbe& probe) {
+  ViewPlan plan;
+  bool print = false;
+  size_t first = 0;
+  // Options come first; "--" ends them, so a file may be named "--print".
+  for (; first < arguments.size(); ++first) {
+    if (arguments[first] == "--print") {
+      print = true;
+    } else if (arguments[first] == "--help") {
+      plan.action = ViewPlan::Action::kHelp;
+      return plan;
+    } else if (arguments[first] == "--") {
+      ++first;
+      break;
+    } else {
+      break;
+    }
+  }
+  // The words after the options are one file name, so that an unquoted path with blanks
+  // arrives whole.
+  for (size_t i = first; i < arguments.size(); ++i) {
+    if (i > first) plan.path += ' ';
+    plan.path += arguments[i];
+  }
+  if (plan.path.empty()) {
+    plan.action = ViewPlan::Action::kUsage;
+    return plan;
+  }
+  std::string error;
+  if (!LoadReportForDisplay(platform, plan.path, &plan.report, &error)) {
+    plan.action = ViewPlan::Action::kRefuse;
+    plan.refusal = plan.path + ": " + error;
+    plan.refusalBox = !print && probe.visible();
+    return plan;
+  }
+  plan.action = print || !probe.available() ? ViewPlan::Action::kPrint : ViewPlan::Action::kWindow;
+  return plan;
+}
+
+}  // namespace talven

@@ -1,0 +1,620 @@
+// The native Windows dialog, the About box and the report viewer, driven by messages as a
+// person's keys and clicks arrive: the dialog runs modally (DialogBoxIndirectParamW) on a
+// thread of its own, the test sends it clicks and keys and reads its controls back. Needs
+// a desktop: under wine an X server (scripts/test-windows.sh starts Xvfb).
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cwchar>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dialog/viewer_launch.h"
+#include "platform/platform.h"
+#include "platform/win32_platform.h"
+#include "resources/dialog_templates.h"
+#include "settings/session.h"
+#include "ui/win32/report_window_win32.h"
+#include "ui/win32/talven_dialog_win32.h"
+#include "viewer/report_display.h"
+#include "win32_test_support.h"
+
+namespace talven::testing {
+namespace {
+
+// What a program wrote to standard output, then to standard error.
+std::string Output(const ProcessResult& r) { return r.out + r.err; }
+
+constexpr char kPassed[] = "Check is finished. << Integrity Check Passed >>";
+constexpr char kFailed[] = "Check is finished. << Integrity Check Failed >>";
+
+// Runs pred until it holds; the bound only keeps a broken test from hanging.
+bool WaitUntil(const std::function<bool()>& pred, int seconds = 60) {
+  for (int i = 0; i < seconds * 100; ++i) {
+    if (pred()) return true;
+    ::Sleep(10);
+  }
+  return pred();
+}
+
+std::string ItemText(HWND dialog, int id) {
+  wchar_t text[2048] = {};
+  ::GetDlgItemTextW(dialog, id, text, static_cast<int>(std::size(text)));
+  return WideToUtf8(text);
+}
+
+std::string WindowText(HWND hwnd) {
+  wchar_t text[512] = {};
+  ::GetWindowTextW(hwnd, text, static_cast<int>(std::size(text)));
+  return WideToUtf8(text);
+}
+
+// The control with the keyboard focus on the window's thread.
+HWND FocusOf(HWND window) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  ::GetGUIThreadInfo(::GetWindowThreadProcessId(window, nullptr), &info);
+  return info.hwndFocus;
+}
+
+// A key as a person presses it on a control of a dialog: the dialog's message loop turns
+// Enter and Esc into its commands.
+void PressKey(HWND control, WPARAM key) {
+  ::PostMessageW(control, WM_KEYDOWN, key, 1);
+  ::PostMessageW(control, WM_KEYUP, key, 0xC0000001);
+}
+
+// Every box instead of showing it.
+class RecordingPresenter : public Win32MessagePresenter {
+ public:
+  struct Box {
+    HWND owner;
+    std::string text;
+    std::string caption;
+    UINT type;
+  };
+  int Show(HWND owner, const std::wstring& text, const std::wstring& caption,
+           UINT type) override {
+    std::lock_guard<std::mutex> lock(mutex);
+    boxes.push_back({owner, WideToUtf8(text), WideToUtf8(caption), type});
+    return IDOK;
+  }
+  std::vector<Box> Boxes() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return boxes;
+  }
+  std::mutex mutex;
+  std::vector<Box> boxes;
+};
+
+// A scratch folder with three listed files, the settings file, and the dialog over it.
+class Win32DialogTest : public ::testing::Test {
+ protected:
+  Win32DialogTest() : platform(CreateNativePlatform()), session(*platform) {
+    ::CreateDirectoryW(AnsiToWide(dir / "sub").c_str(), nullptr);
+    WriteBytes(dir / "a.txt", "alpha\r\n");
+    WriteBytes(dir / "sub\\b.bin", std::string(3000, 'Z'));
+    WriteBytes(dir / "c.txt", "gamma\r\n");
+    runFinished = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    opened = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  }
+  ~Win32DialogTest() override {
+    if (hwnd != nullptr && ::IsWindow(hwnd)) ::PostMessageW(hwnd, WM_COMMAND, IDCANCEL, 0);
+    if (thread.joinable()) thread.join();
+    ::CloseHandle(runFinished);
+    ::CloseHandle(opened);
+  }
+
+  void WriteSettings(const std::string& mode, const std::string& extra = "") {
+    WriteBytes(dir / "talven.ini",
+               "[Program]\r\nName=Sample Tool\r\nVersion=2.1\r\n[File]\r\nCheckTbl=talven.tbl\r\n"
+               "Result=check.tbl\r\nCheckTblIni=" + dir / "out.ini" + "\r\n" + extra +
+                   "[Mode]\r\n" + mode + "\r\n[CheckSum]\r\nBand=1024\r\n"
+                   "[CheckFiles]\r\n1=a.txt\r\n2=sub\\b.bin\r\n3=c.txt\r\n");
+  }
+  void MakeTable() {
+    ProcessResult made =
+        RunCommandLine("\"" + ProgramDirectory() + "talven.exe\" -MAKE -INI \"" + dir / "talven.ini" + "\"");
+    ASSERT_EQ(made.exitCode, 0) << Output(made);
+  }
+
+  // Opens the dialog on its own thread and waits until it is up.
+  void Open() {
+    ::ResetEvent(opened);
+    dialog = std::make_unique<Win32TalvenDialog>(session, presenter);
+    dialog->settingsPath = dir / "talven.ini";
+    dialog->onOpened = [this](HWND h) {
+      hwnd = h;
+      ::SetEvent(opened);
+    };
+    dialog->onItemText = [this](int control, const std::string& text) {
+      std::lock_guard<std::mutex> lock(historyMutex);
+      if (control == kIdStatusLine) statusHistory.push_back(text);
+      if (onItemText) onItemText(control, text);
+    };
+    dialog->onRunFinished = [this] { ::SetEvent(runFinished); };
+    thread = std::thread([this] { modalResult = dialog->DoModal(); });
+    ASSERT_EQ(::WaitForSingleObject(opened, 60000), WAIT_OBJECT_0) << "the dialog did not open";
+  }
+  HWND Item(int id) { return ::GetDlgItem(hwnd, id); }
+  bool Enabled(int id) { return ::IsWindowEnabled(Item(id)) != FALSE; }
+  // A click on a button, and the run it starts to its end.
+  void ClickAndWait(int id) {
+    ::ResetEvent(runFinished);
+    ::SendMessageW(Item(id), BM_CLICK, 0, 0);
+    ASSERT_EQ(::WaitForSingleObject(runFinished, 120000), WAIT_OBJECT_0) << "the run did not end";
+  }
+  // Esc, and the dialog's end.
+  void Escape() {
+    PressKey(::GetDlgItem(hwnd, kIdExecute), VK_ESCAPE);
+    thread.join();
+    EXPECT_EQ(modalResult, IDCANCEL);
+  }
+  std::vector<std::string> StatusHistory() {
+    std::lock_guard<std::mutex> lock(historyMutex);
+    return statusHistory;
+  }
+  std::string PassedStatus() {
+    return std::string(kPassed) + "\nReport is in " + dir / "check.tbl" +
+           ".  Press 'Browse' to view the report.";
+  }
+
+  ScratchDir dir;
+  std::unique_ptr<Platform> platform;
+  Session session;
+  RecordingPresenter presenter;
+  std::unique_ptr<Win32TalvenDialog> dialog;
+  std::thread thread;
+  INT_PTR modalResult = 0;
+  HWND hwnd = nullptr;
+  HANDLE runFinished;
+  HANDLE opened;
+  std::mutex historyMutex;
+  std::vector<std::string> statusHistory;
+  std::function<void(int, const std::string&)> onItemText;
+};
+
+TEST_F(Win32DialogTest, OpensWithTheTemplateOfEachLanguageAndMode) {
+  struct Case {
+    Language language;
+    const char* mode;
+    const char* caption;
+    const char* button1000;
+    bool button1000Enabled;
+  } cases[] = {
+      {Language::kEnglish, "MakeTbl=0", "Check the CheckData Files", "Browse...", false},
+      {Language::kEnglish, "MakeTbl=-1", "Check the CheckData Files", "Make Table", true},
+      {Language::kJapanese, "MakeTbl=0", "CheckDataの改ざんﾁｪｯｸ", "参照...", false},
+      {Language::kJapanese, "MakeTbl=2", "CheckDataの改ざんﾁｪｯｸ", "ﾃｰﾌﾞﾙ作成", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.caption) + " " + c.mode);
+    session.language = c.language;
+    WriteSettings(c.mode);
+    Open();
+    const DialogTemplate& layout = *FindDialogTemplate(kDialogMain, c.language);
+    EXPECT_EQ(WindowText(hwnd), c.caption);
+    EXPECT_EQ(ItemText(hwnd, kIdButton1000), c.button1000);
+    EXPECT_EQ(Enabled(kIdButton1000), c.button1000Enabled);
+    EXPECT_TRUE(Enabled(kIdExecute));
+    EXPECT_EQ(FocusOf(hwnd), Item(kIdExecute));
+    EXPECT_NE(ItemText(hwnd, kIdIntroText).find("Sample Tool"), std::string::npos);
+    // The styles of the template: no minimise or maximise box, shown in the taskbar.
+    LONG style = ::GetWindowLongW(hwnd, GWL_STYLE);
+    EXPECT_EQ(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX), 0);
+    EXPECT_NE(style & WS_SYSMENU, 0);
+    EXPECT_NE(::GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_APPWINDOW, 0);
+    EXPECT_NE(::GetWindowLongW(Item(kIdExecute), GWL_STYLE) & BS_DEFPUSHBUTTON, 0);
+    // Every control where the template puts it, in dialog units of the template's font.
+    for (size_t i = 0; i < layout.controlCount; ++i) {
+      const ControlTemplate& control = layout.controls[i];
+      if (control.id == kNoControlId) continue;
+      // Position and size are each mapped, as the dialog manager maps them.
+      RECT want{control.rect.x, control.rect.y, control.rect.width, control.rect.height};
+      ::MapDialogRect(hwnd, &want);
+      RECT got{};
+      ::GetWindowRect(Item(control.id), &got);
+      ::MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT*>(&got), 2);
+      EXPECT_EQ(got.left, want.left) << control.id;
+      EXPECT_EQ(got.top, want.top) << control.id;
+      EXPECT_EQ(got.right - got.left, want.right) << control.id;
+      EXPECT_EQ(got.bottom - got.top, want.bottom) << control.id;
+    }
+    // Icon 128 as the big and the small icon; nothing added to the system menu.
+    EXPECT_NE(::SendMessageW(hwnd, WM_GETICON, ICON_BIG, 0), 0);
+    EXPECT_NE(::SendMessageW(hwnd, WM_GETICON, ICON_SMALL, 0), 0);
+    EXPECT_EQ(::GetMenuState(::GetSystemMenu(hwnd, FALSE), kCommandAbout, MF_BYCOMMAND),
+              static_cast<UINT>(-1));
+    Escape();
+    EXPECT_EQ(session.exitCode, kExitNoCheck);
+  }
+}
+
+TEST_F(Win32DialogTest, ExecuteChecksAndSetsTheExitCodeInCheckMode) {
+  WriteSettings("MakeTbl=0");
+  MakeTable();
+  Open();
+  EXPECT_FALSE(Enabled(kIdButton1000));
+  ClickAndWait(kIdExecute);
+  EXPECT_EQ(ItemText(hwnd, kIdStatusLine), PassedStatus());
+  std::vector<std::string> history = StatusHistory();
+  ASSERT_FALSE(history.empty());
+  EXPECT_EQ(history.back(), PassedStatus());
+  EXPECT_EQ(session.exitCode, kExitPassed);
+  EXPECT_TRUE(Enabled(kIdButton1000));
+  EXPECT_TRUE(Enabled(kIdExecute));
+  EXPECT_TRUE(Enabled(kIdCancel));
+  EXPECT_EQ(FocusOf(hwnd), Item(kIdExecute));
+
+  // A changed file: -2. Then a passing check again: -1. Enter runs Execute.
+  WriteBytes(dir / "c.txt", "gamma and more\r\n");
+  ::ResetEvent(runFinished);
+  PressKey(Item(kIdExecute), VK_RETURN);
+  ASSERT_EQ(::WaitForSingleObject(runFinished, 120000), WAIT_OBJECT_0);
+  EXPECT_EQ(ItemText(hwnd, kIdStatusLine).rfind(kFailed, 0), 0u) << ItemText(hwnd, kIdStatusLine);
+  EXPECT_EQ(session.exitCode, kExitDiffers);
+  WriteBytes(dir / "c.txt", "gamma\r\n");
+  ClickAndWait(kIdExecute);
+  EXPECT_EQ(session.exitCode, kExitPassed);
+  EXPECT_TRUE(presenter.Boxes().empty());
+  Escape();
+}
+
+TEST_F(Win32DialogTest, AFailedCheckShowsItsBoxOverTheDialogAndEnablesBrowse) {
+  WriteSettings("MakeTbl=0");  // no table made
+  Open();
+  ClickAndWait(kIdExecute);
+  std::vector<RecordingPresenter::Box> boxes = presenter.Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].owner, hwnd);
+  EXPECT_NE(boxes[0].text.find("Error: Open Check Table."), std::string::npos) << boxes[0].text;
+  EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_OK));
+  EXPECT_FALSE(boxes[0].caption.empty());
+  EXPECT_EQ(session.exitCode, kExitPassed);
+  EXPECT_TRUE(Enabled(kIdButton1000));
+  Escape();
+}
+
+TEST_F(Win32DialogTest, MakeTableModeMakesTheTableThenChecksAgainstIt) {
+  WriteSettings("MakeTbl=1");
+  Open();
+  ClickAndWait(kIdButton1000);
+  EXPECT_TRUE(Exists(dir / "talven.tbl"));
+  EXPECT_TRUE(Exists(dir / "out.ini"));
+  std::vector<std::string> history = StatusHistory();
+  ASSERT_FALSE(history.empty());
+  EXPECT_EQ(history.front(), "Creating INI file...");
+  EXPECT_TRUE(presenter.Boxes().empty());
+  EXPECT_EQ(session.exitCode, kExitNoCheck);
+  ClickAndWait(kIdExecute);
+  EXPECT_EQ(ItemText(hwnd, kIdStatusLine).rfind(kPassed, 0), 0u);
+  EXPECT_EQ(session.exitCode, kExitPassed);
+  EXPECT_TRUE(Enabled(kIdButton1000));
+  Escape();
+}
+
+TEST_F(Win32DialogTest, DuringARunButtonsAreDisabledAndEscCloseAndEnterRefused) {
+  WriteSettings("MakeTbl=0");
+  MakeTable();
+  struct Seen {
+    bool executeEnabled, cancelEnabled, browseEnabled, stillOpen;
+  };
+  std::vector<Seen> seen;
+  // While the worker waits for its first status text to be shown, the dialog's thread is
+  // free: the keys and commands a person could give arrive now.
+  onItemText = [&](int control, const std::string&) {
+    if (control != kIdStatusLine || !seen.empty()) return;
+    ::SendMessageW(hwnd, WM_COMMAND, IDCANCEL, 0);
+    ::SendMessageW(hwnd, WM_CLOSE, 0, 0);
+    ::SendMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+    ::SendMessageW(hwnd, WM_COMMAND, IDOK, 0);
+    seen.push_back({Enabled(kIdExecute), Enabled(kIdCancel), Enabled(kIdButton1000),
+                    ::IsWindow(hwnd) != FALSE});
+  };
+  Open();
+  ClickAndWait(kIdExecute);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_FALSE(seen[0].executeEnabled);
+  EXPECT_FALSE(seen[0].cancelEnabled);
+  EXPECT_FALSE(seen[0].browseEnabled);
+  EXPECT_TRUE(seen[0].stillOpen);
+  // One run only, though Execute came twice.
+  std::vector<std::string> history = StatusHistory();
+  EXPECT_EQ(std::count(history.begin(), history.end(), PassedStatus()), 1);
+  EXPECT_TRUE(::IsWindow(hwnd));
+  Escape();
+}
+
+TEST_F(Win32DialogTest, BrowseProbesTheViewerGuardAndStartsTheViewer) {
+  WriteSettings("MakeTbl=0", "Notepad=" + dir / "no such viewer.exe" + "\r\n");
+  MakeTable();
+  Open();
+  ClickAndWait(kIdExecute);
+  // Another process holds the viewer guard: message 102 with an exclamation mark.
+  HANDLE guard = ::CreateMutexW(nullptr, FALSE, L"VESTORIA_PROGRAM_CHECK_VIEWER");
+  ::SendMessageW(Item(kIdButton1000), BM_CLICK, 0, 0);
+  ::CloseHandle(guard);
+  // Once released, the viewer is started: a program that is not there fails with message 9.
+  ::SendMessageW(Item(kIdButton1000), BM_CLICK, 0, 0);
+  std::vector<RecordingPresenter::Box> boxes = presenter.Boxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].text, "This Application is already invoked.");
+  EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
+  EXPECT_NE(boxes[1].text.find(dir / "no"), std::string::npos) << boxes[1].text;
+  EXPECT_EQ(boxes[1].type, static_cast<UINT>(MB_OK));
+  EXPECT_LT(dialog->LastLaunch().result, 32);
+  Escape();
+}
+
+TEST_F(Win32DialogTest, BrowseOpensTheDefaultViewerWhichHoldsTheGuard) {
+  WriteSettings("MakeTbl=0");
+  MakeTable();
+  Open();
+  ClickAndWait(kIdExecute);
+  ::SendMessageW(Item(kIdButton1000), BM_CLICK, 0, 0);
+  EXPECT_GE(dialog->LastLaunch().result, 32) << dialog->LastLaunch().command;
+  EXPECT_NE(dialog->LastLaunch().command.find("talven-view.exe"), std::string::npos);
+  HWND viewer = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    viewer = ::FindWindowW(L"TalvenReportView", L"check.tbl - talven-view");
+    return viewer != nullptr;
+  })) << "the viewer's window did not appear";
+  HWND edit = ::GetDlgItem(viewer, kReportEditId);
+  std::string shown;
+  ASSERT_TRUE(WaitUntil([&] {
+    // The edit belongs to another process: its text comes by WM_GETTEXT.
+    wchar_t text[8192] = {};
+    ::SendMessageW(edit, WM_GETTEXT, 8192, reinterpret_cast<LPARAM>(text));
+    shown = WideToUtf8(text);
+    return shown.find("Total        : Pass") != std::string::npos;
+  })) << shown;
+  EXPECT_NE(shown.find("sub\\b.bin"), std::string::npos);
+  EXPECT_NE(::GetWindowLongW(edit, GWL_STYLE) & ES_READONLY, 0);
+  // While it is open, a second Browse is refused.
+  ::SendMessageW(Item(kIdButton1000), BM_CLICK, 0, 0);
+  ASSERT_EQ(presenter.Boxes().size(), 1u);
+  EXPECT_EQ(presenter.Boxes()[0].text, "This Application is already invoked.");
+  ::PostMessageW(viewer, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(WaitUntil([] {
+    HANDLE probe = ::CreateMutexW(nullptr, FALSE, L"VESTORIA_PROGRAM_CHECK_VIEWER");
+    bool held = ::GetLastError() == ERROR_ALREADY_EXISTS;
+    ::CloseHandle(probe);
+    return !held;
+  })) << "the viewer kept its guard after its window closed";
+  Escape();
+}
+
+TEST_F(Win32DialogTest, SystemCommandsSixteenToThirtyOneOpenTheAboutBox) {
+  struct Case {
+    Language language;
+    WPARAM command;
+    const char* caption;
+    const char* line1;
+  } cases[] = {
+      {Language::kEnglish, 0x0010, "About TALVEN", "TALVEN Version " TALVEN_VERSION},
+      {Language::kEnglish, 0x001F, "About TALVEN", "TALVEN Version " TALVEN_VERSION},
+      {Language::kJapanese, 0x0010, "TALVEN のバージョン情報", "TALVEN バージョン " TALVEN_VERSION},
+  };
+  WriteSettings("MakeTbl=0");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caption);
+    session.language = c.language;
+    Open();
+    ::PostMessageW(hwnd, WM_SYSCOMMAND, c.command, 0);
+    HWND about = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+      about = ::FindWindowW(L"#32770", Utf8ToWide(c.caption).c_str());
+      return about != nullptr && ::IsWindowVisible(about);
+    }));
+    EXPECT_EQ(::GetWindow(about, GW_OWNER), hwnd);
+    std::vector<std::string> texts;
+    bool iconShown = false;
+    for (HWND child = ::GetWindow(about, GW_CHILD); child != nullptr;
+         child = ::GetWindow(child, GW_HWNDNEXT)) {
+      if ((::GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
+        iconShown = ::SendMessageW(child, STM_GETICON, 0, 0) != 0;
+      } else {
+        texts.push_back(WindowText(child));
+      }
+    }
+    EXPECT_TRUE(iconShown);
+    ASSERT_GE(texts.size(), 3u);
+    EXPECT_EQ(texts[0], c.line1);
+    EXPECT_EQ(texts[2], "OK");
+    ::SendMessageW(::GetDlgItem(about, IDOK), BM_CLICK, 0, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(about); }));
+    EXPECT_TRUE(::IsWindowEnabled(hwnd));
+    Escape();
+  }
+}
+
+// The viewer on its own: the window's text, and the program's --print and refusal.
+class Win32ViewerTest : public Win32DialogTest {};
+
+TEST_F(Win32ViewerTest, ShowsTheReportInAReadOnlyFixedWidthEdit) {
+  std::string text = "line one\nline two ｶﾅ 日本\n";
+  HWND window = CreateReportWindow(::GetModuleHandleW(nullptr), dir / "r.tbl", text,
+                                   Language::kJapanese);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(WindowText(window), "r.tbl - talven-view");
+  HWND edit = ::GetDlgItem(window, kReportEditId);
+  wchar_t shown[256] = {};
+  ::GetWindowTextW(edit, shown, 256);
+  EXPECT_EQ(std::wstring(shown), L"line one\r\nline two ｶﾅ 日本\r\n");
+  LONG style = ::GetWindowLongW(edit, GWL_STYLE);
+  EXPECT_NE(style & ES_READONLY, 0);
+  EXPECT_NE(style & ES_MULTILINE, 0);
+  HDC dc = ::GetDC(edit);
+  HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(edit, WM_GETFONT, 0, 0)));
+  // The report's columns line up: every half-width character takes one cell, a full-width
+  // one two. (Wine calls a CJK face with two widths variable-pitch, so the font's pitch
+  // flag is not what is asked.)
+  auto width = [&](const wchar_t* sample) {
+    SIZE extent{};
+    ::GetTextExtentPoint32W(dc, sample, static_cast<int>(wcslen(sample)), &extent);
+    return extent.cx;
+  };
+  EXPECT_EQ(width(L"iiii"), width(L"MMMM"));
+  EXPECT_EQ(width(L"ｶﾅ.."), width(L"MMMM"));
+  // A full-width glyph is two cells up to the rounding of its advance to whole pixels.
+  EXPECT_NEAR(width(L"日本"), width(L"MMMM"), 2);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(edit, dc);
+  ::DestroyWindow(window);
+  MSG msg;
+  while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  }
+  EXPECT_EQ(ReportEditText("a\r\nb\n"), L"a\r\nb\r\n");
+}
+
+TEST_F(Win32ViewerTest, PrintsJoinsItsArgumentsAndRefusesInABox) {
+  WriteSettings("MakeTbl=0");
+  MakeTable();
+  ProcessResult check = RunCommandLine("\"" + ProgramDirectory() + "talven.exe\" -VERIFY -INI \"" +
+                                   dir / "talven.ini" + "\"");
+  ASSERT_EQ(check.exitCode, -1) << Output(check);
+  ::CreateDirectoryW(AnsiToWide(dir / "my reports").c_str(), nullptr);
+  ::CopyFileW(AnsiToWide(dir / "check.tbl").c_str(),
+              AnsiToWide(dir / "my reports\\check  two.tbl").c_str(), FALSE);
+  std::string view = "\"" + ProgramDirectory() + "talven-view.exe\"";
+  std::string expected;
+  std::string error;
+  ASSERT_TRUE(LoadReportForDisplay(*platform, dir / "check.tbl", &expected, &error)) << error;
+  struct Case {
+    std::string arguments;
+    int exitCode;
+    std::string output;
+  } cases[] = {
+      {"--print \"" + dir / "check.tbl" + "\"", 0, expected},
+      // Unquoted: the words are joined with single blanks, so a double blank is lost.
+      {"--print " + dir / "my reports\\check two.tbl", 1, ""},
+      {"--print \"" + dir / "my reports\\check  two.tbl\"", 0, expected},
+      {"--help", 0, kViewUsage},
+      {"--version", 0, kViewVersion},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    ProcessResult r = RunCommandLine(view + " " + c.arguments);
+    EXPECT_EQ(r.exitCode, c.exitCode) << Output(r);
+    if (c.exitCode == 0) {
+      // Standard output is in text mode, as a Windows program's is: lines end in CR LF.
+      EXPECT_EQ(Output(r), StdoutText(c.output));
+    }
+  }
+  // Without --print a person sees the refusal in a box, and presses Enter.
+  std::string missing = dir / "missing.tbl";
+  ProcessResult refused;
+  std::thread run([&] { refused = RunCommandLine(view + " \"" + missing + "\""); });
+  HWND box = nullptr;
+  bool appeared = WaitUntil([&] {
+    box = ::FindWindowW(L"#32770", L"talven-view");
+    return box != nullptr && ::IsWindowVisible(box);
+  });
+  std::string boxText;
+  if (appeared) {
+    boxText = ItemText(box, 0xFFFF);
+    ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+  }
+  run.join();
+  ASSERT_TRUE(appeared) << Output(refused);
+  EXPECT_NE(boxText.find(missing), std::string::npos) << boxText;
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_NE(Output(refused).find("talven-view: " + missing + ": "), std::string::npos);
+}
+
+// talven.exe as a person runs it: the dialog found by its caption, Enter, the report, Esc.
+class Win32DialogProgramTest : public Win32DialogTest {
+ protected:
+  // Starts talven.exe on the settings file with extra variables in its environment.
+  PROCESS_INFORMATION Start(const std::wstring& extraEnvironment) {
+    std::wstring environment;
+    for (wchar_t* block = ::GetEnvironmentStringsW(), *p = block; *p != 0; p += wcslen(p) + 1) {
+      std::wstring entry = p;
+      if (entry.rfind(L"LC_ALL=", 0) != 0) environment += entry + L'\0';
+      if (p[wcslen(p) + 1] == 0) ::FreeEnvironmentStringsW(block);
+    }
+    environment += extraEnvironment + L'\0';
+    environment += L'\0';
+    std::wstring command = L"\"" + AnsiToWide(ProgramDirectory() + "talven.exe") + L"\" -INI \"" +
+                           AnsiToWide(dir / "talven.ini") + L"\"";
+    STARTUPINFOW start{};
+    start.cb = sizeof start;
+    PROCESS_INFORMATION process{};
+    EXPECT_TRUE(::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE,
+                                 CREATE_UNICODE_ENVIRONMENT, environment.data(), nullptr, &start,
+                                 &process));
+    return process;
+  }
+  // Waits for the process; its exit code.
+  uint32_t Finish(PROCESS_INFORMATION& process) {
+    ::WaitForSingleObject(process.hProcess, 120000);
+    DWORD code = 0;
+    ::GetExitCodeProcess(process.hProcess, &code);
+    ::CloseHandle(process.hProcess);
+    ::CloseHandle(process.hThread);
+    return code;
+  }
+};
+
+TEST_F(Win32DialogProgramTest, EnterChecksEscClosesAndTheExitCodeTellsThePass) {
+  struct Case {
+    const wchar_t* environment;
+    const wchar_t* caption;
+    const char* finished;  // the start of the status line after a passing check
+  } cases[] = {
+      {L"LC_ALL=en_US.UTF-8", L"Check the CheckData Files", kPassed},
+      // Needs the ja_JP.UTF-8 locale on the host (scripts/test-windows.sh makes it).
+      {L"LC_ALL=ja_JP.UTF-8", L"CheckDataの改ざんﾁｪｯｸ", "ﾁｪｯｸが完了しました。"},
+  };
+  WriteSettings("MakeTbl=0");
+  MakeTable();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(WideToUtf8(c.caption));
+    ::DeleteFileW(AnsiToWide(dir / "check.tbl").c_str());
+    PROCESS_INFORMATION process = Start(c.environment);
+    HWND window = nullptr;
+    HWND other = nullptr;
+    bool found = WaitUntil([&] {
+      // Found once it is shown: its controls are made and filled by then.
+      auto shown = [](HWND w) {
+        return w != nullptr && ::IsWindowVisible(w) && ::GetDlgItem(w, kIdExecute) != nullptr;
+      };
+      window = ::FindWindowW(L"#32770", c.caption);
+      other = ::FindWindowW(L"#32770", c.caption == cases[0].caption ? cases[1].caption
+                                                                      : cases[0].caption);
+      return shown(window) || shown(other);
+    });
+    if (!found || window == nullptr) {
+      if (other != nullptr) ::PostMessageW(other, WM_COMMAND, IDCANCEL, 0);
+      Finish(process);
+      ASSERT_TRUE(found) << "talven.exe showed no dialog";
+      if (c.caption == cases[1].caption) {
+        GTEST_SKIP() << "wine did not take LC_ALL=ja_JP.UTF-8: generate the locale "
+                        "(locale-gen) to run the Japanese dialog";
+      }
+      FAIL() << "the dialog has another caption";
+    }
+    PressKey(::GetDlgItem(window, kIdExecute), VK_RETURN);
+    std::string status;
+    EXPECT_TRUE(WaitUntil([&] {
+      status = ItemText(window, kIdStatusLine);
+      return status.rfind(c.finished, 0) == 0 && ::IsWindowEnabled(::GetDlgItem(window, kIdExecute));
+    })) << status;
+    EXPECT_TRUE(Exists(dir / "check.tbl"));
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(window, kIdButton1000)));
+    PressKey(::GetDlgItem(window, kIdExecute), VK_ESCAPE);
+    // -1 in all 32 bits for a Windows parent (a POSIX parent of wine sees 255).
+    EXPECT_EQ(Finish(process), 0xFFFFFFFFu);
+  }
+}
+
+}  // namespace
+}  // namespace talven::testing
