@@ -1,7 +1,7 @@
-// The talven program started as a process, where the POSIX program alone behaves so: its
-// language follows LANG, and its instance guard is a lock in XDG_RUNTIME_DIR that another
-// process can hold. (On Windows the guard is a named mutex of the desktop session: see
-// program_win32_test.cpp.)
+// The talven program started as a process, where the POSIX program alone behaves so: it may
+// run where no display is, its language follows LANG, and its instance guard is a lock in
+// XDG_RUNTIME_DIR that another process can hold. (On Windows the guard is a named mutex of
+// the desktop session: see program_win32_test.cpp.)
 #include <string>
 #include <vector>
 
@@ -29,16 +29,36 @@ class MakeCliPosixTest : public ::testing::Test {
   std::string values = "1,2,3\n4,5,6\n";
 };
 
-// The English message: make_cli_test.cpp.
-TEST_F(MakeCliPosixTest, FailurePrintsThePathThenTheJapaneseMessageWhereLangSaysSo) {
+TEST_F(MakeCliPosixTest, FailurePrintsThePathThenTheMessageAndEnds253) {
   WriteFile(dir / "talven.ini", "[CheckFiles]\n1=bin/tool.exe\n2=gone.exe\n3=data/values.txt\n");
-  ProcessResult o = Talven({"-MAKE", "-INI", dir / "talven.ini"}, "/", "ja_JP.UTF-8");
-  EXPECT_TRUE(o.exited);
-  EXPECT_EQ(o.exitCode, 253);
-  EXPECT_EQ(o.out, "Error :" + (dir / "gone.exe") + "\nEXEﾌｧｲﾙのｵｰﾌﾟﾝ時にｴﾗｰが起きました。\n");
-  // No table that a check could read as one of no records.
-  EXPECT_FALSE(FileExists(dir / "talven.tbl"));
-  EXPECT_EQ(TemporaryFilesIn(dir.path()), std::vector<std::string>{});
+  struct Case {
+    std::string lang;
+    std::string message;
+  } cases[] = {
+      {"C", "Error: Open Exe."},
+      {"ja_JP.UTF-8", "EXEﾌｧｲﾙのｵｰﾌﾟﾝ時にｴﾗｰが起きました。"},
+  };
+  for (const Case& c : cases) {
+    ProcessResult o = Talven({"-MAKE", "-INI", dir / "talven.ini"}, "/", c.lang);
+    EXPECT_TRUE(o.exited);
+    EXPECT_EQ(o.exitCode, 253);
+    EXPECT_EQ(o.out, "Error :" + (dir / "gone.exe") + "\n" + c.message + "\n");
+    // No table that a check could read as one of no records.
+    EXPECT_FALSE(FileExists(dir / "talven.tbl"));
+    EXPECT_EQ(TemporaryFilesIn(dir.path()), std::vector<std::string>{});
+  }
+}
+
+TEST_F(MakeCliPosixTest, WithoutMakeAndWithoutDisplayItEndsCleanly) {
+  WriteFile(dir / "talven.ini", "[CheckFiles]\n1=data/values.txt\n");
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{}, {"-MAKEX", "-INI", "talven.ini"}, {"plain\""}}) {
+    ProcessResult o = Talven(arguments, dir.path());
+    EXPECT_TRUE(o.exited);
+    EXPECT_EQ(o.exitCode, 0);
+    EXPECT_NE(o.out, "");  // it says why nothing is shown
+    EXPECT_FALSE(FileExists(dir / "talven.tbl"));
+  }
 }
 
 TEST_F(MakeCliPosixTest, SecondInstanceIsRefusedWhileTheFirstHoldsTheGuard) {

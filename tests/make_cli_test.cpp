@@ -93,29 +93,9 @@ TEST_F(MakeCliTest, MakingRunWritesTheTableAndTheCopyByteForByte) {
   }
 }
 
-TEST_F(MakeCliTest, FailurePrintsThePathThenTheMessageAndEndsMinusThree) {
-  WriteFile(dir / "talven.ini", "[CheckFiles]\n1=bin/tool.exe\n2=gone.exe\n3=data/values.txt\n");
-  // Run from another directory: the listed names are taken beside the settings file.
-  ProcessResult o = Talven({"-MAKE", "-INI", dir / "talven.ini"}, dir / "out");
-  EXPECT_TRUE(o.exited);
-  EXPECT_EQ(o.exitCode, ExitCodeSeen(-3));
-  EXPECT_EQ(o.out, StdoutText("Error :" + (dir / "gone.exe") + "\nError: Open Exe.\n"));
-  // No table that a check could read as one of no records.
-  EXPECT_FALSE(FileExists(dir / "talven.tbl"));
-  EXPECT_EQ(TemporaryFilesIn(dir.path()), std::vector<std::string>{});
-}
-
-TEST_F(MakeCliTest, WithoutMakeAndWithoutDisplayItEndsCleanly) {
-  WriteFile(dir / "talven.ini", "[CheckFiles]\n1=data/values.txt\n");
-  for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{}, {"-MAKEX", "-INI", "talven.ini"}, {"plain\""}}) {
-    ProcessResult o = Talven(arguments, dir.path());
-    EXPECT_TRUE(o.exited);
-    EXPECT_EQ(o.exitCode, 0);
-    EXPECT_NE(o.out, "");  // it says why nothing is shown
-    EXPECT_FALSE(FileExists(dir / "talven.tbl"));
-  }
-}
+// A failing run and a run without -MAKE, where no display is: make_cli_posix_test.cpp. (On
+// Windows there is always a desktop: a failing window-less making run shows its message
+// box there as well, and a run without -MAKE opens the dialog; dialog_win32_test.cpp.)
 
 TEST_F(MakeCliTest, BundledSampleMakesItsTable) {
   std::filesystem::copy(NativePath(SourceFile("examples/sample")), NativePath(dir / "sample"),
