@@ -1,4 +1,4 @@
-// The part of the test support that only POSIX systems can do.
+// What only POSIX systems can do for the tests, behind test_support.h.
 #include <dirent.h>
 #include <fcntl.h>
 #include <iconv.h>

@@ -218,7 +218,7 @@ std::wstring EnvironmentBlock(const RunOptions& options) {
       [](const std::wstring& a, const std::wstring& b) { return ::_wcsicmp(a.c_str(), b.c_str()) < 0; });
   // What any program needs to start and to find the system's own folders.
   static const wchar_t* const kSystemNeeds[] = {
-      L"SystemRoot", L"SystemDrive", L"windir", L"ComSpec", L"PATH", L"PATHEXT", L"TEMP",
+      L"SystemRoot", L"SystemDrive", L"windir", L"PATH", L"PATHEXT", L"TEMP",
       L"TMP", L"USERPROFILE", L"APPDATA", L"LOCALAPPDATA", L"ProgramData", L"ProgramFiles",
       L"USERNAME", L"COMPUTERNAME"};
   wchar_t* inherited = ::GetEnvironmentStringsW();

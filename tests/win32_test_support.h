@@ -1,6 +1,6 @@
 // What the Windows tests share: a scratch folder, whole-file reads and writes through the
 // wide calls, and real processes started and waited for. This file also holds the Windows
-// half of test_support.h's "Per system" part.
+// half of what test_support.h declares "Per system".
 #pragma once
 
 #include <cstdint>
