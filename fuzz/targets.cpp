@@ -51,9 +51,12 @@ bool EqualsIgnoringCase(const std::string& a, const std::string& b) { return Low
 
 // --- The settings reader.
 
-// The settings file the settings target reads through a Session.
-constexpr char kSettingsPath[] = "/srv/check/talven.ini";
-constexpr char kSettingsDirectory[] = "/srv/check/";
+// The settings file the settings target reads through a Session: a full path under the
+// rules of the system the targets are built for.
+constexpr bool kWindowsPaths = kNativePathStyle == PathStyle::kWindows;
+constexpr const char* kSettingsPath =
+    kWindowsPaths ? "C:\\srv\\check\\talven.ini" : "/srv/check/talven.ini";
+constexpr const char* kSettingsDirectory = kWindowsPaths ? "C:\\srv\\check\\" : "/srv/check/";
 
 // The entries worth looking up: those the tool reads, and those the input spells, each key
 // under the section header before it (found by a rough split of the lines, so that the
@@ -252,7 +255,8 @@ void CheckThroughSession(const std::string& text, const ProfileFile& profile) {
 
 // --- The check-table reader.
 
-constexpr char kTablePath[] = "/srv/check/talven.tbl";
+constexpr const char* kTablePath =
+    kWindowsPaths ? "C:\\srv\\check\\talven.tbl" : "/srv/check/talven.tbl";
 
 }  // namespace
 

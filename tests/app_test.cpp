@@ -1,9 +1,6 @@
 // The application: the command line, the instance guard, the run mode and the exit code.
 #include "app/app.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <vector>
 
 #include "fault_platform.h"
@@ -27,10 +24,11 @@ std::ostream& operator<<(std::ostream& out, const Parsed& p) {
 
 Parsed Parse(const std::vector<std::string>& arguments) {
   CTALVENCommandLineInfo info;
-  ParseCommandLine(info, arguments);
+  ParseCommandLine(info, arguments, PathStyle::kPosix);
   return {info.makeFlag, info.settingsArgument, info.plainParameter};
 }
 
+// The POSIX rules, on every system; those of Windows: windows_paths_test.cpp.
 TEST(CommandLineTest, FlagsValuesAndPlainParameters) {
   struct Case {
     std::vector<std::string> arguments;
@@ -178,7 +176,7 @@ TEST_F(AppTest, MakingRunFailuresPrintThePathThenTheMessage) {
        "Error: Failed to create INI file.\n"},
   };
   for (const Case& c : cases) {
-    ::unlink((dir / "talven.tbl").c_str());
+    RemoveFile(dir / "talven.tbl");
     WriteFile(dir / "talven.ini", c.settings);
     platform.stdoutText.clear();
     platform.appBoxes.clear();
@@ -200,11 +198,10 @@ TEST_F(AppTest, MakingRunWithoutIniUsesTheDefaultSettingsFile) {
   EXPECT_EQ(ReadFile(dir / "def.tbl").size(), 4u + 54 + 1);
 }
 
+// A FIFO and a link onto itself: app_posix_test.cpp.
 TEST_F(AppTest, WindowlessRunsStopWhenTheSettingsFileCannotBeRead) {
-  ASSERT_EQ(::mkdir((dir / "a-directory.ini").c_str(), 0755), 0);
-  ASSERT_EQ(::mkfifo((dir / "fifo.ini").c_str(), 0644), 0);
-  ASSERT_EQ(::symlink((dir / "loop.ini").c_str(), (dir / "loop.ini").c_str()), 0);
-  for (const char* name : {"nosuch.ini", "a-directory.ini", "fifo.ini", "loop.ini"}) {
+  ASSERT_TRUE(MakeDirectory(dir / "a-directory.ini"));
+  for (const char* name : {"nosuch.ini", "a-directory.ini"}) {
     for (const char* mode : {"-MAKE", "-VERIFY"}) {
       platform.stdoutText.clear();
       platform.appBoxes.clear();
@@ -271,7 +268,7 @@ TEST_F(AppTest, ASettingsReadThatFailsWhileLoadingStopsTheRun) {
 // a name, the run refuses instead of taking the two for different files.
 TEST_F(AppTest, AGuardThatCannotTellTwoNamesApartRefuses) {
   WriteFile(dir / "a", "abc");
-  ASSERT_EQ(::mkdir((dir / "sub").c_str(), 0755), 0);
+  ASSERT_TRUE(MakeDirectory(dir / "sub"));
   const std::string settings = dir / "talven.ini";
   const std::string list = "[CheckFiles]\n1=a\n";
   WriteFile(settings, "[File]\nCheckTbl=t.tbl\n" + list);

@@ -1,13 +1,6 @@
 // The check table: its byte layout, the writer and the reader.
 #include "checktable/check_table.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstring>
 #include <vector>
 
@@ -35,10 +28,7 @@ void Append32(Bytes& out, uint32_t v) {
 constexpr int64_t kSeconds = 981173106;
 constexpr FileTime kFileTime = (kSeconds + 11644473600ULL) * 10000000ULL;
 
-void SetTime(const std::string& path) {
-  struct timespec times[2] = {{kSeconds, 0}, {kSeconds, 0}};
-  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-}
+void SetTime(const std::string& path) { ASSERT_TRUE(SetLastWriteTime(path, kSeconds)); }
 
 // One record as the table must hold it.
 Bytes RecordBytes(int32_t size, uint16_t blockCount, const std::string& nameField,
@@ -198,10 +188,12 @@ TEST_F(TableTest, NamesOfNameWidthSurviveAndLongerOnesStopTheRun) {
 }
 
 TEST_F(TableTest, LeftoverBytesOfARewrittenNameReachTheTable) {
-  ASSERT_EQ(::mkdir((dir / "deep").c_str(), 0700), 0);
+  ASSERT_TRUE(MakeDirectory(dir / "deep"));
   WriteFile(dir / "deep/f.bin", "xy");
   SetTime(dir / "deep/f.bin");
-  std::string entry = dir / "deep/f.bin";  // an absolute name: rewritten to "f.bin"
+  // A name taken against the current directory: rewritten to "f.bin".
+  const std::string entry = "./deep/../deep/f.bin";
+  CurrentDirectory cwd(dir.path());
   LoadSettingsText("[Mode]\nLocalFileTime=0\n[File]\nFilenameLength=100\n[CheckFiles]\n1=" + entry +
                    "\n");
   ASSERT_EQ(MakeCheckTable(session, nullptr), kOk);
@@ -248,7 +240,7 @@ TEST_F(TableTest, TablesCutShortAreUnreadableNeverZeros) {
     std::vector<ErrorCode> codes = ReadBack();
     EXPECT_NE(codes.back(), kOk) << length;
   }
-  ::unlink((dir / "talven.tbl").c_str());
+  RemoveFile(dir / "talven.tbl");
   EXPECT_EQ(ReadBack(), std::vector<ErrorCode>{kErrOpenCheckTable});
 }
 
@@ -271,7 +263,7 @@ TEST_F(TableTest, BandOutsideOneTo32767) {
       {"abc", {}, kErrNoMemory},
   };
   for (const Case& c : cases) {
-    ::unlink((dir / "talven.tbl").c_str());
+    RemoveFile(dir / "talven.tbl");
     Session fresh(platform);
     WriteFile(dir / "talven.ini", "[CheckSum]\nBand=" + c.band + "\n[CheckFiles]\n1=f\n");
     std::string path = dir / "talven.ini";
@@ -330,31 +322,11 @@ TEST_F(TableTest, WritingThatFailsLeavesTheOldTableAndNoOther) {
   }
 }
 
-TEST_F(TableTest, FileSizeLimitStopsTheTableWithCode6) {
-  for (const char* name : {"a", "b", "c"}) WriteFile(dir / name, std::string(1025, '\x07'));
-  LoadSettingsText("[File]\nFilenameLength=22\n[CheckFiles]\n1=a\n2=b\n3=c\n");
-  pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limit = {4 + 38 * 2 + 5, 4 + 38 * 2 + 5};
-    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(90);
-    ::_exit(MakeCheckTable(session, nullptr));
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), kErrWriteCheckTable);
-  EXPECT_FALSE(FileExists(dir / "talven.tbl"));
-  EXPECT_EQ(Leftovers(), std::vector<std::string>{});
-}
-
+// A FIFO, a link, a read-only table and the file size limit: check_table_posix_test.cpp.
 TEST_F(TableTest, ATableNeverTakesThePlaceOfWhatItMayNotReplace) {
   WriteFile(dir / "f", "abc");
-  ASSERT_EQ(::mkfifo((dir / "fifo.tbl").c_str(), 0644), 0);
-  ASSERT_EQ(::mkdir((dir / "dir.tbl").c_str(), 0755), 0);
-  ASSERT_EQ(::symlink((dir / "talven.ini").c_str(), (dir / "link.tbl").c_str()), 0);
-  for (const char* table : {"fifo.tbl", "dir.tbl", "talven.ini", "./talven.ini", "link.tbl"}) {
+  ASSERT_TRUE(MakeDirectory(dir / "dir.tbl"));
+  for (const char* table : {"dir.tbl", "talven.ini", "./talven.ini"}) {
     const std::string settings = std::string("[File]\nCheckTbl=") + table + "\n[CheckFiles]\n1=f\n";
     LoadSettingsText(settings);
     platform.stdoutText.clear();
@@ -363,14 +335,6 @@ TEST_F(TableTest, ATableNeverTakesThePlaceOfWhatItMayNotReplace) {
     EXPECT_EQ(ReadFile(dir / "talven.ini"), settings) << table;
   }
   EXPECT_EQ(Leftovers(), std::vector<std::string>{});
-  // A read-only table stays, as one that cannot be deleted does.
-  if (::geteuid() != 0) {
-    LoadSettingsText("[CheckFiles]\n1=f\n");
-    WriteFile(dir / "talven.tbl", "old");
-    ASSERT_EQ(::chmod((dir / "talven.tbl").c_str(), 0444), 0);
-    EXPECT_EQ(MakeCheckTable(session, nullptr), kErrOpenCheckTable);
-    EXPECT_EQ(ReadFile(dir / "talven.tbl"), "old");
-  }
 }
 
 TEST_F(TableTest, TheCountStopsAtTheLargestASignedHeaderHolds) {
@@ -413,13 +377,13 @@ TEST_F(TableTest, ReadFailuresGiveCode8AndReleaseTheArea) {
     CheckRecord record;
     EXPECT_EQ(ReadCheckRecord(run, table, record), c.record);
     EXPECT_EQ(record.sums, nullptr);
-    EXPECT_NE(::fcntl(table.fd, F_GETFD), -1);  // still open for the caller to close
+    EXPECT_TRUE(DescriptorOpen(table.fd));  // still open for the caller to close
     CloseCheckTable(run, table);
   }
 }
 
 TEST_F(TableTest, ReadRecordResolvesTheStoredName) {
-  ASSERT_EQ(::mkdir((dir / "bin").c_str(), 0700), 0);
+  ASSERT_TRUE(MakeDirectory(dir / "bin"));
   WriteFile(dir / "bin/app.exe", "z");
   LoadSettingsText("[CheckFiles]\n1=bin\\app.exe\n2=<Win>hosts\n");
   platform.windowsDirectory = dir.path();
@@ -431,7 +395,7 @@ TEST_F(TableTest, ReadRecordResolvesTheStoredName) {
   CheckRecord record;
   ASSERT_EQ(ReadCheckRecord(session, table, record), kOk);
   EXPECT_STREQ(record.storedName, "bin\\app.exe");
-  EXPECT_EQ(std::string(record.fullPath), dir / "bin/app.exe");
+  EXPECT_EQ(std::string(record.fullPath), dir / NativeSeparators("bin/app.exe"));
   ASSERT_EQ(ReadCheckRecord(session, table, record), kOk);
   EXPECT_STREQ(record.storedName, "<Win>hosts");
   EXPECT_EQ(std::string(record.fullPath), dir / "hosts");

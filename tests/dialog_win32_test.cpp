@@ -30,6 +30,9 @@
 namespace talven::testing {
 namespace {
 
+// What a program wrote to standard output, then to standard error.
+std::string Output(const ProcessResult& r) { return r.out + r.err; }
+
 constexpr char kPassed[] = "Check is finished. << Integrity Check Passed >>";
 constexpr char kFailed[] = "Check is finished. << Integrity Check Failed >>";
 
@@ -119,8 +122,8 @@ class Win32DialogTest : public ::testing::Test {
   }
   void MakeTable() {
     ProcessResult made =
-        RunProcess("\"" + ProgramDirectory() + "talven.exe\" -MAKE -INI \"" + dir / "talven.ini" + "\"");
-    ASSERT_EQ(made.exitCode, 0u) << made.output;
+        RunCommandLine("\"" + ProgramDirectory() + "talven.exe\" -MAKE -INI \"" + dir / "talven.ini" + "\"");
+    ASSERT_EQ(made.exitCode, 0) << Output(made);
   }
 
   // Opens the dialog on its own thread and waits until it is up.
@@ -475,9 +478,9 @@ TEST_F(Win32ViewerTest, ShowsTheReportInAReadOnlyFixedWidthEdit) {
 TEST_F(Win32ViewerTest, PrintsJoinsItsArgumentsAndRefusesInABox) {
   WriteSettings("MakeTbl=0");
   MakeTable();
-  ProcessResult check = RunProcess("\"" + ProgramDirectory() + "talven.exe\" -VERIFY -INI \"" +
+  ProcessResult check = RunCommandLine("\"" + ProgramDirectory() + "talven.exe\" -VERIFY -INI \"" +
                                    dir / "talven.ini" + "\"");
-  ASSERT_EQ(check.exitCode, 0xFFFFFFFFu) << check.output;
+  ASSERT_EQ(check.exitCode, -1) << Output(check);
   ::CreateDirectoryW(AnsiToWide(dir / "my reports").c_str(), nullptr);
   ::CopyFileW(AnsiToWide(dir / "check.tbl").c_str(),
               AnsiToWide(dir / "my reports\\check  two.tbl").c_str(), FALSE);
@@ -487,7 +490,7 @@ TEST_F(Win32ViewerTest, PrintsJoinsItsArgumentsAndRefusesInABox) {
   ASSERT_TRUE(LoadReportForDisplay(*platform, dir / "check.tbl", &expected, &error)) << error;
   struct Case {
     std::string arguments;
-    uint32_t exitCode;
+    int exitCode;
     std::string output;
   } cases[] = {
       {"--print \"" + dir / "check.tbl" + "\"", 0, expected},
@@ -499,19 +502,17 @@ TEST_F(Win32ViewerTest, PrintsJoinsItsArgumentsAndRefusesInABox) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
-    ProcessResult r = RunProcess(view + " " + c.arguments);
-    EXPECT_EQ(r.exitCode, c.exitCode) << r.output;
+    ProcessResult r = RunCommandLine(view + " " + c.arguments);
+    EXPECT_EQ(r.exitCode, c.exitCode) << Output(r);
     if (c.exitCode == 0) {
       // Standard output is in text mode, as a Windows program's is: lines end in CR LF.
-      std::string lines;
-      for (char ch : c.output) lines += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
-      EXPECT_EQ(r.output, lines);
+      EXPECT_EQ(Output(r), StdoutText(c.output));
     }
   }
   // Without --print a person sees the refusal in a box, and presses Enter.
   std::string missing = dir / "missing.tbl";
   ProcessResult refused;
-  std::thread run([&] { refused = RunProcess(view + " \"" + missing + "\""); });
+  std::thread run([&] { refused = RunCommandLine(view + " \"" + missing + "\""); });
   HWND box = nullptr;
   bool appeared = WaitUntil([&] {
     box = ::FindWindowW(L"#32770", L"talven-view");
@@ -523,10 +524,10 @@ TEST_F(Win32ViewerTest, PrintsJoinsItsArgumentsAndRefusesInABox) {
     ::PostMessageW(box, WM_COMMAND, IDOK, 0);
   }
   run.join();
-  ASSERT_TRUE(appeared) << refused.output;
+  ASSERT_TRUE(appeared) << Output(refused);
   EXPECT_NE(boxText.find(missing), std::string::npos) << boxText;
-  EXPECT_EQ(refused.exitCode, 1u);
-  EXPECT_NE(refused.output.find("talven-view: " + missing + ": "), std::string::npos);
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_NE(Output(refused).find("talven-view: " + missing + ": "), std::string::npos);
 }
 
 // talven.exe as a person runs it: the dialog found by its caption, Enter, the report, Esc.

@@ -1,7 +1,4 @@
 // The numbered file list and the rules that turn entry names into paths.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 
 #include <cstring>
@@ -87,44 +84,7 @@ TEST_F(EntryListTest, LongValueIsCutTo255Bytes) {
   EXPECT_EQ(Read(1).storedName, std::string(255, 'x'));
 }
 
-TEST_F(EntryListTest, NameFormsResolve) {
-  ASSERT_EQ(::mkdir((dir / "work").c_str(), 0700), 0);
-  LoadSettingsText("");
-  platform.windowsDirectory = "/win/dir";
-  platform.systemDirectory = "/sys/dir";
-  CurrentDirectory cwd(dir / "work");
-  const std::string settingsDir = dir.path() + "/";
-  struct Case {
-    std::string name;
-    std::string fullPath;
-    std::string storedName;
-  } cases[] = {
-      {"<Win>notepad.exe", "/win/dir/notepad.exe", "<Win>notepad.exe"},
-      {"<Win>sub\\a.ini", "/win/dir/sub/a.ini", "<Win>sub\\a.ini"},
-      {"<Win>\\x", "/win/dir//x", "<Win>\\x"},
-      {"<Win.Sys>kernel32.dll", "/sys/dir/kernel32.dll", "<Win.Sys>kernel32.dll"},
-      {"<win>notepad.exe", settingsDir + "<win>notepad.exe", "<win>notepad.exe"},
-      {"<WIN.SYS>k.dll", settingsDir + "<WIN.SYS>k.dll", "<WIN.SYS>k.dll"},
-      {"<Win.sys>k.dll", settingsDir + "<Win.sys>k.dll", "<Win.sys>k.dll"},
-      {"bin\\app.exe", settingsDir + "bin/app.exe", "bin\\app.exe"},
-      {"C:\\Tools\\app.exe", settingsDir + "C:/Tools/app.exe", "C:\\Tools\\app.exe"},
-      {".\\app.exe", dir / "work/app.exe", "app.exe"},
-      {"./sub/../app.exe", dir / "work/app.exe", "app.exe"},
-      {"..\\up.txt", dir / "up.txt", "up.txt"},
-      {"\\Tools\\app.exe", "/Tools/app.exe", "app.exe"},
-      {"/usr/bin/env", "/usr/bin/env", "env"},
-      // A trailing separator names a directory: no file name is left to store.
-      {"./app.exe/", dir / "work/app.exe/", ""},
-  };
-  for (const Case& c : cases) {
-    char storedName[kTextBuffer] = {};
-    char fullPath[kTextBuffer] = {};
-    std::memcpy(storedName, c.name.c_str(), c.name.size());
-    ResolveEntryPath(session, storedName, fullPath);
-    EXPECT_EQ(std::string(fullPath), c.fullPath) << c.name;
-    EXPECT_EQ(std::string(storedName), c.storedName) << c.name;
-  }
-}
+// How each form of name resolves: entry_list_posix_test.cpp, entry_list_win32_test.cpp.
 
 TEST_F(EntryListTest, InPlaceRewriteKeepsTheLeftoverBytes) {
   LoadSettingsText("[CheckFiles]\n1=./dir/name.txt\n");
@@ -132,7 +92,7 @@ TEST_F(EntryListTest, InPlaceRewriteKeepsTheLeftoverBytes) {
   CheckRecord record;
   bool end = false;
   ASSERT_EQ(ReadEntry(session, 1, record, &end), 0);
-  EXPECT_EQ(std::string(record.fullPath), dir / "dir/name.txt");
+  EXPECT_EQ(std::string(record.fullPath), (dir / "dir") + PathSeparator() + "name.txt");
   // "name.txt" and its NUL overwrite the start of "./dir/name.txt"; the rest stays.
   const char expected[] = "name.txt\0e.txt";
   EXPECT_EQ(std::string(record.storedName, sizeof expected - 1),
@@ -143,11 +103,11 @@ TEST_F(EntryListTest, InPlaceRewriteKeepsTheLeftoverBytes) {
 TEST_F(EntryListTest, OverLongPathsLeaveFullPathEmpty) {
   LoadSettingsText("");
   CurrentDirectory cwd(dir.path());
-  const std::string settingsDir = dir.path() + "/";
+  const std::string settingsDir = dir.path() + PathSeparator();
   size_t room = 255 - settingsDir.size();
   std::string fits(room, 'f');
   std::string over(room + 1, 'o');
-  platform.windowsDirectory = "/" + std::string(249, 'w');
+  platform.windowsDirectory = PathSeparator() + std::string(249, 'w');
   struct Case {
     std::string name;
     std::string fullPath;
@@ -155,7 +115,7 @@ TEST_F(EntryListTest, OverLongPathsLeaveFullPathEmpty) {
   } cases[] = {
       {fits, settingsDir + fits, fits},
       {over, "", over},
-      {"<Win>abcd", platform.windowsDirectory + "/abcd", "<Win>abcd"},  // 255 bytes
+      {"<Win>abcd", platform.windowsDirectory + PathSeparator() + "abcd", "<Win>abcd"},  // 255
       {"<Win>abcde", "", "<Win>abcde"},
       {"./" + fits, settingsDir + fits, fits},
       // Resolvable within 259 bytes, but longer than 255: refused, the name kept.

@@ -5,10 +5,6 @@
 // faulty run must end in a clean error or in exactly the result of a clean run, and leave no
 // descriptor, no temporary file (but one a failed Unlink could not remove), no table or
 // report that is not whole and true. The summary of the sweep is printed.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -51,14 +47,13 @@ std::string Content(size_t n, uint8_t seed) {
 }
 
 void SetFileTime(const std::string& path) {
-  struct timespec times[2] = {{kFileSeconds, 0}, {kFileSeconds, kFileNanoseconds}};
-  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+  ASSERT_TRUE(SetLastWriteTime(path, kFileSeconds, kFileNanoseconds)) << path;
 }
 
 // Writes a file anew, as a new file: cutting a file that holds data makes some file
 // systems write it out at once when it is closed, which would cost the sweep its speed.
 void Rewrite(const std::string& path, const std::string& bytes) {
-  ::unlink(path.c_str());
+  RemoveFile(path);
   WriteFile(path, bytes);
 }
 
@@ -175,7 +170,7 @@ class FaultSweepTest : public ::testing::Test {
   void Prepare(Kind kind) {
     for (const std::string& name : NamesIn(dir.path())) {
       if (std::find(expectedNames_.begin(), expectedNames_.end(), name) == expectedNames_.end()) {
-        ::unlink((dir / name).c_str());
+        RemoveFile(dir / name);
       }
     }
     ChangeFile(kind == Kind::kCheckChanged);

@@ -1,30 +1,29 @@
 // The fingerprint of one file: size, last-write time and the block sums.
-#include <fcntl.h>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include <fstream>
 #include <random>
 #include <vector>
 
 #include "checktable/check_record.h"
 #include "fault_platform.h"
+#include "fingerprint_fixture.h"
 #include "test_support.h"
 
 namespace talven::testing {
 namespace {
 
-bool DescriptorOpen(int fd) { return fd >= 0 && ::fcntl(fd, F_GETFD) != -1; }
-
-// A file of `size` bytes that occupies no disk beyond the bytes written at `marks`.
+// A file of `size` bytes, zeros but for the bytes written at `marks`, that occupies no disk
+// beyond those where the file system keeps sparse files.
 void MakeSparse(const std::string& path, int64_t size,
                 const std::vector<std::pair<int64_t, uint8_t>>& marks = {}) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(::ftruncate(fd, size), 0);
-  for (auto [offset, byte] : marks) ASSERT_EQ(::pwrite(fd, &byte, 1, offset), 1);
-  ::close(fd);
+  WriteFile(path, "");
+  ASSERT_TRUE(SetFileSize(path, size)) << path;
+  std::fstream file(NativePath(path), std::ios::in | std::ios::out | std::ios::binary);
+  for (auto [offset, byte] : marks) {
+    file.seekp(offset);
+    file.put(static_cast<char>(byte));
+  }
+  file.close();
+  ASSERT_FALSE(file.fail()) << path;
 }
 
 // The sums as reading block by block gives them, straight from the definition.
@@ -45,26 +44,6 @@ std::vector<uint8_t> ReferenceSums(const std::string& bytes, int16_t blockSize) 
 std::vector<uint8_t> SumsOf(const CheckRecord& record) {
   return std::vector<uint8_t>(record.sums, record.sums + record.blockCount);
 }
-
-class FingerprintTest : public SessionTest {
- protected:
-  FingerprintTest() { LoadSettingsText("[Mode]\nLocalFileTime=0\n"); }
-
-  // Opens and fingerprints a file; the descriptor is closed afterwards.
-  ErrorCode Fingerprint(const std::string& path, int16_t blockSize, CheckRecord& record) {
-    record.Clear();
-    std::snprintf(record.fullPath, sizeof record.fullPath, "%s", path.c_str());
-    ErrorCode code = OpenCheckFile(session, record);
-    if (code != kOk) return code;
-    code = FingerprintFile(session, record, blockSize);
-    EXPECT_TRUE(DescriptorOpen(record.fd));  // success or failure, the caller closes it
-    platform.Close(record.fd);
-    if (code != kOk) {
-      EXPECT_EQ(record.sums, nullptr);
-    }
-    return code;
-  }
-};
 
 TEST(BlockSumTest, WrapsModulo256) {
   const uint8_t pair[] = {0xFF, 0x02};
@@ -170,7 +149,6 @@ TEST_F(FingerprintTest, FilesThatCannotBeMeasured) {
   WriteFile(dir / "small", "abc");
   MakeSparse(dir / "2g", int64_t{1} << 31);
   MakeSparse(dir / "5g", int64_t{5} << 30);
-  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
   struct Case {
     std::string path;
     int16_t blockSize;
@@ -180,8 +158,8 @@ TEST_F(FingerprintTest, FilesThatCannotBeMeasured) {
       {dir / "small", INT16_MIN, kErrNoMemory}, {dir / "empty", 0, kErrNoMemory},
       {dir / "2g", 1024, kErrGetExeInfo},       {dir / "5g", 1024, kErrGetExeInfo},
       {dir.path(), 1024, kErrOpenExe},          {dir / "missing", 1024, kErrOpenExe},
-      {dir / "fifo", 1024, kErrOpenExe},  // refused, never waited on
-      {"/dev/null", 1024, kErrOpenExe},         {"", 1024, kErrOpenExe},
+      {"", 1024, kErrOpenExe},
+      // A FIFO and a device: fingerprint_posix_test.cpp.
   };
   for (const Case& c : cases) {
     CheckRecord record;
@@ -204,32 +182,7 @@ TEST_F(FingerprintTest, AnEmptyFileHasNoBlocks) {
   EXPECT_EQ(record.sums, nullptr);
 }
 
-TEST_F(FingerprintTest, UnreadableFileFailsToOpen) {
-  WriteFile(dir / "secret", "data");
-  ASSERT_EQ(::chmod((dir / "secret").c_str(), 0), 0);
-  CheckRecord record;
-  std::snprintf(record.fullPath, sizeof record.fullPath, "%s", (dir / "secret").c_str());
-  if (::geteuid() != 0) {
-    EXPECT_EQ(OpenCheckFile(session, record), kErrOpenExe);
-    EXPECT_EQ(record.fd, -1);
-    return;
-  }
-  // Permission bits do not stop root: try as an unprivileged user in a child.
-  const struct passwd* nobody = ::getpwnam("nobody");
-  if (nobody == nullptr) GTEST_SKIP() << "no unprivileged user";
-  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
-  pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0) ::_exit(90);
-    ErrorCode code = OpenCheckFile(session, record);
-    ::_exit(code == kErrOpenExe && record.fd == -1 ? 0 : 91);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-}
+// A file that permission bits keep from being read: fingerprint_posix_test.cpp.
 
 class FaultyFingerprintTest : public SessionTest {
  protected:
@@ -296,12 +249,13 @@ TEST_F(FaultyFingerprintTest, FailuresReleaseTheAreaAndKeepTheDescriptor) {
   EXPECT_EQ(record.sums, nullptr);
 }
 
-TEST_F(SessionTest, LastWriteIsLocalOnlyWhenLocalFileTimeIsOne) {
+class FingerprintLastWriteTest : public SessionTest {};
+
+TEST_F(FingerprintLastWriteTest, LastWriteIsLocalOnlyWhenLocalFileTimeIsOne) {
   WriteFile(dir / "f", "x");
   // 2001-02-03 04:05:06.5 UTC.
   const int64_t seconds = 981173106;
-  struct timespec times[2] = {{seconds, 500000000}, {seconds, 500000000}};
-  ASSERT_EQ(::utimensat(AT_FDCWD, (dir / "f").c_str(), times, 0), 0);
+  ASSERT_TRUE(SetLastWriteTime(dir / "f", seconds, 500000000));
   const FileTime utc = (seconds + 11644473600LL) * 10000000ULL + 5000000ULL;
   struct Case {
     int localFileTime;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "targets.h"
+#include "test_support.h"
 
 namespace talven::fuzzing {
 namespace {
@@ -20,7 +21,8 @@ namespace fs = std::filesystem;
 
 std::vector<fs::path> CorpusFiles(const std::string& target) {
   std::vector<fs::path> files;
-  const fs::path dir = fs::path(TALVEN_SOURCE_DIR) / "fuzz" / "corpus" / target;
+  const fs::path dir =
+      talven::testing::NativePath(talven::testing::SourceFile("fuzz/corpus/" + target));
   if (!fs::is_directory(dir)) return files;
   for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
     if (entry.is_regular_file()) files.push_back(entry.path());

@@ -1,9 +1,6 @@
 // The making run: the stripped settings copy and the table of the listed files.
 #include "checktable/make_run.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <vector>
 
 #include "checktable/check_table.h"
@@ -30,7 +27,9 @@ std::vector<std::string> StoredNames(Session& session) {
 
 // --- CreateCheckIni ----------------------------------------------------------------------
 
-TEST_F(SessionTest, NoCopyWithoutCheckTblIni) {
+class MakeRunTest : public SessionTest {};
+
+TEST_F(MakeRunTest, NoCopyWithoutCheckTblIni) {
   for (const char* text : {"[File]\nCheckTbl=t.tbl\n", "[File]\nCheckTblIni=\n",
                            "[File]\nCheckTblIni=  \t \n", "[File]\nCheckTblIni=\"\"\n"}) {
     LoadSettingsText(text);
@@ -41,7 +40,7 @@ TEST_F(SessionTest, NoCopyWithoutCheckTblIni) {
   }
 }
 
-TEST_F(SessionTest, CopyKeepsEveryByteButTheDeletions) {
+TEST_F(MakeRunTest, CopyKeepsEveryByteButTheDeletions) {
   const std::string settings =
       "; comment first\r\n"
       "[Program]\r\n"
@@ -78,8 +77,8 @@ TEST_F(SessionTest, CopyKeepsEveryByteButTheDeletions) {
       "[Extra]\n"
       "MakeTbl=kept\n"
       "trailing line without end";
-  ASSERT_EQ(::mkdir((dir / "work").c_str(), 0700), 0);
-  ASSERT_EQ(::mkdir((dir / "work/out").c_str(), 0700), 0);
+  ASSERT_TRUE(MakeDirectory(dir / "work"));
+  ASSERT_TRUE(MakeDirectory(dir / "work/out"));
   WriteFile(dir / "work/out/copy.ini", "old contents that are longer than nothing");
   LoadSettingsText(settings);
   // The copy's name is taken against the current directory, not the settings directory.
@@ -98,7 +97,7 @@ TEST_F(SessionTest, CopyKeepsEveryByteButTheDeletions) {
   EXPECT_EQ(ReadSettingInt(copy, "CheckSum", "Band", 0), 512);
 }
 
-TEST_F(SessionTest, CopyThatCannotBeWrittenGivesCode10AndTouchesNoTable) {
+TEST_F(MakeRunTest, CopyThatCannotBeWrittenGivesCode10AndTouchesNoTable) {
   WriteFile(dir / "a", "data");
   WriteFile(dir / "talven.tbl", "old table");
   const std::string list = "[CheckFiles]\n1=a\n";
@@ -108,11 +107,10 @@ TEST_F(SessionTest, CopyThatCannotBeWrittenGivesCode10AndTouchesNoTable) {
       {dir / "missing/copy.ini"},
       {dir / "talven.ini"},         // the settings file itself
       {dir / "./x/../talven.ini"},  // the same, spelled otherwise
-      {dir / "link.ini"},           // a link to it
       {dir.path()},                 // a directory
       {"/" + std::string(300, 'p')},
+      // A link to it: make_run_posix_test.cpp.
   };
-  ASSERT_EQ(::symlink((dir / "talven.ini").c_str(), (dir / "link.ini").c_str()), 0);
   for (const Case& c : cases) {
     const std::string settings = "[File]\nCheckTblIni=" + c.target + "\n" + list;
     LoadSettingsText(settings);
@@ -128,7 +126,7 @@ TEST_F(SessionTest, CopyThatCannotBeWrittenGivesCode10AndTouchesNoTable) {
 
 // --- MakeCheckTable -----------------------------------------------------------------------
 
-TEST_F(SessionTest, ListNumberingDecidesTheRecords) {
+TEST_F(MakeRunTest, ListNumberingDecidesTheRecords) {
   for (const char* name : {"a", "b", "d", "e"}) WriteFile(dir / name, name);
   struct Case {
     std::string list;
@@ -149,7 +147,7 @@ TEST_F(SessionTest, ListNumberingDecidesTheRecords) {
   }
 }
 
-TEST_F(SessionTest, StatusLineShowsProgressAndTheEnd) {
+TEST_F(MakeRunTest, StatusLineShowsProgressAndTheEnd) {
   WriteFile(dir / "a", "a");
   LoadSettingsText("[CheckFiles]\n1=a\n");
   RecordingWindow window;
@@ -168,10 +166,10 @@ TEST_F(SessionTest, StatusLineShowsProgressAndTheEnd) {
                                   {kIdStatusLine, "ﾃｰﾌﾞﾙ作成が完了しました。"}}));
 }
 
-TEST_F(SessionTest, FailingFileStopsTheRunAndNamesItsPath) {
+TEST_F(MakeRunTest, FailingFileStopsTheRunAndNamesItsPath) {
   WriteFile(dir / "a", std::string(100, 'a'));
   WriteFile(dir / "b", std::string(2000, 'b'));
-  ASSERT_EQ(::mkdir((dir / "sub").c_str(), 0700), 0);
+  ASSERT_TRUE(MakeDirectory(dir / "sub"));
   struct Case {
     std::string third;
     ErrorCode code;
@@ -204,7 +202,7 @@ TEST_F(SessionTest, FailingFileStopsTheRunAndNamesItsPath) {
   }
 }
 
-TEST_F(SessionTest, TableThatCannotBeCreatedIsNamed) {
+TEST_F(MakeRunTest, TableThatCannotBeCreatedIsNamed) {
   WriteFile(dir / "a", "a");
   LoadSettingsText("[File]\nCheckTbl=missing/t.tbl\n[CheckFiles]\n1=a\n");
   EXPECT_EQ(MakeCheckTable(session, nullptr), kErrOpenCheckTable);
@@ -215,10 +213,10 @@ TEST_F(SessionTest, TableThatCannotBeCreatedIsNamed) {
   ASSERT_EQ(session.settings.TablePath, "");
   platform.stdoutText.clear();
   EXPECT_EQ(MakeCheckTable(session, nullptr), kErrOpenCheckTable);
-  EXPECT_EQ(platform.stdoutText, "Error :" + dir.path() + "/" + longName + "\n");
+  EXPECT_EQ(platform.stdoutText, "Error :" + (dir / longName) + "\n");
 }
 
-TEST_F(SessionTest, EmptyFilesHaveNoBlocksAndCheckAsSuch) {
+TEST_F(MakeRunTest, EmptyFilesHaveNoBlocksAndCheckAsSuch) {
   WriteFile(dir / "a", "a");
   WriteFile(dir / "empty", "");
   LoadSettingsText("[File]\nFilenameLength=22\n[CheckFiles]\n1=empty\n2=a\n");
@@ -227,7 +225,7 @@ TEST_F(SessionTest, EmptyFilesHaveNoBlocksAndCheckAsSuch) {
   EXPECT_EQ(StoredNames(session), (std::vector<std::string>{"empty", "a"}));
 }
 
-TEST_F(SessionTest, RunMakeTableShowsItsErrorInTheWindow) {
+TEST_F(MakeRunTest, RunMakeTableShowsItsErrorInTheWindow) {
   WriteFile(dir / "a", "a");
   LoadSettingsText("[File]\nCheckTblIni=copy.ini\n[CheckFiles]\n1=a\n2=gone\n");
   CurrentDirectory cwd(dir.path());
@@ -242,7 +240,7 @@ TEST_F(SessionTest, RunMakeTableShowsItsErrorInTheWindow) {
   EXPECT_EQ(ReadFile(dir / "copy.ini"), "[File]\n");
 }
 
-TEST_F(SessionTest, TheListIsReadAnewAtEachEntry) {
+TEST_F(MakeRunTest, TheListIsReadAnewAtEachEntry) {
   WriteFile(dir / "a", "a");
   WriteFile(dir / "b", "b");
   // The entry is added while the run is on its first file.
@@ -257,7 +255,7 @@ TEST_F(SessionTest, TheListIsReadAnewAtEachEntry) {
   EXPECT_EQ(StoredNames(run), (std::vector<std::string>{"a", "b"}));
 }
 
-TEST_F(SessionTest, ASettingsFileThatCannotBeReadStopsTheRun) {
+TEST_F(MakeRunTest, ASettingsFileThatCannotBeReadStopsTheRun) {
   WriteFile(dir / "a", "a");
   WriteFile(dir / "b", "b");
   LoadSettingsText("[CheckFiles]\n1=a\n2=b\n");
@@ -278,7 +276,7 @@ TEST_F(SessionTest, ASettingsFileThatCannotBeReadStopsTheRun) {
   EXPECT_EQ(TemporaryFilesIn(dir.path()), std::vector<std::string>{});
 
   // From the dialog's make button: the same error over the window, before the copy.
-  ::unlink(path.c_str());
+  RemoveFile(path);
   Session dialog(platform);
   LoadSettings(dialog, path.c_str());
   RecordingWindow window;

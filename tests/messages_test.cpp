@@ -1,9 +1,6 @@
 // The string table in both languages, error messages and status texts.
 #include "messages/messages.h"
 
-#include <iconv.h>
-
-#include <cerrno>
 #include <optional>
 #include <stdexcept>
 
@@ -74,27 +71,6 @@ const Text kTexts[] = {
     {3115, "  Fail\n", "   NG\n"},
 };
 
-// UTF-8 text in code page 932, by the C library's converter.
-std::string ToCp932(const std::string& utf8) {
-  iconv_t cd = ::iconv_open("CP932", "UTF-8");
-  if (cd == reinterpret_cast<iconv_t>(-1)) {
-    ADD_FAILURE() << "iconv cannot convert to CP932";
-    return {};
-  }
-  std::string in = utf8;
-  std::string out(in.size() * 2 + 8, '\0');
-  char* inPtr = in.data();
-  size_t inLeft = in.size();
-  char* outPtr = out.data();
-  size_t outLeft = out.size();
-  if (::iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1)) {
-    ADD_FAILURE() << "cannot convert " << utf8 << ": errno " << errno;
-  }
-  ::iconv_close(cd);
-  out.resize(out.size() - outLeft);
-  return out;
-}
-
 const Text& TextOf(int id) {
   for (const Text& t : kTexts) {
     if (t.id == id) return t;
@@ -110,7 +86,7 @@ TEST(StringTableTest, EveryTextInBothLanguagesByteForByte) {
     ASSERT_NE(english, nullptr) << t.id;
     ASSERT_NE(japanese, nullptr) << t.id;
     EXPECT_EQ(std::string(english), t.english) << t.id;
-    EXPECT_EQ(std::string(japanese), ToCp932(t.japanese)) << t.id;
+    EXPECT_EQ(std::string(japanese), Utf8ToCodePage932(t.japanese)) << t.id;
     // And back to what a person sees.
     EXPECT_EQ(Cp932ToUtf8(japanese), t.japanese) << t.id;
   }
@@ -118,7 +94,9 @@ TEST(StringTableTest, EveryTextInBothLanguagesByteForByte) {
   EXPECT_EQ(LoadText(Language::kJapanese, 1), nullptr);
 }
 
-TEST_F(SessionTest, ShowErrorWithoutWindowPrintsThenShowsTheAppBox) {
+class MessagesTest : public SessionTest {};
+
+TEST_F(MessagesTest, ShowErrorWithoutWindowPrintsThenShowsTheAppBox) {
   for (bool japanese : {false, true}) {
     if (japanese) UseJapanese();
     for (ErrorCode code = 1; code <= kErrNameTooLong; ++code) {
@@ -134,7 +112,7 @@ TEST_F(SessionTest, ShowErrorWithoutWindowPrintsThenShowsTheAppBox) {
   }
 }
 
-TEST_F(SessionTest, ShowErrorWithWindowShowsOnlyABox) {
+TEST_F(MessagesTest, ShowErrorWithWindowShowsOnlyABox) {
   RecordingWindow window;
   ShowError(session, &window, kErrOpenExe);
   EXPECT_EQ(window.boxes, std::vector<std::string>{"Error: Open Exe."});
@@ -143,7 +121,7 @@ TEST_F(SessionTest, ShowErrorWithWindowShowsOnlyABox) {
   EXPECT_TRUE(platform.appBoxes.empty());
 }
 
-TEST_F(SessionTest, ViewerErrorNamesTheFirstWordAndTheLaunchResult) {
+TEST_F(MessagesTest, ViewerErrorNamesTheFirstWordAndTheLaunchResult) {
   struct Case {
     bool japanese;
     std::string command;
@@ -169,7 +147,7 @@ TEST_F(SessionTest, ViewerErrorNamesTheFirstWordAndTheLaunchResult) {
   }
 }
 
-TEST_F(SessionTest, LongViewerNameIsShortenedWithinTheMessageLimit) {
+TEST_F(MessagesTest, LongViewerNameIsShortenedWithinTheMessageLimit) {
   RecordingWindow window;
   ShowViewerStartError(session, &window, {std::string(305, 'v'), 2});
   ASSERT_EQ(window.boxes.size(), 1u);
@@ -179,13 +157,13 @@ TEST_F(SessionTest, LongViewerNameIsShortenedWithinTheMessageLimit) {
   EXPECT_EQ(box.substr(box.size() - 4), " (2)");
 }
 
-TEST_F(SessionTest, ErrorTextGivesTheMessageOfACode) {
+TEST_F(MessagesTest, ErrorTextGivesTheMessageOfACode) {
   EXPECT_EQ(ErrorText(session, kErrGetExeInfo), "Error: Get Exe Info.");
   UseJapanese();
-  EXPECT_EQ(ErrorText(session, kErrGetCheckTableInfo), ToCp932(TextOf(3008).japanese));
+  EXPECT_EQ(ErrorText(session, kErrGetCheckTableInfo), Utf8ToCodePage932(TextOf(3008).japanese));
 }
 
-TEST_F(SessionTest, StatusTextsAreFormattedIntoTheControl) {
+TEST_F(MessagesTest, StatusTextsAreFormattedIntoTheControl) {
   struct Case {
     bool japanese;
     int id;
@@ -216,13 +194,13 @@ TEST_F(SessionTest, StatusTextsAreFormattedIntoTheControl) {
   }
 }
 
-TEST_F(SessionTest, StatusTextWithoutInsertIsTheLoadedTextUnchanged) {
+TEST_F(MessagesTest, StatusTextWithoutInsertIsTheLoadedTextUnchanged) {
   RecordingWindow window;
   SetStatusText(session, &window, kIdIntroText, 1005, nullptr);
   EXPECT_EQ(window.texts[kIdIntroText], TextOf(1005).english);
 }
 
-TEST_F(SessionTest, FormattedStatusTextStaysWithin305Bytes) {
+TEST_F(MessagesTest, FormattedStatusTextStaysWithin305Bytes) {
   const std::string path255 = std::string(1, '/').append(254, 'p');
   ComposedText english = FormatString(session, 1006, &path255, kMaxStatusText);
   EXPECT_EQ(english.bytes.size(), 274u);
@@ -241,7 +219,7 @@ TEST_F(SessionTest, FormattedStatusTextStaysWithin305Bytes) {
     ComposedText jp = FormatString(session, 1006, &path255, kMaxStatusText);
     if (japanese) {
       EXPECT_EQ(jp.bytes.size(), 276u);
-      EXPECT_EQ(jp.bytes, path255 + ToCp932(" をﾁｪｯｸしています... "));
+      EXPECT_EQ(jp.bytes, path255 + Utf8ToCodePage932(" をﾁｪｯｸしています... "));
     }
   }
   // A name is not cut inside a character.

@@ -25,11 +25,7 @@ namespace fs = std::filesystem;
 constexpr int kFiles = 12;
 constexpr int kWorkerCounts[] = {1, 2, 3, 8};
 
-int OpenDescriptors() {
-  int count = 0;
-  for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++count;
-  return count;
-}
+int OpenDescriptors() { return OpenDescriptorCount(); }
 
 std::string Name(int i) { return "file" + std::to_string(100 + i) + ".bin"; }
 

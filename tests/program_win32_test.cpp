@@ -99,7 +99,7 @@ class Win32ProgramTest : public ::testing::Test {
   }
 
   ProcessResult Talven(const std::string& arguments) {
-    return RunProcess("\"" + ProgramDirectory() + "talven.exe\" " + arguments);
+    return RunCommandLine("\"" + BuiltProgram("talven") + "\" " + arguments);
   }
   std::string Ini() { return "\"" + dir / "talven.ini" + "\""; }
 
@@ -142,41 +142,41 @@ TEST_F(Win32ProgramTest, ExitCodesAreThirtyTwoBits) {
   // 254 and 253.)
   ProcessResult made = Talven("-MAKE -INI " + Ini());
   ASSERT_TRUE(made.started);
-  EXPECT_EQ(made.exitCode, 0u) << made.output;
+  EXPECT_EQ(made.exitCode, 0) << made.out;
   EXPECT_TRUE(Exists(dir / "talven.tbl"));
   EXPECT_TRUE(Exists(dir / "copy.ini"));
 
   struct Case {
     const char* what;
     std::string arguments;
-    uint32_t exitCode;
+    int exitCode;
     const char* shown;
   } cases[] = {
-      {"passes", "-VERIFY -INI " + Ini(), 0xFFFFFFFFu, "<< Integrity Check Passed >>"},
-      {"flags with a slash", "/verify /ini " + Ini(), 0xFFFFFFFFu, "Passed"},
-      {"a changed file", "-VERIFY -INI " + Ini(), 0xFFFFFFFEu, "<< Integrity Check Failed >>"},
-      {"no table", "-VERIFY -INI " + Ini(), 0xFFFFFFFDu, "Error: Open Check Table."},
+      {"passes", "-VERIFY -INI " + Ini(), -1, "<< Integrity Check Passed >>"},
+      {"flags with a slash", "/verify /ini " + Ini(), -1, "Passed"},
+      {"a changed file", "-VERIFY -INI " + Ini(), -2, "<< Integrity Check Failed >>"},
+      {"no table", "-VERIFY -INI " + Ini(), -3, "Error: Open Check Table."},
   };
   for (const Case& c : cases) {
     if (std::string(c.what) == "a changed file") WriteBytes(dir / "a.bin", "alpha and more");
     if (std::string(c.what) == "no table") ::DeleteFileW(AnsiToWide(dir / "talven.tbl").c_str());
     ProcessResult run = Talven(c.arguments);
-    EXPECT_EQ(run.exitCode, c.exitCode) << c.what << "\n" << run.output;
-    EXPECT_NE(run.output.find(c.shown), std::string::npos) << c.what << "\n" << run.output;
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.what << "\n" << run.out;
+    EXPECT_NE(run.out.find(c.shown), std::string::npos) << c.what << "\n" << run.out;
   }
 }
 
 TEST_F(Win32ProgramTest, ACheckWithTheRegisteredComponentRunsAsOneWithout) {
-  ASSERT_EQ(Talven("-MAKE -INI " + Ini()).exitCode, 0u);
+  ASSERT_EQ(Talven("-MAKE -INI " + Ini()).exitCode, 0);
   SampleServer server;
   ASSERT_TRUE(server.loaded());
   ASSERT_EQ(server.Register(), S_OK);
   ProcessResult with = Talven("-VERIFY -INI " + Ini() + " PROJECT1");
   ASSERT_EQ(server.Unregister(), S_OK);
   ProcessResult without = Talven("-VERIFY -INI " + Ini() + " PROJECT1");
-  EXPECT_EQ(with.exitCode, 0xFFFFFFFFu) << with.output;
+  EXPECT_EQ(with.exitCode, -1) << with.out;
   EXPECT_EQ(with.exitCode, without.exitCode);
-  EXPECT_EQ(with.output, without.output);
+  EXPECT_EQ(with.out, without.out);
 }
 
 TEST_F(Win32ProgramTest, ASecondInstanceIsRefused) {
@@ -188,9 +188,9 @@ TEST_F(Win32ProgramTest, ASecondInstanceIsRefused) {
   ProcessResult refused = Talven("-VERIFY -INI " + Ini());
   ::CloseHandle(guard);
   ASSERT_TRUE(ours) << "another instance runs on this desktop";
-  EXPECT_EQ(refused.exitCode, 0xFFFFFFFDu);
-  EXPECT_NE(refused.output.find("This Application is already invoked."), std::string::npos)
-      << refused.output;
+  EXPECT_EQ(refused.exitCode, -3);
+  EXPECT_NE(refused.out.find("This Application is already invoked."), std::string::npos)
+      << refused.out;
 }
 
 }  // namespace

@@ -1,8 +1,5 @@
 // The check-result report: its text in both languages, the widening for long names, the
 // file's header and reversed bytes, and the reader that turns a file back into text.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -220,8 +217,8 @@ TEST_F(ReportTest, ANewReportReplacesTheOldOnlyWhenWrittenInFull) {
   EXPECT_EQ(context.report->textSize, context.report->text.size() + 1);
   EXPECT_EQ(context.report->text.rfind("** Check the CheckData Files **\n\n", 0), 0u);
   // A second BeginReport starts over instead of appending to what it finds.
-  ::close(context.resultFd);
-  ::unlink(context.resultTemp.c_str());
+  platform.Close(context.resultFd);
+  RemoveFile(context.resultTemp);
   ASSERT_EQ(BeginReport(session, context), kOk);
   const std::string text = context.report->text;
   EXPECT_EQ(text.find("** Check"), text.rfind("** Check"));
@@ -263,15 +260,13 @@ TEST_F(ReportTest, AReportNotWrittenInFullIsCodeSevenAndKeepsTheOldOne) {
   }
 }
 
+// A FIFO and the settings file by a second name (a link): report_posix_test.cpp.
 TEST_F(ReportTest, BeginReportFailsWithSevenAndComposesNothing) {
   WriteFile(dir / "t.tbl", "table");
-  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
-  ASSERT_EQ(::symlink((dir / "talven.ini").c_str(), (dir / "link").c_str()), 0);
-  // A missing directory, a directory, a FIFO (never waited on), the settings file by two
-  // names, the table being checked.
-  for (const char* result : {"absent/check.tbl", "adir", "fifo", "talven.ini", "link", "./t.tbl"}) {
+  // A missing directory, a directory, the settings file, the table being checked.
+  for (const char* result : {"absent/check.tbl", "adir", "talven.ini", "./t.tbl"}) {
     SCOPED_TRACE(result);
-    ::mkdir((dir / "adir").c_str(), 0700);
+    MakeDirectory(dir / "adir");
     Settings(22, std::string("Result=") + result + "\nCheckTbl=t.tbl\n");
     const std::string settings = ReadFile(dir / "talven.ini");
     RunContext context;

@@ -1,9 +1,5 @@
 // The verification run end to end: a table made from real files, the files changed in
 // place, then RunCheck with a recording window; the report read back from its file.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstring>
 #include <functional>
 #include <string>
@@ -12,6 +8,7 @@
 #include "checktable/make_run.h"
 #include "fault_platform.h"
 #include "messages/messages.h"
+#include "run_check_fixture.h"
 #include "test_support.h"
 #include "verify/run_check.h"
 #include "checktable/check_table.h"
@@ -19,147 +16,6 @@
 namespace talven::testing {
 namespace {
 
-// A fixed last-write time, with a fraction of a second, and shifts of it.
-constexpr int64_t kBaseSeconds = 1577880000;  // 2020-01-01 12:00:00 UTC
-constexpr int64_t kBaseNanoseconds = 500000000;
-
-void SetLastWrite(const std::string& path, int64_t shiftSeconds) {
-  struct timespec times[2];
-  times[0].tv_sec = kBaseSeconds;
-  times[0].tv_nsec = 0;
-  times[1].tv_sec = kBaseSeconds + shiftSeconds;
-  times[1].tv_nsec = kBaseNanoseconds;
-  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
-}
-
-std::string Bytes(size_t n, uint8_t first, uint8_t step) {
-  std::string bytes(n, '\0');
-  for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<char>(first + step * i);
-  return bytes;
-}
-
-// Every call of `op` on the file at `path` fails, from the first on.
-FaultPlan FailEvery(Op op, const std::string& path, int64_t from = 1) {
-  return FaultPlan(op).FromCall(from).On(path);
-}
-
-struct Flags {
-  bool size, time, sum;
-};
-
-class RunCheckTest : public ::testing::Test {
- public:
-  RunCheckTest() : platform(dir.path()), faulty(platform), session(faulty) {
-    platform.utcOffset = 0;
-    platform.daylightBias = 0;
-  }
-
-  // Writes the files (with the fixed last-write time) and a settings file listing them in
-  // order, loads it as the dialog does, and makes the table.
-  void Make(const std::vector<std::pair<std::string, std::string>>& files, int nameWidth = 22,
-            const std::string& extraFileKeys = "") {
-    std::string list;
-    int n = 0;
-    for (const auto& [name, bytes] : files) {
-      WriteFile(dir / name, bytes);
-      SetLastWrite(dir / name, 0);
-      list += std::to_string(++n) + "=" + name + "\n";
-    }
-    WriteSettings(nameWidth, extraFileKeys, list);
-    ASSERT_EQ(MakeCheckTable(session, nullptr), kOk);
-  }
-
-  void WriteSettings(int nameWidth, const std::string& extraFileKeys, const std::string& list) {
-    WriteFile(dir / "talven.ini",
-              "[Program]\nName=Sample Tool\nVersion=2.1\n[File]\n"
-              "FilenameLength=" +
-                  std::to_string(nameWidth) + "\n" + extraFileKeys +
-                  "[CheckSum]\nBand=16\n[CheckFiles]\n" + list);
-    std::string path = dir / "talven.ini";
-    LoadSettings(session, path.c_str());
-    LoadDialogSettings(session);
-  }
-
-  // One run as Execute makes it: exit code -1, then RunCheck. Every descriptor the run
-  // opened is closed when it returns.
-  ErrorCode Check() {
-    window = RecordingWindow();
-    session.exitCode = kExitPassed;
-    int before = OpenDescriptorCount();
-    ErrorCode code = RunCheck(session, &window, &summary);
-    EXPECT_EQ(OpenDescriptorCount(), before) << "a descriptor was left open";
-    return code;
-  }
-
-  // The report text, after checking the file's header and reversing its bytes here.
-  std::string ReportText() {
-    std::string bytes = ReadFile(session.settings.ResultPath);
-    EXPECT_GE(bytes.size(), 16u);
-    if (bytes.size() < 16) return {};
-    std::string text(bytes.rbegin(), bytes.rend() - 16);
-    uint32_t words[4];
-    std::memcpy(words, bytes.data(), 16);
-    EXPECT_EQ(words[0], text.size() + 1);
-    EXPECT_EQ(words[1], 1u);
-    EXPECT_EQ(words[2], 0u);
-    EXPECT_EQ(words[3], 1u);
-    return text;
-  }
-
-  static std::string Line(const std::string& name, Flags f) {
-    std::string line = name;
-    if (line.size() < 22) line.resize(22, ' ');
-    return line + (f.size ? "  Fail     " : "  Pass     ") +
-           (f.time ? "  Fail     " : "  Pass     ") + (f.sum ? "  Fail\n" : "  Pass\n");
-  }
-
-  // The expected report for the name width 22.
-  static std::string Report(const std::vector<std::string>& lines, const std::string& total) {
-    const std::string rule(53, '-');
-    std::string text =
-        "** Check the CheckData Files **\n\nProgram Name : Sample Tool\nVersion      : 2.1\n"
-        "Check Date   : 2012-06-04 09:05:01\n" +
-        rule + "\nFilename              File.Size  Date.Time  Check.Sum\n";
-    for (const std::string& line : lines) text += line;
-    return text + rule + "\nTotal        : " + total + "\n";
-  }
-
-  std::string StatusOf(const std::string& name) { return "Check the file. -> " + (dir / name); }
-
-  std::string Closing(bool passed) {
-    return std::string("Check is finished. ") +
-           (passed ? "<< Integrity Check Passed >>" : "<< Integrity Check Failed >>") +
-           "\nReport is in " + session.settings.ResultPath +
-           ".  Press 'Browse' to view the report.";
-  }
-
-  void PatchTable(size_t offset, std::initializer_list<uint8_t> bytes) {
-    std::string table = ReadFile(session.settings.TablePath);
-    ASSERT_LE(offset + bytes.size(), table.size());
-    for (uint8_t b : bytes) table[offset++] = static_cast<char>(b);
-    WriteFile(session.settings.TablePath, table);
-  }
-
-  // Reads of the check table fail once `goodBytes` bytes have arrived.
-  void FailTableReads(int64_t goodBytes) {
-    faulty.Arm(FaultPlan(Op::kRead).AtByte(goodBytes).On(session.settings.TablePath));
-  }
-
-  TempDir dir;
-  TestPlatform platform;
-  FaultPlatform faulty;
-  Session session;
-  RecordingWindow window;
-  CheckSummary summary;  // of the last Check()
-};
-
-// a.bin: three blocks of 16 (the last of 8 bytes); b.bin: exactly two blocks, its last
-// byte 0; c.bin: one short block.
-const std::vector<std::pair<std::string, std::string>> kThreeFiles = {
-    {"a.bin", Bytes(40, 1, 7)},
-    {"b.bin", Bytes(31, 3, 5) + std::string(1, '\0')},
-    {"c.bin", Bytes(10, 200, 3)},
-};
 
 TEST_F(RunCheckTest, PassingRun) {
   Make(kThreeFiles);
@@ -296,7 +152,7 @@ TEST_F(RunCheckTest, FirstFileDiffersAndThirdIsMissing) {
   Make(kThreeFiles);
   WriteFile(dir / "a.bin", Bytes(40, 2, 7));
   SetLastWrite(dir / "a.bin", 0);
-  ASSERT_EQ(::unlink((dir / "c.bin").c_str()), 0);
+  ASSERT_TRUE(RemoveFile(dir / "c.bin"));
   EXPECT_EQ(Check(), kErrOpenExe);
   EXPECT_EQ(summary.runState, 300);
   EXPECT_EQ(session.exitCode, kExitDiffers);
@@ -316,7 +172,7 @@ TEST_F(RunCheckTest, MissingTableLeavesAnEarlierResultAlone) {
   Make(kThreeFiles);
   ASSERT_EQ(Check(), kOk);
   const std::string earlier = ReadFile(session.settings.ResultPath);
-  ASSERT_EQ(::unlink(session.settings.TablePath.c_str()), 0);
+  ASSERT_TRUE(RemoveFile(session.settings.TablePath));
   EXPECT_EQ(Check(), kErrOpenCheckTable);
   EXPECT_EQ(ReadFile(session.settings.ResultPath), earlier);
   EXPECT_EQ(session.exitCode, kExitPassed);
@@ -379,26 +235,19 @@ TEST_F(RunCheckTest, StoppedRunsWriteTheReportWithTheError) {
        {},
        "a.bin"},
       {"b.bin vanished",
-       [b](RunCheckTest&) { ::unlink(b.c_str()); },
+       [b](RunCheckTest&) { RemoveFile(b); },
        3,
        {Line("a.bin", {0, 0, 0})},
        "b.bin"},
       {"b.bin is a directory now",
        [b](RunCheckTest&) {
-         ::unlink(b.c_str());
-         ::mkdir(b.c_str(), 0700);
+         RemoveFile(b);
+         MakeDirectory(b);
        },
        3,
        {Line("a.bin", {0, 0, 0})},
        "b.bin"},
-      {"b.bin is a FIFO now",
-       [b](RunCheckTest&) {
-         ::unlink(b.c_str());
-         ::mkfifo(b.c_str(), 0600);
-       },
-       3,
-       {Line("a.bin", {0, 0, 0})},
-       "b.bin"},
+      // A FIFO: run_check_posix_test.cpp.
       {"b.bin cannot be opened",
        [b](RunCheckTest& t) { t.faulty.Arm(FailEvery(Op::kOpenRead, b)); },
        3,
@@ -438,8 +287,7 @@ TEST_F(RunCheckTest, StoppedRunsWriteTheReportWithTheError) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ::rmdir(b.c_str());
-    ::unlink(b.c_str());
+    RemoveFile(b);
     faulty.Reset();
     Make(kThreeFiles);
     c.spoil(*this);
@@ -474,11 +322,8 @@ TEST_F(RunCheckTest, EmptyFilesCheckAndAnEmptiedFileDiffers) {
   EXPECT_EQ(summary.runState, 0);
   EXPECT_EQ(ReportText(), Report({Line("a.bin", {0, 0, 0}), Line("b.bin", {0, 0, 0})}, "Pass"));
   // Emptied, with its time put back: the size and the block count differ.
-  struct stat st {};
-  ASSERT_EQ(::stat((dir / "b.bin").c_str(), &st), 0);
   WriteFile(dir / "b.bin", "");
-  struct timespec times[2] = {st.st_atim, st.st_mtim};
-  ASSERT_EQ(::utimensat(AT_FDCWD, (dir / "b.bin").c_str(), times, 0), 0);
+  SetLastWrite(dir / "b.bin", 0);
   ASSERT_EQ(Check(), kOk);
   EXPECT_EQ(session.exitCode, kExitDiffers);
   EXPECT_EQ(ReportText(), Report({Line("a.bin", {0, 0, 0}), Line("b.bin", {1, 0, 1})}, "Fail"));
@@ -536,8 +381,10 @@ TEST_F(RunCheckTest, TableReadWithAnotherNameWidth) {
 
 TEST_F(RunCheckTest, LongResultPathIsShortenedInTheClosingText) {
   Make(kThreeFiles);
-  WriteSettings(22, "Result=" + std::string(220, 'r') + "\n", "1=a.bin\n");
-  ASSERT_GT(session.settings.ResultPath.size(), 207u);
+  // A report path of 250 bytes, whatever the length of the scratch directory's.
+  WriteSettings(22, "Result=" + std::string(250 - (dir.path().size() + 1), 'r') + "\n",
+                "1=a.bin\n");
+  ASSERT_EQ(session.settings.ResultPath.size(), 250u);
   ASSERT_EQ(Check(), kOk);
   const std::string closing = window.texts[kIdStatusLine];
   EXPECT_EQ(closing.size(), 305u);

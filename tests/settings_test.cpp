@@ -1,6 +1,4 @@
 // The settings reader and the run settings derived from the settings file.
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstring>
 
@@ -14,13 +12,15 @@ namespace {
 
 // --- The five reading rules -------------------------------------------------------------
 
-TEST_F(SessionTest, NamesMatchWithoutRegardToCase) {
+class SettingsTest : public SessionTest {};
+
+TEST_F(SettingsTest, NamesMatchWithoutRegardToCase) {
   LoadSettingsText("[fILe]\nrESULT=out.tbl\n[MODE]\nlocalfiletime=7\n");
   EXPECT_EQ(ReadSettingString(session, "File", "Result", "x", 260), "out.tbl");
   EXPECT_EQ(ReadSettingInt(session, "Mode", "LocalFileTime", 1), 7);
 }
 
-TEST_F(SessionTest, MissingFileSectionOrKeyYieldsDefault) {
+TEST_F(SettingsTest, MissingFileSectionOrKeyYieldsDefault) {
   LoadSettingsText("[File]\nResult=r\n");
   EXPECT_EQ(ReadSettingInt(session, "Nope", "Result", -9), -9);
   EXPECT_EQ(ReadSettingInt(session, "File", "Nope", 12), 12);
@@ -132,7 +132,7 @@ TEST(ProfileFileTest, IntegersFromLeadingDecimalNumber) {
   for (const Case& c : cases) EXPECT_EQ(ParseProfileInt(c.text), c.value) << c.text;
 }
 
-TEST_F(SessionTest, TextIsCutToBufferSizeMinusOneWithTheStoredCount) {
+TEST_F(SettingsTest, TextIsCutToBufferSizeMinusOneWithTheStoredCount) {
   LoadSettingsText("[S]\nk=  abcdefghij  \nempty=\n");
   struct Case {
     size_t bufferSize;
@@ -161,35 +161,36 @@ TEST_F(SessionTest, TextIsCutToBufferSizeMinusOneWithTheStoredCount) {
   EXPECT_STREQ(buffer, "default");
 }
 
-TEST_F(SessionTest, AnEditedSettingsFileIsReadAgain) {
+TEST_F(SettingsTest, AnEditedSettingsFileIsReadAgain) {
   LoadSettingsText("[CheckFiles]\n1=first\n");
   EXPECT_EQ(ReadSettingString(session, "CheckFiles", "1", "", 256), "first");
   WriteFile(dir / "talven.ini", "[CheckFiles]\n1=other\n2=more\n");
   EXPECT_EQ(ReadSettingString(session, "CheckFiles", "1", "", 256), "other");
   EXPECT_EQ(ReadSettingString(session, "CheckFiles", "2", "", 256), "more");
-  ::unlink((dir / "talven.ini").c_str());
+  RemoveFile(dir / "talven.ini");
   EXPECT_EQ(ReadSettingString(session, "CheckFiles", "1", "gone", 256), "gone");
 }
 
 // --- LoadSettings ------------------------------------------------------------------------
 
-TEST_F(SessionTest, DefaultSettingsFileIsBesideTheProgram) {
+TEST_F(SettingsTest, DefaultSettingsFileIsBesideTheProgram) {
   struct Case {
     std::string program;
     std::string settings;
   } cases[] = {
-      {dir / "bin/talven", dir / "bin/talven.ini"},
-      {dir / "bin/TALVEN.EXE", dir / "bin/TALVEN.ini"},
-      {dir / "v1.2/talven", dir / "v1.2/talven.ini"},
-      {dir / "bin/tal.ven.x", dir / "bin/tal.ven.ini"},
+      {"bin/talven", "bin/talven.ini"},
+      {"bin/TALVEN.EXE", "bin/TALVEN.ini"},
+      {"v1.2/talven", "v1.2/talven.ini"},
+      {"bin/tal.ven.x", "bin/tal.ven.ini"},
   };
   for (const Case& c : cases) {
     Session fresh(platform);
-    platform.programPath = c.program;
+    platform.programPath = dir / NativeSeparators(c.program);
     LoadSettings(fresh, nullptr);
     const RunSettings& s = fresh.settings;
-    std::string directory = c.settings.substr(0, c.settings.rfind('/') + 1);
-    EXPECT_EQ(s.SettingsPath, c.settings);
+    const std::string settings = dir / NativeSeparators(c.settings);
+    std::string directory = settings.substr(0, settings.rfind(PathSeparator()) + 1);
+    EXPECT_EQ(s.SettingsPath, settings);
     EXPECT_EQ(s.SettingsDirectory, directory);
     // No settings file there: every value is its default.
     EXPECT_EQ(s.ResultPath, directory + "check.tbl");
@@ -201,27 +202,27 @@ TEST_F(SessionTest, DefaultSettingsFileIsBesideTheProgram) {
   }
 }
 
-TEST_F(SessionTest, DefaultSettingsFileIsReadWhenPresent) {
-  ASSERT_EQ(::mkdir((dir / "bin").c_str(), 0700), 0);
+TEST_F(SettingsTest, DefaultSettingsFileIsReadWhenPresent) {
+  ASSERT_TRUE(MakeDirectory(dir / "bin"));
   WriteFile(dir / "bin/talven.ini", "[File]\nCheckTbl=t.tbl\nFilenameLength=60\n");
-  platform.programPath = dir / "bin/talven";
+  platform.programPath = dir / NativeSeparators("bin/talven");
   LoadSettings(session, nullptr);
-  EXPECT_EQ(session.settings.TablePath, dir / "bin/t.tbl");
+  EXPECT_EQ(session.settings.TablePath, dir / NativeSeparators("bin/t.tbl"));
   EXPECT_EQ(session.settings.RecordLength, 74);
 }
 
-TEST_F(SessionTest, RelativeArgumentResolvesAgainstCurrentDirectoryWithoutLowering) {
-  ASSERT_EQ(::mkdir((dir / "Sub").c_str(), 0700), 0);
+TEST_F(SettingsTest, RelativeArgumentResolvesAgainstCurrentDirectoryWithoutLowering) {
+  ASSERT_TRUE(MakeDirectory(dir / "Sub"));
   WriteFile(dir / "Sub/My.Ini", "[File]\nResult=sub\\out.tbl\nCheckTbl=T.TBL\n");
   CurrentDirectory cwd(dir.path());
   LoadSettings(session, "./Sub/../Sub/My.Ini");
-  EXPECT_EQ(session.settings.SettingsPath, dir / "Sub/My.Ini");
-  EXPECT_EQ(session.settings.SettingsDirectory, dir / "Sub/");
-  EXPECT_EQ(session.settings.ResultPath, dir / "Sub/sub/out.tbl");
-  EXPECT_EQ(session.settings.TablePath, dir / "Sub/T.TBL");
+  EXPECT_EQ(session.settings.SettingsPath, dir / NativeSeparators("Sub/My.Ini"));
+  EXPECT_EQ(session.settings.SettingsDirectory, dir / NativeSeparators("Sub/"));
+  EXPECT_EQ(session.settings.ResultPath, dir / NativeSeparators("Sub/sub/out.tbl"));
+  EXPECT_EQ(session.settings.TablePath, dir / NativeSeparators("Sub/T.TBL"));
 }
 
-TEST_F(SessionTest, DerivedValuesAreClampedOrKeptAsRead) {
+TEST_F(SettingsTest, DerivedValuesAreClampedOrKeptAsRead) {
   struct Case {
     const char* text;
     int32_t nameWidth, maxNumber, localFileTime;
@@ -257,21 +258,21 @@ TEST_F(SessionTest, DerivedValuesAreClampedOrKeptAsRead) {
   }
 }
 
-TEST_F(SessionTest, ValuesAreAppendedToSettingsDirectoryAsTheyStand) {
+TEST_F(SettingsTest, ValuesAreAppendedToSettingsDirectoryAsTheyStand) {
   LoadSettingsText("[File]\nResult=  'sub\\r.txt'  \nCheckTbl=/abs.tbl\n");
-  EXPECT_EQ(session.settings.ResultPath, dir / "sub/r.txt");
+  EXPECT_EQ(session.settings.ResultPath, dir / NativeSeparators("sub/r.txt"));
   // An absolute value is still a name relative to the settings directory.
-  EXPECT_EQ(session.settings.TablePath, dir.path() + "//abs.tbl");
+  EXPECT_EQ(session.settings.TablePath, dir / "/abs.tbl");
 }
 
-TEST_F(SessionTest, OverLongJoinedPathIsRefusedNotCut) {
+TEST_F(SettingsTest, OverLongJoinedPathIsRefusedNotCut) {
   const std::string& d = dir.path();
   ASSERT_LT(d.size() + 1 + 10, 255u);
   size_t fits = 255 - (d.size() + 1);  // the joined path is exactly 255 bytes
   std::string fit(fits, 'r');
   std::string over(fits + 1, 't');
   LoadSettingsText("[File]\nResult=" + fit + "\nCheckTbl=" + over + "\n");
-  EXPECT_EQ(session.settings.ResultPath, d + "/" + fit);
+  EXPECT_EQ(session.settings.ResultPath, dir / fit);
   EXPECT_EQ(session.settings.ResultPath.size(), 255u);
   EXPECT_EQ(session.settings.TablePath, "");
 
@@ -285,7 +286,7 @@ TEST_F(SessionTest, OverLongJoinedPathIsRefusedNotCut) {
   EXPECT_EQ(ReadSettingString(fresh, "File", "Result", "", 260).size(), 259u);
 }
 
-TEST_F(SessionTest, OverLongSettingsPathRunsOnDefaults) {
+TEST_F(SettingsTest, OverLongSettingsPathRunsOnDefaults) {
   // A settings path of more than 255 bytes is not cut (that would name another file).
   std::string name = std::string(255 - dir.path().size(), 'n');
   std::string path = dir / name;
@@ -298,7 +299,7 @@ TEST_F(SessionTest, OverLongSettingsPathRunsOnDefaults) {
   EXPECT_EQ(session.settings.NameWidth, 40);
 }
 
-TEST_F(SessionTest, DialogReadsAreCutToTheirBuffers) {
+TEST_F(SettingsTest, DialogReadsAreCutToTheirBuffers) {
   LoadSettingsText("[Program]\nName=" + std::string(100, 'N') +
                    "\nVersion=" + std::string(40, 'V') + "\n[Mode]\nMakeTbl=3\n");
   LoadDialogSettings(session);
@@ -307,7 +308,9 @@ TEST_F(SessionTest, DialogReadsAreCutToTheirBuffers) {
   EXPECT_EQ(session.settings.ProgramVersion, std::string(29, 'V'));
 }
 
+// The POSIX rules, on every system; those of Windows: windows_paths_test.cpp.
 TEST(PathsTest, ResolveFullPathIsLexical) {
+  constexpr PathStyle kPosix = PathStyle::kPosix;
   struct Case {
     const char* cwd;
     const char* path;
@@ -327,12 +330,12 @@ TEST(PathsTest, ResolveFullPathIsLexical) {
       {"/w", "/", "/"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ResolveFullPathIn(c.cwd, c.path), c.full) << c.cwd << " " << c.path;
+    EXPECT_EQ(ResolveFullPathIn(c.cwd, c.path, kPosix), c.full) << c.cwd << " " << c.path;
   }
   std::string cwd(1, '/');
   cwd.append(250, 'c');
-  EXPECT_EQ(ResolveFullPathIn(cwd, "abcdefg").size(), 259u);
-  EXPECT_EQ(ResolveFullPathIn(cwd, "abcdefgh"), "");
+  EXPECT_EQ(ResolveFullPathIn(cwd, "abcdefg", kPosix).size(), 259u);
+  EXPECT_EQ(ResolveFullPathIn(cwd, "abcdefgh", kPosix), "");
 }
 
 }  // namespace

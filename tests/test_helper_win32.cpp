@@ -7,9 +7,13 @@
 //       when daylight saving is in force, else 0
 //   talven_test_helper touch <file>
 //       creates the file and ends; a test starts it to see that a launch really ran
+//   talven_test_helper args <argument>...
+//       writes each argument in brackets, the value of TALVEN_PROBE (or "-") on a line of
+//       its own, and ends with the number of arguments as its exit code
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -42,6 +46,14 @@ int main(int argc, char** argv) {
     if (file == nullptr) return 1;
     return std::fclose(file) == 0 ? 0 : 1;
   }
-  std::fputs("usage: talven_test_helper hold <dir> <name> | zone | touch <file>\n", stderr);
+  if (argc >= 2 && std::strcmp(argv[1], "args") == 0) {
+    for (int i = 2; i < argc; ++i) std::printf("[%s]", argv[i]);
+    const char* probe = std::getenv("TALVEN_PROBE");
+    std::printf("\n%s\n", probe != nullptr ? probe : "-");
+    std::fputs("to standard error", stderr);
+    return argc - 2;
+  }
+  std::fputs("usage: talven_test_helper hold <dir> <name> | zone | touch <file> | args ...\n",
+             stderr);
   return 2;
 }

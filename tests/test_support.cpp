@@ -1,21 +1,15 @@
 #include "test_support.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <ftw.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
+#include <system_error>
 
 namespace talven::testing {
+namespace fs = std::filesystem;
 namespace {
-
-int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }
 
 NativePlatformOptions OptionsFor(const std::string& scratch) {
   NativePlatformOptions options;
@@ -23,84 +17,143 @@ NativePlatformOptions OptionsFor(const std::string& scratch) {
   return options;
 }
 
+std::vector<std::string> SortedNamesIn(const std::string& directory,
+                                       const std::function<bool(const std::string&)>& keep) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (fs::directory_iterator it(NativePath(directory), error), end; !error && it != end;
+       it.increment(error)) {
+    std::string name = PathText(it->path().filename());
+    if (keep(name)) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 }  // namespace
 
 TempDir::TempDir() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") + "/talven-test-XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
+  std::error_code error;
+  fs::path base = fs::temp_directory_path(error);
+  if (error) throw std::runtime_error("no temporary directory: " + error.message());
+  std::random_device seed;
+  std::mt19937_64 random((static_cast<uint64_t>(seed()) << 32) ^ seed());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::ostringstream name;
+    name << "talven-test-" << std::hex << random();
+    fs::path candidate = base / name.str();
+    // create_directory is false for a name that is there already: then another one.
+    if (fs::create_directory(candidate, error)) {
+      path_ = PathText(candidate);
+      return;
+    }
+    if (error) break;
+  }
+  throw std::runtime_error("cannot make a scratch directory in " + PathText(base));
 }
 
-TempDir::~TempDir() { ::nftw(path_.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS); }
+TempDir::~TempDir() {
+  std::error_code error;
+  // A test may leave read-only files; on Windows those cannot be removed until writable.
+  for (fs::recursive_directory_iterator it(NativePath(path_), error), end; !error && it != end;
+       it.increment(error)) {
+    std::error_code ignored;
+    if (!it->is_symlink(ignored)) {
+      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+    }
+  }
+  fs::remove_all(NativePath(path_), error);
+}
 
-CurrentDirectory::CurrentDirectory(const std::string& dir) {
-  char buffer[4096];
-  old_ = ::getcwd(buffer, sizeof buffer) ? buffer : "/";
-  if (::chdir(dir.c_str()) != 0) ADD_FAILURE() << "chdir " << dir;
+CurrentDirectory::CurrentDirectory() : old_(PathText(fs::current_path())) {}
+
+CurrentDirectory::CurrentDirectory(const std::string& dir) : CurrentDirectory() {
+  std::error_code error;
+  fs::current_path(NativePath(dir), error);
+  if (error) ADD_FAILURE() << "cannot change to " << dir << ": " << error.message();
 }
 
 CurrentDirectory::~CurrentDirectory() {
-  if (::chdir(old_.c_str()) != 0) ADD_FAILURE() << "chdir back";
+  std::error_code error;
+  fs::current_path(NativePath(old_), error);
+  if (error) ADD_FAILURE() << "cannot change back to " << old_ << ": " << error.message();
+}
+
+std::string NativeSeparators(std::string path) {
+  std::replace(path.begin(), path.end(), '/', PathSeparator());
+  return path;
 }
 
 void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::ofstream out(NativePath(path), std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
   if (!out) throw std::runtime_error("cannot write " + path);
 }
 
 std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(NativePath(path), std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
 }
 
 bool FileExists(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0;
+  std::error_code error;
+  return fs::exists(NativePath(path), error);
+}
+
+bool MakeDirectory(const std::string& path) {
+  std::error_code error;
+  return fs::create_directory(NativePath(path), error);
+}
+
+bool RemoveFile(const std::string& path) {
+  std::error_code error;
+  return fs::remove(NativePath(path), error);
 }
 
 std::vector<std::string> TemporaryFilesIn(const std::string& directory) {
-  std::vector<std::string> names;
-  if (DIR* d = ::opendir(directory.c_str())) {
-    while (struct dirent* e = ::readdir(d)) {
-      if (std::string(e->d_name).find(".tmp-") != std::string::npos) names.push_back(e->d_name);
-    }
-    ::closedir(d);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
+  return SortedNamesIn(directory, [](const std::string& name) {
+    return name.find(".tmp-") != std::string::npos;
+  });
 }
 
 std::vector<std::string> NamesIn(const std::string& directory) {
-  std::vector<std::string> names;
-  if (DIR* d = ::opendir(directory.c_str())) {
-    while (struct dirent* e = ::readdir(d)) {
-      std::string name = e->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    ::closedir(d);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
+  return SortedNamesIn(directory, [](const std::string&) { return true; });
 }
 
-int OpenDescriptorCount() {
-  int count = 0;
-  DIR* fds = ::opendir("/proc/self/fd");
-  if (fds == nullptr) return -1;
-  while (struct dirent* entry = ::readdir(fds)) {
-    if (entry->d_name[0] != '.') ++count;
+std::string StdoutText(const std::string& text) {
+  if (!kWindows) return text;
+  std::string lines;
+  for (char c : text) {
+    if (c == '\n') lines += '\r';
+    lines += c;
   }
-  ::closedir(fds);
-  return count;
+  return lines;
+}
+
+ProcessResult RunTalven(const std::vector<std::string>& arguments, const TalvenRun& how) {
+  std::vector<std::string> argv = {BuiltProgram("talven")};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  RunOptions options;
+  options.workingDirectory = how.cwd;
+  options.cleanEnvironment = true;
+  options.environment = {{"LANG", how.lang},
+                         {"TZ", how.tz},
+                         {"XDG_RUNTIME_DIR", how.runtimeDir},
+                         {"HOME", how.cwd.empty() ? PathText(fs::current_path()) : how.cwd}};
+  return RunProcess(argv, options);
 }
 
 TestPlatform::TestPlatform(const std::string& scratch)
-    : RealPlatformHolder(OptionsFor(scratch + "/.guards")), PlatformWrapper(*realOwner) {
-  ::mkdir((scratch + "/.guards").c_str(), 0700);
+    : RealPlatformHolder(OptionsFor(scratch + PathSeparator() + ".guards")),
+      PlatformWrapper(*realOwner) {
+  // The guards' directory is the user's own, as the system's runtime directory is.
+  const std::string guards = scratch + PathSeparator() + ".guards";
+  MakeDirectory(guards);
+  std::error_code error;
+  fs::permissions(NativePath(guards), fs::perms::owner_all, error);
 }
 
 void SessionTest::LoadSettingsText(const std::string& text, const std::string& name) {

@@ -1,10 +1,15 @@
-// Shared fixtures of the tests: scratch directories, files, and a platform whose
-// uncontrollable parts (clock, directories, program path, output) a test sets.
+// Shared fixtures of the tests: scratch directories, files, real processes, and a platform
+// whose uncontrollable parts (clock, directories, program path, output) a test sets.
+//
+// This header and test_support.cpp use no operating-system header: files and directories
+// go through std::filesystem. What only one system can do is declared here under "Per
+// system" and defined in test_support_posix.cpp or win32_test_support.cpp.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -15,10 +20,22 @@
 #include "settings/session.h"
 #include "messages/window.h"
 #include "platform/platform.h"
+#include "settings/paths.h"
 
 namespace talven::testing {
 
-// A scratch directory, removed with everything in it when the object goes.
+#ifdef _WIN32
+inline constexpr bool kWindows = true;
+#else
+inline constexpr bool kWindows = false;
+#endif
+
+// A program's exit code as its parent sees it: all 32 bits on Windows, the low 8 bits on
+// POSIX (-1 arrives as 255).
+constexpr int ExitCodeSeen(int code) { return kWindows ? code : (code & 0xFF); }
+
+// A scratch directory of a unique name under the system's temporary directory, removed
+// with everything in it when the object goes.
 class TempDir {
  public:
   TempDir();
@@ -26,8 +43,11 @@ class TempDir {
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
   const std::string& path() const { return path_; }
-  // path() + "/" + name
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  // path() + the separator of the paths the tool makes ('/', on Windows '\') + name, so
+  // that a path built here compares equal with one the tool joins from the same parts.
+  std::string operator/(const std::string& name) const {
+    return path_ + PathSeparator() + name;
+  }
 
  private:
   std::string path_;
@@ -36,6 +56,7 @@ class TempDir {
 // Sets the process's current directory for the object's life, then restores it.
 class CurrentDirectory {
  public:
+  CurrentDirectory();  // only restores, at the end of the object's life
   explicit CurrentDirectory(const std::string& dir);
   ~CurrentDirectory();
   CurrentDirectory(const CurrentDirectory&) = delete;
@@ -45,16 +66,105 @@ class CurrentDirectory {
   std::string old_;
 };
 
+// path with every '/' made the separator of the paths the tool makes: a relative name as the
+// tool's own full-path resolution spells it.
+std::string NativeSeparators(std::string path);
+
+// Paths are the bytes the tool keeps (on Windows in the ANSI code page).
 void WriteFile(const std::string& path, const std::string& bytes);
-std::string ReadFile(const std::string& path);
+std::string ReadFile(const std::string& path);  // empty when it cannot be read
 bool FileExists(const std::string& path);
+// Makes a directory (its parent must exist). True when it was made.
+bool MakeDirectory(const std::string& path);
+// Removes a file or an empty directory. True when something was removed.
+bool RemoveFile(const std::string& path);
 // The names in a directory that a writer gave a file of its own until it was complete
 // (name.tmp-...), sorted.
 std::vector<std::string> TemporaryFilesIn(const std::string& directory);
 // Every name in a directory but "." and "..", sorted.
 std::vector<std::string> NamesIn(const std::string& directory);
-// The descriptors this process has open now.
+
+// --- Per system.
+
+
+// The path of the tool's bytes (on Windows the ANSI code page) as std::filesystem takes it,
+// and back.
+std::filesystem::path NativePath(const std::string& path);
+std::string PathText(const std::filesystem::path& path);
+// Sets a file's last-write time (and its access time) to a time counted from 1970-01-01
+// 00:00:00 UTC, to the nanosecond where the file system keeps it (100 ns on Windows).
+bool SetLastWriteTime(const std::string& path, int64_t seconds, int64_t nanoseconds = 0);
+// Makes an existing file size bytes long, the bytes beyond its old end zeros that take no
+// disk where the file system keeps sparse files (Linux, NTFS, and wine on Linux).
+bool SetFileSize(const std::string& path, int64_t size);
+// The descriptors this process has open now: on Linux the entries of /proc/self/fd; on
+// Windows the open descriptors of the C run time, the kind the platform's file calls hand
+// out, found by probing each number below the run time's limit (a count of the process's
+// handles would also count the handles that the system and the test framework open and
+// close on their own).
 int OpenDescriptorCount();
+// True when fd is an open descriptor of this process (of the C run time on Windows).
+bool DescriptorOpen(int fd);
+// UTF-8 text in code page 932, by the system's own converter (iconv; on Windows
+// WideCharToMultiByte), a reference beside the tool's tables. Empty, with a failure
+// recorded, when it cannot be converted.
+std::string Utf8ToCodePage932(const std::string& utf8);
+// A program that the build puts beside the tests ("talven", "talven-view"): on Windows
+// with ".exe", in the test program's own folder.
+std::string BuiltProgram(const std::string& name);
+// A file of the source tree, by its '/'-separated path below the top directory.
+std::string SourceFile(const std::string& relative);
+
+// A real process, run to its end.
+// The environment of a child: the test's own, with these names set, or removed where the
+// value is empty.
+using EnvChanges = std::map<std::string, std::string>;
+
+struct RunOptions {
+  std::string workingDirectory;   // empty: this process's current directory
+  EnvChanges environment;         // applied to the inherited environment
+  // Start from an empty environment instead of this one's. On Windows the variables that
+  // the system needs to start any program (SystemRoot, windir, PATH, TEMP, ...) stay.
+  bool cleanEnvironment = false;
+  // A bound that only keeps a program that waits on something nobody answers (a message
+  // box no one sees) from hanging the run: the program is then killed.
+  int timeoutSeconds = 60;
+};
+
+struct ProcessResult {
+  bool started = false;  // false: the program could not be started at all
+  bool exited = false;   // ended through its own exit, not a signal nor the timeout
+  // The exit code when exited, else -1. On POSIX the low 8 bits (-1 arrives as 255); on
+  // Windows all 32 bits (-1 arrives as -1).
+  int exitCode = -1;
+  int signal = 0;         // POSIX: the signal that ended it; 0 when none
+  bool timedOut = false;  // killed after timeoutSeconds
+  std::string out;        // standard output, as written
+  std::string err;        // standard error, as written
+};
+
+// Runs argv[0] (a path, not looked up in PATH) with the arguments argv[1..], standard input
+// closed (at its end), until it ends. POSIX: posix_spawn; Windows: CreateProcessW with the
+// arguments quoted so that the C run time of the child splits them back as they were.
+ProcessResult RunProcess(const std::vector<std::string>& argv, const RunOptions& options = {});
+
+// The bytes of text as a program writes it to standard output: on Windows the C run
+// time's text mode ends each line with CR LF.
+std::string StdoutText(const std::string& text);
+
+// How the talven program is run window-less by the tests that start it.
+struct TalvenRun {
+  std::string cwd;         // empty: this process's current directory
+  std::string runtimeDir;  // XDG_RUNTIME_DIR, where the POSIX program keeps its guards
+  // LANG and TZ. A POSIX program takes its language and zone from them. On Windows the
+  // user's language and the system's zone hold whatever they say; wine, unlike Windows,
+  // gives a program the zone that TZ names.
+  std::string lang = "C";
+  std::string tz = "UTC0";
+};
+// Runs the built talven with the arguments in a small environment of its own: no display,
+// HOME in the working directory, LANG, TZ and XDG_RUNTIME_DIR as given, nothing else.
+ProcessResult RunTalven(const std::vector<std::string>& arguments, const TalvenRun& how);
 
 // The real POSIX platform, with the parts a test must control replaced: the Windows and
 // system directories, the program's own path, the clock and zone, the guard directory,
@@ -85,9 +195,11 @@ class TestPlatform : private RealPlatformHolder, public PlatformWrapper {
     return componentFactory ? componentFactory() : nullptr;
   }
 
-  std::string programPath = "/opt/talven/bin/talven";
-  std::string windowsDirectory = "/etc";
-  std::string systemDirectory = "/usr/lib";
+  // Where a program of this system would be, and the system's own directories.
+  std::string programPath = kWindows ? "C:\\Program Files\\Talven\\talven.exe"
+                                     : "/opt/talven/bin/talven";
+  std::string windowsDirectory = kWindows ? "C:\\Windows" : "/etc";
+  std::string systemDirectory = kWindows ? "C:\\Windows\\System32" : "/usr/lib";
   std::optional<int64_t> utcOffset;  // unset: the real zone
   std::optional<int> daylightBias;   // unset: the real zone
   LocalDateTime localNow{2012, 6, 4, 9, 5, 1};

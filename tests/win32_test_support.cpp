@@ -4,7 +4,13 @@
 #include "win32_test_support.h"
 
 #include <gtest/gtest.h>
+#include <io.h>
+#include <stdlib.h>
 #include <windows.h>
+#include <winioctl.h>
+
+#include <cwchar>
+#include <map>
 
 #include "platform/platform.h"
 #include "platform/win32_platform.h"
@@ -91,41 +97,228 @@ bool RunningUnderWine() {
 
 std::string ProgramDirectory() { return DirectoryPart(CreateNativePlatform()->ProgramPath()); }
 
-ProcessResult RunProcess(const std::string& commandLine) {
-  ProcessResult result;
+std::filesystem::path NativePath(const std::string& path) { return AnsiToWide(path); }
+std::string PathText(const std::filesystem::path& path) { return WideToAnsi(path.wstring()); }
+
+bool SetLastWriteTime(const std::string& path, int64_t seconds, int64_t nanoseconds) {
+  FileTime ticks = 0;
+  if (!UnixTimeToFileTime(seconds, nanoseconds, &ticks)) return false;
+  FILETIME time{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+  HANDLE h = ::CreateFileW(AnsiToWide(path).c_str(), FILE_WRITE_ATTRIBUTES,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  bool ok = ::SetFileTime(h, nullptr, &time, &time) != 0;
+  ::CloseHandle(h);
+  return ok;
+}
+
+bool SetFileSize(const std::string& path, int64_t size) {
+  HANDLE h = ::CreateFileW(AnsiToWide(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  // Sparse where the file system can (NTFS); elsewhere the new end alone, which writes no
+  // zeros either. (The C run time's _chsize would write every zero.)
+  DWORD returned = 0;
+  ::DeviceIoControl(h, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr);
+  LARGE_INTEGER end;
+  end.QuadPart = size;
+  bool ok = ::SetFilePointerEx(h, end, nullptr, FILE_BEGIN) && ::SetEndOfFile(h);
+  ::CloseHandle(h);
+  return ok;
+}
+
+namespace {
+void IgnoreInvalidParameter(const wchar_t*, const wchar_t*, const wchar_t*, unsigned, uintptr_t) {}
+}  // namespace
+
+int OpenDescriptorCount() {
+  // The C run time calls its invalid-parameter handler for a number that is no open
+  // descriptor; the probe answers "not open" instead of ending the process.
+  _invalid_parameter_handler previous = ::_set_invalid_parameter_handler(IgnoreInvalidParameter);
+  int count = 0;
+  // 2048: the most descriptors msvcrt.dll keeps (_NHANDLE_).
+  for (int fd = 0; fd < 2048; ++fd) {
+    if (::_get_osfhandle(fd) != -1) ++count;
+  }
+  ::_set_invalid_parameter_handler(previous);
+  return count;
+}
+
+std::string Utf8ToCodePage932(const std::string& utf8) {
+  std::wstring wide = Utf8ToWide(utf8);
+  if (wide.empty()) return {};
+  BOOL lossy = FALSE;
+  int n = ::WideCharToMultiByte(932, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
+                                nullptr, &lossy);
+  std::string out(static_cast<size_t>(n), '\0');
+  ::WideCharToMultiByte(932, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n,
+                        nullptr, &lossy);
+  if (n == 0 || lossy) {
+    ADD_FAILURE() << "cannot convert " << utf8 << " to code page 932";
+    return {};
+  }
+  return out;
+}
+
+bool DescriptorOpen(int fd) {
+  _invalid_parameter_handler previous = ::_set_invalid_parameter_handler(IgnoreInvalidParameter);
+  bool open = fd >= 0 && ::_get_osfhandle(fd) != -1;
+  ::_set_invalid_parameter_handler(previous);
+  return open;
+}
+
+std::string BuiltProgram(const std::string& name) { return ProgramDirectory() + name + ".exe"; }
+
+std::string SourceFile(const std::string& relative) {
+  std::string path = std::string(TALVEN_SOURCE_DIR) + "/" + relative;
+  // A cross build names the source tree by its POSIX path; under wine that path is on drive
+  // Z:, wine's view of the root directory. A native build names it with its drive.
+  if (!path.empty() && path[0] == '/') path = "Z:" + path;
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+  }
+  return path;
+}
+
+namespace {
+
+// One argument as the C run time's command-line parser reads it back: quoted where it is
+// empty or holds a blank, a tab or a quote; inside quotes a run of backslashes is doubled
+// before a quote (its own \" included) and at the end, and kept as it is elsewhere.
+std::wstring QuoteArgument(const std::wstring& arg) {
+  if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring::npos) return arg;
+  std::wstring quoted = L"\"";
+  for (size_t i = 0;; ++i) {
+    size_t backslashes = 0;
+    while (i < arg.size() && arg[i] == L'\\') {
+      ++i;
+      ++backslashes;
+    }
+    if (i == arg.size()) {
+      quoted.append(backslashes * 2, L'\\');
+      break;
+    }
+    if (arg[i] == L'"') {
+      quoted.append(backslashes * 2 + 1, L'\\');
+    } else {
+      quoted.append(backslashes, L'\\');
+    }
+    quoted.push_back(arg[i]);
+  }
+  quoted.push_back(L'"');
+  return quoted;
+}
+
+// The environment block of a child: this process's, or none, with the changes made. Names
+// are compared without regard to case, as Windows does.
+std::wstring EnvironmentBlock(const RunOptions& options) {
+  std::map<std::wstring, std::wstring, bool (*)(const std::wstring&, const std::wstring&)> vars(
+      [](const std::wstring& a, const std::wstring& b) { return ::_wcsicmp(a.c_str(), b.c_str()) < 0; });
+  // What any program needs to start and to find the system's own folders.
+  static const wchar_t* const kSystemNeeds[] = {
+      L"SystemRoot", L"SystemDrive", L"windir", L"PATH", L"PATHEXT", L"TEMP",
+      L"TMP", L"USERPROFILE", L"APPDATA", L"LOCALAPPDATA", L"ProgramData", L"ProgramFiles",
+      L"USERNAME", L"COMPUTERNAME"};
+  wchar_t* inherited = ::GetEnvironmentStringsW();
+  for (const wchar_t* e = inherited; e != nullptr && *e != L'\0'; e += ::wcslen(e) + 1) {
+    std::wstring entry(e);
+    // "=C:=C:\dir": the current directory of a drive; its name starts with '='.
+    size_t eq = entry.find(L'=', 1);
+    if (eq == std::wstring::npos) continue;
+    std::wstring name = entry.substr(0, eq);
+    bool keep = !options.cleanEnvironment;
+    for (const wchar_t* needed : kSystemNeeds) keep = keep || ::_wcsicmp(name.c_str(), needed) == 0;
+    if (keep) vars[name] = entry.substr(eq + 1);
+  }
+  ::FreeEnvironmentStringsW(inherited);
+  for (const auto& [name, value] : options.environment) {
+    if (value.empty()) {
+      vars.erase(AnsiToWide(name));
+    } else {
+      vars[AnsiToWide(name)] = AnsiToWide(value);
+    }
+  }
+  std::wstring block;
+  for (const auto& [name, value] : vars) block += name + L"=" + value + L'\0';
+  block.push_back(L'\0');
+  return block;
+}
+
+// An inheritable handle to a new file that a child writes its output into.
+HANDLE OutputFile(const std::string& path) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  HANDLE read = nullptr, write = nullptr;
-  if (!::CreatePipe(&read, &write, &inherit, 0)) return result;
-  ::SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
+  return ::CreateFileW(AnsiToWide(path).c_str(), GENERIC_WRITE,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherit,
+                       CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+ProcessResult RunWide(std::wstring command, const RunOptions& options) {
+  ProcessResult result;
+  ScratchDir scratch;
+  // Output goes to files, so that neither stream can fill and block the child while the
+  // other is being read.
+  const std::string outPath = scratch / "out", errPath = scratch / "err";
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   HANDLE input = ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
                                OPEN_EXISTING, 0, nullptr);
+  HANDLE out = OutputFile(outPath), err = OutputFile(errPath);
   STARTUPINFOW start{};
   start.cb = sizeof start;
   start.dwFlags = STARTF_USESTDHANDLES;
   start.hStdInput = input;
-  start.hStdOutput = write;
-  start.hStdError = write;
+  start.hStdOutput = out;
+  start.hStdError = err;
   PROCESS_INFORMATION process{};
-  std::wstring command = AnsiToWide(commandLine);
-  result.started = ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE,
-                                    CREATE_NO_WINDOW, nullptr, nullptr, &start, &process) != 0;
-  ::CloseHandle(write);
-  if (input != INVALID_HANDLE_VALUE) ::CloseHandle(input);
-  if (result.started) {
-    char buffer[4096];
-    DWORD got = 0;
-    while (::ReadFile(read, buffer, sizeof buffer, &got, nullptr) && got > 0) {
-      result.output.append(buffer, got);
-    }
+  std::wstring environment = EnvironmentBlock(options);
+  std::wstring cwd = AnsiToWide(options.workingDirectory);
+  result.started =
+      ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE,
+                       CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT, environment.data(),
+                       cwd.empty() ? nullptr : cwd.c_str(), &start, &process) != 0;
+  for (HANDLE h : {input, out, err}) {
+    if (h != INVALID_HANDLE_VALUE) ::CloseHandle(h);
+  }
+  if (!result.started) {
+    ADD_FAILURE() << "cannot start " << WideToUtf8(command) << ": error " << ::GetLastError();
+    return result;
+  }
+  DWORD waited = ::WaitForSingleObject(process.hProcess,
+                                       static_cast<DWORD>(options.timeoutSeconds) * 1000);
+  if (waited != WAIT_OBJECT_0) {
+    result.timedOut = true;
+    ::TerminateProcess(process.hProcess, 1);
     ::WaitForSingleObject(process.hProcess, INFINITE);
+  } else {
     DWORD code = 0;
     ::GetExitCodeProcess(process.hProcess, &code);
-    result.exitCode = code;
-    ::CloseHandle(process.hProcess);
-    ::CloseHandle(process.hThread);
+    result.exited = true;
+    result.exitCode = static_cast<int>(code);
   }
-  ::CloseHandle(read);
+  ::CloseHandle(process.hProcess);
+  ::CloseHandle(process.hThread);
+  result.out = ReadBytes(outPath);
+  result.err = ReadBytes(errPath);
   return result;
+}
+
+}  // namespace
+
+ProcessResult RunCommandLine(const std::string& commandLine, const RunOptions& options) {
+  return RunWide(AnsiToWide(commandLine), options);
+}
+
+ProcessResult RunProcess(const std::vector<std::string>& argv, const RunOptions& options) {
+  if (argv.empty()) return {};
+  // The program's own name is read up to its closing quote, without escapes.
+  std::wstring commandLine = L"\"" + AnsiToWide(argv[0]) + L"\"";
+  for (size_t i = 1; i < argv.size(); ++i) commandLine += L" " + QuoteArgument(AnsiToWide(argv[i]));
+  return RunWide(commandLine, options);
 }
 
 }  // namespace talven::testing

@@ -1,9 +1,12 @@
 // What the Windows tests share: a scratch folder, whole-file reads and writes through the
-// wide calls, and real processes started and waited for.
+// wide calls, and real processes started and waited for. This file also holds the Windows
+// half of what test_support.h declares "Per system".
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "test_support.h"
 
 namespace talven::testing {
 
@@ -36,13 +39,8 @@ bool RunningUnderWine();
 // the sample component and the test helper there.
 std::string ProgramDirectory();
 
-struct ProcessResult {
-  bool started = false;
-  uint32_t exitCode = 0;  // all 32 bits, as GetExitCodeProcess gives them
-  std::string output;     // standard output and standard error, as written
-};
-
-// Starts a command line, waits for it to end, and collects what it wrote.
-ProcessResult RunProcess(const std::string& commandLine);
+// Runs a command line as it stands; RunProcess of test_support.h quotes its arguments into
+// one and calls this.
+ProcessResult RunCommandLine(const std::string& commandLine, const RunOptions& options = {});
 
 }  // namespace talven::testing

@@ -5,15 +5,18 @@ include(GoogleTest)
 
 file(GLOB TALVEN_CORE_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
 list(FILTER TALVEN_CORE_TESTS EXCLUDE REGEX "_posix_test\\.cpp$")
-# Until the core's tests build for Windows, the program holds the backend's tests and the
-# tests of the Windows rules.
-list(FILTER TALVEN_CORE_TESTS INCLUDE REGEX "(_win32_test|windows_paths_test|display_width_test)\\.cpp$")
 
-add_executable(talven_tests win32_test_support.cpp ${TALVEN_CORE_TESTS})
+# The portable test support with its Windows half, the fault platform, and the fuzz
+# targets' bodies with their in-memory platform (fuzz_replay_test.cpp runs the seed corpus
+# through them).
+add_executable(talven_tests test_support.cpp win32_test_support.cpp fault_platform.cpp
+  ${TALVEN_CORE_TESTS}
+  ${CMAKE_SOURCE_DIR}/fuzz/targets.cpp ${CMAKE_SOURCE_DIR}/fuzz/memory_platform.cpp)
 # The native dialogs with the program's resources (icon 128, the manifest).
 target_link_libraries(talven_tests PRIVATE talven_core talven_ui_win32 talven_resources_program
                       GTest::gtest GTest::gtest_main)
-target_include_directories(talven_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_include_directories(talven_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}
+                           ${CMAKE_SOURCE_DIR}/fuzz)
 target_compile_definitions(talven_tests PRIVATE
   TALVEN_BINARY_DIR="${CMAKE_BINARY_DIR}"
   TALVEN_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
@@ -25,14 +28,16 @@ target_link_libraries(talven_test_helper PRIVATE talven_core)
 add_dependencies(talven_tests talven talven-view talven-checkrun talven_test_helper)
 
 # The tests are listed when ctest runs (under wine), not while building. Those that run
-# talven.exe or register the sample component share the instance guard and the user's
-# registry, so they run one at a time.
-# The dialog's tests run talven.exe too, and find windows and the viewer guard on the one
-# desktop (under wine, the X server that scripts/test-windows.sh starts).
+# talven.exe or register the sample component share the instance guard (a named mutex of
+# the session, whatever XDG_RUNTIME_DIR says) and the user's registry, so they run one at
+# a time. The dialog's tests run talven.exe too, and find windows and the viewer guard on
+# the one desktop (under wine, the X server that scripts/test-windows.sh starts).
+set(TALVEN_PROGRAM_TESTS
+    "Win32ProgramTest.*:Win32Dialog*.*:Win32ViewerTest.*:MakeCliTest.*:VerifyCliTest.*")
 gtest_discover_tests(talven_tests DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST
-  TEST_FILTER "-Win32ProgramTest.*:Win32Dialog*.*:Win32ViewerTest.*")
+  TEST_FILTER "-${TALVEN_PROGRAM_TESTS}")
 gtest_discover_tests(talven_tests DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST
-  TEST_FILTER "Win32ProgramTest.*:Win32Dialog*.*:Win32ViewerTest.*"
+  TEST_FILTER "${TALVEN_PROGRAM_TESTS}"
   PROPERTIES RESOURCE_LOCK talven_instance)
 
 # The time zone of a process. Wine gives each process the zone that TZ names when it

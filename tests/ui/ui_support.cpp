@@ -30,8 +30,7 @@ std::vector<std::string> ChildEnvironment(const EnvChanges& changes) {
   return env;
 }
 
-pid_t Spawn(const std::vector<std::string>& argv, const EnvChanges& env, const std::string& out,
-            const std::string& err) {
+pid_t Spawn(const std::vector<std::string>& argv, const EnvChanges& env) {
   std::vector<std::string> args = argv;
   std::vector<char*> argp;
   for (std::string& a : args) argp.push_back(a.data());
@@ -44,8 +43,8 @@ pid_t Spawn(const std::vector<std::string>& argv, const EnvChanges& env, const s
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   pid_t pid = -1;
   int rc = posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
@@ -69,40 +68,12 @@ std::vector<std::string> RecordingPresenter::Texts() const {
   return texts;
 }
 
-ProcessResult RunProcess(const std::vector<std::string>& argv, const EnvChanges& env) {
-  TempDir scratch;
-  ProcessResult result;
-  pid_t pid = Spawn(argv, env, scratch / "out", scratch / "err");
-  if (pid < 0) return result;
-  // A program that waits on something nobody answers (a message box no one can see) is
-  // killed rather than left to hang the test run.
-  int status = 0;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  for (;;) {
-    pid_t done = ::waitpid(pid, &status, WNOHANG);
-    if (done == pid || (done < 0 && errno != EINTR)) break;
-    if (std::chrono::steady_clock::now() > deadline) {
-      result.timedOut = true;
-      ::kill(pid, SIGKILL);
-      while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-      }
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
-  result.out = ReadFile(scratch / "out");
-  result.err = ReadFile(scratch / "err");
-  return result;
-}
-
 pid_t StartProcess(const std::vector<std::string>& argv, const EnvChanges& env) {
-  return Spawn(argv, env, "/dev/null", "/dev/null");
+  return Spawn(argv, env);
 }
 
-std::string TalvenProgram() { return std::string(TALVEN_BINARY_DIR) + "/talven"; }
-std::string ViewProgram() { return std::string(TALVEN_BINARY_DIR) + "/talven-view"; }
+std::string TalvenProgram() { return BuiltProgram("talven"); }
+std::string ViewProgram() { return BuiltProgram("talven-view"); }
 
 bool WaitUntil(const std::function<bool()>& pred, int seconds) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);

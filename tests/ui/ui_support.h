@@ -34,21 +34,14 @@ class RecordingPresenter : public MessagePresenter {
   std::vector<std::string> Texts() const;
 };
 
-// A finished process.
-struct ProcessResult {
-  int exitCode = -1;  // -1 when it did not exit normally
-  int signal = 0;     // the signal that ended it, if any
-  bool timedOut = false;  // killed after waiting 30 seconds for it
-  std::string out;
-  std::string err;
-};
-
-// The environment of a child: the test's own, with these names set (or removed where the
-// value is empty).
-using EnvChanges = std::map<std::string, std::string>;
-
-// Runs a program to its end.
-ProcessResult RunProcess(const std::vector<std::string>& argv, const EnvChanges& env = {});
+// Runs a program to its end (RunProcess of test_support.h), with these changes to the
+// environment.
+inline ProcessResult RunProcess(const std::vector<std::string>& argv, const EnvChanges& env) {
+  RunOptions options;
+  options.environment = env;
+  options.timeoutSeconds = 30;
+  return RunProcess(argv, options);
+}
 // Starts a program without waiting; its output goes to /dev/null. Returns its process id.
 pid_t StartProcess(const std::vector<std::string>& argv, const EnvChanges& env = {});
 

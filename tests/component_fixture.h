@@ -1,0 +1,59 @@
+// The fixture of the tests of the outside component around a check: a table of two files
+// and a check run whose outcome can be compared.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "checktable/make_run.h"
+#include "test_support.h"
+#include "verify/report.h"
+#include "verify/run_check.h"
+
+namespace talven::testing {
+
+class ComponentTest : public SessionTest {
+ protected:
+  // Three files and their table; the check-result file is removed before each run.
+  void SetUp() override {
+    platform.utcOffset = 0;
+    platform.daylightBias = 0;
+    WriteFile(dir / "a.bin", "alpha");
+    WriteFile(dir / "b.bin", "bravo bravo");
+    LoadSettingsText(
+        "[Program]\nName=P\nVersion=1\n[File]\nFilenameLength=22\n"
+        "[CheckFiles]\n1=a.bin\n2=b.bin\n");
+    LoadDialogSettings(session);
+    ASSERT_EQ(MakeCheckTable(session, nullptr), kOk);
+  }
+
+  // What the run has done so far: whether the report is written.
+  std::string Observe() {
+    std::string bytes = ReadFile(session.settings.ResultPath);
+    if (!FileExists(session.settings.ResultPath)) return " [no report]";
+    std::string text, error;
+    return DecodeReport(bytes, &text, &error) ? " [report written]" : " [report incomplete]";
+  }
+
+  struct Outcome {
+    ErrorCode code;
+    int exitCode;
+    int16_t runState;
+    std::string report;
+    std::vector<std::pair<int, std::string>> status;
+    bool operator==(const Outcome&) const = default;
+  };
+
+  Outcome Run() {
+    RemoveFile(session.settings.ResultPath);
+    RecordingWindow window;
+    session.exitCode = kExitPassed;
+    CheckSummary summary;
+    ErrorCode code = RunCheck(session, &window, &summary);
+    return {code, session.exitCode, summary.runState,
+            ReadFile(session.settings.ResultPath), window.history};
+  }
+};
+
+}  // namespace talven::testing

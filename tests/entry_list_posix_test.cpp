@@ -1,0 +1,56 @@
+// How each form of entry name resolves into a path, under the POSIX rules: '\' separates as
+// '/' does, a name that starts with '.', '/' or '\' is taken against the current directory,
+// and "C:" is no drive. (The Windows rules: entry_list_win32_test.cpp.)
+#include <cstring>
+#include <string>
+
+#include "checktable/check_record.h"
+#include "checktable/entry_list.h"
+#include "test_support.h"
+
+namespace talven::testing {
+namespace {
+
+class EntryListPosixTest : public SessionTest {};
+
+TEST_F(EntryListPosixTest, NameFormsResolve) {
+  ASSERT_TRUE(MakeDirectory(dir / "work"));
+  LoadSettingsText("");
+  platform.windowsDirectory = "/win/dir";
+  platform.systemDirectory = "/sys/dir";
+  CurrentDirectory cwd(dir / "work");
+  const std::string settingsDir = dir.path() + "/";
+  struct Case {
+    std::string name;
+    std::string fullPath;
+    std::string storedName;
+  } cases[] = {
+      {"<Win>notepad.exe", "/win/dir/notepad.exe", "<Win>notepad.exe"},
+      {"<Win>sub\\a.ini", "/win/dir/sub/a.ini", "<Win>sub\\a.ini"},
+      {"<Win>\\x", "/win/dir//x", "<Win>\\x"},
+      {"<Win.Sys>kernel32.dll", "/sys/dir/kernel32.dll", "<Win.Sys>kernel32.dll"},
+      {"<win>notepad.exe", settingsDir + "<win>notepad.exe", "<win>notepad.exe"},
+      {"<WIN.SYS>k.dll", settingsDir + "<WIN.SYS>k.dll", "<WIN.SYS>k.dll"},
+      {"<Win.sys>k.dll", settingsDir + "<Win.sys>k.dll", "<Win.sys>k.dll"},
+      {"bin\\app.exe", settingsDir + "bin/app.exe", "bin\\app.exe"},
+      {"C:\\Tools\\app.exe", settingsDir + "C:/Tools/app.exe", "C:\\Tools\\app.exe"},
+      {".\\app.exe", dir / "work/app.exe", "app.exe"},
+      {"./sub/../app.exe", dir / "work/app.exe", "app.exe"},
+      {"..\\up.txt", dir / "up.txt", "up.txt"},
+      {"\\Tools\\app.exe", "/Tools/app.exe", "app.exe"},
+      {"/usr/bin/env", "/usr/bin/env", "env"},
+      // A trailing separator names a directory: no file name is left to store.
+      {"./app.exe/", dir / "work/app.exe/", ""},
+  };
+  for (const Case& c : cases) {
+    char storedName[kTextBuffer] = {};
+    char fullPath[kTextBuffer] = {};
+    std::memcpy(storedName, c.name.c_str(), c.name.size());
+    ResolveEntryPath(session, storedName, fullPath);
+    EXPECT_EQ(std::string(fullPath), c.fullPath) << c.name;
+    EXPECT_EQ(std::string(storedName), c.storedName) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace talven::testing

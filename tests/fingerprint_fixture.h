@@ -1,0 +1,33 @@
+// The fixture of the tests of a file's fingerprint: a session whose times are UTC, and one
+// call that opens, fingerprints and closes a file.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "checktable/check_record.h"
+#include "test_support.h"
+
+namespace talven::testing {
+
+class FingerprintTest : public SessionTest {
+ protected:
+  FingerprintTest() { LoadSettingsText("[Mode]\nLocalFileTime=0\n"); }
+
+  // Opens and fingerprints a file; the descriptor is closed afterwards.
+  ErrorCode Fingerprint(const std::string& path, int16_t blockSize, CheckRecord& record) {
+    record.Clear();
+    std::snprintf(record.fullPath, sizeof record.fullPath, "%s", path.c_str());
+    ErrorCode code = OpenCheckFile(session, record);
+    if (code != kOk) return code;
+    code = FingerprintFile(session, record, blockSize);
+    EXPECT_TRUE(DescriptorOpen(record.fd));  // success or failure, the caller closes it
+    platform.Close(record.fd);
+    if (code != kOk) {
+      EXPECT_EQ(record.sums, nullptr);
+    }
+    return code;
+  }
+};
+
+}  // namespace talven::testing

@@ -1,0 +1,59 @@
+// The fingerprint of what only POSIX systems have: a FIFO, a device, a file that permission
+// bits keep from being read.
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "checktable/check_record.h"
+#include "fingerprint_fixture.h"
+#include "test_support.h"
+
+namespace talven::testing {
+namespace {
+
+class FingerprintPosixTest : public FingerprintTest {};
+
+// Files of other kinds and sizes: fingerprint_test.cpp.
+TEST_F(FingerprintPosixTest, FilesThatCannotBeMeasured) {
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  // A FIFO is refused, never waited on; so is a device.
+  for (const std::string& path : {dir / "fifo", std::string("/dev/null")}) {
+    CheckRecord record;
+    EXPECT_EQ(Fingerprint(path, 1024, record), kErrOpenExe) << path;
+    EXPECT_EQ(record.fd, -1);
+  }
+}
+
+TEST_F(FingerprintPosixTest, UnreadableFileFailsToOpen) {
+  WriteFile(dir / "secret", "data");
+  ASSERT_EQ(::chmod((dir / "secret").c_str(), 0), 0);
+  CheckRecord record;
+  std::snprintf(record.fullPath, sizeof record.fullPath, "%s", (dir / "secret").c_str());
+  if (::geteuid() != 0) {
+    EXPECT_EQ(OpenCheckFile(session, record), kErrOpenExe);
+    EXPECT_EQ(record.fd, -1);
+    return;
+  }
+  // Permission bits do not stop root: try as an unprivileged user in a child.
+  const struct passwd* nobody = ::getpwnam("nobody");
+  if (nobody == nullptr) GTEST_SKIP() << "no unprivileged user";
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0) ::_exit(90);
+    ErrorCode code = OpenCheckFile(session, record);
+    ::_exit(code == kErrOpenExe && record.fd == -1 ? 0 : 91);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
+}  // namespace talven::testing
