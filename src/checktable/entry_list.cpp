@@ -58,19 +58,8 @@ void ResolveEntryPath(Session& session, char* storedName, char* fullPath) {
     std::string file = FileNamePart(full);
     std::memcpy(storedName, file.c_str(), file.size() + 1);
   } else {
-    // JoinPath written straight into fullPath: the settings directory and the name (on
-    // POSIX with every backslash turned into '/'; Windows keeps the name's own
-    // separators), or nothing when the two do not fit.
-    const std::string& directory = session.settings.SettingsDirectory;
-    if (directory.size() + name.size() > kMaxPath) {
-      fullPath[0] = '\0';
-      return;
-    }
-    std::memcpy(fullPath, directory.data(), directory.size());
-    char* out = fullPath + directory.size();
-    const bool posix = kNativePathStyle == PathStyle::kPosix;
-    for (char c : name) *out++ = posix && c == '\\' ? '/' : c;
-    *out = '\0';
+    // Written straight into fullPath; nothing when the two do not fit.
+    JoinPathInto(fullPath, session.settings.SettingsDirectory, name);
   }
 }
 

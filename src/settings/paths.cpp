@@ -1,5 +1,6 @@
 #include "settings/paths.h"
 
+#include <cstring>
 #include <vector>
 
 namespace talven {
@@ -146,14 +147,22 @@ std::string ResolveFullPathIn(const std::string& currentDirectory, const std::st
   return result;
 }
 
-std::string JoinPath(const std::string& a, const std::string& b, PathStyle style) {
-  if (a.size() + b.size() > kMaxPath) return {};
-  std::string joined = a + b;
-  if (style == PathStyle::kWindows) return joined;
-  for (size_t i = a.size(); i < joined.size(); ++i) {
-    if (joined[i] == '\\') joined[i] = '/';
+bool JoinPathInto(char* out, const std::string& a, const std::string& b, PathStyle style) {
+  if (a.size() + b.size() > kMaxPath) {
+    out[0] = '\0';
+    return false;
   }
-  return joined;
+  std::memcpy(out, a.data(), a.size());
+  char* next = out + a.size();
+  for (char c : b) *next++ = style == PathStyle::kPosix && c == '\\' ? '/' : c;
+  *next = '\0';
+  return true;
+}
+
+std::string JoinPath(const std::string& a, const std::string& b, PathStyle style) {
+  char joined[kMaxPath + 1];
+  if (!JoinPathInto(joined, a, b, style)) return {};
+  return std::string(joined, a.size() + b.size());
 }
 
 bool IsCurrentDirectoryEntry(const std::string& name, PathStyle style) {

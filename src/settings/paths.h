@@ -56,6 +56,10 @@ std::string ResolveFullPathIn(const std::string& currentDirectory, const std::st
 // on Windows b stays as it is, since both separate there.
 std::string JoinPath(const std::string& a, const std::string& b,
                      PathStyle style = kNativePathStyle);
+// JoinPath written into a buffer of kMaxPath + 1 bytes, without a string between; false (and
+// an empty text in out) when the join is too long.
+bool JoinPathInto(char* out, const std::string& a, const std::string& b,
+                  PathStyle style = kNativePathStyle);
 
 // True for an entry name that is taken against the current directory and stored as its
 // bare file name: one beginning with "." or "\" (on POSIX also "/").
