@@ -19,7 +19,10 @@ talven_wine_start
 talven_wine_fonts
 jobs="$(nproc)"
 [ "$jobs" -gt 2 ] && jobs=2
-ctest --test-dir "$dir" --output-on-failure -j "$jobs" "$@"
+# A test that fails is run once more: wine now and then fails to start a program at all
+# (no output, within a few hundredths of a second; scripts/wine-run.sh says so). A test
+# that fails twice fails the run, and the log keeps both attempts.
+ctest --test-dir "$dir" --output-on-failure -j "$jobs" --repeat until-pass:2 "$@"
 
 # Where the Linux build is there too (scripts/build.sh build), both must write the same
 # table and settings copy, and pass each other's tables.

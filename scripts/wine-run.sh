@@ -7,4 +7,14 @@
 set -euo pipefail
 . "$(dirname "$0")/wine-env.sh"
 talven_wine_prefix
-exec "$TALVEN_WINE64" "$@"
+started="$EPOCHREALTIME"
+status=0
+"$TALVEN_WINE64" "$@" || status=$?
+# A failure says how long the run took: one that ends within a few hundredths of a second
+# and prints nothing never reached the program (wine itself could not start it).
+if [ "$status" -ne 0 ]; then
+  ended="$EPOCHREALTIME"
+  ms=$(( (${ended//[.,]/} - ${started//[.,]/}) / 1000 ))
+  echo "wine-run: $(basename "$1") ended with status $status after $ms ms" >&2
+fi
+exit "$status"
