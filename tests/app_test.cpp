@@ -198,10 +198,13 @@ TEST_F(AppTest, MakingRunWithoutIniUsesTheDefaultSettingsFile) {
   EXPECT_EQ(ReadFile(dir / "def.tbl").size(), 4u + 54 + 1);
 }
 
-// A FIFO and a link onto itself: app_posix_test.cpp.
 TEST_F(AppTest, WindowlessRunsStopWhenTheSettingsFileCannotBeRead) {
   ASSERT_TRUE(MakeDirectory(dir / "a-directory.ini"));
-  for (const char* name : {"nosuch.ini", "a-directory.ini"}) {
+  // Where the system has them, also a FIFO and a link onto itself.
+  std::vector<std::string> names = {"nosuch.ini", "a-directory.ini"};
+  if (MakeFifo(dir / "fifo.ini")) names.push_back("fifo.ini");
+  if (MakeLink(dir / "loop.ini", dir / "loop.ini")) names.push_back("loop.ini");
+  for (const std::string& name : names) {
     for (const char* mode : {"-MAKE", "-VERIFY"}) {
       platform.stdoutText.clear();
       platform.appBoxes.clear();

@@ -1,5 +1,5 @@
-// The check table's writer against what only POSIX systems have: a FIFO, a link, permission
-// bits, and the file size limit of a process.
+// The check table's writer against what only POSIX systems have: permission bits and the
+// file size limit of a process.
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -41,28 +41,17 @@ TEST_F(TablePosixTest, FileSizeLimitStopsTheTableWithCode6) {
   EXPECT_EQ(Leftovers(), std::vector<std::string>{});
 }
 
-// A directory and the settings file: check_table_test.cpp.
-TEST_F(TablePosixTest, ATableNeverTakesThePlaceOfWhatItMayNotReplace) {
+// A read-only table stays, as one that cannot be deleted does (a FIFO, a link and the
+// rest: check_table_test.cpp).
+TEST_F(TablePosixTest, AReadOnlyTableStays) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes over a read-only file";
   WriteFile(dir / "f", "abc");
-  ASSERT_EQ(::mkfifo((dir / "fifo.tbl").c_str(), 0644), 0);
-  ASSERT_EQ(::symlink((dir / "talven.ini").c_str(), (dir / "link.tbl").c_str()), 0);
-  for (const char* table : {"fifo.tbl", "link.tbl"}) {
-    const std::string settings = std::string("[File]\nCheckTbl=") + table + "\n[CheckFiles]\n1=f\n";
-    LoadSettingsText(settings);
-    platform.stdoutText.clear();
-    EXPECT_EQ(MakeCheckTable(session, nullptr), kErrOpenCheckTable) << table;
-    EXPECT_EQ(platform.stdoutText, "Error :" + session.settings.TablePath + "\n") << table;
-    EXPECT_EQ(ReadFile(dir / "talven.ini"), settings) << table;
-  }
+  LoadSettingsText("[CheckFiles]\n1=f\n");
+  WriteFile(dir / "talven.tbl", "old");
+  ASSERT_EQ(::chmod((dir / "talven.tbl").c_str(), 0444), 0);
+  EXPECT_EQ(MakeCheckTable(session, nullptr), kErrOpenCheckTable);
+  EXPECT_EQ(ReadFile(dir / "talven.tbl"), "old");
   EXPECT_EQ(Leftovers(), std::vector<std::string>{});
-  // A read-only table stays, as one that cannot be deleted does.
-  if (::geteuid() != 0) {
-    LoadSettingsText("[CheckFiles]\n1=f\n");
-    WriteFile(dir / "talven.tbl", "old");
-    ASSERT_EQ(::chmod((dir / "talven.tbl").c_str(), 0444), 0);
-    EXPECT_EQ(MakeCheckTable(session, nullptr), kErrOpenCheckTable);
-    EXPECT_EQ(ReadFile(dir / "talven.tbl"), "old");
-  }
 }
 
 }  // namespace

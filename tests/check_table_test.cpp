@@ -322,12 +322,16 @@ TEST_F(TableTest, WritingThatFailsLeavesTheOldTableAndNoOther) {
   }
 }
 
-// A FIFO, a link, a read-only table and the file size limit: check_table_posix_test.cpp.
+// A read-only table and the file size limit: check_table_posix_test.cpp.
 TEST_F(TableTest, ATableNeverTakesThePlaceOfWhatItMayNotReplace) {
   WriteFile(dir / "f", "abc");
   ASSERT_TRUE(MakeDirectory(dir / "dir.tbl"));
-  for (const char* table : {"dir.tbl", "talven.ini", "./talven.ini"}) {
-    const std::string settings = std::string("[File]\nCheckTbl=") + table + "\n[CheckFiles]\n1=f\n";
+  // Where the system has them, also a FIFO and a link to the settings file.
+  std::vector<std::string> tables = {"dir.tbl", "talven.ini", "./talven.ini"};
+  if (MakeFifo(dir / "fifo.tbl")) tables.push_back("fifo.tbl");
+  if (MakeLink(dir / "talven.ini", dir / "link.tbl")) tables.push_back("link.tbl");
+  for (const std::string& table : tables) {
+    const std::string settings = "[File]\nCheckTbl=" + table + "\n[CheckFiles]\n1=f\n";
     LoadSettingsText(settings);
     platform.stdoutText.clear();
     EXPECT_EQ(MakeCheckTable(session, nullptr), kErrOpenCheckTable) << table;

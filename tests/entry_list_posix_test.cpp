@@ -1,11 +1,9 @@
 // How each form of entry name resolves into a path, under the POSIX rules: '\' separates as
 // '/' does, a name that starts with '.', '/' or '\' is taken against the current directory,
 // and "C:" is no drive. (The Windows rules: entry_list_win32_test.cpp.)
-#include <cstring>
 #include <string>
 
-#include "checktable/check_record.h"
-#include "checktable/entry_list.h"
+#include "entry_list_fixture.h"
 #include "test_support.h"
 
 namespace talven::testing {
@@ -20,11 +18,7 @@ TEST_F(EntryListPosixTest, NameFormsResolve) {
   platform.systemDirectory = "/sys/dir";
   CurrentDirectory cwd(dir / "work");
   const std::string settingsDir = dir.path() + "/";
-  struct Case {
-    std::string name;
-    std::string fullPath;
-    std::string storedName;
-  } cases[] = {
+  ExpectNameFormsResolve(session, {
       {"<Win>notepad.exe", "/win/dir/notepad.exe", "<Win>notepad.exe"},
       {"<Win>sub\\a.ini", "/win/dir/sub/a.ini", "<Win>sub\\a.ini"},
       {"<Win>\\x", "/win/dir//x", "<Win>\\x"},
@@ -41,15 +35,7 @@ TEST_F(EntryListPosixTest, NameFormsResolve) {
       {"/usr/bin/env", "/usr/bin/env", "env"},
       // A trailing separator names a directory: no file name is left to store.
       {"./app.exe/", dir / "work/app.exe/", ""},
-  };
-  for (const Case& c : cases) {
-    char storedName[kTextBuffer] = {};
-    char fullPath[kTextBuffer] = {};
-    std::memcpy(storedName, c.name.c_str(), c.name.size());
-    ResolveEntryPath(session, storedName, fullPath);
-    EXPECT_EQ(std::string(fullPath), c.fullPath) << c.name;
-    EXPECT_EQ(std::string(storedName), c.storedName) << c.name;
-  }
+  });
 }
 
 }  // namespace

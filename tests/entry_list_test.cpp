@@ -6,6 +6,7 @@
 
 #include "checktable/check_record.h"
 #include "checktable/entry_list.h"
+#include "entry_list_fixture.h"
 #include "test_support.h"
 
 namespace talven::testing {
@@ -108,11 +109,7 @@ TEST_F(EntryListTest, OverLongPathsLeaveFullPathEmpty) {
   std::string fits(room, 'f');
   std::string over(room + 1, 'o');
   platform.windowsDirectory = PathSeparator() + std::string(249, 'w');
-  struct Case {
-    std::string name;
-    std::string fullPath;
-    std::string storedName;
-  } cases[] = {
+  ExpectNameFormsResolve(session, {
       {fits, settingsDir + fits, fits},
       {over, "", over},
       {"<Win>abcd", platform.windowsDirectory + PathSeparator() + "abcd", "<Win>abcd"},  // 255
@@ -122,19 +119,7 @@ TEST_F(EntryListTest, OverLongPathsLeaveFullPathEmpty) {
       {"./" + std::string(room + 3, 'p'), "", "./" + std::string(room + 3, 'p')},
       // Not resolvable at all.
       {"./" + std::string(room + 10, 'q'), "", "./" + std::string(room + 10, 'q')},
-  };
-  for (const Case& c : cases) {
-    ASSERT_LE(c.name.size(), 255u);
-    CheckRecord record;
-    std::memcpy(record.storedName, c.name.c_str(), c.name.size());
-    ResolveEntryPath(session, record.storedName, record.fullPath);
-    EXPECT_EQ(std::string(record.fullPath), c.fullPath) << c.name.size();
-    EXPECT_EQ(std::string(record.storedName), c.storedName);
-    if (c.fullPath.empty()) {
-      EXPECT_EQ(OpenCheckFile(session, record), kErrOpenExe);
-      EXPECT_EQ(record.fd, -1);
-    }
-  }
+  });
 }
 
 }  // namespace

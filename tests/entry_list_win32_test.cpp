@@ -4,11 +4,9 @@
 // '\' on the current drive, trailing dots and blanks of the last component dropped); a name
 // with a drive, or one starting with '/', is joined to the settings directory as it stands,
 // as the Windows program did. (The POSIX rules: entry_list_posix_test.cpp.)
-#include <cstring>
 #include <string>
 
-#include "checktable/check_record.h"
-#include "checktable/entry_list.h"
+#include "entry_list_fixture.h"
 #include "test_support.h"
 
 namespace talven::testing {
@@ -24,11 +22,7 @@ TEST_F(EntryListWin32Test, NameFormsResolve) {
   CurrentDirectory cwd(dir / "work");
   const std::string settingsDir = dir.path() + "\\";
   const std::string drive = dir.path().substr(0, 2);  // "C:"
-  struct Case {
-    std::string name;
-    std::string fullPath;
-    std::string storedName;
-  } cases[] = {
+  ExpectNameFormsResolve(session, {
       {"<Win>notepad.exe", "C:\\win\\dir\\notepad.exe", "<Win>notepad.exe"},
       {"<Win>sub\\a.ini", "C:\\win\\dir\\sub\\a.ini", "<Win>sub\\a.ini"},
       {"<Win>sub/a.ini", "C:\\win\\dir\\sub/a.ini", "<Win>sub/a.ini"},
@@ -47,15 +41,7 @@ TEST_F(EntryListWin32Test, NameFormsResolve) {
       {".\\name. .", dir / "work\\name", "name"},
       // A trailing separator names a directory: no file name is left to store.
       {".\\app.exe\\", dir / "work\\app.exe\\", ""},
-  };
-  for (const Case& c : cases) {
-    char storedName[kTextBuffer] = {};
-    char fullPath[kTextBuffer] = {};
-    std::memcpy(storedName, c.name.c_str(), c.name.size());
-    ResolveEntryPath(session, storedName, fullPath);
-    EXPECT_EQ(std::string(fullPath), c.fullPath) << c.name;
-    EXPECT_EQ(std::string(storedName), c.storedName) << c.name;
-  }
+  });
 }
 
 }  // namespace

@@ -260,13 +260,16 @@ TEST_F(ReportTest, AReportNotWrittenInFullIsCodeSevenAndKeepsTheOldOne) {
   }
 }
 
-// A FIFO and the settings file by a second name (a link): report_posix_test.cpp.
 TEST_F(ReportTest, BeginReportFailsWithSevenAndComposesNothing) {
   WriteFile(dir / "t.tbl", "table");
-  // A missing directory, a directory, the settings file, the table being checked.
-  for (const char* result : {"absent/check.tbl", "adir", "talven.ini", "./t.tbl"}) {
+  ASSERT_TRUE(MakeDirectory(dir / "adir"));
+  // A missing directory, a directory, the settings file, the table being checked; where
+  // the system has them, a FIFO (never waited on) and the settings file by a second name.
+  std::vector<std::string> results = {"absent/check.tbl", "adir", "talven.ini", "./t.tbl"};
+  if (MakeFifo(dir / "fifo")) results.push_back("fifo");
+  if (MakeLink(dir / "talven.ini", dir / "link")) results.push_back("link");
+  for (const std::string& result : results) {
     SCOPED_TRACE(result);
-    MakeDirectory(dir / "adir");
     Settings(22, std::string("Result=") + result + "\nCheckTbl=t.tbl\n");
     const std::string settings = ReadFile(dir / "talven.ini");
     RunContext context;

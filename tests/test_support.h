@@ -97,6 +97,13 @@ bool SetLastWriteTime(const std::string& path, int64_t seconds, int64_t nanoseco
 // Makes an existing file size bytes long, the bytes beyond its old end zeros that take no
 // disk where the file system keeps sparse files (Linux, NTFS, and wine on Linux).
 bool SetFileSize(const std::string& path, int64_t size);
+// The special files that stand where a file is expected. A FIFO at path, and a symbolic link
+// at path to target (which need not exist): true where made; on POSIX systems one that
+// cannot be made fails the test. The Windows suite makes neither (the system has no FIFOs,
+// and a link needs a privilege a user rarely holds), so a test takes the cases they make
+// where these are true.
+bool MakeFifo(const std::string& path);
+bool MakeLink(const std::string& target, const std::string& path);
 // The descriptors this process has open now: on Linux the entries of /proc/self/fd; on
 // Windows the open descriptors of the C run time, the kind the platform's file calls hand
 // out, found by probing each number below the run time's limit (a count of the process's

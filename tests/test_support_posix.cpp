@@ -58,6 +58,19 @@ bool SetFileSize(const std::string& path, int64_t size) {
   return ::truncate(path.c_str(), static_cast<off_t>(size)) == 0;
 }
 
+// Here both always exist: one that cannot be made fails the test.
+bool MakeFifo(const std::string& path) {
+  bool made = ::mkfifo(path.c_str(), 0644) == 0;
+  EXPECT_TRUE(made) << path << ": " << std::strerror(errno);
+  return made;
+}
+
+bool MakeLink(const std::string& target, const std::string& path) {
+  bool made = ::symlink(target.c_str(), path.c_str()) == 0;
+  EXPECT_TRUE(made) << path << ": " << std::strerror(errno);
+  return made;
+}
+
 int OpenDescriptorCount() {
   int count = 0;
   DIR* fds = ::opendir("/proc/self/fd");

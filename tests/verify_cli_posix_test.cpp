@@ -4,36 +4,12 @@
 #include <vector>
 
 #include "test_support.h"
-#include "verify/report.h"
+#include "verify_cli_fixture.h"
 
 namespace talven::testing {
 namespace {
 
-class VerifyCliPosixTest : public ::testing::Test {
- public:
-  void SetUp() override {
-    ASSERT_TRUE(MakeDirectory(runtime));
-    WriteFile(dir / "a.bin", "alpha alpha alpha");
-    WriteFile(dir / "b.bin", std::string(3000, 'b'));
-    WriteFile(dir / "c.bin", "charlie");
-    WriteFile(ini, "[Program]\nName=Sample Tool\nVersion=2.1\n[File]\nFilenameLength=22\n"
-                   "[CheckFiles]\n1=a.bin\n2=b.bin\n3=c.bin\n");
-  }
-
-  ProcessResult Talven(const std::vector<std::string>& arguments, const std::string& lang) {
-    return RunTalven(arguments, {"", runtime, lang});
-  }
-
-  std::string Report() {
-    std::string text, error;
-    EXPECT_TRUE(DecodeReport(ReadFile(dir / "check.tbl"), &text, &error)) << error;
-    return text;
-  }
-
-  TempDir dir;
-  std::string runtime = dir / "runtime";
-  std::string ini = dir / "talven.ini";
-};
+class VerifyCliPosixTest : public VerifyCliTest {};
 
 TEST_F(VerifyCliPosixTest, JapaneseUser) {
   ASSERT_EQ(Talven({"-MAKE", "-INI", ini}, "C").exitCode, 0);

@@ -12,6 +12,7 @@
 
 #include "messages/messages.h"
 #include "test_support.h"
+#include "viewer_launch_fixture.h"
 
 namespace talven::testing {
 namespace {
@@ -37,14 +38,7 @@ void WriteRecordingViewer(const std::string& path, const std::string& out) {
   ::chmod(path.c_str(), 0755);
 }
 
-class ViewerLaunchPosixTest : public SessionTest {
- protected:
-  void Settings(const std::string& fileSection) {
-    LoadSettingsText("[File]\nResult=check.tbl\n" + fileSection);
-  }
-  RecordingWindow window;
-  ViewerLaunch last;  // what the launches so far kept, as the dialog keeps it
-};
+class ViewerLaunchPosixTest : public ViewerLaunchTest {};
 
 TEST_F(ViewerLaunchPosixTest, HeldGuardRefusesWithMessage102AndStartsNothing) {
   Settings("Notepad=/bin/true\n");

@@ -6,18 +6,10 @@
 
 #include "messages/messages.h"
 #include "test_support.h"
+#include "viewer_launch_fixture.h"
 
 namespace talven::testing {
 namespace {
-
-class ViewerLaunchTest : public SessionTest {
- protected:
-  void Settings(const std::string& fileSection) {
-    LoadSettingsText("[File]\nResult=check.tbl\n" + fileSection);
-  }
-  RecordingWindow window;
-  ViewerLaunch last;  // what the launches so far kept, as the dialog keeps it
-};
 
 TEST_F(ViewerLaunchTest, ComposesTheCommandWithinItsLimit) {
   EXPECT_EQ(ComposeViewerCommand("view", "/r/check.tbl"), "view /r/check.tbl");

@@ -129,6 +129,9 @@ bool SetFileSize(const std::string& path, int64_t size) {
   return ok;
 }
 
+bool MakeFifo(const std::string&) { return false; }
+bool MakeLink(const std::string&, const std::string&) { return false; }
+
 namespace {
 void IgnoreInvalidParameter(const wchar_t*, const wchar_t*, const wchar_t*, unsigned, uintptr_t) {}
 }  // namespace

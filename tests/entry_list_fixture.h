@@ -1,0 +1,39 @@
+// The forms of entry names as the tests of each system's path rules give them: a name, the
+// full path it must resolve to, and the name the record keeps.
+#pragma once
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "checktable/check_record.h"
+#include "checktable/entry_list.h"
+#include "test_support.h"
+
+namespace talven::testing {
+
+struct NameForm {
+  std::string name;
+  std::string fullPath;  // empty: refused, and the file is never opened
+  std::string storedName;
+};
+
+// Resolves each name in a fresh record and compares both texts; a name whose full path is
+// left empty must fail to open as a missing file does.
+inline void ExpectNameFormsResolve(Session& session, const std::vector<NameForm>& forms) {
+  for (const NameForm& form : forms) {
+    SCOPED_TRACE(form.name);
+    ASSERT_LE(form.name.size(), 255u);
+    CheckRecord record;
+    std::memcpy(record.storedName, form.name.c_str(), form.name.size());
+    ResolveEntryPath(session, record.storedName, record.fullPath);
+    EXPECT_EQ(std::string(record.fullPath), form.fullPath) << form.name.size();
+    EXPECT_EQ(std::string(record.storedName), form.storedName);
+    if (form.fullPath.empty()) {
+      EXPECT_EQ(OpenCheckFile(session, record), kErrOpenExe);
+      EXPECT_EQ(record.fd, -1);
+    }
+  }
+}
+
+}  // namespace talven::testing
