@@ -2,6 +2,7 @@
 // '/' does, a name that starts with '.', '/' or '\' is taken against the current directory,
 // and "C:" is no drive. (The Windows rules: entry_list_win32_test.cpp.)
 #include <string>
+#include <vector>
 
 #include "entry_list_fixture.h"
 #include "test_support.h"
@@ -18,7 +19,7 @@ TEST_F(EntryListPosixTest, NameFormsResolve) {
   platform.systemDirectory = "/sys/dir";
   CurrentDirectory cwd(dir / "work");
   const std::string settingsDir = dir.path() + "/";
-  ExpectNameFormsResolve(session, {
+  const std::vector<NameForm> forms = {
       {"<Win>notepad.exe", "/win/dir/notepad.exe", "<Win>notepad.exe"},
       {"<Win>sub\\a.ini", "/win/dir/sub/a.ini", "<Win>sub\\a.ini"},
       {"<Win>\\x", "/win/dir//x", "<Win>\\x"},
@@ -35,7 +36,8 @@ TEST_F(EntryListPosixTest, NameFormsResolve) {
       {"/usr/bin/env", "/usr/bin/env", "env"},
       // A trailing separator names a directory: no file name is left to store.
       {"./app.exe/", dir / "work/app.exe/", ""},
-  });
+  };
+  ExpectNameFormsResolve(session, forms);
 }
 
 }  // namespace

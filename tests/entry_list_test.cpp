@@ -109,7 +109,7 @@ TEST_F(EntryListTest, OverLongPathsLeaveFullPathEmpty) {
   std::string fits(room, 'f');
   std::string over(room + 1, 'o');
   platform.windowsDirectory = PathSeparator() + std::string(249, 'w');
-  ExpectNameFormsResolve(session, {
+  const std::vector<NameForm> forms = {
       {fits, settingsDir + fits, fits},
       {over, "", over},
       {"<Win>abcd", platform.windowsDirectory + PathSeparator() + "abcd", "<Win>abcd"},  // 255
@@ -119,7 +119,8 @@ TEST_F(EntryListTest, OverLongPathsLeaveFullPathEmpty) {
       {"./" + std::string(room + 3, 'p'), "", "./" + std::string(room + 3, 'p')},
       // Not resolvable at all.
       {"./" + std::string(room + 10, 'q'), "", "./" + std::string(room + 10, 'q')},
-  });
+  };
+  ExpectNameFormsResolve(session, forms);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // with a drive, or one starting with '/', is joined to the settings directory as it stands,
 // as the Windows program did. (The POSIX rules: entry_list_posix_test.cpp.)
 #include <string>
+#include <vector>
 
 #include "entry_list_fixture.h"
 #include "test_support.h"
@@ -22,7 +23,7 @@ TEST_F(EntryListWin32Test, NameFormsResolve) {
   CurrentDirectory cwd(dir / "work");
   const std::string settingsDir = dir.path() + "\\";
   const std::string drive = dir.path().substr(0, 2);  // "C:"
-  ExpectNameFormsResolve(session, {
+  const std::vector<NameForm> forms = {
       {"<Win>notepad.exe", "C:\\win\\dir\\notepad.exe", "<Win>notepad.exe"},
       {"<Win>sub\\a.ini", "C:\\win\\dir\\sub\\a.ini", "<Win>sub\\a.ini"},
       {"<Win>sub/a.ini", "C:\\win\\dir\\sub/a.ini", "<Win>sub/a.ini"},
@@ -41,7 +42,8 @@ TEST_F(EntryListWin32Test, NameFormsResolve) {
       {".\\name. .", dir / "work\\name", "name"},
       // A trailing separator names a directory: no file name is left to store.
       {".\\app.exe\\", dir / "work\\app.exe\\", ""},
-  });
+  };
+  ExpectNameFormsResolve(session, forms);
 }
 
 }  // namespace
