@@ -10,6 +10,14 @@ talven_wine_prefix
 started="$EPOCHREALTIME"
 status=0
 "$TALVEN_WINE64" "$@" || status=$?
+# ctest lists the tests of a program once, before any runs (--gtest_list_tests); a listing
+# that wine failed to start would lose every test of it, so a failed one is tried again.
+# Listing changes nothing, and a program whose listing really fails fails again.
+if [ "$status" -ne 0 ] && [[ " $* " == *" --gtest_list_tests "* ]]; then
+  echo "wine-run: listing the tests of $(basename "$1") failed with status $status; once more" >&2
+  status=0
+  "$TALVEN_WINE64" "$@" || status=$?
+fi
 # A failure says how long the run took: one that ends within a few hundredths of a second
 # and prints nothing never reached the program (wine itself could not start it).
 if [ "$status" -ne 0 ]; then
