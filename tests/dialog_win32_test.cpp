@@ -536,11 +536,12 @@ class Win32DialogProgramTest : public Win32DialogTest {
   // Starts talven.exe on the settings file with extra variables in its environment.
   PROCESS_INFORMATION Start(const std::wstring& extraEnvironment) {
     std::wstring environment;
-    for (wchar_t* block = ::GetEnvironmentStringsW(), *p = block; *p != 0; p += wcslen(p) + 1) {
+    wchar_t* block = ::GetEnvironmentStringsW();
+    for (const wchar_t* p = block; *p != 0; p += wcslen(p) + 1) {
       std::wstring entry = p;
       if (entry.rfind(L"LC_ALL=", 0) != 0) environment += entry + L'\0';
-      if (p[wcslen(p) + 1] == 0) ::FreeEnvironmentStringsW(block);
     }
+    ::FreeEnvironmentStringsW(block);
     environment += extraEnvironment + L'\0';
     environment += L'\0';
     std::wstring command = L"\"" + AnsiToWide(ProgramDirectory() + "talven.exe") + L"\" -INI \"" +

@@ -8,7 +8,6 @@
 #include "verify/run_check.h"
 
 namespace talven {
-namespace {}  // namespace
 
 bool CTALVENDlg::OnInitDialog() {
   RunSettings& s = session_.settings;

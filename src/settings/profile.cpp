@@ -3,7 +3,6 @@
 #include <climits>
 #include <cstring>
 #include <string_view>
-#include <vector>
 
 namespace talven {
 namespace {
@@ -19,42 +18,46 @@ std::string Lower(std::string text) {
   return text;
 }
 
-struct Line {
-  size_t begin;         // offset of the line's first byte
-  size_t end;           // offset after its line feed (or the end of the text)
-  std::string content;  // without CR LF / LF
-};
+std::string_view TrimView(std::string_view text) {
+  size_t begin = 0, end = text.size();
+  while (begin < end && IsBlank(text[begin])) ++begin;
+  while (end > begin && IsBlank(text[end - 1])) --end;
+  return text.substr(begin, end - begin);
+}
 
-std::vector<Line> SplitLines(const std::string& text) {
-  std::vector<Line> lines;
+// Calls visit(begin, end, content) for each line of text: the offset of its first byte,
+// the offset after its line feed (or the end of the text), and the line without CR LF / LF,
+// as a view of the text (reading a settings file of many entries makes no string per line).
+template <typename Visit>
+void ForEachLine(std::string_view text, Visit visit) {
   // A byte-order mark belongs to no line, so that a deletion keeps it.
   size_t pos = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
   while (pos < text.size()) {
     size_t lf = text.find('\n', pos);
-    size_t next = (lf == std::string::npos) ? text.size() : lf + 1;
-    size_t stop = (lf == std::string::npos) ? text.size() : lf;
+    size_t next = (lf == std::string_view::npos) ? text.size() : lf + 1;
+    size_t stop = (lf == std::string_view::npos) ? text.size() : lf;
     if (stop > pos && text[stop - 1] == '\r') --stop;
-    lines.push_back({pos, next, text.substr(pos, stop - pos)});
+    visit(pos, next, text.substr(pos, stop - pos));
     pos = next;
   }
-  return lines;
 }
 
 // A section header "[name]": sets *name (trimmed) and returns true.
-bool SectionHeader(const std::string& line, std::string* name) {
-  std::string trimmed = TrimBlanks(line);
+bool SectionHeader(std::string_view line, std::string_view* name) {
+  std::string_view trimmed = TrimView(line);
   if (trimmed.empty() || trimmed[0] != '[') return false;
   size_t close = trimmed.find(']');
-  *name = TrimBlanks(trimmed.substr(1, close == std::string::npos ? std::string::npos : close - 1));
+  *name = TrimView(
+      trimmed.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
   return true;
 }
 
 // A "key=value" line: sets the trimmed key and the trimmed, unquoted value.
-bool KeyLine(const std::string& line, std::string* key, std::string* value) {
+bool KeyLine(std::string_view line, std::string_view* key, std::string_view* value) {
   size_t eq = line.find('=');
-  if (eq == std::string::npos) return false;
-  *key = TrimBlanks(line.substr(0, eq));
-  std::string v = TrimBlanks(line.substr(eq + 1));
+  if (eq == std::string_view::npos) return false;
+  *key = TrimView(line.substr(0, eq));
+  std::string_view v = TrimView(line.substr(eq + 1));
   if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) {
     v = v.substr(1, v.size() - 2);
   }
@@ -74,74 +77,30 @@ bool PlainNumber(std::string_view key, int64_t* number) {
   return true;
 }
 
-// The same as TrimBlanks, SectionHeader and KeyLine, over views of the text: reading a
-// settings file of many entries makes no string per line.
-std::string_view TrimView(std::string_view text) {
-  size_t begin = 0, end = text.size();
-  while (begin < end && IsBlank(text[begin])) ++begin;
-  while (end > begin && IsBlank(text[end - 1])) --end;
-  return text.substr(begin, end - begin);
-}
-
-bool SectionHeaderView(std::string_view line, std::string_view* name) {
-  std::string_view trimmed = TrimView(line);
-  if (trimmed.empty() || trimmed[0] != '[') return false;
-  size_t close = trimmed.find(']');
-  *name = TrimView(
-      trimmed.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
-  return true;
-}
-
-bool KeyLineView(std::string_view line, std::string_view* key, std::string_view* value) {
-  size_t eq = line.find('=');
-  if (eq == std::string_view::npos) return false;
-  *key = TrimView(line.substr(0, eq));
-  std::string_view v = TrimView(line.substr(eq + 1));
-  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) {
-    v = v.substr(1, v.size() - 2);
-  }
-  *value = v;
-  return true;
-}
-
 }  // namespace
 
 bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
   return Lower(a) == Lower(b);
 }
 
-std::string TrimBlanks(const std::string& text) {
-  size_t begin = 0, end = text.size();
-  while (begin < end && IsBlank(text[begin])) ++begin;
-  while (end > begin && IsBlank(text[end - 1])) --end;
-  return text.substr(begin, end - begin);
-}
+std::string TrimBlanks(const std::string& text) { return std::string(TrimView(text)); }
 
 ProfileFile::ProfileFile(const std::string& text) {
   Section* current = nullptr;
-  const std::string_view all(text);
-  // The lines as SplitLines finds them.
-  size_t pos = all.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-  while (pos < all.size()) {
-    size_t lf = all.find('\n', pos);
-    size_t next = (lf == std::string_view::npos) ? all.size() : lf + 1;
-    size_t stop = (lf == std::string_view::npos) ? all.size() : lf;
-    if (stop > pos && all[stop - 1] == '\r') --stop;
-    const std::string_view line = all.substr(pos, stop - pos);
-    pos = next;
+  ForEachLine(text, [&](size_t, size_t, std::string_view line) {
     std::string_view name, key, value;
-    if (SectionHeaderView(line, &name)) {
+    if (SectionHeader(line, &name)) {
       // A repeated section name: the first one counts, later ones are skipped.
       auto [it, inserted] = sections_.try_emplace(Lower(std::string(name)));
       current = inserted ? &it->second : nullptr;
-    } else if (current != nullptr && KeyLineView(line, &key, &value)) {
+    } else if (current != nullptr && KeyLine(line, &key, &value)) {
       auto [it, inserted] = current->values.try_emplace(Lower(std::string(key)), value);
       int64_t number = 0;
       if (inserted && !value.empty() && PlainNumber(key, &number)) {
         current->numbered[number] = true;
       }
     }
-  }
+  });
 }
 
 const std::string* ProfileFile::Find(const std::string& section, const std::string& key) const {
@@ -188,15 +147,15 @@ std::string DeleteProfileKey(const std::string& text, const std::string& section
   out.reserve(text.size());
   size_t kept = 0;  // text before this offset is decided
   bool inSection = false;
-  for (const Line& line : SplitLines(text)) {
-    std::string name, k, v;
-    if (SectionHeader(line.content, &name)) {
-      inSection = Lower(name) == Lower(section);
-    } else if (inSection && KeyLine(line.content, &k, &v) && Lower(k) == Lower(key)) {
-      out.append(text, kept, line.begin - kept);
-      kept = line.end;
+  ForEachLine(text, [&](size_t begin, size_t end, std::string_view line) {
+    std::string_view name, k, v;
+    if (SectionHeader(line, &name)) {
+      inSection = Lower(std::string(name)) == Lower(section);
+    } else if (inSection && KeyLine(line, &k, &v) && Lower(std::string(k)) == Lower(key)) {
+      out.append(text, kept, begin - kept);
+      kept = end;
     }
-  }
+  });
   out.append(text, kept, std::string::npos);
   return out;
 }
@@ -206,15 +165,15 @@ std::string DeleteProfileSection(const std::string& text, const std::string& sec
   out.reserve(text.size());
   size_t kept = 0;
   bool deleting = false;
-  for (const Line& line : SplitLines(text)) {
-    std::string name;
-    if (SectionHeader(line.content, &name)) {
-      bool match = Lower(name) == Lower(section);
-      if (match && !deleting) out.append(text, kept, line.begin - kept);
-      if (!match && deleting) kept = line.begin;
+  ForEachLine(text, [&](size_t begin, size_t, std::string_view line) {
+    std::string_view name;
+    if (SectionHeader(line, &name)) {
+      bool match = Lower(std::string(name)) == Lower(section);
+      if (match && !deleting) out.append(text, kept, begin - kept);
+      if (!match && deleting) kept = begin;
       deleting = match;
     }
-  }
+  });
   if (!deleting) out.append(text, kept, std::string::npos);
   return out;
 }

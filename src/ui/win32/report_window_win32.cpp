@@ -28,6 +28,10 @@ LRESULT CALLBACK ReportProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       if (HWND edit = ::GetDlgItem(hwnd, kReportEditId)) ::SetFocus(edit);
       return 0;
     case WM_DESTROY:
+      ::PostQuitMessage(0);
+      return 0;
+    case WM_NCDESTROY:
+      // The last message: the edit control, which uses the font, is gone by now.
       if (state != nullptr) {
         if (state->font) ::DeleteObject(state->font);
         if (state->bigIcon) ::DestroyIcon(state->bigIcon);
@@ -35,8 +39,7 @@ LRESULT CALLBACK ReportProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         delete state;
         ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
       }
-      ::PostQuitMessage(0);
-      return 0;
+      return ::DefWindowProcW(hwnd, message, wParam, lParam);
     default:
       return ::DefWindowProcW(hwnd, message, wParam, lParam);
   }
