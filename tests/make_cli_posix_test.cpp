@@ -7,27 +7,13 @@
 
 #include "app/app.h"
 #include "platform/platform.h"
+#include "make_cli_fixture.h"
 #include "test_support.h"
 
 namespace talven::testing {
 namespace {
 
-class MakeCliPosixTest : public ::testing::Test {
- protected:
-  MakeCliPosixTest() {
-    for (const char* name : {"run", "bin", "data"}) MakeDirectory(dir / name);
-    WriteFile(dir / "bin/tool.exe", std::string(2500, 't'));
-    WriteFile(dir / "data/values.txt", values);
-  }
-
-  ProcessResult Talven(const std::vector<std::string>& arguments, const std::string& cwd,
-                       const std::string& lang = "C") {
-    return RunTalven(arguments, {cwd, dir / "run", lang, "UTC0"});
-  }
-
-  TempDir dir;
-  std::string values = "1,2,3\n4,5,6\n";
-};
+class MakeCliPosixTest : public MakeCliTest {};
 
 TEST_F(MakeCliPosixTest, FailurePrintsThePathThenTheMessageAndEnds253) {
   WriteFile(dir / "talven.ini", "[CheckFiles]\n1=bin/tool.exe\n2=gone.exe\n3=data/values.txt\n");

@@ -70,6 +70,12 @@ const DialogTemplate* FindDialogTemplate(int id, Language language) {
   return nullptr;
 }
 
+const DialogTemplate& DialogTemplateFor(int id, Language language) {
+  const DialogTemplate* layout = FindDialogTemplate(id, language);
+  if (layout == nullptr) layout = FindDialogTemplate(id, Language::kEnglish);
+  return *layout;
+}
+
 const char* AboutMenuText(Language language) {
   return language == Language::kJapanese ? "バージョン情報(&A)..." : "About TALVEN...";
 }

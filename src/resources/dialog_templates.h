@@ -70,6 +70,9 @@ struct DialogTemplate {
 
 // The template of a dialog in a language; nullptr for an id that has none.
 const DialogTemplate* FindDialogTemplate(int id, Language language);
+// The template of one of the dialogs in a language, the English one where the language has
+// none.
+const DialogTemplate& DialogTemplateFor(int id, Language language);
 
 // The text of the context-menu entry that opens the About box ('&' marks the mnemonic).
 const char* AboutMenuText(Language language);

@@ -17,18 +17,9 @@
 #include "ui/qt/message_presenter.h"
 
 namespace talven {
-namespace {
-
-const DialogTemplate& TemplateFor(int id, Language language) {
-  const DialogTemplate* layout = FindDialogTemplate(id, language);
-  if (layout == nullptr) layout = FindDialogTemplate(id, Language::kEnglish);
-  return *layout;
-}
-
-}  // namespace
 
 CAboutDlg::CAboutDlg(Session& session, QWidget* parent) : QDialog(parent) {
-  const DialogTemplate& layout = TemplateFor(kDialogAbout, session.language);
+  const DialogTemplate& layout = DialogTemplateFor(kDialogAbout, session.language);
   std::map<int, QWidget*> controls = BuildDialog(*this, layout, session.language);
   setWindowIcon(ApplicationIcon(session.language));
   if (auto* ok = qobject_cast<QAbstractButton*>(controls[layout.defaultButton])) {
@@ -41,7 +32,7 @@ QtTalvenDialog::QtTalvenDialog(Session& session, MessagePresenter& presenter, QW
     : QDialog(parent),
       session_(session),
       presenter_(presenter),
-      layout_(TemplateFor(kDialogMain, session.language)),
+      layout_(DialogTemplateFor(kDialogMain, session.language)),
       logic_(session, *this) {
   controls_ = BuildDialog(*this, layout_, session.language);
   setWindowIcon(ApplicationIcon(session.language));

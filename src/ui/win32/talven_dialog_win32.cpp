@@ -26,12 +26,6 @@ LANGID LanguageId(Language language) {
                                          : MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
 }
 
-const DialogTemplate& TemplateFor(int id, Language language) {
-  const DialogTemplate* layout = FindDialogTemplate(id, language);
-  if (layout == nullptr) layout = FindDialogTemplate(id, Language::kEnglish);
-  return *layout;
-}
-
 HICON IconOfLanguage(HINSTANCE module, LANGID language, int size) {
   HRSRC group = ::FindResourceExW(module, kTypeGroupIcon, MAKEINTRESOURCEW(kIconApplication),
                                   language);
@@ -109,7 +103,7 @@ HICON LoadApplicationIcon(HINSTANCE module, Language language, int size) {
 }
 
 INT_PTR ShowAboutBox(HINSTANCE module, HWND owner, Language language) {
-  std::vector<uint32_t> bytes = BuildDialogTemplate(TemplateFor(kDialogAbout, language));
+  std::vector<uint32_t> bytes = BuildDialogTemplate(DialogTemplateFor(kDialogAbout, language));
   AboutState state{module, language};
   INT_PTR result = ::DialogBoxIndirectParamW(
       module, reinterpret_cast<const DLGTEMPLATE*>(bytes.data()), owner, AboutProc,
@@ -123,7 +117,7 @@ Win32TalvenDialog::Win32TalvenDialog(Session& session, Win32MessagePresenter& pr
     : session_(session),
       presenter_(presenter),
       module_(module),
-      layout_(TemplateFor(kDialogMain, session.language)),
+      layout_(DialogTemplateFor(kDialogMain, session.language)),
       logic_(session, *this) {}
 
 Win32TalvenDialog::~Win32TalvenDialog() {
