@@ -53,6 +53,7 @@ TEXTS = [
     (3011, "kStrErrSettingsFile", "Error: Settings file not found.", "設定ﾌｧｲﾙが見つかりません。"),
     (3012, "kStrErrTooManyFiles", "Error: Too many files.", "ﾁｪｯｸするﾌｧｲﾙが多すぎます。"),
     (3013, "kStrErrNameTooLong", "Error: File name too long.", "ﾌｧｲﾙ名が長すぎます。"),
+    (3014, "kStrErrNoFiles", "Error: No files to check.", "ﾁｪｯｸするﾌｧｲﾙがありません。"),
     (3110, "kStrTotalPass", "Pass", "OK"),
     (3111, "kStrTotalFail", "Fail", "NG"),
     (3112, "kStrColumnPass", "  Pass     ", "   OK      "),

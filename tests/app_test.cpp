@@ -222,8 +222,9 @@ TEST_F(AppTest, WindowlessRunsStopWhenTheSettingsFileCannotBeRead) {
 }
 
 // A read of the settings file that fails while the settings are loaded would leave a
-// default in place of the file's value: another table, report or name width. The run
-// stops with 11 instead, whichever read it was, and writes nothing.
+// default in place of the file's value: another table, report or name width. A failed
+// call is tried once more; a read that fails again stops the run with 11, whichever call
+// it was, and writes nothing.
 TEST_F(AppTest, ASettingsReadThatFailsWhileLoadingStopsTheRun) {
   WriteFile(dir / "a", "abc");
   const std::string settings = dir / "talven.ini";
@@ -232,25 +233,35 @@ TEST_F(AppTest, ASettingsReadThatFailsWhileLoadingStopsTheRun) {
             "FilenameLength=30\n[Mode]\nLocalFileTime=0\n[CheckFiles]\nMaxNumber=1\n1=a\n");
   ASSERT_EQ(Run({"-MAKE", "-INI", settings}), kExitNoCheck);
   const std::string table = ReadFile(dir / "t.tbl");
-  // The loading reads of each run, one at a time: LoadSettings reads five values, and the
-  // check then the three that name the program in the report.
+  // The calls that read the settings file: the stamps before and after, the open, the read.
+  const std::vector<std::pair<Op, int>> calls = {
+      {Op::kStamp, 1}, {Op::kOpenRead, 1}, {Op::kRead, 1}, {Op::kStamp, 2}};
+  for (const char* mode : {"-MAKE", "-VERIFY"}) {
+    for (auto [op, k] : calls) {
+      SCOPED_TRACE(std::string(mode) + " " + OpName(op) + " #" + std::to_string(k) + " once");
+      FaultPlatform faults(platform);
+      faults.Arm(FaultPlan(op).Call(k).On(settings));
+      platform.stdoutText.clear();
+      EXPECT_EQ(RunApp(faults, {mode, "-INI", settings}),
+                mode[1] == 'M' ? kExitNoCheck : kExitPassed);
+      EXPECT_EQ(faults.Strikes(), 1);
+    }
+  }
+  RemoveFile(dir / "r.rpt");
   struct Case {
     const char* mode;
     Op op;
-    int k;
   } cases[] = {
-      {"-MAKE", Op::kStamp, 1},   {"-MAKE", Op::kStamp, 2},   {"-MAKE", Op::kStamp, 3},
-      {"-MAKE", Op::kStamp, 4},   {"-MAKE", Op::kStamp, 5},   {"-MAKE", Op::kReadWholeFile, 1},
-      {"-VERIFY", Op::kStamp, 1}, {"-VERIFY", Op::kStamp, 3}, {"-VERIFY", Op::kStamp, 5},
-      {"-VERIFY", Op::kStamp, 6}, {"-VERIFY", Op::kStamp, 8}, {"-VERIFY", Op::kReadWholeFile, 1},
+      {"-MAKE", Op::kStamp},   {"-MAKE", Op::kOpenRead},   {"-MAKE", Op::kRead},
+      {"-VERIFY", Op::kStamp}, {"-VERIFY", Op::kOpenRead}, {"-VERIFY", Op::kRead},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.mode) + " " + OpName(c.op) + " #" + std::to_string(c.k));
+    SCOPED_TRACE(std::string(c.mode) + " every " + OpName(c.op));
     FaultPlatform faults(platform);
-    faults.Arm(FaultPlan(c.op).Call(c.k).On(settings));
+    faults.Arm(FaultPlan(c.op).FromCall(1).On(settings));
     platform.stdoutText.clear();
     EXPECT_EQ(RunApp(faults, {c.mode, "-INI", settings}), kExitRunError);
-    EXPECT_EQ(faults.Strikes(), 1);
+    EXPECT_GE(faults.Strikes(), 2);
     EXPECT_EQ(platform.stdoutText, "Error :" + settings + "\nError: Settings file not found.\n");
     EXPECT_EQ(ReadFile(dir / "t.tbl"), table);
     EXPECT_EQ(NamesIn(dir.path()),
@@ -258,7 +269,7 @@ TEST_F(AppTest, ASettingsReadThatFailsWhileLoadingStopsTheRun) {
   }
   // The dialog's check, on settings loaded so, stops before it opens anything as well.
   FaultPlatform faults(platform);
-  faults.Arm(FaultPlan(Op::kStamp).Call(3).On(settings));
+  faults.Arm(FaultPlan(Op::kRead).FromCall(1).On(settings));
   Session dialog(faults);
   LoadSettings(dialog, settings.c_str());
   RecordingWindow window;
@@ -311,7 +322,8 @@ TEST_F(AppTest, SecondInstanceIsRefusedWithMessage102) {
   bool held = false;
   std::unique_ptr<NamedGuard> first = platform.TakeGuard(kInstanceGuard, &held);
   ASSERT_NE(first, nullptr);
-  WriteFile(dir / "talven.ini", "[CheckFiles]\n");
+  WriteFile(dir / "a", "a");
+  WriteFile(dir / "talven.ini", "[CheckFiles]\n1=a\n");
   // A window-less run that was refused tells its caller so.
   EXPECT_EQ(Run({"-MAKE", "-INI", dir / "talven.ini"}), kExitRunError);
   EXPECT_EQ(platform.stdoutText, "This Application is already invoked.\n");

@@ -134,11 +134,11 @@ class TableTest : public SessionTest {
   }
 };
 
-TEST_F(TableTest, EmptyListGivesTheHeaderAlone) {
+TEST_F(TableTest, EmptyListGivesNoTable) {
   LoadSettingsText("[CheckFiles]\n");
-  ASSERT_EQ(MakeCheckTable(session, nullptr), kOk);
-  EXPECT_EQ(Table(), (Bytes{0x00, 0x00, 0x00, 0x04}));
-  EXPECT_EQ(ReadBack(), std::vector<ErrorCode>{kOk});
+  ASSERT_EQ(MakeCheckTable(session, nullptr), kErrNoFiles);
+  EXPECT_FALSE(FileExists(dir / "talven.tbl"));
+  EXPECT_EQ(TemporaryFilesIn(dir.path()), std::vector<std::string>{});
 }
 
 TEST_F(TableTest, OneFileOf1025BytesWithNameWidth40) {
@@ -191,21 +191,22 @@ TEST_F(TableTest, LeftoverBytesOfARewrittenNameReachTheTable) {
   ASSERT_TRUE(MakeDirectory(dir / "deep"));
   WriteFile(dir / "deep/f.bin", "xy");
   SetTime(dir / "deep/f.bin");
-  // A name taken against the current directory: rewritten to "f.bin".
+  // A name taken against the current directory: rewritten to its path below the settings
+  // directory.
   const std::string entry = "./deep/../deep/f.bin";
   CurrentDirectory cwd(dir.path());
   LoadSettingsText("[Mode]\nLocalFileTime=0\n[File]\nFilenameLength=100\n[CheckFiles]\n1=" + entry +
                    "\n");
   ASSERT_EQ(MakeCheckTable(session, nullptr), kOk);
   std::string field = entry;
-  std::memcpy(field.data(), "f.bin", 6);
+  std::memcpy(field.data(), "deep/f.bin", 11);
   Bytes expected = {0x01, 0x00, 0x00, 0x04};
   Bytes r = RecordBytes(2, 1, Field(field, 100), {'x' + 'y'});
   expected.insert(expected.end(), r.begin(), r.end());
   EXPECT_EQ(Table(), expected);
   std::vector<std::string> names;
   EXPECT_EQ(ReadBack(&names), (std::vector<ErrorCode>{kOk, kOk}));
-  EXPECT_EQ(names, std::vector<std::string>{"f.bin"});
+  EXPECT_EQ(names, std::vector<std::string>{"deep/f.bin"});
 }
 
 TEST_F(TableTest, TablesCutShortAreUnreadableNeverZeros) {
@@ -371,7 +372,7 @@ TEST_F(TableTest, ReadFailuresGiveCode8AndReleaseTheArea) {
                {4 + 54, kOk, kErrGetCheckTableInfo}, {4 + 55, kOk, kErrGetCheckTableInfo}};
   for (const Case& c : cases) {
     FaultPlatform failing(platform);
-    failing.Arm(FaultPlan(Op::kRead).AtByte(static_cast<int64_t>(c.okBytes)));
+    failing.Arm(FaultPlan(Op::kRead).AtByte(static_cast<int64_t>(c.okBytes)).On(dir / "talven.tbl"));
     Session run(failing);
     std::string path = dir / "talven.ini";
     LoadSettings(run, path.c_str());

@@ -16,6 +16,8 @@ struct NameForm {
   std::string name;
   std::string fullPath;  // empty: refused, and the file is never opened
   std::string storedName;
+  // False: the file has no name that a check would resolve back to it.
+  bool storable = true;
 };
 
 // Resolves each name in a fresh record and compares both texts; a name whose full path is
@@ -26,8 +28,15 @@ inline void ExpectNameFormsResolve(Session& session, const std::vector<NameForm>
     ASSERT_LE(form.name.size(), 255u);
     CheckRecord record;
     std::memcpy(record.storedName, form.name.c_str(), form.name.size());
-    ResolveEntryPath(session, record.storedName, record.fullPath);
+    EXPECT_EQ(ResolveEntryPath(session, record.storedName, record.fullPath), form.storable);
     EXPECT_EQ(std::string(record.fullPath), form.fullPath) << form.name.size();
+    // What the table keeps names the same file again, wherever the check is started.
+    if (form.storable && !form.fullPath.empty()) {
+      CurrentDirectory elsewhere(session.settings.SettingsDirectory + "..");
+      CheckRecord checked;
+      ResolveStoredName(session, record.storedName, checked.fullPath);
+      EXPECT_EQ(std::string(checked.fullPath), form.fullPath);
+    }
     EXPECT_EQ(std::string(record.storedName), form.storedName);
     if (form.fullPath.empty()) {
       EXPECT_EQ(OpenCheckFile(session, record), kErrOpenExe);

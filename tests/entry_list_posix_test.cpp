@@ -1,6 +1,8 @@
 // How each form of entry name resolves into a path, under the POSIX rules: '\' separates as
-// '/' does, a name that starts with '.', '/' or '\' is taken against the current directory,
-// and "C:" is no drive. (The Windows rules: entry_list_win32_test.cpp.)
+// '/' does, a name that starts with '.', '/' or '\' is taken against the current directory
+// and stored as the shortest name that a check resolves to the same file (its file name, its
+// path below the settings directory, or its path from the root), and "C:" is no drive. (The
+// Windows rules: entry_list_win32_test.cpp.)
 #include <string>
 #include <vector>
 
@@ -29,13 +31,18 @@ TEST_F(EntryListPosixTest, NameFormsResolve) {
       {"<Win.sys>k.dll", settingsDir + "<Win.sys>k.dll", "<Win.sys>k.dll"},
       {"bin\\app.exe", settingsDir + "bin/app.exe", "bin\\app.exe"},
       {"C:\\Tools\\app.exe", settingsDir + "C:/Tools/app.exe", "C:\\Tools\\app.exe"},
-      {".\\app.exe", dir / "work/app.exe", "app.exe"},
-      {"./sub/../app.exe", dir / "work/app.exe", "app.exe"},
+      {".\\app.exe", dir / "work/app.exe", "work/app.exe"},
+      {"./sub/../app.exe", dir / "work/app.exe", "work/app.exe"},
       {"..\\up.txt", dir / "up.txt", "up.txt"},
-      {"\\Tools\\app.exe", "/Tools/app.exe", "app.exe"},
-      {"/usr/bin/env", "/usr/bin/env", "env"},
-      // A trailing separator names a directory: no file name is left to store.
-      {"./app.exe/", dir / "work/app.exe/", ""},
+      {"./.hidden/x", dir / "work/.hidden/x", "work/.hidden/x"},
+      // A name of its own that starts with '.' would be taken against the current
+      // directory of the check: the path from the root is stored.
+      {"../.profile", dir / ".profile", dir / ".profile"},
+      {"\\Tools\\app.exe", "/Tools/app.exe", "/Tools/app.exe"},
+      {"/usr/bin/env", "/usr/bin/env", "/usr/bin/env"},
+      {"/usr/../etc/./hosts", "/etc/hosts", "/etc/hosts"},
+      // A trailing separator names a directory, kept as such.
+      {"./app.exe/", dir / "work/app.exe/", "work/app.exe/"},
   };
   ExpectNameFormsResolve(session, forms);
 }

@@ -88,14 +88,14 @@ TEST_F(EntryListTest, LongValueIsCutTo255Bytes) {
 // How each form of name resolves: entry_list_posix_test.cpp, entry_list_win32_test.cpp.
 
 TEST_F(EntryListTest, InPlaceRewriteKeepsTheLeftoverBytes) {
-  LoadSettingsText("[CheckFiles]\n1=./dir/name.txt\n");
+  LoadSettingsText("[CheckFiles]\n1=./sub/../name.txt\n");
   CurrentDirectory cwd(dir.path());
   CheckRecord record;
   bool end = false;
   ASSERT_EQ(ReadEntry(session, 1, record, &end), 0);
-  EXPECT_EQ(std::string(record.fullPath), (dir / "dir") + PathSeparator() + "name.txt");
-  // "name.txt" and its NUL overwrite the start of "./dir/name.txt"; the rest stays.
-  const char expected[] = "name.txt\0e.txt";
+  EXPECT_EQ(std::string(record.fullPath), (dir / "name.txt"));
+  // "name.txt" and its NUL overwrite the start of "./sub/../name.txt"; the rest stays.
+  const char expected[] = "name.txt\0name.txt";
   EXPECT_EQ(std::string(record.storedName, sizeof expected - 1),
             std::string(expected, sizeof expected - 1));
   EXPECT_EQ(record.storedName[sizeof expected - 1], '\0');

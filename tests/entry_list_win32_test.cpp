@@ -1,7 +1,8 @@
 // How each form of entry name resolves into a path, under the Windows rules: '\' and '/'
 // both separate and a joined name keeps its own; a name that starts with '.' or '\' is taken
 // against the current directory as the system's full-path resolution takes it (a leading
-// '\' on the current drive, trailing dots and blanks of the last component dropped); a name
+// '\' on the current drive, trailing dots and blanks of the last component dropped) and
+// stored as the shortest name that a check resolves to the same file; a name
 // with a drive, or one starting with '/', is joined to the settings directory as it stands,
 // as the Windows program did. (The POSIX rules: entry_list_posix_test.cpp.)
 #include <string>
@@ -35,13 +36,16 @@ TEST_F(EntryListWin32Test, NameFormsResolve) {
       {"bin/app.exe", settingsDir + "bin/app.exe", "bin/app.exe"},
       {"C:\\Tools\\app.exe", settingsDir + "C:\\Tools\\app.exe", "C:\\Tools\\app.exe"},
       {"/usr/bin/env", settingsDir + "/usr/bin/env", "/usr/bin/env"},
-      {".\\app.exe", dir / "work\\app.exe", "app.exe"},
-      {"./sub/../app.exe", dir / "work\\app.exe", "app.exe"},
+      {".\\app.exe", dir / "work\\app.exe", "work\\app.exe"},
+      {"./sub/../app.exe", dir / "work\\app.exe", "work\\app.exe"},
       {"..\\up.txt", dir / "up.txt", "up.txt"},
-      {"\\Tools\\app.exe", drive + "\\Tools\\app.exe", "app.exe"},
-      {".\\name. .", dir / "work\\name", "name"},
-      // A trailing separator names a directory: no file name is left to store.
-      {".\\app.exe\\", dir / "work\\app.exe\\", ""},
+      {"\\Tools\\app.exe", drive + "\\Tools\\app.exe", "\\Tools\\app.exe"},
+      {".\\name. .", dir / "work\\name", "work\\name"},
+      // A trailing separator names a directory, kept as such.
+      {".\\app.exe\\", dir / "work\\app.exe\\", "work\\app.exe\\"},
+      // A share is on no drive of the settings directory: no name a check takes back to it.
+      {"\\\\server\\share\\x.exe", "\\\\server\\share\\x.exe",
+       "\\\\server\\share\\x.exe", false},
   };
   ExpectNameFormsResolve(session, forms);
 }

@@ -131,7 +131,7 @@ class FaultSweepTest : public ::testing::Test {
   ErrorCode ShownCode(const std::string& text) {
     Session texts(platform);
     for (const std::string& line : Lines(text)) {
-      for (ErrorCode code = 1; code <= kErrNameTooLong; ++code) {
+      for (ErrorCode code = 1; code <= kErrNoFiles; ++code) {
         if (line == ToDisplay(texts, LoadMessage(texts, 3000 + code))) return code;
       }
     }
@@ -147,6 +147,7 @@ class FaultSweepTest : public ::testing::Test {
     int before = OpenDescriptorCount();
     {
       Session session(over);
+      session.fingerprintWorkers = workers_;
       CTALVENApp app(session, nullptr);
       std::vector<std::string> args = {make ? "-MAKE" : "-VERIFY", "-INI", SettingsPath()};
       EXPECT_FALSE(app.InitInstance(args));
@@ -371,6 +372,7 @@ class FaultSweepTest : public ::testing::Test {
   TestPlatform platform;
   FaultPlatform faults;
   CurrentDirectory cwd;
+  int workers_ = 1;
 
   std::string staleTable_;
   uint8_t changedByte_ = 0;
@@ -380,7 +382,16 @@ class FaultSweepTest : public ::testing::Test {
   std::map<Kind, std::array<int64_t, kOpCount>> calls_;
 };
 
-TEST_F(FaultSweepTest, NoInjectedFaultGivesAFalseVerdict) {
+// The sweep runs with the run's own thread measuring each file, and again with two workers
+// measuring ahead of it.
+class FaultSweepWorkersTest : public FaultSweepTest, public ::testing::WithParamInterface<int> {
+ protected:
+  FaultSweepWorkersTest() { workers_ = GetParam(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Workers, FaultSweepWorkersTest, ::testing::Values(1, 2));
+
+TEST_P(FaultSweepWorkersTest, NoInjectedFaultGivesAFalseVerdict) {
   MakeBaseline();
   if (HasFatalFailure()) return;
 
@@ -466,6 +477,69 @@ TEST_F(FaultSweepTest, NoInjectedFaultGivesAFalseVerdict) {
   std::string report;
   for (size_t i = 0; i < wrong.size() && i < 40; ++i) report += wrong[i] + "\n";
   EXPECT_TRUE(wrong.empty()) << wrong.size() << " faulty runs ended WRONG:\n" << report;
+}
+
+// A settings file rewritten while a making run reads it (an editor saving, a deployment
+// rewriting it in place): before each call that reaches it, one at a time, the file is
+// replaced by a second version with a shorter list and another copy. The run must make the
+// table and copy of the one version or of the other, whole, or stop cleanly; never a table
+// of a list torn between the two.
+TEST_P(FaultSweepWorkersTest, ASettingsFileRewrittenWhileReadIsOneVersionOrAnError) {
+  MakeBaseline();
+  if (HasFatalFailure()) return;
+  const std::string first = ReadFile(SettingsPath());
+  const size_t lastEntry = first.rfind(std::to_string(std::size(kFiles)) + "=");
+  ASSERT_NE(lastEntry, std::string::npos);
+  const std::string second = "; second version\n" + first.substr(0, lastEntry);
+  // The table and copy of the second version, made cleanly.
+  Prepare(Kind::kMake);
+  WriteFile(SettingsPath(), second);
+  Outcome other = RunApp(platform, true);
+  ASSERT_EQ(other.exitCode, kExitNoCheck) << other.stdoutText;
+  ASSERT_NE(other.table, baseline_.table);
+  ASSERT_NE(other.copy, baseline_.copy);
+
+  FaultPlatform rewriting(platform);
+  int64_t calls = 0, rewriteAt = 0;
+  auto count = [&] {
+    if (++calls == rewriteAt) WriteFile(SettingsPath(), second);
+  };
+  for (Op op : {Op::kStamp, Op::kOpenRead, Op::kRead}) rewriting.Hook(op, SettingsPath(), count);
+  // How many calls reach the settings file in a clean run.
+  Prepare(Kind::kMake);
+  WriteFile(SettingsPath(), first);
+  RunApp(rewriting, true);
+  const int64_t cleanCalls = calls;
+  ASSERT_GT(cleanCalls, 2);
+
+  std::vector<std::string> wrong;
+  int firstVersion = 0, secondVersion = 0, errors = 0;
+  for (rewriteAt = 1; rewriteAt <= cleanCalls; ++rewriteAt) {
+    Prepare(Kind::kMake);
+    WriteFile(SettingsPath(), first);
+    calls = 0;
+    Outcome o = RunApp(rewriting, true);
+    std::string what;
+    if (o.code == kOk && o.table == baseline_.table && o.copy == baseline_.copy) {
+      ++firstVersion;
+    } else if (o.code == kOk && o.table == other.table && o.copy == other.copy) {
+      ++secondVersion;
+    } else if (o.code == kErrSettingsFile && o.exitCode == kExitRunError &&
+               o.table == staleTable_ && o.copy == kStaleCopy) {
+      ++errors;
+    } else {
+      wrong.push_back("rewritten before call " + std::to_string(rewriteAt) + ": code " +
+                      std::to_string(o.code) + ", exit " + std::to_string(o.exitCode) +
+                      (o.table == staleTable_ ? ", old table" : ", a new table") +
+                      (o.copy == kStaleCopy ? ", old copy" : ", a new copy"));
+    }
+    if (o.descriptorsLeft != 0) wrong.push_back("a descriptor left open");
+  }
+  WriteFile(SettingsPath(), first);
+  std::printf("settings rewritten before each of %lld calls: %d first version, %d second, "
+              "%d stopped\n",
+              static_cast<long long>(cleanCalls), firstVersion, secondVersion, errors);
+  EXPECT_TRUE(wrong.empty()) << ::testing::PrintToString(wrong);
 }
 
 }  // namespace

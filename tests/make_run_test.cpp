@@ -1,6 +1,7 @@
 // The making run: the stripped settings copy and the table of the listed files.
 #include "checktable/make_run.h"
 
+#include <optional>
 #include <vector>
 
 #include "checktable/check_table.h"
@@ -137,7 +138,6 @@ TEST_F(MakeRunTest, ListNumberingDecidesTheRecords) {
       {"MaxNumber=2\n1=a\n2=b\n3=d\n", {"a", "b"}},
       {"MaxNumber=-3\n1=a\n3=d\n", {"a"}},
       {"MaxNumber=2147483647\n2=b\n1000000=d\n2000000000=e\n", {"b", "d", "e"}},
-      {"MaxNumber=9\n", {}},
   };
   for (const Case& c : cases) {
     LoadSettingsText("[CheckFiles]\n" + c.list);
@@ -240,19 +240,109 @@ TEST_F(MakeRunTest, RunMakeTableShowsItsErrorInTheWindow) {
   EXPECT_EQ(ReadFile(dir / "copy.ini"), "[File]\n");
 }
 
-TEST_F(MakeRunTest, TheListIsReadAnewAtEachEntry) {
+TEST_F(MakeRunTest, ARunReadsOneVersionOfTheSettingsFile) {
   WriteFile(dir / "a", "a");
   WriteFile(dir / "b", "b");
-  // The entry is added while the run is on its first file.
+  const std::string path = dir / "talven.ini";
+  const std::string first = "[File]\nCheckTblIni=copy.ini\n[CheckFiles]\n1=a\n";
+  // The list grows while the run is on its first file, as an editor saving would have it:
+  // the run keeps the version it started with, for its table and its copy alike.
   FaultPlatform editing(platform);
-  editing.Hook(Op::kOpenRead, dir / "a",
-               [&] { WriteFile(dir / "talven.ini", "[CheckFiles]\n1=a\n2=b\n"); });
+  editing.Hook(Op::kOpenRead, dir / "a", [&] {
+    WriteFile(path, "[File]\nCheckTblIni=copy.ini\nResult=x\n[CheckFiles]\n1=a\n2=b\n");
+  });
   Session run(editing);
-  WriteFile(dir / "talven.ini", "[CheckFiles]\n1=a\n");
-  std::string path = dir / "talven.ini";
+  WriteFile(path, first);
   LoadSettings(run, path.c_str());
-  ASSERT_EQ(MakeCheckTable(run, nullptr), kOk);
+  CurrentDirectory cwd(dir.path());
+  RecordingWindow window;
+  ASSERT_EQ(RunMakeTable(run, &window), kOk);
+  EXPECT_EQ(StoredNames(run), (std::vector<std::string>{"a"}));
+  EXPECT_EQ(ReadFile(dir / "copy.ini"), "[File]\n");
+  // The next run reads the file anew.
+  ASSERT_EQ(RunMakeTable(run, &window), kOk);
   EXPECT_EQ(StoredNames(run), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(ReadFile(dir / "copy.ini"), "[File]\nResult=x\n");
+}
+
+TEST_F(MakeRunTest, ASettingsFileReadShortOrChangingIsReadAgainOrStopsTheRun) {
+  WriteFile(dir / "a", "a");
+  WriteFile(dir / "b", "b");
+  const std::string path = dir / "talven.ini";
+  const std::string list = "[File]\nCheckTblIni=copy.ini\n[CheckFiles]\n1=a\n2=b\n";
+  LoadSettingsText("[CheckFiles]\n1=b\n");
+  CurrentDirectory cwd(dir.path());
+  ASSERT_EQ(MakeCheckTable(session, nullptr), kOk);
+  const std::string old = ReadFile(dir / "talven.tbl");
+  struct Case {
+    const char* what;
+    std::optional<FaultPlan> fault;  // on the reads of the settings file
+    int rewrites;                    // how many of its reads find it rewritten first
+    ErrorCode code;
+  };
+  const Case cases[] = {
+      {"cut short once", FaultPlan(Op::kRead, Fault::kShort).On(path), 0, kOk},
+      {"ends early once", FaultPlan(Op::kRead, Fault::kNothing).On(path), 0, kOk},
+      {"fails once", FaultPlan(Op::kRead).On(path), 0, kOk},
+      {"rewritten during the first read", std::nullopt, 1, kOk},
+      {"cut short twice", FaultPlan(Op::kRead, Fault::kShort).FromCall(1).On(path), 0,
+       kErrSettingsFile},
+      {"ends early twice", FaultPlan(Op::kRead, Fault::kNothing).FromCall(1).On(path), 0,
+       kErrSettingsFile},
+      {"rewritten during both reads", std::nullopt, 2, kErrSettingsFile},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RemoveFile(dir / "copy.ini");
+    WriteFile(dir / "talven.tbl", old);
+    // The list is edited after the settings were loaded, so the run reads it anew.
+    Session run(platform);
+    LoadSettings(run, path.c_str());
+    WriteFile(path, list);
+    FaultPlatform faults(platform);
+    int rewrites = 0;
+    // Each rewrite changes the file's length, so that it shows whatever the clock's grain.
+    faults.Hook(Op::kRead, path, [&] {
+      if (rewrites < c.rewrites) WriteFile(path, std::string(++rewrites, ';') + "\n" + list);
+    });
+    if (c.fault) faults.Arm(*c.fault);
+    Session faulty(faults);
+    faulty.settings = run.settings;
+    RecordingWindow window;
+    EXPECT_EQ(RunMakeTable(faulty, &window), c.code);
+    if (c.code == kOk) {
+      EXPECT_EQ(StoredNames(faulty), (std::vector<std::string>{"a", "b"}));
+      EXPECT_EQ(ReadFile(dir / "copy.ini"),
+                (rewrites > 0 ? std::string(rewrites, ';') + "\n" : "") + "[File]\n");
+    } else {
+      EXPECT_EQ(window.texts[kIdStatusLine], path);
+      EXPECT_EQ(ReadFile(dir / "talven.tbl"), old);
+      EXPECT_FALSE(FileExists(dir / "copy.ini"));
+    }
+    EXPECT_EQ(TemporaryFilesIn(dir.path()), std::vector<std::string>{});
+  }
+}
+
+TEST_F(MakeRunTest, AListWithoutEntriesMakesNoTable) {
+  WriteFile(dir / "a", "a");
+  LoadSettingsText("[CheckFiles]\n1=a\n");
+  ASSERT_EQ(MakeCheckTable(session, nullptr), kOk);
+  const std::string good = ReadFile(dir / "talven.tbl");
+  // A section misspelt, forgotten, or a list that starts after a gap.
+  for (const char* text : {"[File]\nCheckTbl=talven.tbl\n", "[CheckFile]\n1=a\n",
+                           "[CheckFiles]\n2=a\n", "[CheckFiles]\nMaxNumber=3\n4=a\n",
+                           "[CheckFiles]\nMaxNumber=9\n"}) {
+    SCOPED_TRACE(text);
+    platform.stdoutText.clear();
+    LoadSettingsText(text);
+    EXPECT_EQ(MakeCheckTable(session, nullptr), kErrNoFiles);
+    EXPECT_EQ(platform.stdoutText, "Error :" + (dir / "talven.ini") + "\n");
+    EXPECT_EQ(ReadFile(dir / "talven.tbl"), good);
+    EXPECT_EQ(TemporaryFilesIn(dir.path()), std::vector<std::string>{});
+  }
+  RecordingWindow window;
+  EXPECT_EQ(RunMakeTable(session, &window), kErrNoFiles);
+  EXPECT_EQ(window.boxes, std::vector<std::string>{"Error: No files to check."});
 }
 
 TEST_F(MakeRunTest, ASettingsFileThatCannotBeReadStopsTheRun) {
@@ -261,15 +351,14 @@ TEST_F(MakeRunTest, ASettingsFileThatCannotBeReadStopsTheRun) {
   LoadSettingsText("[CheckFiles]\n1=a\n2=b\n");
   ASSERT_EQ(MakeCheckTable(session, nullptr), kOk);
   const std::string good = ReadFile(dir / "talven.tbl");
-  // Mid-run: a list that cannot be read is no shorter list.
-  // The settings file cannot be read any more once the first file is opened, as a failing
-  // disk or a file replaced by a directory would have it.
+  // A settings file edited since the settings were loaded, that cannot be read when the run
+  // reads it anew (a failing disk), is no shorter list.
   std::string path = dir / "talven.ini";
   FaultPlatform failing(platform);
-  failing.Hook(Op::kOpenRead, dir / "a",
-               [&] { failing.Arm(FaultPlan(Op::kStamp).FromCall(1).On(path)); });
   Session run(failing);
   LoadSettings(run, path.c_str());
+  WriteFile(path, "[CheckFiles]\n1=a\n2=b\n3=a\n");
+  failing.Arm(FaultPlan(Op::kRead).FromCall(1).On(path));
   EXPECT_EQ(MakeCheckTable(run, nullptr), kErrSettingsFile);
   EXPECT_EQ(platform.stdoutText, "Error :" + path + "\n");
   EXPECT_EQ(ReadFile(dir / "talven.tbl"), good);

@@ -63,6 +63,7 @@ const Text kTexts[] = {
     {3011, "Error: Settings file not found.", "設定ﾌｧｲﾙが見つかりません。"},
     {3012, "Error: Too many files.", "ﾁｪｯｸするﾌｧｲﾙが多すぎます。"},
     {3013, "Error: File name too long.", "ﾌｧｲﾙ名が長すぎます。"},
+    {3014, "Error: No files to check.", "ﾁｪｯｸするﾌｧｲﾙがありません。"},
     {3110, "Pass", "OK"},
     {3111, "Fail", "NG"},
     {3112, "  Pass     ", "   OK      "},
@@ -99,7 +100,7 @@ class MessagesTest : public SessionTest {};
 TEST_F(MessagesTest, ShowErrorWithoutWindowPrintsThenShowsTheAppBox) {
   for (bool japanese : {false, true}) {
     if (japanese) UseJapanese();
-    for (ErrorCode code = 1; code <= kErrNameTooLong; ++code) {
+    for (ErrorCode code = 1; code <= kErrNoFiles; ++code) {
       if (code == kErrViewerStart) continue;
       platform.stdoutText.clear();
       platform.appBoxes.clear();

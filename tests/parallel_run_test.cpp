@@ -68,6 +68,11 @@ class ParallelRunTest : public ::testing::Test {
     // Which threads open files.
     probe.Hook(Op::kOpenRead, "", [this] {
       if (std::this_thread::get_id() != runThread) ++opensElsewhere;
+      // The settings file is rewritten with a list of one file after that many opens.
+      if (++opens == rewriteAfterOpens) {
+        std::lock_guard<std::mutex> lock(rewriting);
+        WriteFile(dir / "talven.ini", "[File]\nFilenameLength=22\n[CheckFiles]\n1=" + Name(1) + "\n");
+      }
     });
   }
 
@@ -98,9 +103,10 @@ class ParallelRunTest : public ::testing::Test {
   }
 
   // A run with a fresh session over the settings file; every descriptor it opened is closed
-  // when it returns.
+  // when it returns. With rewriteAt >= 0 the settings file is rewritten after that many
+  // opens of the run (and put back afterwards).
   Outcome Run(int workers, const std::function<ErrorCode(Session&, Outcome&)>& run,
-              int settingsQueries = -1) {
+              int rewriteAt = -1) {
     platform.stdoutText.clear();
     platform.appBoxes.clear();
     Session session(probe, platform.RecordBoxes());
@@ -109,15 +115,16 @@ class ParallelRunTest : public ::testing::Test {
     std::string settings = dir / "talven.ini";
     LoadSettings(session, settings.c_str());
     LoadDialogSettings(session);
-    // The settings file becomes unreadable after that many status queries of it.
     probe.Reset();
-    if (settingsQueries >= 0) {
-      probe.Arm(FaultPlan(Op::kStamp).FromCall(settingsQueries + 1).On(settings));
-    }
+    const std::string text = ReadFile(settings);
+    opens = 0;
+    rewriteAfterOpens = rewriteAt;
     Outcome out;
     int before = OpenDescriptors();
     out.code = run(session, out);
     EXPECT_EQ(OpenDescriptors(), before) << "a descriptor was left open, workers " << workers;
+    rewriteAfterOpens = -1;
+    WriteFile(settings, text);
     probe.Reset();
     out.stdoutText = platform.stdoutText;
     out.appBoxes = platform.appBoxes;
@@ -126,7 +133,7 @@ class ParallelRunTest : public ::testing::Test {
   }
 
   // The making run with and without a window; the table and what was shown.
-  std::pair<Outcome, Outcome> Make(int workers, int settingsQueries = -1) {
+  std::pair<Outcome, Outcome> Make(int workers, int rewriteAt = -1) {
     auto make = [this](Window* window) {
       return [this, window](Session& session, Outcome& out) {
         fs::remove(dir / "check.tbl");
@@ -136,10 +143,10 @@ class ParallelRunTest : public ::testing::Test {
       };
     };
     RecordingWindow window;
-    Outcome windowed = Run(workers, make(&window), settingsQueries);
+    Outcome windowed = Run(workers, make(&window), rewriteAt);
     windowed.statusHistory = window.history;
     windowed.windowBoxes = window.boxes;
-    Outcome windowless = Run(workers, make(nullptr), settingsQueries);
+    Outcome windowless = Run(workers, make(nullptr), rewriteAt);
     return {windowed, windowless};
   }
 
@@ -177,6 +184,9 @@ class ParallelRunTest : public ::testing::Test {
   FaultPlatform probe;
   const std::thread::id runThread = std::this_thread::get_id();
   std::atomic<int> opensElsewhere{0};
+  std::atomic<int> opens{0};
+  std::atomic<int> rewriteAfterOpens{-1};
+  std::mutex rewriting;
   int files = kFiles;  // the length of the list
 };
 
@@ -188,7 +198,7 @@ TEST_F(ParallelRunTest, MakingRunsMatchTheSequentialRun) {
     const char* what;
     std::function<void(ParallelRunTest&, std::vector<std::string>&)> spoil;
     ErrorCode code;            // the sequential run's code
-    int settingsQueries = -1;  // status queries of the settings file that still succeed
+    int rewriteAt = -1;        // opens after which the settings file is rewritten
     std::string extra;         // further [File] keys and sections
   } cases[] = {
       {"every file there", [](ParallelRunTest&, std::vector<std::string>&) {}, kOk, -1, ""},
@@ -227,9 +237,10 @@ TEST_F(ParallelRunTest, MakingRunsMatchTheSequentialRun) {
          fs::remove(t.dir / Name(8));
        },
        kErrNameTooLong, -1, ""},
-      {"the settings file unreadable midway", [](ParallelRunTest&, std::vector<std::string>&) {},
-       kErrSettingsFile, 12, ""},
-      {"a missing file before the settings file turns unreadable",
+      // The run keeps the list it started with.
+      {"the settings file rewritten midway", [](ParallelRunTest&, std::vector<std::string>&) {},
+       kOk, 12, ""},
+      {"a missing file before the settings file is rewritten",
        [](ParallelRunTest& t, std::vector<std::string>&) { fs::remove(t.dir / Name(2)); },
        kErrOpenExe, 12, ""},
       {"local file times", [](ParallelRunTest&, std::vector<std::string>&) {}, kOk, -1,
@@ -243,7 +254,7 @@ TEST_F(ParallelRunTest, MakingRunsMatchTheSequentialRun) {
     std::vector<std::string> names = Names();
     c.spoil(*this, names);
     WriteSettings(names, c.extra);
-    auto [windowed, windowless] = Make(1, c.settingsQueries);
+    auto [windowed, windowless] = Make(1, c.rewriteAt);
     ASSERT_EQ(windowed.code, c.code);
     ASSERT_EQ(windowless.code, c.code);
     // What the case is about: a table for a finished run only, a message for a stopped one.
@@ -251,7 +262,7 @@ TEST_F(ParallelRunTest, MakingRunsMatchTheSequentialRun) {
     EXPECT_EQ(windowless.stdoutText.empty(), c.code == kOk);
     for (int workers : kWorkerCounts) {
       SCOPED_TRACE(workers);
-      auto [w, wl] = Make(workers, c.settingsQueries);
+      auto [w, wl] = Make(workers, c.rewriteAt);
       EXPECT_EQ(w, windowed);
       EXPECT_EQ(wl, windowless);
     }
@@ -292,7 +303,12 @@ TEST_F(ParallelRunTest, CheckingRunsMatchTheSequentialRun) {
        ""},
       {"last missing", {change(3), remove(kFiles)}, kErrOpenExe, 300, ""},
       {"a record cut short", {change(2), cutTable(8)}, kErrGetCheckTableInfo, 800, ""},
-      {"a missing file before a record cut short", {remove(4), cutTable(9)}, kErrOpenExe, 300, ""},
+      // A table that is not whole is not checked at all.
+      {"a missing file before a record cut short",
+       {remove(4), cutTable(9)},
+       kErrGetCheckTableInfo,
+       800,
+       ""},
       {"local file times", {change(10)}, kOk, 1, "[Mode]\nLocalFileTime=1\n"},
   };
   for (const Case& c : cases) {
@@ -338,7 +354,7 @@ TEST_F(ParallelRunTest, LongListsMatchTheSequentialRunAtEveryHandOff) {
     const char* what;
     std::vector<Spoil> spoils;
     ErrorCode code;
-    int settingsQueries = -1;
+    int rewriteAt = -1;
   } cases[] = {
       {"every file there", {}, kOk},
       {"first of a later hand-off missing", {remove(33)}, kErrOpenExe},
@@ -350,7 +366,7 @@ TEST_F(ParallelRunTest, LongListsMatchTheSequentialRunAtEveryHandOff) {
        kErrOpenExe},
       {"a name too long after the read-ahead wrapped", {tooLong(300)}, kErrNameTooLong},
       {"a name too long after a missing file", {remove(257), tooLong(258)}, kErrOpenExe},
-      {"the settings file unreadable far into the list", {}, kErrSettingsFile, 450},
+      {"the settings file rewritten far into the list", {}, kOk, 450},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -359,11 +375,11 @@ TEST_F(ParallelRunTest, LongListsMatchTheSequentialRunAtEveryHandOff) {
     std::vector<std::string> names = Names();
     for (const Spoil& spoil : c.spoils) spoil(*this, names);
     WriteSettings(names);
-    auto [windowed, windowless] = Make(1, c.settingsQueries);
+    auto [windowed, windowless] = Make(1, c.rewriteAt);
     ASSERT_EQ(windowless.code, c.code);
     for (int workers : kWorkerCounts) {
       SCOPED_TRACE(workers);
-      auto [w, wl] = Make(workers, c.settingsQueries);
+      auto [w, wl] = Make(workers, c.rewriteAt);
       EXPECT_EQ(w, windowed);
       EXPECT_EQ(wl, windowless);
     }

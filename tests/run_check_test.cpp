@@ -188,12 +188,38 @@ TEST_F(RunCheckTest, ResultInAMissingDirectory) {
   EXPECT_TRUE(window.history.empty());
 }
 
-TEST_F(RunCheckTest, EmptyTablePasses) {
-  Make({});
+// A table of no record, or one with bytes after the records its count announces (a count
+// lowered, a table zero-filled), would pass files it never measured: no file is checked.
+TEST_F(RunCheckTest, ATableIsExactlyItsRecordsAndAtLeastOne) {
+  Make(kThreeFiles);
+  const std::string table = ReadFile(session.settings.TablePath);
+  ASSERT_EQ(table.size(), 4u + (36 + 3) + (36 + 2) + (36 + 1));
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"no record", std::string("\0\0\x10\0", 4)},
+      {"count 0, the records still there", std::string("\0\0", 2) + table.substr(2)},
+      {"count lowered to 2", "\x02" + table.substr(1)},
+      {"one byte after the records", table + "x"},
+      {"zero-filled", std::string(table.size(), '\0')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(session.settings.TablePath, c.bytes);
+    faulty.Reset();
+    EXPECT_EQ(Check(), kErrGetCheckTableInfo);
+    EXPECT_EQ(faulty.Calls(Op::kOpenRead), 1);  // the table, and no listed file
+    EXPECT_EQ(summary.runState, 800);
+    EXPECT_EQ(summary.checked, 0);
+    EXPECT_EQ(session.exitCode, kExitPassed);
+    EXPECT_EQ(ReportText(), Report({}, "Error: Get Check Table Info."));
+    EXPECT_TRUE(window.history.empty());
+  }
+  // The table as made checks as before.
+  WriteFile(session.settings.TablePath, table);
   ASSERT_EQ(Check(), kOk);
-  EXPECT_EQ(ReportText(), Report({}, "Pass"));
-  EXPECT_EQ(window.texts[kIdStatusLine], Closing(true));
-  EXPECT_EQ(session.exitCode, kExitPassed);
+  EXPECT_EQ(summary.checked, 3);
 }
 
 // Every way a run can stop after the report was begun, and the tables it cannot read.
@@ -211,8 +237,8 @@ TEST_F(RunCheckTest, StoppedRunsWriteTheReportWithTheError) {
          t.PatchTable(0, {4, 0});
        },
        8,
-       {Line("a.bin", {0, 0, 0}), Line("b.bin", {0, 0, 0}), Line("c.bin", {0, 0, 0})},
-       "c.bin"},
+       {},
+       ""},
       {"block size 0",
        [](RunCheckTest& t) {
          t.PatchTable(2, {0, 0});
@@ -277,8 +303,8 @@ TEST_F(RunCheckTest, StoppedRunsWriteTheReportWithTheError) {
       {"second record unreadable",
        [](RunCheckTest& t) { t.FailTableReads(4 + 36 + 3 + 10); },
        8,
-       {Line("a.bin", {0, 0, 0})},
-       "a.bin"},
+       {},
+       ""},
       {"a.bin cannot be opened",
        [a](RunCheckTest& t) { t.faulty.Arm(FailEvery(Op::kOpenRead, a)); },
        3,
@@ -344,39 +370,34 @@ TEST_F(RunCheckTest, TableCutAtEveryLength) {
       EXPECT_EQ(ReadFile(session.settings.ResultPath), "earlier");
       continue;
     }
-    // What the table ends before is unknown: never zeros, never a pass.
+    // What the table ends before is unknown: never zeros, never a pass, and no file is
+    // checked against a table that is not whole.
     EXPECT_EQ(code, kErrGetCheckTableInfo);
     EXPECT_EQ(summary.runState, 800);
-    std::vector<std::string> lines;
-    if (length >= 4 + 37) lines.push_back(Line("a.bin", {0, 0, 0}));
-    EXPECT_EQ(ReportText(), Report(lines, "Error: Get Check Table Info."));
+    EXPECT_EQ(ReportText(), Report({}, "Error: Get Check Table Info."));
   }
 }
 
 TEST_F(RunCheckTest, TableReadWithAnotherNameWidth) {
   const std::vector<std::pair<std::string, std::string>> files = {{"a.bin", Bytes(10, 1, 3)},
                                                                   {"b.bin", Bytes(20, 9, 11)}};
-  // Made at 40, read at 22: the first record's sum is read from its zero-filled name
-  // field, and the second record begins inside that field: no name, so no file to open.
-  Make(files, 40);
-  WriteSettings(22, "", "");
-  EXPECT_EQ(Check(), kErrOpenExe);
-  EXPECT_EQ(summary.runState, 300);
-  EXPECT_EQ(session.exitCode, kExitDiffers);
-  EXPECT_EQ(ReportText(), Report({Line("a.bin", {0, 0, 1})}, "Error: Open Exe."));
-
-  // Made at 22, read at 40: the first record reaches into the second, and the table ends
-  // before the records it promises.
-  Make(files, 22);
-  WriteSettings(40, "", "");
-  EXPECT_EQ(Check(), kErrGetCheckTableInfo);
-  EXPECT_EQ(summary.runState, 800);
-  std::string line = "a.bin" + std::string(35, ' ') + "  Pass       Pass       Fail\n";
-  std::string text = ReportText();
-  EXPECT_NE(text.find("Check.Sum\n" + line + std::string(71, '-') +
-                      "\nTotal        : Error: Get Check Table Info.\n"),
-            std::string::npos)
-      << text;
+  // Made at 40, read at 22: the records read short and leave bytes after the last one;
+  // made at 22, read at 40: the table ends before the records it promises. Either way the
+  // table does not fit the name width, and no file is checked against it.
+  for (auto [made, read] : {std::pair{40, 22}, std::pair{22, 40}}) {
+    SCOPED_TRACE(std::to_string(made) + " read at " + std::to_string(read));
+    Make(files, made);
+    WriteSettings(read, "", "");
+    EXPECT_EQ(Check(), kErrGetCheckTableInfo);
+    EXPECT_EQ(summary.runState, 800);
+    EXPECT_EQ(summary.checked, 0);
+    EXPECT_EQ(session.exitCode, kExitPassed);
+    std::string text = ReportText();
+    EXPECT_NE(text.find("Check.Sum\n" + std::string(read + 31, '-') +
+                        "\nTotal        : Error: Get Check Table Info.\n"),
+              std::string::npos)
+        << text;
+  }
 }
 
 TEST_F(RunCheckTest, LongResultPathIsShortenedInTheClosingText) {

@@ -52,6 +52,18 @@ TEST_F(VerifyCliTest, OutcomesAndExitStatuses) {
        "Differs: c.bin (size, check sum)\n"},
       {"the table is missing", [](VerifyCliTest& t) { RemoveFile(t.dir / "talven.tbl"); },
        ExitCodeSeen(-3), "Error :" + (dir / "talven.tbl") + "\nError: Open Check Table.\n"},
+      {"the table's count was lowered",
+       [](VerifyCliTest& t) {
+         std::string table = ReadFile(t.dir / "talven.tbl");
+         table[0] = 2;
+         WriteFile(t.dir / "talven.tbl", table);
+       },
+       ExitCodeSeen(-3), "Error :" + (dir / "talven.tbl") + "\nError: Get Check Table Info.\n"},
+      {"the table was zero-filled",
+       [](VerifyCliTest& t) {
+         WriteFile(t.dir / "talven.tbl", std::string(ReadFile(t.dir / "talven.tbl").size(), '\0'));
+       },
+       ExitCodeSeen(-3), "Error :" + (dir / "talven.tbl") + "\nError: Get Check Table Info.\n"},
       {"the table was cut short",
        [](VerifyCliTest& t) {
          std::string table = ReadFile(t.dir / "talven.tbl");
@@ -85,12 +97,46 @@ TEST_F(VerifyCliTest, MissingTableLeavesAnEarlierReport) {
   EXPECT_EQ(ReadFile(dir / "check.tbl"), "an earlier report");
 }
 
-TEST_F(VerifyCliTest, AnEmptyListShowsThatNothingWasChecked) {
-  WriteFile(ini, "[File]\nFilenameLength=22\n[CheckFiles]\n");
+TEST_F(VerifyCliTest, AnEmptyListMakesNoTableAndNothingPasses) {
   ASSERT_EQ(Make().exitCode, 0);
+  const std::string table = ReadFile(dir / "talven.tbl");
+  WriteFile(ini, "[File]\nFilenameLength=22\n[CheckFiles]\n");
+  ProcessResult made = Make();
+  EXPECT_EQ(made.exitCode, ExitCodeSeen(-3));
+  EXPECT_EQ(made.out, StdoutText("Error :" + ini + "\nError: No files to check.\n"));
+  EXPECT_EQ(ReadFile(dir / "talven.tbl"), table);
+  // Nor does a table of no record pass anything.
+  WriteFile(dir / "talven.tbl", std::string("\0\0\0\4", 4));
   ProcessResult checked = Verify();
+  EXPECT_EQ(checked.exitCode, ExitCodeSeen(-3));
+  EXPECT_EQ(checked.out,
+            StdoutText("Error :" + (dir / "talven.tbl") + "\nError: Get Check Table Info.\n"));
+}
+
+// Names taken against the current directory of the making run are stored so that every
+// later check, started from anywhere, measures the very files the making run measured.
+TEST_F(VerifyCliTest, NamesTakenAgainstTheCurrentDirectoryNameTheSameFilesAtEveryCheck) {
+  TempDir other;
+  ASSERT_TRUE(MakeDirectory(dir / "sub"));
+  ASSERT_TRUE(MakeDirectory(dir / "elsewhere"));
+  WriteFile(dir / "sub/app.bin", "application");
+  WriteFile(dir / "sub/app.bin.bak", "a decoy beside it");
+  WriteFile(dir / "app.bin", "a decoy in the settings directory");
+  WriteFile(other / "outside.bin", "outside");
+  WriteFile(ini, "[File]\nFilenameLength=200\n[CheckFiles]\n1=./app.bin\n2=" +
+                     (other / "outside.bin") + "\n3=../a.bin\n");
+  ProcessResult made = RunTalven({"-MAKE", "-INI", ini}, {dir / "sub", runtime, "C"});
+  ASSERT_EQ(made.exitCode, 0) << made.out;
+  auto check = [&] { return RunTalven({"-VERIFY", "-INI", ini}, {dir / "elsewhere", runtime, "C"}); };
+  ProcessResult checked = check();
   EXPECT_EQ(checked.exitCode, ExitCodeSeen(-1));
-  EXPECT_EQ(checked.out, StdoutText(Closing(true, "", 0)));
+  EXPECT_EQ(checked.out, StdoutText(Closing(true)));
+  // A change of the file listed as ./app.bin is found, not passed over for another file.
+  WriteFile(dir / "sub/app.bin", "APPLICATION");
+  checked = check();
+  EXPECT_EQ(checked.exitCode, ExitCodeSeen(-2));
+  EXPECT_EQ(checked.out, StdoutText(Closing(false, "Differs: " + NativeSeparators("sub/app.bin") +
+                                                       " (check sum)\n")));
 }
 
 TEST_F(VerifyCliTest, MakeAndVerifyTogether) {

@@ -104,6 +104,22 @@ TEST(WindowsPathsTest, FullJoinsAndEntryForms) {
             "C:\\Program Files\\talven\\talven.ini");
 }
 
+TEST(WindowsPathsTest, StoredNameForms) {
+  using Forms = std::vector<std::string>;
+  const std::string apps = "C:\\apps\\";
+  EXPECT_EQ(StoredNameForms("C:\\apps\\a.exe", apps, kWin), (Forms{"a.exe", "a.exe", "\\apps\\a.exe"}));
+  EXPECT_EQ(StoredNameForms("c:\\apps\\bin\\a.exe", apps, kWin),
+            (Forms{"a.exe", "\\apps\\bin\\a.exe"}));  // the directory spelt otherwise
+  EXPECT_EQ(StoredNameForms("C:\\Tools\\a.exe", apps, kWin), (Forms{"a.exe", "\\Tools\\a.exe"}));
+  // Another drive, or a share, has no rooted form the settings directory's drive would give.
+  EXPECT_EQ(StoredNameForms("D:\\Tools\\a.exe", apps, kWin), (Forms{"a.exe"}));
+  EXPECT_EQ(StoredNameForms("\\\\s\\h\\a.exe", apps, kWin), (Forms{"a.exe"}));
+  EXPECT_EQ(StoredNameForms("/etc/hosts", "/srv/app/", PathStyle::kPosix),
+            (Forms{"hosts", "/etc/hosts"}));
+  EXPECT_EQ(StoredNameForms("/srv/app/sub/x", "/srv/app/", PathStyle::kPosix),
+            (Forms{"x", "sub/x", "/srv/app/sub/x"}));
+}
+
 TEST(WindowsPathsTest, EveryArgumentStartingWithASlashIsAFlag) {
   struct Case {
     std::vector<std::string> arguments;

@@ -131,11 +131,16 @@ bool CTALVENApp::InitInstance(const std::vector<std::string>& arguments) {
   if (!plain.empty() && plain.back() == '"') plain.pop_back();
   session_.plainParameter = plain;
 
-  if (info.makeFlag) {
-    MakingRun(info.settingsArgument, info.verifyFlag);
-  } else if (info.verifyFlag) {
-    LoadSettings(session_, SettingsArgument(info.settingsArgument));
-    WindowlessCheck();
+  if (windowless) {
+    // A run without a window reads its settings file once: its values, its list and the
+    // settings copy come from one version of the file.
+    ProfileCache::RunScope snapshot(session_.profiles);
+    if (info.makeFlag) {
+      MakingRun(info.settingsArgument, info.verifyFlag);
+    } else {
+      LoadSettings(session_, SettingsArgument(info.settingsArgument));
+      WindowlessCheck();
+    }
   } else if (dialog_ != nullptr) {
     dialog_->RunDialog(session_, info.settingsArgument);
   } else {

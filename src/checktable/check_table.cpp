@@ -163,6 +163,32 @@ ErrorCode OpenCheckTable(Session& session, CheckTableFile& table) {
   return kOk;
 }
 
+ErrorCode CheckTableExtent(Session& session, CheckTableFile& table) {
+  Platform& platform = session.platform;
+  const auto length = static_cast<size_t>(session.settings.RecordLength);
+  const auto count = static_cast<int16_t>(table.header.count);
+  if (count <= 0) return kErrGetCheckTableInfo;
+  // Walk the records as the header announces them, then look for anything after the last.
+  std::vector<uint8_t> scratch(std::max<size_t>(length, 0xFFFF));
+  for (int16_t i = 0; i < count; ++i) {
+    if (ReadTable(platform, table, scratch.data(), length) != static_cast<int64_t>(length)) {
+      return kErrGetCheckTableInfo;
+    }
+    const uint16_t blocks = DecodeFixed16(scratch.data() + kRecordBlockCountOffset);
+    if (ReadTable(platform, table, scratch.data(), blocks) != blocks) return kErrGetCheckTableInfo;
+  }
+  if (ReadTable(platform, table, scratch.data(), 1) != 0) return kErrGetCheckTableInfo;
+  // Back to the first record.
+  table.pending.clear();
+  table.pendingUsed = 0;
+  uint8_t head[kTableHeaderBytes];
+  if (!platform.SeekStart(table.fd) ||
+      ReadTable(platform, table, head, sizeof head) != static_cast<int64_t>(sizeof head)) {
+    return kErrGetCheckTableInfo;
+  }
+  return kOk;
+}
+
 ErrorCode ReadCheckRecord(Session& session, CheckTableFile& table, CheckRecord& record) {
   Platform& platform = session.platform;
   record.Clear();
@@ -186,7 +212,7 @@ ErrorCode ReadCheckRecord(Session& session, CheckTableFile& table, CheckRecord& 
     record.ReleaseSums();
     return kErrGetCheckTableInfo;
   }
-  ResolveEntryPath(session, record.storedName, record.fullPath);
+  ResolveStoredName(session, record.storedName, record.fullPath);
   return kOk;
 }
 

@@ -64,6 +64,12 @@ void AbandonCheckTable(Session& session, CheckTableFile& table);
 // resolved from the stored name. A record or sums that the table ends before are unreadable
 // (kErrGetCheckTableInfo), never zeros. CloseCheckTable: always kOk.
 ErrorCode OpenCheckTable(Session& session, CheckTableFile& table);
+// CheckTableExtent, right after OpenCheckTable: kOk when the table holds at least one record
+// and is exactly its header and the records its count announces, each of RecordLength bytes
+// and its sums, with nothing after them; then the next read is the first record again.
+// Otherwise kErrGetCheckTableInfo: a table of no record, or with bytes beyond its records (a
+// count lowered, a table zero-filled), would pass files it never measured.
+ErrorCode CheckTableExtent(Session& session, CheckTableFile& table);
 ErrorCode ReadCheckRecord(Session& session, CheckTableFile& table, CheckRecord& record);
 ErrorCode CloseCheckTable(Session& session, CheckTableFile& table);
 

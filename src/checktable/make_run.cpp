@@ -56,9 +56,12 @@ ErrorCode CreateCheckIni(Session& session) {
   // The settings file is never written: a copy named after the settings file itself fails
   // as a copy onto itself does.
   if (SameFile(platform, source, target)) return kErrCreateIni;
-  std::string text;
-  if (!platform.ReadWholeFile(source, &text)) return kErrCreateIni;
-  return platform.ReplaceWholeFile(target, StripSettingsCopy(text), source) ? kOk : kErrCreateIni;
+  // The copy is made from the same version of the settings file that the run reads its
+  // list and its values from.
+  const std::string* text = session.profiles.Text(source);
+  if (text == nullptr) return kErrCreateIni;
+  return platform.ReplaceWholeFile(target, StripSettingsCopy(*text), source) ? kOk
+                                                                              : kErrCreateIni;
 }
 
 ErrorCode MakeCheckTable(Session& session, Window* window) {
@@ -66,6 +69,7 @@ ErrorCode MakeCheckTable(Session& session, Window* window) {
   const RunSettings& settings = session.settings;
   CheckTableFile writer;
   CheckRecord record;
+  ProfileCache::RunScope snapshot(session.profiles);
   SetStatusText(session, window, kIdStatusLine, kStrMakingTable, nullptr);
   session.profiles.ClearFailure();
   if (ErrorCode code = CreateCheckTable(session, writer); code != kOk) {
@@ -93,6 +97,10 @@ ErrorCode MakeCheckTable(Session& session, Window* window) {
         continue;
       }
       if (end) return PipelineStep::kEnd;
+      if (found == kEntryUnstorable) {
+        *code = kErrNameTooLong;
+        return PipelineStep::kStop;
+      }
       // Every entry before this one was written by the time it is measured.
       if (listed >= kMaxRecords) {
         *code = kErrTooManyFiles;
@@ -113,6 +121,12 @@ ErrorCode MakeCheckTable(Session& session, Window* window) {
     ErrorCode code = kOk;
     PipelineStep step = pipeline.Next(&code);
     if (step == PipelineStep::kEnd) {
+      // A table of no file would pass every check: a list without entries (a section
+      // misspelt or forgotten) makes none, and names the settings file.
+      if (writer.header.count == 0) {
+        AbandonCheckTable(session, writer);
+        return StopWith(session, window, kErrNoFiles, settings.SettingsNamed);
+      }
       code = FinishCheckTable(session, writer);
       if (code != kOk) {
         return StopWith(session, window, code, settings.TableNamed);
@@ -141,6 +155,7 @@ ErrorCode MakeCheckTable(Session& session, Window* window) {
 }
 
 ErrorCode RunMakeTable(Session& session, Window* window) {
+  ProfileCache::RunScope snapshot(session.profiles);
   SetStatusText(session, window, kIdStatusLine, kStrCreatingIni, nullptr);
   ErrorCode code = RequireSettingsFile(session, window);
   if (code == kOk) code = CreateCheckIni(session);

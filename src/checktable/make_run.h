@@ -27,7 +27,8 @@ ErrorCode CreateCheckIni(Session& session);
 // kErrOpenCheckTable (table not created), kErrOpenExe, kErrGetExeInfo or kErrNoMemory (a
 // listed file), kErrWriteCheckTable (table not written), kErrSettingsFile (settings file
 // unreadable), kErrTooManyFiles (a 32,768th entry), kErrNameTooLong (a name longer than the
-// table's name field). Does not show the message.
+// table's name field), kErrNoFiles (the list has no entry: no table is written). Does not
+// show the message.
 ErrorCode MakeCheckTable(Session& session, Window* window);
 
 // The dialog's make-table button: "Creating INI file...", the settings file's presence,

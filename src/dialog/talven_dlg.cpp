@@ -11,6 +11,8 @@ namespace talven {
 
 bool CTALVENDlg::OnInitDialog() {
   RunSettings& s = session_.settings;
+  // The start's values come from one version of the settings file.
+  ProfileCache::RunScope snapshot(session_.profiles);
   LoadSettings(session_, settingsPath.empty() ? nullptr : settingsPath.c_str());
   LoadDialogSettings(session_);
   makeTable_ = s.MakeTbl != 0;

@@ -26,6 +26,45 @@ bool ReadToEnd(Platform& platform, int fd, std::string* contents, size_t limit) 
   }
 }
 
+namespace {
+
+// One try of ReadSnapshot: kFound only for a whole, unchanged version of the file.
+Presence ReadSnapshotOnce(Platform& platform, const std::string& path, std::string* contents,
+                          FileStamp* stamp, size_t limit) {
+  FileStamp before;
+  Presence presence = platform.Stamp(path, &before);
+  if (presence != Presence::kFound) return presence;
+  FileFacts facts;
+  int fd = platform.OpenRead(path, &facts);
+  if (fd < 0) return Presence::kFailed;
+  bool whole = false;
+  if (facts.length >= 0 && static_cast<uint64_t>(facts.length) <= limit) {
+    const auto length = static_cast<size_t>(facts.length);
+    contents->resize(length);
+    whole = ReadFully(platform, fd, contents->data(), length) == facts.length;
+  }
+  platform.Close(fd);
+  FileStamp after;
+  if (!whole || platform.Stamp(path, &after) != Presence::kFound || !(after == before) ||
+      before.size != facts.length) {
+    contents->clear();
+    return Presence::kFailed;
+  }
+  *stamp = before;
+  return Presence::kFound;
+}
+
+}  // namespace
+
+Presence ReadSnapshot(Platform& platform, const std::string& path, std::string* contents,
+                      FileStamp* stamp, size_t limit) {
+  Presence presence = ReadSnapshotOnce(platform, path, contents, stamp, limit);
+  if (presence == Presence::kFailed) {
+    presence = ReadSnapshotOnce(platform, path, contents, stamp, limit);
+  }
+  return presence;
+}
+
 bool WriteFully(Platform& platform, int fd, const void* buffer, size_t n) {
   const auto* bytes = static_cast<const uint8_t*>(buffer);
   size_t done = 0;

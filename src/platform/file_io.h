@@ -17,6 +17,15 @@ int64_t ReadFully(Platform& platform, int fd, void* buffer, size_t n);
 // a read fails, or when the file holds more than limit bytes.
 bool ReadToEnd(Platform& platform, int fd, std::string* contents, size_t limit = SIZE_MAX);
 
+// Reads a whole regular file as one consistent version: exactly the length its open
+// reported, between two stamps of the path that must agree with each other and with that
+// length. A read that ends early, fails, or overlaps a change of the file (an editor saving,
+// a deployment rewriting it in place) is tried once more; if the second try fails as well,
+// the result is kFailed, never a shorter text. kMissing when nothing is there; kFound with
+// *contents and *stamp filled otherwise. A file longer than limit bytes is kFailed.
+Presence ReadSnapshot(Platform& platform, const std::string& path, std::string* contents,
+                      FileStamp* stamp, size_t limit);
+
 // Writes all n bytes. Returns false when a write fails or stops short.
 bool WriteFully(Platform& platform, int fd, const void* buffer, size_t n);
 

@@ -1,4 +1,4 @@
-// The result of every operation of the making and checking runs: 0 for success, 1 to 13
+// The result of every operation of the making and checking runs: 0 for success, 1 to 14
 // for a failure whose message is string 3000 + code.
 #pragma once
 
@@ -26,6 +26,8 @@ enum : ErrorCode {
   kErrTooManyFiles = 12,
   // A listed name does not fit the table's name field ([File] FilenameLength).
   kErrNameTooLong = 13,
+  // The list names no file: a table of nothing would pass every check.
+  kErrNoFiles = 14,
 };
 
 }  // namespace talven

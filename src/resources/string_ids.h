@@ -45,6 +45,7 @@ constexpr int kStrErrCreateIni = 3010;  // Error: Failed to create INI file.
 constexpr int kStrErrSettingsFile = 3011;  // Error: Settings file not found.
 constexpr int kStrErrTooManyFiles = 3012;  // Error: Too many files.
 constexpr int kStrErrNameTooLong = 3013;  // Error: File name too long.
+constexpr int kStrErrNoFiles = 3014;  // Error: No files to check.
 constexpr int kStrTotalPass = 3110;  // Pass
 constexpr int kStrTotalFail = 3111;  // Fail
 constexpr int kStrColumnPass = 3112;  //   Pass

@@ -170,6 +170,27 @@ bool IsCurrentDirectoryEntry(const std::string& name, PathStyle style) {
   return name[0] == '.' || name[0] == '\\' || (style == PathStyle::kPosix && name[0] == '/');
 }
 
+std::vector<std::string> StoredNameForms(const std::string& fullPath,
+                                         const std::string& settingsDirectory,
+                                         PathStyle style) {
+  std::vector<std::string> forms;
+  auto add = [&](std::string form) {
+    if (!form.empty()) forms.push_back(std::move(form));
+  };
+  add(FileNamePart(fullPath));
+  if (!settingsDirectory.empty() && fullPath.size() > settingsDirectory.size() &&
+      fullPath.compare(0, settingsDirectory.size(), settingsDirectory) == 0) {
+    add(fullPath.substr(settingsDirectory.size()));
+  }
+  if (style == PathStyle::kPosix) {
+    add(fullPath);
+  } else if (HasDrive(fullPath) && HasDrive(settingsDirectory) &&
+             (fullPath[0] | 0x20) == (settingsDirectory[0] | 0x20)) {
+    add(fullPath.substr(2));
+  }
+  return forms;
+}
+
 std::string DirectoryPart(const std::string& path) {
   size_t last = path.find_last_of("/\\");
   return last == std::string::npos ? std::string() : path.substr(0, last + 1);

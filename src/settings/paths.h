@@ -15,6 +15,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace talven {
 
@@ -64,6 +65,15 @@ bool JoinPathInto(char* out, const std::string& a, const std::string& b,
 // True for an entry name that is taken against the current directory and stored as its
 // bare file name: one beginning with "." or "\" (on POSIX also "/").
 bool IsCurrentDirectoryEntry(const std::string& name, PathStyle style = kNativePathStyle);
+
+// The names a full path may be stored under, for a list whose names are relative to
+// settingsDirectory, shortest first: its file name; its path below settingsDirectory, when
+// it lies there; its path from the root (on Windows without the drive, and only when that is
+// settingsDirectory's drive). Whether a name names the path again is for the caller to
+// confirm by its own resolution.
+std::vector<std::string> StoredNameForms(const std::string& fullPath,
+                                         const std::string& settingsDirectory,
+                                         PathStyle style = kNativePathStyle);
 
 // The directory part of a path up to and including its last separator; empty when it has
 // none.

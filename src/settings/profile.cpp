@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/file_io.h"
+
 namespace talven {
 namespace {
 
@@ -184,41 +186,34 @@ std::string StripSettingsCopy(const std::string& text) {
   return DeleteProfileSection(copy, "CheckFiles");
 }
 
-const ProfileFile* ProfileCache::Load(const std::string& path, Presence* presence) {
-  FileStamp stamp;
-  *presence = platform_.Stamp(path, &stamp);
-  if (*presence != Presence::kFound) {
-    files_.erase(path);
-    return nullptr;
-  }
-  auto it = files_.find(path);
-  if (it != files_.end() && it->second.stamp == stamp) return &it->second.profile;
-  std::string text;
-  // A file that is there but cannot be read as a regular file (a directory, a FIFO, a read
-  // error) is not a missing one.
-  if (!platform_.ReadWholeFile(path, &text)) {
-    files_.erase(path);
-    *presence = Presence::kFailed;
-    return nullptr;
-  }
+const ProfileCache::Entry& ProfileCache::Load(const std::string& path) {
   Entry& entry = files_[path];
-  entry.stamp = stamp;
-  entry.profile = ProfileFile(text);
-  return &entry.profile;
+  const uint64_t run = depth_ > 0 ? run_ : 0;
+  // Within a run, the version the run read first stands.
+  if (run != 0 && entry.run == run) {
+    if (entry.presence == Presence::kFailed) failed_ = true;
+    return entry;
+  }
+  entry.run = run;
+  // Outside a run, or at a run's first request, an unchanged file is not read again.
+  if (entry.presence == Presence::kFound) {
+    FileStamp stamp;
+    if (platform_.Stamp(path, &stamp) == Presence::kFound && stamp == entry.stamp) return entry;
+  }
+  entry.presence = ReadSnapshot(platform_, path, &entry.text, &entry.stamp, kMaxFileBytes);
+  entry.profile = entry.presence == Presence::kFound ? ProfileFile(entry.text) : ProfileFile();
+  if (entry.presence != Presence::kFound) entry.text.clear();
+  if (entry.presence == Presence::kFailed) failed_ = true;
+  return entry;
 }
 
-const ProfileFile& ProfileCache::Get(const std::string& path) {
-  Presence presence = Presence::kMissing;
-  const ProfileFile* profile = Load(path, &presence);
-  if (presence == Presence::kFailed) failed_ = true;
-  return profile != nullptr ? *profile : empty_;
-}
+const ProfileFile& ProfileCache::Get(const std::string& path) { return Load(path).profile; }
 
-Presence ProfileCache::Probe(const std::string& path) {
-  Presence presence = Presence::kMissing;
-  Load(path, &presence);
-  if (presence == Presence::kFailed) failed_ = true;
-  return presence;
+Presence ProfileCache::Probe(const std::string& path) { return Load(path).presence; }
+
+const std::string* ProfileCache::Text(const std::string& path) {
+  const Entry& entry = Load(path);
+  return entry.presence == Presence::kFound ? &entry.text : nullptr;
 }
 
 }  // namespace talven

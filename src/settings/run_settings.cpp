@@ -32,6 +32,7 @@ std::string ResolveFullPath(Session& session, const std::string& path) {
 
 void LoadSettings(Session& session, const char* argument) {
   RunSettings& s = session.settings;
+  ProfileCache::RunScope snapshot(session.profiles);
   session.profiles.ClearFailure();
   std::string path = argument != nullptr ? ResolveFullPath(session, argument)
                                          : DefaultSettingsPath(session.platform.ProgramPath());
@@ -65,6 +66,7 @@ ErrorCode CheckSettingsFile(Session& session) {
 
 void LoadDialogSettings(Session& session) {
   RunSettings& s = session.settings;
+  ProfileCache::RunScope snapshot(session.profiles);
   session.profiles.ClearFailure();
   s.MakeTbl = ReadSettingInt(session, "Mode", "MakeTbl", 0);
   s.ProgramName = ReadSettingString(session, "Program", "Name", "", 80);

@@ -69,10 +69,12 @@ ErrorCode CheckRun::CheckRecords() {
   }
   context.runState = 0;
   const auto count = static_cast<int16_t>(reader.header.count);
-  // A count that reads negative is no table a making run finishes: unreadable, not empty.
-  if (count < 0) {
+  // A table is checked only when it is exactly the records it announces, and at least one:
+  // a count that reads negative or zero, a record cut short or bytes after the last record
+  // mean a table no making run finished, and no file is checked against it.
+  if (ErrorCode code = CheckTableExtent(session, reader); code != kOk) {
     ShowPath(settings.TableNamed);
-    return Abort(kErrGetCheckTableInfo);
+    return Abort(code);
   }
   // The table is read on this thread, record by record; a record that cannot be read stops
   // the run when its turn comes, after every file before it.
@@ -139,6 +141,7 @@ ErrorCode CheckRun::CheckRecords() {
 }
 
 ErrorCode Check(Session& session, Window* window, CheckSummary* summary, bool console) {
+  ProfileCache::RunScope snapshot(session.profiles);
   // The outside component brackets the run when a plain parameter was given; nothing in
   // the run depends on it.
   std::unique_ptr<CheckRunComponent> component;
