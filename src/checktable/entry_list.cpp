@@ -23,8 +23,9 @@ int ReadEntry(Session& session, int64_t number, CheckRecord& record, bool* end) 
     *end = true;
     return 0;
   }
-  std::string key = std::to_string(number);
-  ReadSettingText(session, "CheckFiles", key.c_str(), "", record.storedName, kTextBuffer);
+  const std::string* listed =
+      session.profiles.Get(session.settings.SettingsPath).FindNumbered("CheckFiles", number);
+  CopyProfileText(listed != nullptr ? *listed : std::string(), record.storedName, kTextBuffer);
   if (record.storedName[0] != '\0') {
     *end = false;
     return ResolveEntryPath(session, record.storedName, record.fullPath) ? 0 : kEntryUnstorable;

@@ -99,7 +99,7 @@ ProfileFile::ProfileFile(const std::string& text) {
       auto [it, inserted] = current->values.try_emplace(Lower(std::string(key)), value);
       int64_t number = 0;
       if (inserted && !value.empty() && PlainNumber(key, &number)) {
-        current->numbered[number] = true;
+        current->numbered[number] = &it->second;
       }
     }
   });
@@ -110,6 +110,13 @@ const std::string* ProfileFile::Find(const std::string& section, const std::stri
   if (s == sections_.end()) return nullptr;
   auto k = s->second.values.find(Lower(key));
   return k == s->second.values.end() ? nullptr : &k->second;
+}
+
+const std::string* ProfileFile::FindNumbered(const std::string& section, int64_t n) const {
+  auto s = sections_.find(Lower(section));
+  if (s == sections_.end()) return nullptr;
+  auto it = s->second.numbered.find(n);
+  return it == s->second.numbered.end() ? nullptr : it->second;
 }
 
 int64_t ProfileFile::NextNumberedKey(const std::string& section, int64_t from) const {

@@ -29,10 +29,19 @@ class ProfileFile {
  public:
   ProfileFile() = default;
   explicit ProfileFile(const std::string& text);
+  // Moved, never copied: the numbered keys point into the values.
+  ProfileFile(ProfileFile&&) = default;
+  ProfileFile& operator=(ProfileFile&&) = default;
+  ProfileFile(const ProfileFile&) = delete;
+  ProfileFile& operator=(const ProfileFile&) = delete;
 
   // The value of a key, already trimmed and unquoted; nullptr when the section or the key
   // is missing.
   const std::string* Find(const std::string& section, const std::string& key) const;
+
+  // The value of the key written as plain decimal n, when it has a non-empty value; nullptr
+  // otherwise. Cheaper than Find for a list read entry by entry.
+  const std::string* FindNumbered(const std::string& section, int64_t n) const;
 
   // The smallest number n >= from whose key in the section is written as plain decimal n
   // and has a non-empty value; 0 when there is none.
@@ -41,7 +50,8 @@ class ProfileFile {
  private:
   struct Section {
     std::unordered_map<std::string, std::string> values;  // by lower-case key
-    std::map<int64_t, bool> numbered;                     // plain decimal keys with a value
+    // The plain decimal keys with a value, and their values in `values`.
+    std::map<int64_t, const std::string*> numbered;
   };
   std::unordered_map<std::string, Section> sections_;  // by lower-case name
 };
