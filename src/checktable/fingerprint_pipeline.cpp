@@ -31,6 +31,9 @@ constexpr uint64_t kMaxSlotsAhead = 256;
 // The most entries handed out at a time: enough that a wake-up costs little next to
 // measuring the batch's small files.
 constexpr uint64_t kMaxBatch = 32;
+// A whole list of at most this many entries is measured on the run's thread: starting the
+// workers would cost more than it saves.
+constexpr uint64_t kFewEntries = 4;
 
 }  // namespace
 
@@ -76,7 +79,13 @@ FingerprintPipeline::~FingerprintPipeline() {
 }
 
 void FingerprintPipeline::Publish() {
-  if (!workersStarted_) StartWorkers();
+  if (!workersStarted_) {
+    if (sourceDone_ && filled_ <= kFewEntries) {
+      workersStarted_ = true;  // none: Next measures each file as a worker would have
+    } else {
+      StartWorkers();
+    }
+  }
   published_.store(filled_);
   if (idle_.load() > 0) {
     { std::lock_guard<std::mutex> lock(mutex_); }
