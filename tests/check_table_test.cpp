@@ -199,14 +199,15 @@ TEST_F(TableTest, LeftoverBytesOfARewrittenNameReachTheTable) {
                    "\n");
   ASSERT_EQ(MakeCheckTable(session, nullptr), kOk);
   std::string field = entry;
-  std::memcpy(field.data(), "deep/f.bin", 11);
+  const std::string stored = NativeSeparators("deep/f.bin");
+  std::memcpy(field.data(), stored.c_str(), stored.size() + 1);
   Bytes expected = {0x01, 0x00, 0x00, 0x04};
   Bytes r = RecordBytes(2, 1, Field(field, 100), {'x' + 'y'});
   expected.insert(expected.end(), r.begin(), r.end());
   EXPECT_EQ(Table(), expected);
   std::vector<std::string> names;
   EXPECT_EQ(ReadBack(&names), (std::vector<ErrorCode>{kOk, kOk}));
-  EXPECT_EQ(names, std::vector<std::string>{"deep/f.bin"});
+  EXPECT_EQ(names, std::vector<std::string>{stored});
 }
 
 TEST_F(TableTest, TablesCutShortAreUnreadableNeverZeros) {

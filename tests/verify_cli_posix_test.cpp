@@ -1,5 +1,6 @@
-// The window-less check as a real process, where the POSIX program alone behaves so: its
-// language follows LANG (on Windows it is the user's language of the system).
+// The window-less runs as real processes, where the POSIX program alone can be tested so: its
+// language follows LANG (on Windows it is the user's language of the system), and a making
+// run that fails shows no message box that would wait for a click.
 #include <string>
 #include <vector>
 
@@ -29,6 +30,18 @@ TEST_F(VerifyCliPosixTest, JapaneseUser) {
   checked = Talven({"-VERIFY", "-INI", ini}, "ja_JP.UTF-8");
   EXPECT_EQ(checked.exitCode, 253);
   EXPECT_EQ(checked.out, "Error :" + (dir / "b.bin") + "\nEXEﾌｧｲﾙのｵｰﾌﾟﾝ時にｴﾗｰが起きました。\n");
+}
+
+// A making run that fails shows its message box after standard output on Windows, where no
+// test can click it away: this one runs here only.
+TEST_F(VerifyCliPosixTest, AnEmptyListMakesNoTable) {
+  ASSERT_EQ(Make().exitCode, 0);
+  const std::string table = ReadFile(dir / "talven.tbl");
+  WriteFile(ini, "[File]\nFilenameLength=22\n[CheckFiles]\n");
+  ProcessResult made = Make();
+  EXPECT_EQ(made.exitCode, 253);
+  EXPECT_EQ(made.out, "Error :" + ini + "\nError: No files to check.\n");
+  EXPECT_EQ(ReadFile(dir / "talven.tbl"), table);
 }
 
 }  // namespace

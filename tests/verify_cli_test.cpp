@@ -97,15 +97,8 @@ TEST_F(VerifyCliTest, MissingTableLeavesAnEarlierReport) {
   EXPECT_EQ(ReadFile(dir / "check.tbl"), "an earlier report");
 }
 
-TEST_F(VerifyCliTest, AnEmptyListMakesNoTableAndNothingPasses) {
-  ASSERT_EQ(Make().exitCode, 0);
-  const std::string table = ReadFile(dir / "talven.tbl");
-  WriteFile(ini, "[File]\nFilenameLength=22\n[CheckFiles]\n");
-  ProcessResult made = Make();
-  EXPECT_EQ(made.exitCode, ExitCodeSeen(-3));
-  EXPECT_EQ(made.out, StdoutText("Error :" + ini + "\nError: No files to check.\n"));
-  EXPECT_EQ(ReadFile(dir / "talven.tbl"), table);
-  // Nor does a table of no record pass anything.
+// (A making run over an empty list: verify_cli_posix_test.cpp.)
+TEST_F(VerifyCliTest, ATableOfNoRecordPassesNothing) {
   WriteFile(dir / "talven.tbl", std::string("\0\0\0\4", 4));
   ProcessResult checked = Verify();
   EXPECT_EQ(checked.exitCode, ExitCodeSeen(-3));
@@ -123,8 +116,10 @@ TEST_F(VerifyCliTest, NamesTakenAgainstTheCurrentDirectoryNameTheSameFilesAtEver
   WriteFile(dir / "sub/app.bin.bak", "a decoy beside it");
   WriteFile(dir / "app.bin", "a decoy in the settings directory");
   WriteFile(other / "outside.bin", "outside");
-  WriteFile(ini, "[File]\nFilenameLength=200\n[CheckFiles]\n1=./app.bin\n2=" +
-                     (other / "outside.bin") + "\n3=../a.bin\n");
+  // A path from the root: on Windows without its drive, which is the settings file's.
+  const std::string outside = (other / "outside.bin").substr(kWindows ? 2 : 0);
+  WriteFile(ini, "[File]\nFilenameLength=200\n[CheckFiles]\n1=./app.bin\n2=" + outside +
+                     "\n3=../a.bin\n");
   ProcessResult made = RunTalven({"-MAKE", "-INI", ini}, {dir / "sub", runtime, "C"});
   ASSERT_EQ(made.exitCode, 0) << made.out;
   auto check = [&] { return RunTalven({"-VERIFY", "-INI", ini}, {dir / "elsewhere", runtime, "C"}); };
