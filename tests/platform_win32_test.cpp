@@ -347,18 +347,22 @@ TEST(Win32ProgramsTest, StartResults) {
   const bool wine = RunningUnderWine();
   struct Case {
     std::string command;
+    std::string lastArgument;
     uint32_t result;
     const char* why;
   } cases[] = {
-      {helper + " touch \"" + marker + "\"", 33, "a real program"},
-      {dir / "missing.exe", 2, "no such program"},
+      // The last argument joins the command line after a blank, as the viewer's report
+      // path always has.
+      {helper + " touch", "\"" + marker + "\"", 33, "a real program"},
+      {dir / "missing.exe", "", 2, "no such program"},
       // Windows answers 3 for a folder that is not there; wine answers 2 as for a missing
       // program.
-      {dir / "missing\\x.exe", wine ? 2u : 3u, "no such folder"},
-      {dir / "notes.exe", 11, "a file that is no program"},
+      {dir / "missing\\x.exe", "r.tbl", wine ? 2u : 3u, "no such folder"},
+      {dir / "notes.exe", "", 11, "a file that is no program"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(platform->StartProgram(c.command), c.result) << c.why << ": " << c.command;
+    EXPECT_EQ(platform->StartProgram(c.command, c.lastArgument), c.result)
+        << c.why << ": " << c.command;
   }
   // The start does not wait for the program; it shows that it ran by its file, within a
   // generous bound that only a hung start would miss.

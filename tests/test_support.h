@@ -78,8 +78,11 @@ bool FileExists(const std::string& path);
 bool MakeDirectory(const std::string& path);
 // Removes a file or an empty directory. True when something was removed.
 bool RemoveFile(const std::string& path);
-// The names in a directory that a writer gave a file of its own until it was complete
-// (name.tmp-...), sorted.
+// True for a name that a writer gives a file of its own until it is complete
+// (.talven-<hash>-<pid>-<serial>.tmp, platform/replacement_name.h).
+bool IsTemporaryName(const std::string& name);
+// The names in a directory that a writer gave a file of its own until it was complete,
+// sorted.
 std::vector<std::string> TemporaryFilesIn(const std::string& directory);
 // Every name in a directory but "." and "..", sorted.
 std::vector<std::string> NamesIn(const std::string& directory);
