@@ -115,6 +115,8 @@ bool MakeLink(const std::string& target, const std::string& path);
 int OpenDescriptorCount();
 // True when fd is an open descriptor of this process (of the C run time on Windows).
 bool DescriptorOpen(int fd);
+// The id of this process.
+uint32_t CurrentProcessId();
 // UTF-8 text in code page 932, by the system's own converter (iconv; on Windows
 // WideCharToMultiByte), a reference beside the tool's tables. Empty, with a failure
 // recorded, when it cannot be converted.
