@@ -20,6 +20,7 @@
 
 #include "platform/checkrun_abi.h"
 #include "platform/platform.h"
+#include "platform/replacement_name.h"
 #include "platform/win32_platform.h"
 #include "settings/paths.h"
 #include "win32_test_support.h"
@@ -142,6 +143,33 @@ TEST(Win32FilesTest, ReplacementsRefuseWhatIsNoWritableFile) {
     EXPECT_FALSE(Exists(temp));
   }
   EXPECT_EQ(ReadBytes(dir / "readonly.txt"), "kept");
+}
+
+// A leftover of a writer that is gone is removed by the next replacement of its file, but
+// not while a process still has it open (a writer of another session, whose process this
+// one cannot see); the file is synced and the move written through.
+TEST(Win32FilesTest, LeftoversOfGoneWritersGoUnlessStillOpen) {
+  ScratchDir dir;
+  const std::string leftover = dir / ReplacementTempName("t.tbl", true, 0x7FFFFFF1, 1);
+  WriteBytes(leftover, "partial");
+  HANDLE open = ::CreateFileW(AnsiToWide(leftover).c_str(), GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(open, INVALID_HANDLE_VALUE);
+  auto platform = Native();
+  for (bool stillOpen : {true, false}) {
+    std::string temp;
+    // The table's name in another case is the same file, and finds the same leftovers.
+    int fd = platform->CreateReplacement(dir / "T.TBL", &temp);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(Exists(leftover), stillOpen);
+    EXPECT_EQ(platform->Write(fd, "table", 5), 5);
+    EXPECT_TRUE(platform->SyncFile(fd));
+    EXPECT_EQ(platform->Close(fd), 0);
+    EXPECT_TRUE(platform->RenameFile(temp, dir / "t.tbl"));
+    EXPECT_EQ(ReadBytes(dir / "t.tbl"), "table");
+    if (stillOpen) ::CloseHandle(open);
+  }
 }
 
 TEST(Win32FilesTest, WholeFileReplacementTakesTheAttributesOfItsModel) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "checktable/make_run.h"
+#include "fault_platform.h"
 #include "platform/replacement_name.h"
 #include "settings/run_settings.h"
 #include "test_support.h"
@@ -70,6 +71,34 @@ TEST_F(ReplacementTest, TheNextRunRemovesTheLeftoversOfWritersThatAreGone) {
   std::vector<std::string> kept = {goneOther, running};
   std::sort(kept.begin(), kept.end());
   EXPECT_EQ(TemporaryFilesIn(dir.path()), kept);
+}
+
+// The finished table is synced before its rename; a sync that fails is a write failure
+// that keeps the old table (the report and the settings copy: replacement_posix_test.cpp).
+TEST_F(ReplacementTest, TheTableIsSyncedBeforeItsRenameAndAFailedSyncKeepsTheOld) {
+  WriteFile(dir / "f", "abc");
+  LoadSettingsText("[CheckFiles]\n1=f\n");
+  WriteFile(dir / "talven.tbl", "earlier");
+  const std::string settings = dir / "talven.ini";
+  {
+    FaultPlatform failing(platform);
+    failing.Arm(FaultPlan(Op::kSyncFile).On(dir / "talven.tbl"));
+    Session run(failing);
+    LoadSettings(run, settings.c_str());
+    EXPECT_EQ(MakeCheckTable(run, nullptr), kErrWriteCheckTable);
+    EXPECT_EQ(failing.Strikes(Op::kSyncFile), 1);
+    EXPECT_EQ(ReadFile(dir / "talven.tbl"), "earlier");
+    EXPECT_EQ(TemporaryFilesIn(dir.path()), std::vector<std::string>{});
+  }
+  FaultPlatform counting(platform);
+  std::vector<std::string> order;
+  counting.Hook(Op::kSyncFile, {}, [&] { order.push_back("sync"); });
+  counting.Hook(Op::kRenameFile, {}, [&] { order.push_back("rename"); });
+  Session run(counting);
+  LoadSettings(run, settings.c_str());
+  EXPECT_EQ(MakeCheckTable(run, nullptr), kOk);
+  EXPECT_EQ(order, (std::vector<std::string>{"sync", "rename"}));
+  EXPECT_EQ(ReadFile(dir / "talven.tbl").size(), 4u + 54 + 1);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <mutex>
 #include <thread>
 
 #include "platform/checkrun_abi.h"
@@ -151,6 +152,12 @@ void RemoveStaleReplacements(const PathParts& parts) {
     if (!ParseReplacementTempName(entry->d_name, parts.name, false, &pid)) continue;
     if (pid == self || ProcessRuns(pid)) continue;
     const std::string full = parts.prefix + entry->d_name;
+    // Nothing but a regular file of this user is even opened (opening a device may act).
+    struct stat named {};
+    if (::lstat(full.c_str(), &named) != 0 || !S_ISREG(named.st_mode) ||
+        named.st_uid != ::geteuid()) {
+      continue;
+    }
     int fd = RetryOpen(full.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (fd < 0 && errno == EACCES) {
       fd = RetryOpen(full.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
@@ -222,7 +229,7 @@ class PosixPlatform : public Platform {
   std::string ChooseGuardDirectory();
 
   NativePlatformOptions options_;
-  bool guardChosen_ = false;
+  std::once_flag guardChosen_;
   std::string guardDirectory_;
   bool guardFresh_ = false;  // guardDirectory_ is this process's own, removed at the end
 };
@@ -457,10 +464,9 @@ std::string PosixPlatform::GuardDirectory() {
   if (!options_.guardDirectory.empty()) return options_.guardDirectory;
   const char* runtime = ::getenv("XDG_RUNTIME_DIR");
   if (runtime != nullptr && runtime[0] == '/' && IsDirectory(runtime)) return runtime;
-  if (!guardChosen_) {
-    guardDirectory_ = ChooseGuardDirectory();
-    guardChosen_ = true;
-  }
+  // Chosen once, whichever thread asks first (the instance guard is taken on the main thread,
+  // the viewer's guard is probed on the dialog's worker).
+  std::call_once(guardChosen_, [this] { guardDirectory_ = ChooseGuardDirectory(); });
   return guardDirectory_;
 }
 
