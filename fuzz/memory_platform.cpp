@@ -192,10 +192,12 @@ bool MemoryPlatform::GuardHeldElsewhere(const std::string& name) {
   return held;
 }
 
-uint32_t MemoryPlatform::StartProgram(const std::string& commandLine) {
-  // Nothing is started: the command is recorded, and a blank one has no program to find.
-  startedPrograms.push_back(commandLine);
-  return commandLine.find_first_not_of(" \t") == std::string::npos ? 2 : 33;
+uint32_t MemoryPlatform::StartProgram(const std::string& command,
+                                      const std::string& lastArgument) {
+  // Nothing is started: the command and its last argument are recorded, and a blank
+  // command has no program to find.
+  startedPrograms.push_back(lastArgument.empty() ? command : command + " " + lastArgument);
+  return command.find_first_not_of(" \t") == std::string::npos ? 2 : 33;
 }
 
 std::unique_ptr<CheckRunComponent> MemoryPlatform::CreateCheckRunComponent() {

@@ -52,6 +52,8 @@ class MemoryPlatform : public Platform {
 
   int OpenRead(const std::string& path, FileFacts* facts) override;
   int CreateReplacement(const std::string& path, std::string* tempPath) override;
+  // Files in memory are on no disk to flush to.
+  bool SyncFile(int fd) override { return descriptors_.count(fd) != 0; }
   bool RenameFile(const std::string& from, const std::string& to) override;
   int64_t Read(int fd, void* buffer, size_t n) override;
   int64_t Write(int fd, const void* buffer, size_t n) override;
@@ -72,7 +74,7 @@ class MemoryPlatform : public Platform {
   int UsableProcessors() override { return 1; }
   std::unique_ptr<NamedGuard> TakeGuard(const std::string& name, bool* alreadyHeld) override;
   bool GuardHeldElsewhere(const std::string& name) override;
-  uint32_t StartProgram(const std::string& commandLine) override;
+  uint32_t StartProgram(const std::string& command, const std::string& lastArgument) override;
   std::unique_ptr<CheckRunComponent> CreateCheckRunComponent() override;
   bool JapaneseUser() override { return japanese; }
   void WriteStdout(const std::string& text) override { stdoutText += text; }

@@ -14,6 +14,7 @@ const char* OpName(Op op) {
       "Write",       "SeekStart",         "Close",         "Unlink",
       "FileLength",  "LastWriteTime",     "ReadWholeFile", "Stamp",
       "ReplaceWholeFile", "CurrentDirectory",  "ProgramPath",   "TakeGuard",
+      "SyncFile",
   };
   return kNames[static_cast<size_t>(op)];
 }
@@ -164,6 +165,11 @@ int FaultPlatform::CreateReplacement(const std::string& path, std::string* tempP
   int fd = PlatformWrapper::CreateReplacement(path, tempPath);
   if (fd >= 0) Opened(fd, path);
   return fd;
+}
+
+bool FaultPlatform::SyncFile(int fd) {
+  if (Decide(Op::kSyncFile, PathOf(fd))) return Failed(EIO);
+  return PlatformWrapper::SyncFile(fd);
 }
 
 bool FaultPlatform::RenameFile(const std::string& from, const std::string& to) {

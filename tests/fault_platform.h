@@ -43,8 +43,9 @@ enum class Op {
   kCurrentDirectory,
   kProgramPath,
   kTakeGuard,
+  kSyncFile,
 };
-constexpr int kOpCount = 16;
+constexpr int kOpCount = 17;
 const char* OpName(Op op);
 
 // How a call fails.
@@ -155,6 +156,7 @@ class FaultPlatform : public PlatformWrapper {
 
   int OpenRead(const std::string& path, FileFacts* facts) override;
   int CreateReplacement(const std::string& path, std::string* tempPath) override;
+  bool SyncFile(int fd) override;
   bool RenameFile(const std::string& from, const std::string& to) override;
   int64_t Read(int fd, void* buffer, size_t n) override;
   int64_t Write(int fd, const void* buffer, size_t n) override;

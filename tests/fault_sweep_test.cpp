@@ -337,7 +337,7 @@ class FaultSweepTest : public ::testing::Test {
     // a run that failed; nothing else may be left.
     if (leftTemporary && o.code != kOk) {
       std::erase_if(
-          left, [](const std::string& name) { return name.find(".tmp-") != std::string::npos; });
+          left, [](const std::string& name) { return IsTemporaryName(name); });
     }
     for (const std::string& name : left) problems.push_back("left behind: " + name);
     for (const std::string& name : gone) problems.push_back("gone: " + name);

@@ -20,6 +20,7 @@
 
 #include "platform/checkrun_abi.h"
 #include "platform/platform.h"
+#include "platform/replacement_name.h"
 #include "platform/win32_platform.h"
 #include "settings/paths.h"
 #include "win32_test_support.h"
@@ -142,6 +143,33 @@ TEST(Win32FilesTest, ReplacementsRefuseWhatIsNoWritableFile) {
     EXPECT_FALSE(Exists(temp));
   }
   EXPECT_EQ(ReadBytes(dir / "readonly.txt"), "kept");
+}
+
+// A leftover of a writer that is gone is removed by the next replacement of its file, but
+// not while a process still has it open (a writer of another session, whose process this
+// one cannot see); the file is synced and the move written through.
+TEST(Win32FilesTest, LeftoversOfGoneWritersGoUnlessStillOpen) {
+  ScratchDir dir;
+  const std::string leftover = dir / ReplacementTempName("t.tbl", true, 0x7FFFFFF1, 1);
+  WriteBytes(leftover, "partial");
+  HANDLE open = ::CreateFileW(AnsiToWide(leftover).c_str(), GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(open, INVALID_HANDLE_VALUE);
+  auto platform = Native();
+  for (bool stillOpen : {true, false}) {
+    std::string temp;
+    // The table's name in another case is the same file, and finds the same leftovers.
+    int fd = platform->CreateReplacement(dir / "T.TBL", &temp);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(Exists(leftover), stillOpen);
+    EXPECT_EQ(platform->Write(fd, "table", 5), 5);
+    EXPECT_TRUE(platform->SyncFile(fd));
+    EXPECT_EQ(platform->Close(fd), 0);
+    EXPECT_TRUE(platform->RenameFile(temp, dir / "t.tbl"));
+    EXPECT_EQ(ReadBytes(dir / "t.tbl"), "table");
+    if (stillOpen) ::CloseHandle(open);
+  }
 }
 
 TEST(Win32FilesTest, WholeFileReplacementTakesTheAttributesOfItsModel) {
@@ -347,18 +375,22 @@ TEST(Win32ProgramsTest, StartResults) {
   const bool wine = RunningUnderWine();
   struct Case {
     std::string command;
+    std::string lastArgument;
     uint32_t result;
     const char* why;
   } cases[] = {
-      {helper + " touch \"" + marker + "\"", 33, "a real program"},
-      {dir / "missing.exe", 2, "no such program"},
+      // The last argument joins the command line after a blank, as the viewer's report
+      // path always has.
+      {helper + " touch", "\"" + marker + "\"", 33, "a real program"},
+      {dir / "missing.exe", "", 2, "no such program"},
       // Windows answers 3 for a folder that is not there; wine answers 2 as for a missing
       // program.
-      {dir / "missing\\x.exe", wine ? 2u : 3u, "no such folder"},
-      {dir / "notes.exe", 11, "a file that is no program"},
+      {dir / "missing\\x.exe", "r.tbl", wine ? 2u : 3u, "no such folder"},
+      {dir / "notes.exe", "", 11, "a file that is no program"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(platform->StartProgram(c.command), c.result) << c.why << ": " << c.command;
+    EXPECT_EQ(platform->StartProgram(c.command, c.lastArgument), c.result)
+        << c.why << ": " << c.command;
   }
   // The start does not wait for the program; it shows that it ran by its file, within a
   // generous bound that only a hung start would miss.

@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/replacement_name.h"
+
 namespace talven::testing {
 namespace fs = std::filesystem;
 namespace {
@@ -113,9 +115,14 @@ bool RemoveFile(const std::string& path) {
   return fs::remove(NativePath(path), error);
 }
 
+bool IsTemporaryName(const std::string& name) {
+  return name.size() == kReplacementNameLength && name.rfind(kReplacementPrefix, 0) == 0 &&
+         name.compare(name.size() - 4, 4, kReplacementSuffix) == 0;
+}
+
 std::vector<std::string> TemporaryFilesIn(const std::string& directory) {
   return SortedNamesIn(directory, [](const std::string& name) {
-    return name.find(".tmp-") != std::string::npos;
+    return IsTemporaryName(name);
   });
 }
 

@@ -78,8 +78,11 @@ bool FileExists(const std::string& path);
 bool MakeDirectory(const std::string& path);
 // Removes a file or an empty directory. True when something was removed.
 bool RemoveFile(const std::string& path);
-// The names in a directory that a writer gave a file of its own until it was complete
-// (name.tmp-...), sorted.
+// True for a name that a writer gives a file of its own until it is complete
+// (.talven-<hash>-<pid>-<serial>.tmp, platform/replacement_name.h).
+bool IsTemporaryName(const std::string& name);
+// The names in a directory that a writer gave a file of its own until it was complete,
+// sorted.
 std::vector<std::string> TemporaryFilesIn(const std::string& directory);
 // Every name in a directory but "." and "..", sorted.
 std::vector<std::string> NamesIn(const std::string& directory);
@@ -112,6 +115,8 @@ bool MakeLink(const std::string& target, const std::string& path);
 int OpenDescriptorCount();
 // True when fd is an open descriptor of this process (of the C run time on Windows).
 bool DescriptorOpen(int fd);
+// The id of this process.
+uint32_t CurrentProcessId();
 // UTF-8 text in code page 932, by the system's own converter (iconv; on Windows
 // WideCharToMultiByte), a reference beside the tool's tables. Empty, with a failure
 // recorded, when it cannot be converted.

@@ -104,6 +104,8 @@ std::string Utf8ToCodePage932(const std::string& utf8) {
 
 bool DescriptorOpen(int fd) { return fd >= 0 && ::fcntl(fd, F_GETFD) != -1; }
 
+uint32_t CurrentProcessId() { return static_cast<uint32_t>(::getpid()); }
+
 std::string BuiltProgram(const std::string& name) {
   return std::string(TALVEN_BINARY_DIR) + "/" + name;
 }

@@ -89,13 +89,27 @@ TEST_F(ViewerLaunchPosixTest, DefaultViewerInADirectoryWithBlanksIsQuoted) {
   EXPECT_EQ(WaitForFile(dir / "args.txt"), std::string("[") + (dir / "check.tbl") + "]\n");
 }
 
-TEST_F(ViewerLaunchPosixTest, ResultPathWithBlanksIsPassedUnquoted) {
+TEST_F(ViewerLaunchPosixTest, ResultPathWithBlanksIsOneArgument) {
   WriteRecordingViewer(dir / "viewer", dir / "args.txt");
-  LoadSettingsText("[File]\nResult=my check.tbl\nNotepad=" + (dir / "viewer") + "\n");
+  LoadSettingsText("[File]\nResult=my  \"check\".tbl\nNotepad=" + (dir / "viewer") + "\n");
   LaunchViewer(session, &window, &last);
-  EXPECT_EQ(last.command, dir / "viewer " + (dir / "my check.tbl"));
-  // Split at the blank, as any unquoted command line is; the viewer joins the words again.
-  EXPECT_EQ(WaitForFile(dir / "args.txt"), std::string("[") + (dir / "my") + "][check.tbl]\n");
+  // The command kept for the message is the setting, a blank and the path, as on Windows.
+  EXPECT_EQ(last.command, dir / "viewer " + (dir / "my  \"check\".tbl"));
+  EXPECT_EQ(last.result, 33);
+  // The path arrives as one argument, blanks and quotes kept.
+  EXPECT_EQ(WaitForFile(dir / "args.txt"), "[" + (dir / "my  \"check\".tbl") + "]\n");
+}
+
+TEST_F(ViewerLaunchPosixTest, ViewerSettingIsSplitAsWindowsSplitsACommandLine) {
+  ::mkdir((dir / "my  app").c_str(), 0755);
+  WriteRecordingViewer(dir / "my  app/viewer", dir / "args.txt");
+  // A quoted program with two blanks, a quoted argument with a blank, a plain argument.
+  Settings("Notepad=\"" + (dir / "my  app/viewer") + "\" \"--title=a  b\" -x\n");
+  LaunchViewer(session, &window, &last);
+  EXPECT_EQ(last.result, 33);
+  EXPECT_TRUE(window.boxes.empty());
+  EXPECT_EQ(WaitForFile(dir / "args.txt"),
+            "[--title=a  b][-x][" + session.settings.ResultPath + "]\n");
 }
 
 TEST_F(ViewerLaunchPosixTest, FailedStartsShowMessage9WithTheProgramAndResult) {
@@ -192,7 +206,7 @@ int ZombieChildren() {
 
 // A started program is not waited for, yet once it ends it does not linger as a zombie.
 TEST_F(ViewerLaunchPosixTest, FinishedViewerIsReaped) {
-  ASSERT_EQ(platform.StartProgram("true"), 33u);
+  ASSERT_EQ(platform.StartProgram("true", ""), 33u);
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (ZombieChildren() > 0 && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -172,6 +172,8 @@ bool DescriptorOpen(int fd) {
   return open;
 }
 
+uint32_t CurrentProcessId() { return ::GetCurrentProcessId(); }
+
 std::string BuiltProgram(const std::string& name) { return ProgramDirectory() + name + ".exe"; }
 
 std::string SourceFile(const std::string& relative) {

@@ -126,8 +126,9 @@ ErrorCode FinishCheckTable(Session& session, CheckTableFile& table) {
   Platform& platform = session.platform;
   uint8_t head[kTableHeaderBytes];
   EncodeTableHeader(table.header, head);
+  // On disk before the rename, so that a crash after it finds the new table whole.
   bool written = Flush(platform, table) && platform.SeekStart(table.fd) &&
-                 WriteFully(platform, table.fd, head, sizeof head);
+                 WriteFully(platform, table.fd, head, sizeof head) && platform.SyncFile(table.fd);
   // A close that fails may have lost what was written.
   bool closed = platform.Close(table.fd) == 0;
   table.fd = -1;

@@ -59,7 +59,9 @@ void LaunchViewer(Session& session, Window* window, ViewerLaunch* last) {
     return;
   }
 
-  uint32_t result = session.platform.StartProgram(command);
+  // The report path is the program's last argument, one word whatever it holds (on Windows
+  // the command line is the command as kept).
+  uint32_t result = session.platform.StartProgram(viewer, session.settings.ResultPath);
   *last = {command, static_cast<uint16_t>(result & 0xFFFFu)};
   if (last->result < kFirstSuccess) ShowViewerStartError(session, window, *last);
 }

@@ -45,7 +45,9 @@ std::string ComposeViewerCommand(const std::string& viewer, const std::string& r
 //    application's message) and nothing is started.
 //  - [File] Notepad (at most 305 bytes), or DefaultViewer where it is empty, then a blank
 //    and ResultPath form the command; it is kept with the low 16 bits of the start's result
-//    in *last.
+//    in *last. The program is started with the viewer setting split as a Windows command
+//    line is, and ResultPath as its last argument, one word (on Windows: the command line
+//    as kept).
 //  - A result below 32 is a failed start: message 9, naming the viewer and the result.
 //  - A command that would exceed 305 bytes is not started: *last keeps the viewer part
 //    alone with result 0, and message 9 names that viewer.

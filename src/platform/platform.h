@@ -94,14 +94,30 @@ class Platform {
   // given, it receives the file's length and last-write time as the open found them.
   virtual int OpenRead(const std::string& path, FileFacts* facts) = 0;
   // Starts the replacement of the file at path: creates a new, empty file under a name of
-  // its own in the same directory (read and write as the umask allows, or the permission
-  // bits of the file it replaces) and opens it write-only; *tempPath receives its name.
-  // Refuses (-1) when path names something that is not a regular file, or a file this
-  // process may not write, so that a FIFO or a read-only file is never replaced. The new
-  // file takes the place of the old one only through RenameFile, so an interrupted writer
-  // leaves the old file or none.
+  // its own in the same directory and opens it write-only; *tempPath receives its name. The
+  // name has a fixed length whatever the length of path's last component
+  // (platform/replacement_name.h), so any final name the file system takes can be replaced.
+  // The new file never carries set-user-id, set-group-id or sticky bits: it takes the
+  // permission bits of the file it replaces when that is a regular file (not a link to
+  // one) owned by the running user, else read and write as the umask allows (on Windows
+  // the system's defaults).
+  // Refuses (-1) when path names something that is not a regular file (a FIFO, a device,
+  // a directory, also through a link), a file this process may not write, or a symbolic
+  // link that the kernel's protected-symlinks rule guards (one of another user in a sticky
+  // directory that others may write, unless that user owns the directory), so that such a
+  // file is never replaced. A link to a regular file is itself replaced by the rename.
+  // Before it makes its file it removes the temporary files that earlier replacements of
+  // the same file left (a killed run): only those of this naming and of this user whose
+  // process no longer runs. The new file takes the place of the old one only through
+  // RenameFile, so an interrupted writer leaves the old file or none.
   virtual int CreateReplacement(const std::string& path, std::string* tempPath) = 0;
-  // Renames a file onto another name, replacing what was there. Returns false on failure.
+  // Makes what was written to a file durable (fsync; FlushFileBuffers on Windows), before
+  // the file is renamed into place. Returns false on failure: the file is then not safely
+  // written.
+  virtual bool SyncFile(int fd) = 0;
+  // Renames a file onto another name, replacing what was there, and makes the rename itself
+  // durable where the system can (the directory is synced; on Windows the move is written
+  // through). Returns false when the rename fails.
   virtual bool RenameFile(const std::string& from, const std::string& to) = 0;
   // One read of at most n bytes, retried on EINTR. Returns the count read (0 at the end
   // of the file) or -1.
@@ -122,9 +138,11 @@ class Platform {
   // nothing is there (or a directory on the way is missing), kFailed when the file system
   // could not answer.
   virtual Presence Stamp(const std::string& path, FileStamp* stamp) = 0;
-  // Writes contents as the file at path, replacing an existing file only once the new one
-  // is complete, with the permission bits of modeFrom (a file that exists). A failure
-  // leaves the old file as it was.
+  // Writes contents as the file at path through CreateReplacement, SyncFile and RenameFile,
+  // so that it refuses what they refuse and replaces an existing file only once the new one
+  // is complete. The new file's permission bits are those CreateReplacement gives, and never
+  // more than those of modeFrom (a file that must exist; on Windows its read-only, hidden,
+  // system and archive attributes are taken). A failure leaves the old file as it was.
   virtual bool ReplaceWholeFile(const std::string& path, const std::string& contents,
                                 const std::string& modeFrom) = 0;
 
@@ -164,11 +182,14 @@ class Platform {
 
   // --- Processes and the outside component.
 
-  // Starts a program without waiting for it. The command is split as a Windows command
-  // line is: blanks separate words, double quotes group. Returns 33 on success, else a
-  // code below 32 (2 program not found, 3 path not found, 5 access denied, 11 not a
+  // Starts a program without waiting for it, with lastArgument (when not empty) as its last
+  // argument. The command is split as a Windows command line is: blanks separate words,
+  // double quotes group. On POSIX systems lastArgument is passed as one argument as it is,
+  // blanks and quotes included; on Windows the program gets one command line, the command,
+  // a blank and lastArgument, which the program splits itself. Returns 33 on success, else
+  // a code below 32 (2 program not found, 3 path not found, 5 access denied, 11 not a
   // program, 0 anything else).
-  virtual uint32_t StartProgram(const std::string& commandLine) = 0;
+  virtual uint32_t StartProgram(const std::string& command, const std::string& lastArgument) = 0;
   // Creates the outside component that brackets a check; empty when it cannot be created.
   virtual std::unique_ptr<CheckRunComponent> CreateCheckRunComponent() = 0;
 
@@ -190,8 +211,13 @@ struct NativePlatformOptions {
   // never looked up in the current directory or a search path.
   std::string componentLibrary;
   // Where the named guards live; empty: the system's own place for them (on Linux the
-  // user's runtime directory).
+  // user's runtime directory, else a private folder talven-<uid> in guardFallbackBase, else
+  // guardHome's private .talven-guards, else a fresh private folder in guardFallbackBase).
   std::string guardDirectory;
+  // POSIX: the folder of the fallback guard folders (empty: /tmp), and the user's home
+  // (empty: the home of the running user in the password database). Tests set them.
+  std::string guardFallbackBase;
+  std::string guardHome;
 };
 
 // The platform of the operating system this program was built for.
@@ -209,6 +235,7 @@ class PlatformWrapper : public Platform {
   int CreateReplacement(const std::string& path, std::string* tempPath) override {
     return target_.CreateReplacement(path, tempPath);
   }
+  bool SyncFile(int fd) override { return target_.SyncFile(fd); }
   bool RenameFile(const std::string& from, const std::string& to) override {
     return target_.RenameFile(from, to);
   }
@@ -243,8 +270,8 @@ class PlatformWrapper : public Platform {
   bool GuardHeldElsewhere(const std::string& name) override {
     return target_.GuardHeldElsewhere(name);
   }
-  uint32_t StartProgram(const std::string& commandLine) override {
-    return target_.StartProgram(commandLine);
+  uint32_t StartProgram(const std::string& command, const std::string& lastArgument) override {
+    return target_.StartProgram(command, lastArgument);
   }
   std::unique_ptr<CheckRunComponent> CreateCheckRunComponent() override {
     return target_.CreateCheckRunComponent();

@@ -1,8 +1,11 @@
 #include "platform/platform.h"
 
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sched.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -15,11 +18,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <mutex>
 #include <thread>
 
 #include "platform/checkrun_abi.h"
 #include "platform/command_line.h"
 #include "platform/file_io.h"
+#include "platform/replacement_name.h"
 
 extern char** environ;
 
@@ -67,12 +72,127 @@ bool IsDirectory(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// Where a path's directory and last component part: the directory to open ("." for a bare
+// name), the prefix to put before a name of that directory, and the last component.
+struct PathParts {
+  std::string directory;
+  std::string prefix;
+  std::string name;
+};
+
+PathParts SplitPath(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {".", "", path};
+  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(0, slash + 1),
+          path.substr(slash + 1)};
+}
+
+// True when following the link (lstat'ed as link) that lies in directory would break the
+// kernel's protected-symlinks rule: a link in a sticky directory that others may write,
+// owned neither by the follower nor by the directory's owner.
+bool ProtectedLink(const std::string& directory, const struct stat& link) {
+  struct stat dir {};
+  if (::stat(directory.c_str(), &dir) != 0) return true;  // cannot tell: refuse
+  return (dir.st_mode & S_ISVTX) != 0 && (dir.st_mode & S_IWOTH) != 0 &&
+         link.st_uid != ::geteuid() && link.st_uid != dir.st_uid;
+}
+
+// What the replacement of path may take over from the file there now. False (errno set)
+// when the path must not be replaced: not a regular file (also through a link), one this
+// process may not write, or a protected link. *keep is set with *bits when the new file takes
+// the old one's permission bits: only those of a regular file (not through a link) owned by
+// this user, and never set-user-id, set-group-id or sticky.
+bool ReplacementMode(const std::string& path, const std::string& directory, bool* keep,
+                     mode_t* bits) {
+  *keep = false;
+  *bits = 0;
+  struct stat named {};
+  if (::lstat(path.c_str(), &named) != 0) return errno == ENOENT;
+  const bool link = S_ISLNK(named.st_mode);
+  if (link && ProtectedLink(directory, named)) {
+    errno = EACCES;
+    return false;
+  }
+  // What the path names now must be a regular file this process may write. The probe opens
+  // without blocking, so a FIFO without a reader is refused at once; it follows a link, so
+  // a link to a FIFO or a device is refused as well (a dangling link is replaced).
+  int old = RetryOpen(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY);
+  if (old < 0) return errno == ENOENT;
+  struct stat st {};
+  bool regular = ::fstat(old, &st) == 0 && S_ISREG(st.st_mode);
+  ::close(old);
+  if (!regular) {
+    errno = EINVAL;
+    return false;
+  }
+  if (!link && st.st_dev == named.st_dev && st.st_ino == named.st_ino &&
+      st.st_uid == ::geteuid()) {
+    *keep = true;
+    *bits = st.st_mode & 0777;
+  }
+  return true;
+}
+
+// True when a process of this id runs (or may: one of another user, or one that cannot be
+// asked about).
+bool ProcessRuns(uint32_t pid) {
+  if (pid == 0 || pid > static_cast<uint32_t>(INT32_MAX)) return true;
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
+}
+
+// Removes the temporary files that earlier replacements of parts.name left in its directory:
+// only names of this naming for this file, regular files of this user with one link, whose
+// process no longer runs and that no one holds locked (a live writer holds its lock).
+void RemoveStaleReplacements(const PathParts& parts) {
+  DIR* dir = ::opendir(parts.directory.c_str());
+  if (dir == nullptr) return;
+  const auto self = static_cast<uint32_t>(::getpid());
+  while (const dirent* entry = ::readdir(dir)) {
+    uint32_t pid = 0;
+    if (!ParseReplacementTempName(entry->d_name, parts.name, false, &pid)) continue;
+    if (pid == self || ProcessRuns(pid)) continue;
+    const std::string full = parts.prefix + entry->d_name;
+    // Nothing but a regular file of this user is even opened (opening a device may act).
+    struct stat named {};
+    if (::lstat(full.c_str(), &named) != 0 || !S_ISREG(named.st_mode) ||
+        named.st_uid != ::geteuid()) {
+      continue;
+    }
+    int fd = RetryOpen(full.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0 && errno == EACCES) {
+      fd = RetryOpen(full.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    }
+    if (fd < 0) continue;
+    struct stat st {};
+    struct stat now {};
+    // Locked here, the name is removed only while it still names the file checked.
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+        st.st_nlink == 1 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::lstat(full.c_str(), &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino) {
+      ::unlink(full.c_str());
+    }
+    ::close(fd);
+  }
+  ::closedir(dir);
+}
+
+// Makes a rename in directory durable. Some file systems cannot sync a directory; the rename
+// is done all the same, so the result is not looked at.
+void SyncDirectory(const std::string& directory) {
+  int fd = RetryOpen(directory.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
 class PosixPlatform : public Platform {
  public:
   explicit PosixPlatform(NativePlatformOptions options);
+  ~PosixPlatform() override;
 
   int OpenRead(const std::string& path, FileFacts* facts) override;
   int CreateReplacement(const std::string& path, std::string* tempPath) override;
+  bool SyncFile(int fd) override;
   bool RenameFile(const std::string& from, const std::string& to) override;
   int64_t Read(int fd, void* buffer, size_t n) override;
   int64_t Write(int fd, const void* buffer, size_t n) override;
@@ -93,7 +213,7 @@ class PosixPlatform : public Platform {
   int UsableProcessors() override;
   std::unique_ptr<NamedGuard> TakeGuard(const std::string& name, bool* alreadyHeld) override;
   bool GuardHeldElsewhere(const std::string& name) override;
-  uint32_t StartProgram(const std::string& commandLine) override;
+  uint32_t StartProgram(const std::string& command, const std::string& lastArgument) override;
   std::unique_ptr<CheckRunComponent> CreateCheckRunComponent() override;
   bool JapaneseUser() override;
   void WriteStdout(const std::string& text) override;
@@ -103,13 +223,36 @@ class PosixPlatform : public Platform {
   std::string GuardDirectory();
 
  private:
+  // CreateReplacement, with the new file's permission bits kept within limit.
+  int OpenReplacement(const std::string& path, mode_t limit, std::string* tempPath);
+  // The fallback guard folder, chosen once (see GuardDirectory).
+  std::string ChooseGuardDirectory();
+
   NativePlatformOptions options_;
+  std::once_flag guardChosen_;
+  std::string guardDirectory_;
+  bool guardFresh_ = false;  // guardDirectory_ is this process's own, removed at the end
 };
 
 
 PosixPlatform::PosixPlatform(NativePlatformOptions options) : options_(std::move(options)) {
   if (options_.windowsDirectory.empty()) options_.windowsDirectory = "/etc";
   if (options_.systemDirectory.empty()) options_.systemDirectory = "/usr/lib";
+}
+
+PosixPlatform::~PosixPlatform() {
+  // A fresh guard folder of this process's own goes with it, with its lock files.
+  if (!guardFresh_) return;
+  if (DIR* dir = ::opendir(guardDirectory_.c_str())) {
+    while (const dirent* entry = ::readdir(dir)) {
+      std::string name = entry->d_name;
+      if (name.size() > 5 && name.compare(name.size() - 5, 5, ".lock") == 0) {
+        ::unlink((guardDirectory_ + "/" + name).c_str());
+      }
+    }
+    ::closedir(dir);
+  }
+  ::rmdir(guardDirectory_.c_str());
 }
 
 int PosixPlatform::OpenRead(const std::string& path, FileFacts* facts) {
@@ -133,40 +276,39 @@ int PosixPlatform::OpenRead(const std::string& path, FileFacts* facts) {
 }
 
 int PosixPlatform::CreateReplacement(const std::string& path, std::string* tempPath) {
+  return OpenReplacement(path, 0777, tempPath);
+}
+
+int PosixPlatform::OpenReplacement(const std::string& path, mode_t limit, std::string* tempPath) {
   tempPath->clear();
   if (path.empty()) {
     errno = ENOENT;
     return -1;
   }
-  // What the path names now must be a regular file this process may write, or nothing. The
-  // probe opens without blocking, so a FIFO without a reader is refused at once.
-  mode_t mode = 0666;
-  bool keepMode = false;
-  int old = RetryOpen(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY);
-  if (old >= 0) {
-    struct stat st {};
-    bool regular = ::fstat(old, &st) == 0 && S_ISREG(st.st_mode);
-    ::close(old);
-    if (!regular) {
-      errno = EINVAL;
-      return -1;
-    }
-    mode = st.st_mode & 07777;
-    keepMode = true;
-  } else if (errno != ENOENT) {
+  const PathParts parts = SplitPath(path);
+  if (parts.name.empty()) {
+    errno = EISDIR;
     return -1;
   }
+  bool keep = false;
+  mode_t bits = 0;
+  if (!ReplacementMode(path, parts.directory, &keep, &bits)) return -1;
+  RemoveStaleReplacements(parts);
   // A fresh name beside the file, so that the final rename stays on one file system.
   static std::atomic<unsigned> serial{0};
+  const auto pid = static_cast<uint32_t>(::getpid());
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string candidate =
-        path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(serial.fetch_add(1));
-    int fd = RetryOpen(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY, 0666);
+        parts.prefix + ReplacementTempName(parts.name, false, pid, serial.fetch_add(1));
+    int fd = RetryOpen(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_NOFOLLOW,
+                       0666 & limit);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       return -1;
     }
-    if (keepMode && ::fchmod(fd, mode) != 0) {
+    // Held while the file is written, so that a later run never takes it for a leftover.
+    ::flock(fd, LOCK_EX | LOCK_NB);
+    if (keep && ::fchmod(fd, bits & limit) != 0) {
       ::close(fd);
       ::unlink(candidate.c_str());
       return -1;
@@ -178,8 +320,18 @@ int PosixPlatform::CreateReplacement(const std::string& path, std::string* tempP
   return -1;
 }
 
+bool PosixPlatform::SyncFile(int fd) {
+  int result;
+  do {
+    result = ::fsync(fd);
+  } while (result != 0 && errno == EINTR);
+  return result == 0;
+}
+
 bool PosixPlatform::RenameFile(const std::string& from, const std::string& to) {
-  return ::rename(from.c_str(), to.c_str()) == 0;
+  if (::rename(from.c_str(), to.c_str()) != 0) return false;
+  SyncDirectory(SplitPath(to).directory);
+  return true;
 }
 
 int64_t PosixPlatform::Read(int fd, void* buffer, size_t n) {
@@ -230,13 +382,12 @@ bool PosixPlatform::ReplaceWholeFile(const std::string& path, const std::string&
                                 const std::string& modeFrom) {
   struct stat source {};
   if (::stat(modeFrom.c_str(), &source) != 0) return false;
-  std::string temp = path + ".XXXXXX";
-  int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  std::string temp;
+  int fd = OpenReplacement(path, source.st_mode & 0777, &temp);
   if (fd < 0) return false;
-  bool ok = ::fchmod(fd, source.st_mode & 07777) == 0 &&
-            WriteFully(*this, fd, contents.data(), contents.size());
+  bool ok = WriteFully(*this, fd, contents.data(), contents.size()) && SyncFile(fd);
   if (::close(fd) != 0) ok = false;
-  if (ok && ::rename(temp.c_str(), path.c_str()) != 0) ok = false;
+  if (ok && !RenameFile(temp, path)) ok = false;
   if (!ok) ::unlink(temp.c_str());
   return ok;
 }
@@ -313,16 +464,64 @@ std::string PosixPlatform::GuardDirectory() {
   if (!options_.guardDirectory.empty()) return options_.guardDirectory;
   const char* runtime = ::getenv("XDG_RUNTIME_DIR");
   if (runtime != nullptr && runtime[0] == '/' && IsDirectory(runtime)) return runtime;
-  // A private directory of the user's own; one that another user made, or that is open
-  // to others, is not used.
-  std::string dir = "/tmp/talven-" + std::to_string(::getuid());
-  ::mkdir(dir.c_str(), 0700);
+  // Chosen once, whichever thread asks first (the instance guard is taken on the main thread,
+  // the viewer's guard is probed on the dialog's worker).
+  std::call_once(guardChosen_, [this] { guardDirectory_ = ChooseGuardDirectory(); });
+  return guardDirectory_;
+}
+
+// True when dir is a directory (not a link) of this user that only this user may enter.
+bool PrivateFolder(const std::string& dir) {
   struct stat st {};
-  if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
-      (st.st_mode & 077) != 0) {
-    return {};
+  return ::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+         (st.st_mode & 07777) == 0700;
+}
+
+std::string PosixPlatform::ChooseGuardDirectory() {
+  const std::string base = options_.guardFallbackBase.empty() ? "/tmp" : options_.guardFallbackBase;
+  const std::string uid = std::to_string(::getuid());
+  // A private folder of the user's own; one that another user made, or that is open to
+  // others, is not used: whoever made it could see or break the guards.
+  const std::string first = base + "/talven-" + uid;
+  ::mkdir(first.c_str(), 0700);
+  if (PrivateFolder(first)) return first;
+  // The second choice is a folder of fixed name in the user's home, which others cannot make
+  // in the user's place, so that every instance still meets the others' guards there. Only a
+  // home of this user (or root) that others may not write is taken.
+  std::string chosen;
+  std::string home = options_.guardHome;
+  if (home.empty()) {
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    std::string buffer(16384, '\0');
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 &&
+        found != nullptr && found->pw_dir != nullptr) {
+      home = found->pw_dir;
+    }
   }
-  return dir;
+  struct stat homeStat {};
+  if (!home.empty() && home[0] == '/' && ::stat(home.c_str(), &homeStat) == 0 &&
+      S_ISDIR(homeStat.st_mode) && (homeStat.st_uid == ::getuid() || homeStat.st_uid == 0) &&
+      (homeStat.st_mode & 022) == 0) {
+    std::string second = (home == "/" ? "" : home) + "/.talven-guards";
+    ::mkdir(second.c_str(), 0700);
+    if (PrivateFolder(second)) chosen = second;
+  }
+  // Last, a fresh private folder of this process: the run goes on, but instances that end
+  // up here do not see each other.
+  if (chosen.empty()) {
+    std::string fresh = first + "-XXXXXX";
+    if (::mkdtemp(fresh.data()) != nullptr) {
+      chosen = fresh;
+      guardFresh_ = true;
+    }
+  }
+  std::string line = "talven: " + first +
+                     " is not a private folder of this user; the instance guard uses " +
+                     (chosen.empty() ? std::string("no folder (not taken)") : chosen) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+  return chosen;
 }
 
 std::unique_ptr<NamedGuard> PosixPlatform::TakeGuard(const std::string& name, bool* alreadyHeld) {
@@ -345,9 +544,12 @@ bool PosixPlatform::GuardHeldElsewhere(const std::string& name) {
   return held;
 }
 
-uint32_t PosixPlatform::StartProgram(const std::string& commandLine) {
-  std::vector<std::string> words = SplitCommandLine(commandLine);
+uint32_t PosixPlatform::StartProgram(const std::string& command,
+                                     const std::string& lastArgument) {
+  std::vector<std::string> words = SplitCommandLine(command);
   if (words.empty() || words[0].empty()) return 2;
+  // The last argument is one word whatever it holds (a report path with blanks or quotes).
+  if (!lastArgument.empty()) words.push_back(lastArgument);
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);

@@ -12,6 +12,7 @@
 #endif
 #include "platform/win32_platform.h"
 
+#include <aclapi.h>
 #include <fcntl.h>
 #include <io.h>
 #include <objbase.h>
@@ -26,6 +27,7 @@
 #include "platform/checkrun_com_win32.h"
 #include "platform/file_io.h"
 #include "platform/platform.h"
+#include "platform/replacement_name.h"
 
 namespace talven {
 namespace {
@@ -116,6 +118,88 @@ std::string AnsiFromWideBuffer(const wchar_t* text, size_t length) {
   return lossless ? converted : std::string();
 }
 
+// A path's directory (to list), the prefix to put before a name of it, and its last name.
+struct PathParts {
+  std::string directory;
+  std::string prefix;
+  std::string name;
+};
+
+PathParts SplitPath(const std::string& path) {
+  size_t slash = path.find_last_of("\\/");
+  if (slash == std::string::npos) return {".", "", path};
+  return {path.substr(0, slash + 1), path.substr(0, slash + 1), path.substr(slash + 1)};
+}
+
+// True when a process of this id runs (or may: one that cannot be asked about).
+bool ProcessRuns(DWORD pid) {
+  HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+  if (process == nullptr) return ::GetLastError() != ERROR_INVALID_PARAMETER;
+  DWORD code = 0;
+  bool runs = !::GetExitCodeProcess(process, &code) || code == STILL_ACTIVE;
+  ::CloseHandle(process);
+  return runs;
+}
+
+// True when the file of handle h is owned by the owner that this process gives the files it
+// makes (its token's owner, or its user).
+bool OwnedByThisUser(HANDLE h) {
+  PSID owner = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (::GetSecurityInfo(h, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr,
+                        nullptr, &descriptor) != ERROR_SUCCESS) {
+    return false;
+  }
+  bool mine = false;
+  HANDLE token = nullptr;
+  if (owner != nullptr && ::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) {
+    for (TOKEN_INFORMATION_CLASS kind : {TokenOwner, TokenUser}) {
+      DWORD size = 0;
+      ::GetTokenInformation(token, kind, nullptr, 0, &size);
+      std::string buffer(size, '\0');
+      if (size == 0 || !::GetTokenInformation(token, kind, buffer.data(), size, &size)) continue;
+      PSID sid = kind == TokenOwner ? reinterpret_cast<TOKEN_OWNER*>(buffer.data())->Owner
+                                    : reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid;
+      if (sid != nullptr && ::EqualSid(sid, owner)) mine = true;
+    }
+    ::CloseHandle(token);
+  }
+  ::LocalFree(descriptor);
+  return mine;
+}
+
+// Removes the temporary files that earlier replacements of parts.name left in its folder:
+// only names of this naming for this file, files of this user whose process no longer runs
+// and that no one has open (the writer keeps its file open until it renames it). The file
+// is deleted through the handle that was checked.
+void RemoveStaleReplacements(const PathParts& parts) {
+  const DWORD self = ::GetCurrentProcessId();
+  WIN32_FIND_DATAW found{};
+  HANDLE search = ::FindFirstFileW(
+      AnsiToWide(parts.prefix + kReplacementPrefix + "*" + kReplacementSuffix).c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    bool lossless = true;
+    const std::string name = WideToAnsi(found.cFileName, &lossless);
+    uint32_t pid = 0;
+    if (!lossless || !ParseReplacementTempName(name, parts.name, true, &pid)) continue;
+    if (pid == self || ProcessRuns(pid)) continue;
+    Handle h(::CreateFileW(AnsiToWide(parts.prefix + name).c_str(), DELETE | READ_CONTROL, 0,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!h.valid()) continue;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!IsRegularFile(h.get(), &info) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ||
+        !OwnedByThisUser(h.get())) {
+      continue;
+    }
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = TRUE;
+    ::SetFileInformationByHandle(h.get(), FileDispositionInfo, &disposition, sizeof disposition);
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+}
+
 class MutexGuard : public NamedGuard {
  public:
   explicit MutexGuard(HANDLE mutex) : mutex_(mutex) {}
@@ -200,11 +284,19 @@ class Win32Platform : public Platform {
         return -1;
       }
     }
-    // A fresh name beside the file, so that the final rename stays on one volume.
+    const PathParts parts = SplitPath(path);
+    if (parts.name.empty()) {
+      errno = EISDIR;
+      return -1;
+    }
+    RemoveStaleReplacements(parts);
+    // A fresh name beside the file, so that the final rename stays on one volume; of a fixed
+    // length, so that a final name near the limit still leaves room for it.
     static std::atomic<unsigned> serial{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
-      std::string candidate = path + ".tmp-" + std::to_string(::GetCurrentProcessId()) + "-" +
-                              std::to_string(serial.fetch_add(1));
+      std::string candidate =
+          parts.prefix +
+          ReplacementTempName(parts.name, true, ::GetCurrentProcessId(), serial.fetch_add(1));
       Handle h(OpenHandle(candidate, GENERIC_WRITE, CREATE_NEW, FILE_ATTRIBUTE_NORMAL));
       if (!h.valid()) {
         if (::GetLastError() == ERROR_FILE_EXISTS) continue;
@@ -223,9 +315,15 @@ class Win32Platform : public Platform {
     return -1;
   }
 
+  bool SyncFile(int fd) override {
+    auto h = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+    return h != INVALID_HANDLE_VALUE && ::FlushFileBuffers(h) != 0;
+  }
+
   bool RenameFile(const std::string& from, const std::string& to) override {
+    // Written through: the move is on disk when it returns.
     return ::MoveFileExW(AnsiToWide(from).c_str(), AnsiToWide(to).c_str(),
-                         MOVEFILE_REPLACE_EXISTING) != 0;
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
   }
 
   int64_t Read(int fd, void* buffer, size_t n) override {
@@ -288,7 +386,7 @@ class Win32Platform : public Platform {
     std::string temp;
     int fd = CreateReplacement(path, &temp);
     if (fd < 0) return false;
-    bool ok = WriteFully(*this, fd, contents.data(), contents.size());
+    bool ok = WriteFully(*this, fd, contents.data(), contents.size()) && SyncFile(fd);
     if (::_close(fd) != 0) ok = false;
     const DWORD kept = attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
                                      FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE);
@@ -390,10 +488,12 @@ class Win32Platform : public Platform {
     return held;
   }
 
-  uint32_t StartProgram(const std::string& commandLine) override {
-    // WinExec splits the command line itself, looks the program up as Windows does and
-    // answers with its own codes: above 31 for a start, else 0, 2, 3, 11 (or another
-    // system error code).
+  uint32_t StartProgram(const std::string& command, const std::string& lastArgument) override {
+    // WinExec takes one command line, the command, a blank and the last argument, as the
+    // program has always been started; it splits the line itself, looks the program up as
+    // Windows does and answers with its own codes: above 31 for a start, else 0, 2, 3, 11
+    // (or another system error code).
+    const std::string commandLine = lastArgument.empty() ? command : command + " " + lastArgument;
     UINT result = ::WinExec(commandLine.c_str(), SW_SHOWNORMAL);
     if (result > 31) return 33;
     switch (result) {

@@ -96,7 +96,9 @@ ErrorCode FinishReport(Session& session, RunContext& context) {
   Platform& platform = session.platform;
   std::string bytes = EncodeReport(*context.report);
   context.report.reset();
-  bool written = WriteFully(platform, context.resultFd, bytes.data(), bytes.size());
+  // On disk before the rename, so that a crash after it finds the new report whole.
+  bool written = WriteFully(platform, context.resultFd, bytes.data(), bytes.size()) &&
+                 platform.SyncFile(context.resultFd);
   bool closed = platform.Close(context.resultFd) == 0;
   context.resultFd = -1;
   // A report that is not on disk in full does not replace the previous one.
