@@ -30,13 +30,6 @@ void CheckRecord::ReleaseSums() {
   sums = nullptr;
 }
 
-uint8_t BlockSum(const uint8_t* bytes, uint16_t n) {
-  // Byte-wide additions wrap modulo 256 exactly as the sum does, and vectorise.
-  uint8_t sum = 0;
-  for (uint16_t i = 0; i < n; ++i) sum = static_cast<uint8_t>(sum + bytes[i]);
-  return sum;
-}
-
 int64_t BlockCountOf(int64_t size, int16_t blockSize) { return (size + blockSize - 1) / blockSize; }
 
 FileTime ToLocalFileTime(Session& session, FileTime time) {
@@ -124,10 +117,8 @@ ErrorCode Fingerprint(Platform& platform, Session* zone, CheckRecord& record, in
       record.ReleaseSums();
       return kErrGetExeInfo;
     }
-    for (size_t offset = 0; offset < want; offset += block, ++i) {
-      size_t n = std::min(block, want - offset);
-      record.sums[i] = BlockSum(buffer + offset, static_cast<uint16_t>(n));
-    }
+    BlockSums(buffer, want, block, record.sums + i);
+    i += BlockCountOf(static_cast<int64_t>(want), blockSize);
     left -= want;
   }
   return kOk;
