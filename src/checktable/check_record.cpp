@@ -9,9 +9,12 @@
 namespace talven {
 namespace {
 
-// Files are read in pieces of whole blocks of about this many bytes, so that a large file
-// costs few system calls; the sums are those of reading block by block.
-constexpr size_t kReadPiece = 1 << 20;
+// Files are read in pieces of whole blocks of about this many bytes: few enough system calls
+// for a large file, and a piece small enough to stay in the processor's cache between the
+// kernel's copy into it and the sums read from it (measured from 64 KiB to 1 MiB on files of
+// 16 MiB: 192 to 256 KiB fastest, 1 MiB about a fifth slower; bench/RESULTS.md). The sums
+// are those of reading block by block.
+constexpr size_t kReadPiece = 256 << 10;
 
 }  // namespace
 
