@@ -53,10 +53,10 @@ ErrorCode OpenCheckFile(Session& session, CheckRecord& record) {
 
 namespace {
 
-// The calling thread's read buffer of at least bytes bytes (at most a read piece and a
-// block), kept from file to file so that measuring many small files does not obtain and
-// give back a buffer for each; nullptr when there is no memory for it. Its bytes are not
-// cleared: only the bytes a read delivers are summed.
+// The calling thread's read buffer of at least bytes bytes (at most a read piece), kept
+// from file to file so that measuring many small files does not obtain and give back a
+// buffer for each; nullptr when there is no memory for it. Its bytes are not cleared: only
+// the bytes a read delivers are summed.
 uint8_t* ReadBuffer(size_t bytes) {
   thread_local std::unique_ptr<uint8_t[]> buffer;
   thread_local size_t capacity = 0;
