@@ -2,6 +2,11 @@
 # Times the making run and the check of TALVEN against the single-thread reference
 # (bench/reference.c), cat, xxhsum -H3, b3sum and sha256sum -c on the data set of
 # bench/make_data.sh, and prints Markdown tables of the figures and of the targets.
+# Where the project's speed yardstick is present (ref.c of the shared perf folder, beside the
+# repository: ../shared/perf or ../../shared/perf, or the folder TALVEN_YARDSTICK_DIR names),
+# it is built once (-O3 -march=native, into a temporary folder, never into the repository)
+# and talven's runs are also timed in pairs against it (`ref -S`: reads of 256 KiB up to
+# each file's length, vector sums); without it those columns are left out.
 #
 # Usage: bench/run.sh [talven-binary] [data-directory] [runs]
 #   talven-binary   default: build/talven of this repository (this script builds nothing);
@@ -42,6 +47,11 @@ pairs=$bin/talven_pairs
 empty=$bin/talven_empty
 slow_runs=$(( runs / 3 > 3 ? runs / 3 : 3 ))
 
+yardstick_src=""
+for d in "${TALVEN_YARDSTICK_DIR:-}" "$root/../shared/perf" "$root/../../shared/perf"; do
+  if [ -n "$d" ] && [ -f "$d/ref.c" ]; then yardstick_src=$(realpath "$d/ref.c"); break; fi
+done
+
 for p in "$talven" "$reference" "$pairs" "$empty"; do
   [ -x "$p" ] || { echo "run.sh: no program at $p (build it first)" >&2; exit 2; }
 done
@@ -52,6 +62,17 @@ cd "$data"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+
+yardstick=""
+if [ -n "$yardstick_src" ]; then
+  if gcc -O3 -march=native -pthread -o "$work/yardstick" "$yardstick_src"; then
+    yardstick=$work/yardstick
+  else
+    echo "run.sh: $yardstick_src did not build; the yardstick columns are left out" >&2
+  fi
+else
+  echo "run.sh: no yardstick (ref.c of the shared perf folder); its columns are left out" >&2
+fi
 
 have_xxhsum=0; command -v xxhsum > /dev/null && have_xxhsum=1
 have_b3sum=0; command -v b3sum > /dev/null && have_b3sum=1
@@ -100,6 +121,8 @@ done
 # --- Timing. Each comparison appends a line to $work/times.txt, fields split by "|":
 #   set label cache a-med a-min a-max b-med b-min b-max ratio-med ratio-min ratio-max
 #   cpu-ratio a-cpu b-cpu a-peak-KiB b-peak-KiB
+# and each of talven's warm comparisons, where the yardstick is present, a line of the same
+# fields to $work/yardstick.txt, timed against the yardstick instead of the reference.
 
 warm() { xargs -a "$work/$1.list" -d '\n' cat > /dev/null; }
 
@@ -120,6 +143,15 @@ compare() {
     line=$(env -u TALVEN_THREADS "$pairs" "${drop[@]}" "$n" 1 "$@" -- "$reference" "$work/$set.list")
   fi
   echo "$set|$label|$cache|${line// /|}" >> "$work/times.txt"
+  if [ -n "$yardstick" ] && [ "$cache" = warm ] && [[ $label == talven* ]]; then
+    echo "timing $set: $label against the yardstick..." >&2
+    if [ -n "$threads" ]; then
+      line=$(TALVEN_THREADS=$threads "$pairs" "$n" 1 "$@" -- "$yardstick" -S "$work/$set.list")
+    else
+      line=$(env -u TALVEN_THREADS "$pairs" "$n" 1 "$@" -- "$yardstick" -S "$work/$set.list")
+    fi
+    echo "$set|$label|$cache|${line// /|}" >> "$work/yardstick.txt"
+  fi
 }
 
 # The commands compared over a set, as label and command line.
@@ -150,6 +182,7 @@ run_set() {
 }
 
 : > "$work/times.txt"
+: > "$work/yardstick.txt"
 for s in "${sets[@]}"; do run_set "$s"; done
 for s in "${scale_sets[@]}"; do
   compare "$s" "talven -MAKE, 1 worker" "$runs" 1 -- "$talven" -MAKE -INI "bench-$s.ini"
@@ -177,18 +210,29 @@ echo "Load average after the runs: $(cut -d' ' -f1-3 /proc/loadavg)."
 echo "Alternating pairs with the reference ($runs pairs, $slow_runs for the hash programs, after one"
 echo "warm-up pair); wall time median [fastest–slowest]; × ref is the median of the pairs' ratios"
 echo "[lowest–highest]; CPU × ref the median ratio of user + system time; peak the largest RSS."
-echo
-echo "| Set | Files | MiB | Command | Cache | Median s [range] | ref s | × ref [range] | CPU × ref | µs/file | Peak MiB |"
-echo "|---|---:|---:|---|---|---:|---:|---:|---:|---:|---:|"
+if [ -n "$yardstick" ]; then
+  echo "× yardstick: the same command timed in a second series of pairs against the yardstick"
+  echo "(\`ref -S\` of the shared perf folder), median [lowest–highest] of the pairs' ratios."
+  echo
+  echo "| Set | Files | MiB | Command | Cache | Median s [range] | ref s | × ref [range] | CPU × ref | µs/file | Peak MiB | yardstick s | × yardstick [range] |"
+  echo "|---|---:|---:|---|---|---:|---:|---:|---:|---:|---:|---:|---:|"
+else
+  echo
+  echo "| Set | Files | MiB | Command | Cache | Median s [range] | ref s | × ref [range] | CPU × ref | µs/file | Peak MiB |"
+  echo "|---|---:|---:|---|---|---:|---:|---:|---:|---:|---:|"
+fi
 for s in "${sets[@]}" "${scale_sets[@]}"; do
   files=$(wc -l < "$work/$s.list")
   bytes=$(xargs -a "$work/$s.list" -d '\n' stat -c %s | awk '{ n += $1 } END { print n + 0 }')
-  awk -F'|' -v set="$s" -v files="$files" -v bytes="$bytes" '
+  awk -F'|' -v set="$s" -v files="$files" -v bytes="$bytes" -v columns="${yardstick:+yes}" '
+    FNR == NR { y[$1 "|" $2 "|" $3] = sprintf(" %.3f | %.2f [%.2f–%.2f] |", $7, $10, $11, $12); next }
     $1 == set {
-      printf "| %s | %d | %.0f | `%s` | %s | %.3f [%.3f–%.3f] | %.3f | %.2f [%.2f–%.2f] | %.2f | %.1f | %.0f |\n",
+      extra = ""
+      if (columns == "yes") extra = (($1 "|" $2 "|" $3) in y) ? y[$1 "|" $2 "|" $3] : " | |"
+      printf "| %s | %d | %.0f | `%s` | %s | %.3f [%.3f–%.3f] | %.3f | %.2f [%.2f–%.2f] | %.2f | %.1f | %.0f |%s\n",
         set, files, bytes / 1048576, $2, $3, $4, $5, $6, $7, $10, $11, $12, $13,
-        $4 * 1e6 / files, $16 / 1024
-    }' "$work/times.txt"
+        $4 * 1e6 / files, $16 / 1024, extra
+    }' "$work/yardstick.txt" "$work/times.txt"
 done
 echo
 read -r a_med a_min a_max b_med b_min b_max r_med r_min r_max _ _ _ a_peak _ <<< "$startup"
@@ -210,6 +254,10 @@ awk -F'|' -v startup="$r_med" '
     printf "| %s ≤ %.2f | %.2f | %s |\n", what, limit, got,
       got <= limit ? "yes" : sprintf("no (%+.0f %%)", (got / limit - 1) * 100)
   }
+  FILENAME ~ /yardstick/ {
+    if ($1 == "large" || $1 == "small") row($1 ": " $2 " × yardstick", $10, $2 ~ /1 worker/ ? 1.1 : 0.7)
+    next
+  }
   $3 == "warm" && ($1 == "large" || $1 == "small") && $2 ~ /^talven/ {
     row($1 ": " $2 " × ref", $10, $2 ~ /1 worker/ ? 1.2 : 0.75)
   }
@@ -217,4 +265,4 @@ awk -F'|' -v startup="$r_med" '
   END {
     row("start-up × empty C program", startup, 2)
     row("large: peak MiB (any talven run)", peak / 1024, 100)
-  }' "$work/times.txt"
+  }' "$work/yardstick.txt" "$work/times.txt"

@@ -87,7 +87,8 @@ void BM_BlockSum(benchmark::State& state) {
   std::vector<uint8_t> block = RandomBytes(n, 1);
   for (auto _ : state) {
     benchmark::DoNotOptimize(block.data());
-    uint8_t sum = BlockSum(block.data(), n);
+    uint8_t sum = 0;
+    BlockSums(block.data(), n, n, &sum);
     benchmark::DoNotOptimize(sum);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * n);

@@ -14,6 +14,7 @@ set(TALVEN_CORE_PORTABLE_SOURCES
   src/resources/string_table.cpp
   src/resources/load_text.cpp
   src/resources/dialog_templates.cpp
+  src/checktable/block_sums.cpp
   src/checktable/check_record.cpp
   src/checktable/check_table.cpp
   src/checktable/fingerprint_pipeline.cpp

@@ -55,5 +55,35 @@ TEST_F(FingerprintPosixTest, UnreadableFileFailsToOpen) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+// A file that grows after the open is measured to the length the open found, in read pieces
+// of every size around the end: the bytes added later are neither read nor summed.
+TEST_F(FingerprintPosixTest, AFileThatGrowsAfterTheOpenIsMeasuredToItsOpenedLength) {
+  for (size_t size : {size_t{1}, size_t{1000}, size_t{1024}, size_t{256} << 10,
+                      (size_t{256} << 10) + 1, (size_t{1} << 20) + 3}) {
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 131 + 7);
+    WriteFile(dir / "grows", bytes);
+    CheckRecord record;
+    std::snprintf(record.fullPath, sizeof record.fullPath, "%s", (dir / "grows").c_str());
+    ASSERT_EQ(OpenCheckFile(session, record), kOk);
+    const std::string more(300000, '\x01');
+    FILE* append = std::fopen((dir / "grows").c_str(), "ab");
+    ASSERT_NE(append, nullptr);
+    ASSERT_EQ(std::fwrite(more.data(), 1, more.size(), append), more.size());
+    ASSERT_EQ(std::fclose(append), 0);
+    ASSERT_EQ(FingerprintFile(session, record, 1024), kOk) << size;
+    platform.Close(record.fd);
+    EXPECT_EQ(record.size, static_cast<int32_t>(size));
+    ASSERT_EQ(record.blockCount, (size + 1023) / 1024);
+    for (size_t block = 0; block < record.blockCount; ++block) {
+      uint8_t sum = 0;
+      for (size_t k = block * 1024; k < size && k < (block + 1) * 1024; ++k) {
+        sum = static_cast<uint8_t>(sum + static_cast<uint8_t>(bytes[k]));
+      }
+      ASSERT_EQ(record.sums[block], sum) << size << ", block " << block;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace talven::testing

@@ -1,8 +1,13 @@
 // The fingerprint of one file: size, last-write time and the block sums.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <vector>
 
+#include "checktable/block_sum_forms.h"
 #include "checktable/check_record.h"
 #include "fault_platform.h"
 #include "fingerprint_fixture.h"
@@ -45,21 +50,108 @@ std::vector<uint8_t> SumsOf(const CheckRecord& record) {
   return std::vector<uint8_t>(record.sums, record.sums + record.blockCount);
 }
 
+// The sum of n bytes as one block.
+uint8_t OneBlockSum(const uint8_t* bytes, size_t n) {
+  uint8_t sum = 0xA5;  // BlockSums writes no sum for no bytes
+  BlockSums(bytes, n, n == 0 ? 1 : n, &sum);
+  return n == 0 ? 0 : sum;
+}
+
 TEST(BlockSumTest, WrapsModulo256) {
   const uint8_t pair[] = {0xFF, 0x02};
-  EXPECT_EQ(BlockSum(pair, 2), 0x01);
-  EXPECT_EQ(BlockSum(pair, 1), 0xFF);
-  EXPECT_EQ(BlockSum(pair, 0), 0x00);
+  EXPECT_EQ(OneBlockSum(pair, 2), 0x01);
+  EXPECT_EQ(OneBlockSum(pair, 1), 0xFF);
+  EXPECT_EQ(OneBlockSum(pair, 0), 0x00);
   std::vector<uint8_t> ones(256, 1);
-  EXPECT_EQ(BlockSum(ones.data(), 256), 0);
-  EXPECT_EQ(BlockSum(ones.data(), 255), 255);
+  EXPECT_EQ(OneBlockSum(ones.data(), 256), 0);
+  EXPECT_EQ(OneBlockSum(ones.data(), 255), 255);
   std::vector<uint8_t> full(65535, 0xFF);
-  EXPECT_EQ(BlockSum(full.data(), 65535), 1);
+  EXPECT_EQ(OneBlockSum(full.data(), 65535), 1);
   std::vector<uint8_t> ramp(1000);
   for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<uint8_t>(i * 7 + 3);
   unsigned expected = 0;
   for (uint8_t b : ramp) expected += b;
-  EXPECT_EQ(BlockSum(ramp.data(), 1000), expected % 256);
+  EXPECT_EQ(OneBlockSum(ramp.data(), 1000), expected % 256);
+}
+
+TEST(BlockSumTest, NoBytesWriteNoSum) {
+  uint8_t sum = 0x5A;
+  BlockSums(nullptr, 0, 1024, &sum);
+  EXPECT_EQ(sum, 0x5A);
+}
+
+// Every form this build holds and this processor runs (the plain loop, SSE2, AVX2) against
+// the definition, over random bytes at every start alignment 0..63 and every length from 0 to
+// Band + 1 (one block, a whole block, a block and one byte), at Band 1, 7, 1024 and 32767.
+// The sums must end where they should (the byte after them is kept), and at alignment 0 each
+// length is also summed from the end of an allocation of its exact size, so that a form that
+// reads beyond its bytes fails under AddressSanitizer.
+// At Band 32767 the full sweep (32,769 lengths of up to 32 KiB, 64 alignments, each form)
+// would take minutes under the sanitizers, so the lengths are sampled where the forms change
+// course: 0 to 300 (every tail of every vector width, the first unrolled steps), every length
+// within 3 of a multiple of 16 up to 1024 and of a multiple of 4096 up to Band, the last 130
+// lengths up to Band + 1 (every tail modulo the 128-byte step of the widest form, and the
+// second block of one byte), and 100 random lengths.
+TEST(BlockSumTest, EveryFormGivesTheSumsOfTheDefinition) {
+  const std::vector<block_sum_forms::NamedForm> forms = block_sum_forms::Usable();
+  ASSERT_FALSE(forms.empty());
+  std::string names;
+  for (const auto& form : forms) names += std::string(" ") + form.name;
+  RecordProperty("forms", names);
+  std::printf("block sum forms on this processor:%s\n", names.c_str());
+
+  std::mt19937 random(20260604);
+  for (size_t band : {size_t{1}, size_t{7}, size_t{1024}, size_t{32767}}) {
+    std::vector<size_t> lengths;
+    if (band <= 1024) {
+      for (size_t n = 0; n <= band + 1; ++n) lengths.push_back(n);
+    } else {
+      for (size_t n = 0; n <= 300; ++n) lengths.push_back(n);
+      for (size_t m = 16; m <= 1024; m += 16) {
+        for (size_t n = m - 3; n <= m + 3; ++n) lengths.push_back(n);
+      }
+      for (size_t m = 4096; m <= band; m += 4096) {
+        for (size_t n = m - 3; n <= m + 3; ++n) lengths.push_back(n);
+      }
+      for (size_t n = band - 130; n <= band + 1; ++n) lengths.push_back(n);
+      for (int k = 0; k < 100; ++k) lengths.push_back(random() % (band + 2));
+    }
+    std::vector<uint8_t> source(band + 1);
+    for (uint8_t& b : source) b = static_cast<uint8_t>(random());
+    // The definition for every length at once: prefix[k] is the sum of the first k bytes.
+    std::vector<uint8_t> prefix(band + 2, 0);
+    for (size_t k = 0; k <= band; ++k) prefix[k + 1] = static_cast<uint8_t>(prefix[k] + source[k]);
+    // 64-byte aligned storage with room for the bytes at any alignment below 64.
+    std::unique_ptr<uint8_t[]> storage(new uint8_t[band + 1 + 128]);
+    uint8_t* aligned = storage.get() + (64 - reinterpret_cast<uintptr_t>(storage.get()) % 64);
+    for (size_t align = 0; align < 64; ++align) {
+      std::memcpy(aligned + align, source.data(), source.size());
+      for (size_t n : lengths) {
+        std::vector<uint8_t> expected;
+        if (n > 0) expected.push_back(prefix[std::min(n, band)]);
+        if (n > band) expected.push_back(static_cast<uint8_t>(prefix[n] - prefix[band]));
+        std::unique_ptr<uint8_t[]> exact;
+        if (align == 0) {
+          exact.reset(new uint8_t[n == 0 ? 1 : n]);
+          std::memcpy(exact.get(), source.data(), n);
+        }
+        for (const auto& form : forms) {
+          std::vector<uint8_t> sums(expected.size() + 1, 0xC3);
+          form.sums(aligned + align, n, band, sums.data());
+          EXPECT_EQ(sums.back(), 0xC3) << form.name << " wrote past its sums";
+          sums.pop_back();
+          ASSERT_EQ(sums, expected) << form.name << ": band " << band << ", alignment " << align
+                                    << ", length " << n;
+          if (exact) {
+            std::vector<uint8_t> again(expected.size(), 0);
+            form.sums(exact.get(), n, band, again.data());
+            ASSERT_EQ(again, expected) << form.name << ": band " << band << ", length " << n
+                                       << " at the end of its allocation";
+          }
+        }
+      }
+    }
+  }
 }
 
 TEST(BlockSumTest, BlockCountIsTheSizeInBlocksRoundedUp) {

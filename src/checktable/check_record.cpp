@@ -9,9 +9,12 @@
 namespace talven {
 namespace {
 
-// Files are read in pieces of whole blocks of about this many bytes, so that a large file
-// costs few system calls; the sums are those of reading block by block.
-constexpr size_t kReadPiece = 1 << 20;
+// Files are read in pieces of whole blocks of about this many bytes: few enough system calls
+// for a large file, and a piece small enough to stay in the processor's cache between the
+// kernel's copy into it and the sums read from it (measured from 64 KiB to 1 MiB on files of
+// 16 MiB: 192 to 256 KiB fastest, 1 MiB about a fifth slower; bench/RESULTS.md). The sums
+// are those of reading block by block.
+constexpr size_t kReadPiece = 256 << 10;
 
 }  // namespace
 
@@ -28,13 +31,6 @@ bool CheckRecord::ObtainSums() {
 void CheckRecord::ReleaseSums() {
   sumsHandle.reset();
   sums = nullptr;
-}
-
-uint8_t BlockSum(const uint8_t* bytes, uint16_t n) {
-  // Byte-wide additions wrap modulo 256 exactly as the sum does, and vectorise.
-  uint8_t sum = 0;
-  for (uint16_t i = 0; i < n; ++i) sum = static_cast<uint8_t>(sum + bytes[i]);
-  return sum;
 }
 
 int64_t BlockCountOf(int64_t size, int16_t blockSize) { return (size + blockSize - 1) / blockSize; }
@@ -57,10 +53,10 @@ ErrorCode OpenCheckFile(Session& session, CheckRecord& record) {
 
 namespace {
 
-// The calling thread's read buffer of at least bytes bytes (at most a read piece and a
-// block), kept from file to file so that measuring many small files does not obtain and
-// give back a buffer for each; nullptr when there is no memory for it. Its bytes are not
-// cleared: only the bytes a read delivers are summed.
+// The calling thread's read buffer of at least bytes bytes (at most a read piece), kept
+// from file to file so that measuring many small files does not obtain and give back a
+// buffer for each; nullptr when there is no memory for it. Its bytes are not cleared: only
+// the bytes a read delivers are summed.
 uint8_t* ReadBuffer(size_t bytes) {
   thread_local std::unique_ptr<uint8_t[]> buffer;
   thread_local size_t capacity = 0;
@@ -124,10 +120,8 @@ ErrorCode Fingerprint(Platform& platform, Session* zone, CheckRecord& record, in
       record.ReleaseSums();
       return kErrGetExeInfo;
     }
-    for (size_t offset = 0; offset < want; offset += block, ++i) {
-      size_t n = std::min(block, want - offset);
-      record.sums[i] = BlockSum(buffer + offset, static_cast<uint16_t>(n));
-    }
+    BlockSums(buffer, want, block, record.sums + i);
+    i += BlockCountOf(static_cast<int64_t>(want), blockSize);
     left -= want;
   }
   return kOk;

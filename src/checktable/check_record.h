@@ -1,6 +1,7 @@
 // One file's fingerprint: its length, last-write time and one 8-bit sum per block.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -42,8 +43,12 @@ struct CheckRecord {
 // stored) where no path could be formed from it.
 std::string ShownPath(const CheckRecord& record);
 
-// The 8-bit sum (modulo 256) of the first n bytes.
-uint8_t BlockSum(const uint8_t* bytes, uint16_t n);
+// The 8-bit sums (modulo 256) of the blocks of the first n bytes: sums[i] is the sum of bytes
+// [i * block, min(n, (i + 1) * block)), for all BlockCountOf(n, block) blocks, the last one
+// holding what is left. The one place block sums are made, at the widest vector width the
+// processor has (chosen once per process); the same sums as adding byte by byte.
+// REQUIRES: block > 0.
+void BlockSums(const uint8_t* bytes, size_t n, size_t block, uint8_t* sums);
 
 // Opens fullPath for reading into fd, noting its length and time in opened. kOk, or
 // kErrOpenExe when it cannot be opened (fd is then -1).

@@ -26,7 +26,7 @@ namespace {
 
 // The most entries read ahead of the run with workers. A slot holds the sums of at most two
 // records (the table's and the file's, at most kMaxBlocks bytes each), so at most 16 MiB of
-// sums are ever held ahead; each worker reads through one buffer of at most 1 MiB and a block.
+// sums are ever held ahead; each worker reads through one buffer of at most 256 KiB.
 constexpr uint64_t kMaxSlotsAhead = 256;
 // The most entries handed out at a time: enough that a wake-up costs little next to
 // measuring the batch's small files.
