@@ -26,7 +26,8 @@
 #   small       the first 20,000 small files (1 to 16 KiB)
 #   small-N     the first N small files, N = 1000, 4000, 16000, 32767: the cost per file
 #               should stay the same as the list grows (32,767 is the most a table holds)
-#   empty       an empty list: the start-up of a making run, against an empty C program
+#   one         a list of one small file: the start-up of a making run, against an empty C
+#               program (a list without entries is refused)
 # Each set gets its own settings file, table and result in the data directory
 # (bench-*.ini, bench-*.tbl, bench-*-result.txt).
 #
@@ -92,8 +93,8 @@ for n in 1000 4000 16000 32767; do
     scale_sets+=("small-$n")
   fi
 done
-: > "$work/empty.list"
-for s in "${sets[@]}" "${scale_sets[@]}" empty; do
+head -n 1 small.txt > "$work/one.list"
+for s in "${sets[@]}" "${scale_sets[@]}" one; do
   "$here/settings_for.sh" "bench-$s.tbl" "bench-$s-result.txt" "$work/$s.list" > "bench-$s.ini"
   awk 'NR == FNR { want[$0] = 1; next } { name = $0; sub(/^[0-9a-f]+  /, "", name) } want[name]' \
     "$work/$s.list" sha256.txt > "$work/$s.sha256"
@@ -101,7 +102,7 @@ done
 
 # --- Each set is made and checked once, and must pass, before anything is timed.
 
-for s in "${sets[@]}" "${scale_sets[@]}" empty; do
+for s in "${sets[@]}" "${scale_sets[@]}" one; do
   out=$("$talven" -MAKE -INI "bench-$s.ini")
   if [ -n "$out" ]; then
     echo "run.sh: the making run of set $s failed:" >&2
@@ -189,9 +190,9 @@ for s in "${scale_sets[@]}"; do
   compare "$s" "talven -VERIFY, 1 worker" "$runs" 1 -- "$talven" -VERIFY -INI "bench-$s.ini"
 done
 
-# Start-up: an empty-list making run against an empty C program, many pairs (both are short).
+# Start-up: a making run of one small file against an empty C program, many pairs (both are short).
 echo "timing start-up..." >&2
-startup=$("$pairs" $((runs * 5)) 3 "$talven" -MAKE -INI bench-empty.ini -- "$empty")
+startup=$("$pairs" $((runs * 5)) 3 "$talven" -MAKE -INI bench-one.ini -- "$empty")
 
 # Uncached, where the page cache may be dropped: 3 pairs, the cache dropped before every run.
 cold=0
@@ -238,7 +239,7 @@ echo
 read -r a_med a_min a_max b_med b_min b_max r_med r_min r_max _ _ _ a_peak _ <<< "$startup"
 awk -v am="$a_med" -v al="$a_min" -v ah="$a_max" -v bm="$b_med" -v bl="$b_min" -v bh="$b_max" \
   -v rm="$r_med" -v rl="$r_min" -v rh="$r_max" -v peak="$a_peak" -v n=$((runs * 5)) 'BEGIN {
-  printf "Start-up, empty list (%d pairs): `talven -MAKE` %.2f ms [%.2f–%.2f], empty C program %.2f ms [%.2f–%.2f]; × empty C program %.2f [%.2f–%.2f]; peak %.1f MiB.\n",
+  printf "Start-up, one small file (%d pairs): `talven -MAKE` %.2f ms [%.2f–%.2f], empty C program %.2f ms [%.2f–%.2f]; × empty C program %.2f [%.2f–%.2f]; peak %.1f MiB.\n",
     n, am * 1000, al * 1000, ah * 1000, bm * 1000, bl * 1000, bh * 1000, rm, rl, rh, peak / 1024
 }'
 if [ "$cold" -eq 0 ]; then

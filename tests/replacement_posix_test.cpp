@@ -55,19 +55,20 @@ class Umask {
 
 class ReplacementPosixTest : public SessionTest {
  protected:
-  // Replaces path (absolute) as the table (of no files), the report or the settings copy,
-  // through the run's own code, on the given platform. The settings file of the run lies
-  // beside path for the time of the call (the table's and the report's names are relative
-  // to it), and the copy is named relative to the current directory, path's directory then.
+  // Replaces path (absolute) as the table (of one file: the run's settings file), the report
+  // or the settings copy, through the run's own code, on the given platform. The settings
+  // file of the run lies beside path for the time of the call (the table's and the report's
+  // names are relative to it), and the copy is named relative to the current directory,
+  // path's directory then.
   // Returns the run's code.
   ErrorCode Replace(Kind kind, const std::string& path, Platform* through = nullptr) {
     const size_t slash = path.rfind('/');
     const std::string folder = path.substr(0, slash);
-    const std::string settings = folder + "/.replacement-test.ini";
+    const std::string settings = folder + "/replacement-test.ini";
     const char* key = kind == Kind::kTable ? "CheckTbl" : kind == Kind::kReport ? "Result"
                                                                               : "CheckTblIni";
     WriteFile(settings, "[File]\n" + std::string(key) + "=" + path.substr(slash + 1) +
-                            "\n[CheckFiles]\n");
+                            "\n[CheckFiles]\n1=replacement-test.ini\n");
     CurrentDirectory cwd(folder);
     Session run(through != nullptr ? *through : platform);
     LoadSettings(run, settings.c_str());
