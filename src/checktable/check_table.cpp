@@ -29,15 +29,16 @@ bool Flush(Platform& platform, CheckTableFile& table) {
 int64_t ReadTable(Platform& platform, CheckTableFile& table, uint8_t* out, size_t n) {
   size_t done = 0;
   while (done < n) {
-    if (table.pendingUsed == table.pending.size()) {
-      table.pending.resize(kTablePiece);
+    if (table.pendingUsed == table.pendingEnd) {
+      // The piece is sized once; each refill only overwrites it.
+      if (table.pending.size() != kTablePiece) table.pending.resize(kTablePiece);
       int64_t got = platform.Read(table.fd, table.pending.data(), kTablePiece);
-      table.pending.resize(got > 0 ? static_cast<size_t>(got) : 0);
       table.pendingUsed = 0;
+      table.pendingEnd = got > 0 ? static_cast<size_t>(got) : 0;
       if (got < 0) return -1;
       if (got == 0) break;
     }
-    size_t take = std::min(n - done, table.pending.size() - table.pendingUsed);
+    size_t take = std::min(n - done, table.pendingEnd - table.pendingUsed);
     std::memcpy(out + done, table.pending.data() + table.pendingUsed, take);
     table.pendingUsed += take;
     done += take;
@@ -152,6 +153,7 @@ ErrorCode OpenCheckTable(Session& session, CheckTableFile& table) {
   Platform& platform = session.platform;
   table.pending.clear();
   table.pendingUsed = 0;
+  table.pendingEnd = 0;
   table.fd = platform.OpenRead(session.settings.TablePath, nullptr);
   if (table.fd < 0) return kErrOpenCheckTable;
   uint8_t head[kTableHeaderBytes];
@@ -179,9 +181,9 @@ ErrorCode CheckTableExtent(Session& session, CheckTableFile& table) {
     if (ReadTable(platform, table, scratch.data(), blocks) != blocks) return kErrGetCheckTableInfo;
   }
   if (ReadTable(platform, table, scratch.data(), 1) != 0) return kErrGetCheckTableInfo;
-  // Back to the first record.
-  table.pending.clear();
+  // Back to the first record; the piece is kept for the records.
   table.pendingUsed = 0;
+  table.pendingEnd = 0;
   uint8_t head[kTableHeaderBytes];
   if (!platform.SeekStart(table.fd) ||
       ReadTable(platform, table, head, sizeof head) != static_cast<int64_t>(sizeof head)) {
@@ -222,6 +224,7 @@ ErrorCode CloseCheckTable(Session& session, CheckTableFile& table) {
   table.fd = -1;
   table.pending.clear();
   table.pendingUsed = 0;
+  table.pendingEnd = 0;
   return kOk;
 }
 

@@ -27,10 +27,12 @@ struct CheckTableFile {
   int fd = -1;
   CheckTableHeader header;
   std::string tempPath;
-  // The writer's records not yet written, and the reader's bytes read but not yet used:
-  // the table moves in large pieces, not a few bytes per call.
+  // The writer's records not yet written, and the reader's piece: the table moves in large
+  // pieces, not a few bytes per call. The reader's bytes read are [0, pendingEnd) of the
+  // piece, those not yet used [pendingUsed, pendingEnd).
   std::string pending;
   size_t pendingUsed = 0;
+  size_t pendingEnd = 0;
   void Clear() { *this = CheckTableFile(); }
 };
 
