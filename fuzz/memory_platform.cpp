@@ -151,13 +151,6 @@ int MemoryPlatform::Close(int fd) { return descriptors_.erase(fd) != 0 ? 0 : -1;
 
 void MemoryPlatform::Unlink(const std::string& path) { files_.erase(path); }
 
-bool MemoryPlatform::ReadWholeFile(const std::string& path, std::string* contents) {
-  auto it = files_.find(path);
-  if (it == files_.end()) return false;
-  *contents = it->second->bytes;
-  return true;
-}
-
 Presence MemoryPlatform::Stamp(const std::string& path, FileStamp* stamp) {
   auto it = files_.find(path);
   if (it == files_.end()) return Presence::kMissing;

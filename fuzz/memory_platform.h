@@ -60,7 +60,6 @@ class MemoryPlatform : public Platform {
   bool SeekStart(int fd) override;
   int Close(int fd) override;
   void Unlink(const std::string& path) override;
-  bool ReadWholeFile(const std::string& path, std::string* contents) override;
   Presence Stamp(const std::string& path, FileStamp* stamp) override;
   bool ReplaceWholeFile(const std::string& path, const std::string& contents,
                    const std::string& modeFrom) override;

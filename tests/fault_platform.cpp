@@ -10,11 +10,10 @@ namespace talven::testing {
 
 const char* OpName(Op op) {
   static const char* const kNames[kOpCount] = {
-      "OpenRead",    "CreateReplacement", "RenameFile",    "Read",
-      "Write",       "SeekStart",         "Close",         "Unlink",
-      "FileLength",  "LastWriteTime",     "ReadWholeFile", "Stamp",
-      "ReplaceWholeFile", "CurrentDirectory",  "ProgramPath",   "TakeGuard",
-      "SyncFile",
+      "OpenRead",         "CreateReplacement", "RenameFile",  "Read",
+      "Write",            "SeekStart",         "Close",       "Unlink",
+      "FileLength",       "LastWriteTime",     "Stamp",       "ReplaceWholeFile",
+      "CurrentDirectory", "ProgramPath",       "TakeGuard",   "SyncFile",
   };
   return kNames[static_cast<size_t>(op)];
 }
@@ -256,11 +255,6 @@ int FaultPlatform::Close(int fd) {
 void FaultPlatform::Unlink(const std::string& path) {
   if (Decide(Op::kUnlink, path)) return;
   PlatformWrapper::Unlink(path);
-}
-
-bool FaultPlatform::ReadWholeFile(const std::string& path, std::string* contents) {
-  if (Decide(Op::kReadWholeFile, path)) return Failed(EIO);
-  return PlatformWrapper::ReadWholeFile(path, contents);
 }
 
 Presence FaultPlatform::Stamp(const std::string& path, FileStamp* stamp) {

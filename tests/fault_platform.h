@@ -37,7 +37,6 @@ enum class Op {
   kUnlink,
   kFileLength,     // the open's status query could not tell the length
   kLastWriteTime,  // nor the time
-  kReadWholeFile,
   kStamp,
   kReplaceWholeFile,
   kCurrentDirectory,
@@ -45,7 +44,7 @@ enum class Op {
   kTakeGuard,
   kSyncFile,
 };
-constexpr int kOpCount = 17;
+constexpr int kOpCount = 16;
 const char* OpName(Op op);
 
 // How a call fails.
@@ -163,7 +162,6 @@ class FaultPlatform : public PlatformWrapper {
   bool SeekStart(int fd) override;
   int Close(int fd) override;
   void Unlink(const std::string& path) override;
-  bool ReadWholeFile(const std::string& path, std::string* contents) override;
   Presence Stamp(const std::string& path, FileStamp* stamp) override;
   bool ReplaceWholeFile(const std::string& path, const std::string& contents,
                    const std::string& modeFrom) override;

@@ -188,10 +188,6 @@ TEST(Win32FilesTest, WholeFileReplacementTakesTheAttributesOfItsModel) {
   // Without its model nothing is written, and the old file stays.
   EXPECT_FALSE(platform->ReplaceWholeFile(dir / "copy.ini", "lost", dir / "missing.ini"));
   EXPECT_EQ(ReadBytes(dir / "copy.ini"), "new copy");
-  std::string contents;
-  EXPECT_TRUE(platform->ReadWholeFile(dir / "copy.ini", &contents));
-  EXPECT_EQ(contents, "new copy");
-  EXPECT_FALSE(platform->ReadWholeFile(dir.path(), &contents));
 }
 
 TEST(Win32FilesTest, StampsTellFilesAndVersionsApart) {

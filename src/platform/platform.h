@@ -130,10 +130,8 @@ class Platform {
   // Deletes a file; whether it succeeded is not reported.
   virtual void Unlink(const std::string& path) = 0;
 
-  // --- Whole files, for the settings file and its copy.
+  // --- Whole files: the settings file's version, and its copy.
 
-  // Reads a whole file. Returns false when it cannot be read.
-  virtual bool ReadWholeFile(const std::string& path, std::string* contents) = 0;
   // Identifies the present version of a file: kFound with *stamp filled, kMissing when
   // nothing is there (or a directory on the way is missing), kFailed when the file system
   // could not answer.
@@ -246,9 +244,6 @@ class PlatformWrapper : public Platform {
   bool SeekStart(int fd) override { return target_.SeekStart(fd); }
   int Close(int fd) override { return target_.Close(fd); }
   void Unlink(const std::string& path) override { target_.Unlink(path); }
-  bool ReadWholeFile(const std::string& path, std::string* contents) override {
-    return target_.ReadWholeFile(path, contents);
-  }
   Presence Stamp(const std::string& path, FileStamp* stamp) override {
     return target_.Stamp(path, stamp);
   }

@@ -199,7 +199,6 @@ class PosixPlatform : public Platform {
   bool SeekStart(int fd) override;
   int Close(int fd) override;
   void Unlink(const std::string& path) override;
-  bool ReadWholeFile(const std::string& path, std::string* contents) override;
   Presence Stamp(const std::string& path, FileStamp* stamp) override;
   bool ReplaceWholeFile(const std::string& path, const std::string& contents,
                    const std::string& modeFrom) override;
@@ -355,14 +354,6 @@ bool PosixPlatform::SeekStart(int fd) { return ::lseek(fd, 0, SEEK_SET) == 0; }
 int PosixPlatform::Close(int fd) { return ::close(fd); }
 
 void PosixPlatform::Unlink(const std::string& path) { ::unlink(path.c_str()); }
-
-bool PosixPlatform::ReadWholeFile(const std::string& path, std::string* contents) {
-  int fd = OpenRead(path, nullptr);
-  if (fd < 0) return false;
-  bool read = ReadToEnd(*this, fd, contents);
-  ::close(fd);
-  return read;
-}
 
 Presence PosixPlatform::Stamp(const std::string& path, FileStamp* stamp) {
   struct stat st {};

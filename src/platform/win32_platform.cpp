@@ -342,14 +342,6 @@ class Win32Platform : public Platform {
 
   void Unlink(const std::string& path) override { ::DeleteFileW(AnsiToWide(path).c_str()); }
 
-  bool ReadWholeFile(const std::string& path, std::string* contents) override {
-    int fd = OpenRead(path, nullptr);
-    if (fd < 0) return false;
-    bool read = ReadToEnd(*this, fd, contents);
-    ::_close(fd);
-    return read;
-  }
-
   Presence Stamp(const std::string& path, FileStamp* stamp) override {
     if (path.empty()) return Presence::kMissing;
     // No access is asked for: the attributes and the file's identity can be had for any
