@@ -25,12 +25,11 @@
 #include <string>
 #include <vector>
 
-#include "settings/session.h"
 #include "checktable/check_record.h"
-#include "checktable/make_run.h"
+#include "runs/make_run.h"
 #include "platform/platform.h"
-#include "settings/run_settings.h"
-#include "verify/run_check.h"
+#include "config/run_config.h"
+#include "runs/run_check.h"
 
 namespace talven {
 namespace {
@@ -132,15 +131,15 @@ void BM_FingerprintFile(benchmark::State& state) {
   const std::string& path = CachedFile(blockSize);
   std::unique_ptr<Platform> platformOwner = CreateNativePlatform();
   Platform& platform = *platformOwner;
-  Session session(platform);
-  session.settings.LocalFileTime = 1;
+  RunHarness session(platform);
+  session.config.localFileTime = 1;
   auto recordOwner = std::make_unique<CheckRecord>();
   CheckRecord& record = *recordOwner;
   int64_t total = 0;
   for (auto _ : state) {
     record.Clear();
     std::snprintf(record.fullPath, sizeof record.fullPath, "%s", path.c_str());
-    ErrorCode code = OpenCheckFile(session, record);
+    ErrorCode code = OpenCheckFile(session.platform, record);
     if (code == kOk) code = FingerprintFile(session, record, blockSize);
     if (record.fd >= 0) platform.Close(record.fd);
     if (code != kOk) {
@@ -204,7 +203,7 @@ std::string ListSettings(int count) {
 ErrorCode MakeTable(const std::string& settings) {
   std::unique_ptr<Platform> platformOwner = CreateNativePlatform();
   Platform& platform = *platformOwner;
-  Session session(platform);
+  RunHarness session(platform);
   LoadSettings(session, settings.c_str());
   return MakeCheckTable(session, nullptr);
 }
@@ -239,7 +238,7 @@ void BM_RunCheck(benchmark::State& state) {
   for (auto _ : state) {
     std::unique_ptr<Platform> platformOwner = CreateNativePlatform();
     Platform& platform = *platformOwner;
-    Session session(platform);
+    RunHarness session(platform);
     LoadSettings(session, settings.c_str());
     session.exitCode = kExitPassed;
     CheckSummary summary;

@@ -7,7 +7,7 @@ set(TALVEN_CORE_PORTABLE_SOURCES
   src/app/app.cpp
   src/settings/profile.cpp
   src/settings/paths.cpp
-  src/settings/run_settings.cpp
+  src/config/run_config.cpp
   src/checktable/entry_list.cpp
   src/messages/messages.cpp
   src/messages/text_encoding.cpp
@@ -18,9 +18,10 @@ set(TALVEN_CORE_PORTABLE_SOURCES
   src/checktable/check_record.cpp
   src/checktable/check_table.cpp
   src/checktable/fingerprint_pipeline.cpp
-  src/checktable/make_run.cpp
-  src/verify/run_check.cpp
+  src/runs/make_run.cpp
+  src/runs/run_check.cpp
   src/verify/report.cpp
+  src/dialog/presentation.cpp
   src/dialog/viewer_launch.cpp
   src/dialog/talven_dlg.cpp
   src/viewer/report_display.cpp

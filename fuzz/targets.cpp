@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "app/app.h"
-#include "settings/session.h"
 #include "checktable/check_record.h"
 #include "checktable/check_table.h"
+#include "checktable/entry_list.h"
 #include "memory_platform.h"
 #include "platform/coding.h"
 #include "settings/paths.h"
 #include "settings/profile.h"
-#include "settings/run_settings.h"
+#include "config/run_config.h"
 #include "verify/report.h"
 
 namespace talven::fuzzing {
@@ -51,7 +51,7 @@ bool EqualsIgnoringCase(const std::string& a, const std::string& b) { return Low
 
 // --- The settings reader.
 
-// The settings file the settings target reads through a Session: a full path under the
+// The settings file the settings target reads as a run's values: a full path under the
 // rules of the system the targets are built for.
 constexpr bool kWindowsPaths = kNativePathStyle == PathStyle::kWindows;
 constexpr const char* kSettingsPath =
@@ -219,37 +219,34 @@ void CheckNumberedKeys(const ProfileFile& profile) {
   }
 }
 
-// The same text read through a Session: the settings cache, LoadSettings and the
-// settings reads agree with the parsed file.
-void CheckThroughSession(const std::string& text, const ProfileFile& profile) {
+// The same text read as a run's values: LoadRunConfig agrees with the parsed file.
+void CheckThroughConfig(const std::string& text, const ProfileFile& profile) {
   MemoryPlatform platform;
   platform.PutFile(kSettingsPath, text);
-  Session session(platform);
-  LoadSettings(session, kSettingsPath);
-  const RunSettings& s = session.settings;
-  FUZZ_CHECK(s.SettingsPath == kSettingsPath && s.SettingsDirectory == kSettingsDirectory);
-  FUZZ_CHECK(s.NameWidth >= kMinNameWidth && s.NameWidth <= kMaxNameWidth);
-  FUZZ_CHECK(s.RecordLength == s.NameWidth + kRecordFixedBytes);
-  FUZZ_CHECK(s.MaxNumber >= 0);
-  for (const std::string* path : {&s.TablePath, &s.ResultPath}) {
+  const RunConfig s = LoadRunConfig(platform, Language::kEnglish, kSettingsPath);
+  FUZZ_CHECK(s.settingsPath == kSettingsPath && s.settingsDirectory == kSettingsDirectory);
+  FUZZ_CHECK(s.settings == Presence::kFound && !s.unreadValues && s.settingsText == text);
+  FUZZ_CHECK(s.format.nameWidth >= kMinNameWidth && s.format.nameWidth <= kMaxNameWidth);
+  FUZZ_CHECK(s.maxNumber >= 0);
+  for (const std::string* path : {&s.tablePath, &s.resultPath}) {
     FUZZ_CHECK(path->size() <= kMaxPath);
     FUZZ_CHECK(path->empty() ||
-               path->compare(0, s.SettingsDirectory.size(), s.SettingsDirectory) == 0);
+               path->compare(0, s.settingsDirectory.size(), s.settingsDirectory) == 0);
   }
   const std::string* local = profile.Find("Mode", "LocalFileTime");
-  FUZZ_CHECK(s.LocalFileTime == (local != nullptr ? ParseProfileInt(*local) : 1));
-
-  char buffer[80];
-  for (const char* key : {"Result", "CheckTbl", "FilenameLength"}) {
-    const std::string* value = profile.Find("File", key);
-    std::string expected = value != nullptr ? *value : "none";
-    if (expected.size() > sizeof buffer - 1) expected.resize(sizeof buffer - 1);
-    size_t stored = ReadSettingText(session, "File", key, "none", buffer, sizeof buffer);
-    FUZZ_CHECK(std::string(buffer, stored) == expected);
-    FUZZ_CHECK(ReadSettingInt(session, "File", key, -7) ==
-               (value != nullptr ? ParseProfileInt(*value) : -7));
+  FUZZ_CHECK(s.localFileTime == ((local != nullptr ? ParseProfileInt(*local) : 1) == 1));
+  const std::string* band = profile.Find("CheckSum", "Band");
+  FUZZ_CHECK(s.format.blockSize ==
+             static_cast<int16_t>(static_cast<uint16_t>(band != nullptr ? ParseProfileInt(*band)
+                                                                         : 1024)));
+  // Every listed name is a numbered key's value, in rising order of the numbers.
+  for (const std::string& name : s.entries) FUZZ_CHECK(!name.empty());
+  if (s.maxNumber == 0) {
+    for (size_t i = 0; i < s.entries.size() && i < 64; ++i) {
+      const std::string* value = profile.FindNumbered("CheckFiles", static_cast<int64_t>(i + 1));
+      FUZZ_CHECK(value != nullptr && *value == s.entries[i]);
+    }
   }
-  FUZZ_CHECK(!session.profiles.failed());
   FUZZ_CHECK(platform.OpenDescriptors() == 0);
 }
 
@@ -273,18 +270,12 @@ int FuzzSettings(const uint8_t* data, size_t size) {
   }
   CheckNumberedKeys(profile);
   CheckStrip(text, profile, entries);
-  CheckThroughSession(text, profile);
+  CheckThroughConfig(text, profile);
   return 0;
 }
 
 int FuzzCheckTable(const uint8_t* data, size_t size) {
   MemoryPlatform platform;
-  Session session(platform);
-  RunSettings& s = session.settings;
-  s.SettingsPath = kSettingsPath;
-  s.SettingsDirectory = kSettingsDirectory;
-  s.TablePath = kTablePath;
-  platform.PutFile(kSettingsPath, "[File]\nCheckTbl=talven.tbl\n");
   int32_t width = 40;
   std::string table;
   if (size > 0) {
@@ -292,12 +283,10 @@ int FuzzCheckTable(const uint8_t* data, size_t size) {
     table.assign(reinterpret_cast<const char*>(data) + 1, size - 1);
     platform.PutFile(kTablePath, table);
   }
-  s.NameWidth = width;
-  s.RecordLength = width + kRecordFixedBytes;
   const auto* bytes = reinterpret_cast<const uint8_t*>(table.data());
 
   CheckTableFile reader;
-  ErrorCode code = OpenCheckTable(session, reader);
+  ErrorCode code = OpenCheckTable(platform, kTablePath, width, reader);
   if (code != kOk) {
     // Only a missing table or one shorter than its header cannot be opened.
     FUZZ_CHECK(code == kErrOpenCheckTable);
@@ -309,12 +298,12 @@ int FuzzCheckTable(const uint8_t* data, size_t size) {
   FUZZ_CHECK(reader.header.count == DecodeFixed16(bytes));
   FUZZ_CHECK(reader.header.blockSize == static_cast<int16_t>(DecodeFixed16(bytes + 2)));
 
-  const auto length = static_cast<size_t>(s.RecordLength);
+  const size_t length = reader.format.RecordLength();
   const int count = static_cast<int16_t>(reader.header.count);
   size_t offset = kTableHeaderBytes;
   CheckRecord record;
   for (int i = 0; i < count; ++i) {
-    code = ReadCheckRecord(session, reader, record);
+    code = ReadCheckRecord(platform, reader, record);
     FUZZ_CHECK(code == kOk || code == kErrNoMemory || code == kErrGetCheckTableInfo);
     const bool fixedInTable = offset + length <= table.size();
     const uint16_t blocks = fixedInTable ? DecodeFixed16(bytes + offset + 12) : 0;
@@ -338,16 +327,17 @@ int FuzzCheckTable(const uint8_t* data, size_t size) {
     FUZZ_CHECK(std::memchr(record.storedName, '\0', kTextBuffer) != nullptr);
     FUZZ_CHECK(std::memchr(record.fullPath, '\0', kTextBuffer) != nullptr);
     FUZZ_CHECK(std::strlen(record.fullPath) <= kMaxPath);
-    const char first = static_cast<char>(bytes[offset + 14]);
-    if (first != '.' && first != '/' && first != '\\') {
-      // Only a name resolved against the current directory is rewritten in place.
-      FUZZ_CHECK(std::memcmp(record.storedName, bytes + offset + 14, length - 14) == 0);
-    }
+    // The stored name is the table's bytes, and resolving it never rewrites it.
+    FUZZ_CHECK(std::memcmp(record.storedName, bytes + offset + 14, length - 14) == 0);
+    ResolveStoredName(platform, kSettingsDirectory, record.storedName, record.fullPath);
+    FUZZ_CHECK(std::memcmp(record.storedName, bytes + offset + 14, length - 14) == 0);
+    FUZZ_CHECK(std::memchr(record.fullPath, '\0', kTextBuffer) != nullptr);
+    FUZZ_CHECK(std::strlen(record.fullPath) <= kMaxPath);
     record.ReleaseSums();
     FUZZ_CHECK(record.sums == nullptr);
     offset += length + blocks;
   }
-  FUZZ_CHECK(CloseCheckTable(session, reader) == kOk);
+  FUZZ_CHECK(CloseCheckTable(platform, reader) == kOk);
   FUZZ_CHECK(reader.fd == -1 && platform.OpenDescriptors() == 0);
   // Reading never changes the table.
   FUZZ_CHECK(platform.FileBytes(kTablePath) == table);

@@ -5,7 +5,7 @@
 
 #include "fault_platform.h"
 #include "test_support.h"
-#include "verify/run_check.h"
+#include "runs/run_check.h"
 
 namespace talven::testing {
 namespace {
@@ -99,8 +99,8 @@ TEST(CommandLineTest, EveryFlagResetsThePendingValue) {
 // its exit code.
 int RunApp(Platform& platform, const std::vector<std::string>& arguments,
            AppMessageBox box = {}) {
-  Session fresh(platform, std::move(box));
-  CTALVENApp app(fresh, nullptr);
+  RunHarness fresh(platform, std::move(box));
+  CTALVENApp app(fresh.app, nullptr);
   app.InitInstance(arguments);
   return app.ExitInstance();
 }
@@ -111,16 +111,16 @@ int RunApp(TestPlatform& platform, const std::vector<std::string>& arguments) {
 // Records the dialog runs that the application asks for.
 class RecordingDialog : public DialogRunner {
  public:
-  void RunDialog(Session&, const std::string& settingsArgument) override {
+  void RunDialog(AppContext&, const std::string& settingsArgument) override {
     runs.push_back(settingsArgument);
   }
   std::vector<std::string> runs;
 };
 
-class AppTest : public SessionTest {
+class AppTest : public HarnessTest {
  protected:
   int Run(const std::vector<std::string>& arguments, DialogRunner* dialog = nullptr) {
-    CTALVENApp app(session, dialog);
+    CTALVENApp app(session.app, dialog);
     EXPECT_FALSE(app.InitInstance(arguments));
     return app.ExitInstance();
   }
@@ -137,7 +137,7 @@ TEST_F(AppTest, PlainParameterLosesOneTrailingQuote) {
   for (const Case& c : cases) {
     RecordingDialog dialog;
     EXPECT_EQ(Run({c.argument}, &dialog), kExitNoCheck);
-    EXPECT_EQ(session.plainParameter, c.plain) << c.argument;
+    EXPECT_EQ(session.app.runOptions.checkRunComponent, !c.plain.empty()) << c.argument;
   }
 }
 
@@ -270,7 +270,7 @@ TEST_F(AppTest, ASettingsReadThatFailsWhileLoadingStopsTheRun) {
   // The dialog's check, on settings loaded so, stops before it opens anything as well.
   FaultPlatform faults(platform);
   faults.Arm(FaultPlan(Op::kRead).FromCall(1).On(settings));
-  Session dialog(faults);
+  RunHarness dialog(faults);
   LoadSettings(dialog, settings.c_str());
   RecordingWindow window;
   EXPECT_EQ(RunCheck(dialog, &window), kErrSettingsFile);
@@ -353,7 +353,7 @@ TEST_F(AppTest, TheGuardIsHeldWhileTheRunGoesOn) {
   class ProbingDialog : public DialogRunner {
    public:
     explicit ProbingDialog(Platform& p) : platform_(p) {}
-    void RunDialog(Session&, const std::string&) override {
+    void RunDialog(AppContext&, const std::string&) override {
       heldDuringRun = platform_.GuardHeldElsewhere(kInstanceGuard);
     }
     bool heldDuringRun = false;

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "checktable/check_table.h"
-#include "checktable/make_run.h"
+#include "runs/make_run.h"
 #include "test_support.h"
 
 namespace talven::testing {
 namespace {
 
-class TablePosixTest : public SessionTest {
+class TablePosixTest : public HarnessTest {
  protected:
   // Files that a writer left under a name of its own.
   std::vector<std::string> Leftovers() { return TemporaryFilesIn(dir.path()); }

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "checktable/check_record.h"
-#include "checktable/make_run.h"
+#include "runs/make_run.h"
 #include "fault_platform.h"
 #include "test_support.h"
 
@@ -101,7 +101,7 @@ TEST(TableFormatTest, RecordFixedPartBytes) {
   }
 }
 
-class TableTest : public SessionTest {
+class TableTest : public HarnessTest {
  protected:
   Bytes Table() { return ToBytes(ReadFile(dir / "talven.tbl")); }
   // Files that a writer left under a name of its own.
@@ -266,7 +266,7 @@ TEST_F(TableTest, BandOutsideOneTo32767) {
   };
   for (const Case& c : cases) {
     RemoveFile(dir / "talven.tbl");
-    Session fresh(platform);
+    RunHarness fresh(platform);
     WriteFile(dir / "talven.ini", "[CheckSum]\nBand=" + c.band + "\n[CheckFiles]\n1=f\n");
     std::string path = dir / "talven.ini";
     LoadSettings(fresh, path.c_str());
@@ -313,7 +313,7 @@ TEST_F(TableTest, WritingThatFailsLeavesTheOldTableAndNoOther) {
     FaultPlatform failing(platform);
     failing.Arm(
         FaultPlan(Op::kWrite, c.shortOnly ? Fault::kNothing : Fault::kError).AtByte(c.limit));
-    Session run(failing);
+    RunHarness run(failing);
     std::string path = dir / "talven.ini";
     LoadSettings(run, path.c_str());
     platform.stdoutText.clear();
@@ -337,7 +337,7 @@ TEST_F(TableTest, ATableNeverTakesThePlaceOfWhatItMayNotReplace) {
     LoadSettingsText(settings);
     platform.stdoutText.clear();
     EXPECT_EQ(MakeCheckTable(session, nullptr), kErrOpenCheckTable) << table;
-    EXPECT_EQ(platform.stdoutText, "Error :" + session.settings.TablePath + "\n") << table;
+    EXPECT_EQ(platform.stdoutText, "Error :" + session.config.tablePath + "\n") << table;
     EXPECT_EQ(ReadFile(dir / "talven.ini"), settings) << table;
   }
   EXPECT_EQ(Leftovers(), std::vector<std::string>{});
@@ -374,7 +374,7 @@ TEST_F(TableTest, ReadFailuresGiveCode8AndReleaseTheArea) {
   for (const Case& c : cases) {
     FaultPlatform failing(platform);
     failing.Arm(FaultPlan(Op::kRead).AtByte(static_cast<int64_t>(c.okBytes)).On(dir / "talven.tbl"));
-    Session run(failing);
+    RunHarness run(failing);
     std::string path = dir / "talven.ini";
     LoadSettings(run, path.c_str());
     CheckTableFile table;

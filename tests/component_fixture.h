@@ -6,14 +6,14 @@
 #include <utility>
 #include <vector>
 
-#include "checktable/make_run.h"
+#include "runs/make_run.h"
 #include "test_support.h"
 #include "verify/report.h"
-#include "verify/run_check.h"
+#include "runs/run_check.h"
 
 namespace talven::testing {
 
-class ComponentTest : public SessionTest {
+class ComponentTest : public HarnessTest {
  protected:
   // Three files and their table; the check-result file is removed before each run.
   void SetUp() override {
@@ -24,14 +24,13 @@ class ComponentTest : public SessionTest {
     LoadSettingsText(
         "[Program]\nName=P\nVersion=1\n[File]\nFilenameLength=22\n"
         "[CheckFiles]\n1=a.bin\n2=b.bin\n");
-    LoadDialogSettings(session);
     ASSERT_EQ(MakeCheckTable(session, nullptr), kOk);
   }
 
   // What the run has done so far: whether the report is written.
   std::string Observe() {
-    std::string bytes = ReadFile(session.settings.ResultPath);
-    if (!FileExists(session.settings.ResultPath)) return " [no report]";
+    std::string bytes = ReadFile(session.config.resultPath);
+    if (!FileExists(session.config.resultPath)) return " [no report]";
     std::string text, error;
     return DecodeReport(bytes, &text, &error) ? " [report written]" : " [report incomplete]";
   }
@@ -46,13 +45,13 @@ class ComponentTest : public SessionTest {
   };
 
   Outcome Run() {
-    RemoveFile(session.settings.ResultPath);
+    RemoveFile(session.config.resultPath);
     RecordingWindow window;
     session.exitCode = kExitPassed;
     CheckSummary summary;
     ErrorCode code = RunCheck(session, &window, &summary);
     return {code, session.exitCode, summary.runState,
-            ReadFile(session.settings.ResultPath), window.history};
+            ReadFile(session.config.resultPath), window.history};
   }
 };
 

@@ -92,7 +92,7 @@ TEST_F(ComponentPosixTest, RunWithTheRealLibraryOrWithoutIt) {
       created += component != nullptr;
       return component;
     };
-    session.plainParameter = "PROJECT1";
+    session.app.runOptions.checkRunComponent = !std::string("PROJECT1").empty();
     EXPECT_EQ(Run(), without);
     EXPECT_EQ(created, library == TALVEN_SAMPLE_COMPONENT ? 1 : 0);
   }

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "checktable/make_run.h"
+#include "runs/make_run.h"
 #include "platform/checkrun_abi.h"
 #include "component_fixture.h"
 #include "test_support.h"
-#include "verify/run_check.h"
+#include "runs/run_check.h"
 #include "verify/report.h"
 
 namespace talven::testing {
@@ -79,11 +79,11 @@ TEST_F(ComponentTest, CallsAndTheirOrder) {
       {"passing", [] {}},
       {"a differs", [this] { WriteFile(dir / "a.bin", "ALPHA"); }},
       {"b missing", [this] { RemoveFile(dir / "b.bin"); }},
-      {"table missing", [this] { RemoveFile(session.settings.TablePath); }},
+      {"table missing", [this] { RemoveFile(session.config.tablePath); }},
   };
   for (const Scene& scene : scenes) {
     scene.prepare();
-    session.plainParameter.clear();
+    session.app.runOptions.checkRunComponent = false;
     platform.componentFactory = nullptr;
     const Outcome without = Run();
     for (const Case& c : cases) {
@@ -96,7 +96,7 @@ TEST_F(ComponentTest, CallsAndTheirOrder) {
         return std::make_unique<RecordingComponent>(log, c.beginResult,
                                                     [this] { return Observe(); });
       };
-      session.plainParameter = c.plain;
+      session.app.runOptions.checkRunComponent = !std::string(c.plain).empty();
       std::vector<std::string> expectedLog = c.log;
       if (std::string(scene.what) == "table missing" && !expectedLog.empty() &&
           c.beginResult >= 0) {

@@ -21,7 +21,6 @@
 #include "platform/platform.h"
 #include "platform/win32_platform.h"
 #include "resources/dialog_templates.h"
-#include "settings/session.h"
 #include "ui/win32/report_window_win32.h"
 #include "ui/win32/talven_dialog_win32.h"
 #include "viewer/report_display.h"
@@ -169,7 +168,7 @@ class Win32DialogTest : public ::testing::Test {
 
   ScratchDir dir;
   std::unique_ptr<Platform> platform;
-  Session session;
+  RunHarness session;
   RecordingPresenter presenter;
   std::unique_ptr<Win32TalvenDialog> dialog;
   std::thread thread;
@@ -197,7 +196,7 @@ TEST_F(Win32DialogTest, OpensWithTheTemplateOfEachLanguageAndMode) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.caption) + " " + c.mode);
-    session.language = c.language;
+    session.SetLanguage(c.language);
     WriteSettings(c.mode);
     Open();
     const DialogTemplate& layout = *FindDialogTemplate(kDialogMain, c.language);
@@ -406,7 +405,7 @@ TEST_F(Win32DialogTest, SystemCommandsSixteenToThirtyOneOpenTheAboutBox) {
   WriteSettings("MakeTbl=0");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.caption);
-    session.language = c.language;
+    session.SetLanguage(c.language);
     Open();
     ::PostMessageW(hwnd, WM_SYSCOMMAND, c.command, 0);
     HWND about = nullptr;

@@ -22,24 +22,24 @@ struct NameForm {
 
 // Resolves each name in a fresh record and compares both texts; a name whose full path is
 // left empty must fail to open as a missing file does.
-inline void ExpectNameFormsResolve(Session& session, const std::vector<NameForm>& forms) {
+inline void ExpectNameFormsResolve(RunHarness& session, const std::vector<NameForm>& forms) {
   for (const NameForm& form : forms) {
     SCOPED_TRACE(form.name);
     ASSERT_LE(form.name.size(), 255u);
     CheckRecord record;
     std::memcpy(record.storedName, form.name.c_str(), form.name.size());
-    EXPECT_EQ(ResolveEntryPath(session, record.storedName, record.fullPath), form.storable);
+    EXPECT_EQ(ResolveEntryPath(session.platform, session.config.settingsDirectory, record.storedName, record.fullPath), form.storable);
     EXPECT_EQ(std::string(record.fullPath), form.fullPath) << form.name.size();
     // What the table keeps names the same file again, wherever the check is started.
     if (form.storable && !form.fullPath.empty()) {
-      CurrentDirectory elsewhere(session.settings.SettingsDirectory + "..");
+      CurrentDirectory elsewhere(session.config.settingsDirectory + "..");
       CheckRecord checked;
-      ResolveStoredName(session, record.storedName, checked.fullPath);
+      ResolveStoredName(session.platform, session.config.settingsDirectory, record.storedName, checked.fullPath);
       EXPECT_EQ(std::string(checked.fullPath), form.fullPath);
     }
     EXPECT_EQ(std::string(record.storedName), form.storedName);
     if (form.fullPath.empty()) {
-      EXPECT_EQ(OpenCheckFile(session, record), kErrOpenExe);
+      EXPECT_EQ(OpenCheckFile(session.platform, record), kErrOpenExe);
       EXPECT_EQ(record.fd, -1);
     }
   }

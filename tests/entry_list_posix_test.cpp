@@ -12,7 +12,7 @@
 namespace talven::testing {
 namespace {
 
-class EntryListPosixTest : public SessionTest {};
+class EntryListPosixTest : public HarnessTest {};
 
 TEST_F(EntryListPosixTest, NameFormsResolve) {
   ASSERT_TRUE(MakeDirectory(dir / "work"));

@@ -14,7 +14,7 @@
 namespace talven::testing {
 namespace {
 
-class EntryListWin32Test : public SessionTest {};
+class EntryListWin32Test : public HarnessTest {};
 
 TEST_F(EntryListWin32Test, NameFormsResolve) {
   ASSERT_TRUE(MakeDirectory(dir / "work"));

@@ -129,10 +129,10 @@ class FaultSweepTest : public ::testing::Test {
 
   // The error shown on standard output, by its message text; 0 when none was.
   ErrorCode ShownCode(const std::string& text) {
-    Session texts(platform);
+    RunHarness texts(platform);
     for (const std::string& line : Lines(text)) {
       for (ErrorCode code = 1; code <= kErrNoFiles; ++code) {
-        if (line == ToDisplay(texts, LoadMessage(texts, 3000 + code))) return code;
+        if (line == ToDisplay(texts.app.language, LoadMessage(texts.app.language, 3000 + code))) return code;
       }
     }
     return kOk;
@@ -146,13 +146,13 @@ class FaultSweepTest : public ::testing::Test {
     Outcome o;
     int before = OpenDescriptorCount();
     {
-      Session session(over);
-      session.fingerprintWorkers = workers_;
-      CTALVENApp app(session, nullptr);
+      RunHarness session(over);
+      session.app.runOptions.workers = workers_;
+      CTALVENApp app(session.app, nullptr);
       std::vector<std::string> args = {make ? "-MAKE" : "-VERIFY", "-INI", SettingsPath()};
       EXPECT_FALSE(app.InitInstance(args));
       o.exitCode = app.ExitInstance();
-      o.runState = app.LastCheck().runState;
+      o.runState = app.LastCheck() ? app.LastCheck()->runState : 0;
     }
     o.descriptorsLeft = OpenDescriptorCount() - before;
     o.stdoutText = platform.stdoutText;
@@ -279,8 +279,8 @@ class FaultSweepTest : public ::testing::Test {
     if (o.exitCode != kExitRunError && !(mayDiffer && o.exitCode == kExitDiffers)) {
       problems.push_back("an error, but exit code " + std::to_string(o.exitCode));
     }
-    Session texts(platform);
-    if (o.stdoutText.find(LoadMessage(texts, 1007)) != std::string::npos) {
+    RunHarness texts(platform);
+    if (o.stdoutText.find(LoadMessage(texts.app.language, 1007)) != std::string::npos) {
       problems.push_back("an error, but a verdict was printed");
     }
     if (o.runState >= 100 && o.runState != o.code * 100) {
@@ -295,7 +295,7 @@ class FaultSweepTest : public ::testing::Test {
       return problems;
     }
     std::vector<std::string> got = Lines(text), want = Lines(cleanText);
-    const std::string total = LoadMessage(texts, 1026) + ErrorText(texts, o.code);
+    const std::string total = LoadMessage(texts.app.language, 1026) + ErrorText(texts.app.language, o.code);
     bool fits = got.size() >= 2 && got.size() <= want.size() && got.back() == total &&
                 got[got.size() - 2] == want[want.size() - 2] &&
                 std::equal(got.begin(), got.end() - 2, want.begin());

@@ -9,7 +9,7 @@
 
 #include "platform/platform.h"
 #include "test_support.h"
-#include "verify/run_check.h"
+#include "runs/run_check.h"
 
 namespace talven::testing {
 namespace {
@@ -80,27 +80,27 @@ TEST(DaylightBias, StepFiveDecidesInAZoneWithABiasAbove720Minutes) {
   options.guardDirectory = dir.path();
   std::unique_ptr<Platform> posixOwner = CreateNativePlatform(options);
   Platform& posix = *posixOwner;
-  Session session(posix);
+  RunHarness session(posix);
   const FileTime base = Utc(2012, 6, 4, 12);
   {
     ZoneScope zone("AAA0BBB-13,M3.2.0,M11.1.0");
     ASSERT_EQ(posix.DaylightBiasMinutes(), 780);
-    EXPECT_FALSE(FileTimesDiffer(session, base, Plus(base, 780 * kMinute)));
-    EXPECT_FALSE(FileTimesDiffer(session, base, Plus(base, 1560 * kMinute)));
-    EXPECT_FALSE(FileTimesDiffer(session, base, Plus(base, 1560 * kMinute + 59 * kTicks)));
-    EXPECT_TRUE(FileTimesDiffer(session, base, Plus(base, 1561 * kMinute)));
-    EXPECT_TRUE(FileTimesDiffer(session, base, Plus(base, 1559 * kMinute)));
+    EXPECT_FALSE(FileTimesDiffer(session.platform, base, Plus(base, 780 * kMinute)));
+    EXPECT_FALSE(FileTimesDiffer(session.platform, base, Plus(base, 1560 * kMinute)));
+    EXPECT_FALSE(FileTimesDiffer(session.platform, base, Plus(base, 1560 * kMinute + 59 * kTicks)));
+    EXPECT_TRUE(FileTimesDiffer(session.platform, base, Plus(base, 1561 * kMinute)));
+    EXPECT_TRUE(FileTimesDiffer(session.platform, base, Plus(base, 1559 * kMinute)));
   }
   {
     // The same distance without daylight saving is beyond the day's tolerance.
     ZoneScope zone("UTC0");
-    EXPECT_TRUE(FileTimesDiffer(session, base, Plus(base, 1560 * kMinute)));
+    EXPECT_TRUE(FileTimesDiffer(session.platform, base, Plus(base, 1560 * kMinute)));
   }
   {
     ZoneScope zone("CET-1CEST,M3.5.0,M10.5.0/3");
-    EXPECT_FALSE(FileTimesDiffer(session, base, Plus(base, 60 * kMinute)));
-    EXPECT_FALSE(FileTimesDiffer(session, base, Plus(base, 1440 * kMinute)));
-    EXPECT_TRUE(FileTimesDiffer(session, base, Plus(base, 1441 * kMinute)));
+    EXPECT_FALSE(FileTimesDiffer(session.platform, base, Plus(base, 60 * kMinute)));
+    EXPECT_FALSE(FileTimesDiffer(session.platform, base, Plus(base, 1440 * kMinute)));
+    EXPECT_TRUE(FileTimesDiffer(session.platform, base, Plus(base, 1441 * kMinute)));
   }
 }
 

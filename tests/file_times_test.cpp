@@ -7,7 +7,7 @@
 #include <string>
 
 #include "test_support.h"
-#include "verify/run_check.h"
+#include "runs/run_check.h"
 #include "checktable/check_record.h"
 
 namespace talven::testing {
@@ -31,7 +31,7 @@ FileTime Plus(FileTime time, int64_t ticks) {
   return static_cast<FileTime>(static_cast<int64_t>(time) + ticks);
 }
 
-class FileTimesTest : public SessionTest {
+class FileTimesTest : public HarnessTest {
  protected:
   FileTimesTest() {
     platform.utcOffset = 0;
@@ -72,8 +72,8 @@ TEST_F(FileTimesTest, ToleranceOfADayOnWholeSeconds) {
   };
   for (const TimeCase& c : cases) {
     platform.utcOffset = c.utcOffsetSeconds;
-    EXPECT_EQ(FileTimesDiffer(session, c.stored, c.current), c.differ) << c.what;
-    EXPECT_EQ(FileTimesDiffer(session, c.current, c.stored), c.differ) << c.what << " (swapped)";
+    EXPECT_EQ(FileTimesDiffer(session.platform, c.stored, c.current), c.differ) << c.what;
+    EXPECT_EQ(FileTimesDiffer(session.platform, c.current, c.stored), c.differ) << c.what << " (swapped)";
   }
 }
 
@@ -93,7 +93,7 @@ TEST_F(FileTimesTest, LocalYearBefore1900CountsAsZeroSeconds) {
   };
   for (const TimeCase& c : cases) {
     platform.utcOffset = c.utcOffsetSeconds;
-    EXPECT_EQ(FileTimesDiffer(session, c.stored, c.current), c.differ) << c.what;
+    EXPECT_EQ(FileTimesDiffer(session.platform, c.stored, c.current), c.differ) << c.what;
   }
 }
 
@@ -119,12 +119,12 @@ TEST_F(FileTimesTest, TimesWithoutTrueCalendarReading) {
   };
   for (const TimeCase& c : cases) {
     platform.utcOffset = c.utcOffsetSeconds;
-    EXPECT_EQ(FileTimesDiffer(session, c.stored, c.current), c.differ) << c.what;
+    EXPECT_EQ(FileTimesDiffer(session.platform, c.stored, c.current), c.differ) << c.what;
   }
   // Equal times are never different, whatever they are.
   platform.utcOffset = 9 * 3600;
   for (FileTime t : {FileTime{0}, top - 1, top, ~FileTime{0}}) {
-    EXPECT_FALSE(FileTimesDiffer(session, t, t)) << t;
+    EXPECT_FALSE(FileTimesDiffer(session.platform, t, t)) << t;
   }
 }
 
@@ -142,9 +142,9 @@ TEST_F(FileTimesTest, DistanceOfOnceOrTwiceTheDaylightBiasIsTheSame) {
   };
   for (const BiasCase& c : cases) {
     platform.daylightBias = c.bias;
-    EXPECT_EQ(FileTimesDiffer(session, base, Plus(base, c.minutes * kMinute)), c.differ)
+    EXPECT_EQ(FileTimesDiffer(session.platform, base, Plus(base, c.minutes * kMinute)), c.differ)
         << "bias " << c.bias << ", " << c.minutes << " minutes later";
-    EXPECT_EQ(FileTimesDiffer(session, base, Plus(base, -c.minutes * kMinute)), c.differ)
+    EXPECT_EQ(FileTimesDiffer(session.platform, base, Plus(base, -c.minutes * kMinute)), c.differ)
         << "bias " << c.bias << ", " << c.minutes << " minutes earlier";
   }
 }
@@ -184,7 +184,7 @@ TEST_F(FileTimesTest, CompareRecordsSetsOneFlagPerField) {
   for (const auto& c : cases) {
     RunContext context;
     context.sizeFlag = context.timeFlag = context.sumFlag = 7;  // overwritten for every file
-    EXPECT_EQ(CompareRecords(*c.stored, *c.current, context, session), kOk) << c.what;
+    CompareRecords(session.platform, *c.stored, *c.current, context);
     EXPECT_EQ(context.sizeFlag, c.size) << c.what;
     EXPECT_EQ(context.timeFlag, c.time) << c.what;
     EXPECT_EQ(context.sumFlag, c.sum) << c.what;

@@ -10,7 +10,7 @@
 
 namespace talven::testing {
 
-class FingerprintTest : public SessionTest {
+class FingerprintTest : public HarnessTest {
  protected:
   FingerprintTest() { LoadSettingsText("[Mode]\nLocalFileTime=0\n"); }
 
@@ -18,7 +18,7 @@ class FingerprintTest : public SessionTest {
   ErrorCode Fingerprint(const std::string& path, int16_t blockSize, CheckRecord& record) {
     record.Clear();
     std::snprintf(record.fullPath, sizeof record.fullPath, "%s", path.c_str());
-    ErrorCode code = OpenCheckFile(session, record);
+    ErrorCode code = OpenCheckFile(session.platform, record);
     if (code != kOk) return code;
     code = FingerprintFile(session, record, blockSize);
     EXPECT_TRUE(DescriptorOpen(record.fd));  // success or failure, the caller closes it

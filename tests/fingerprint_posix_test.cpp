@@ -34,7 +34,7 @@ TEST_F(FingerprintPosixTest, UnreadableFileFailsToOpen) {
   CheckRecord record;
   std::snprintf(record.fullPath, sizeof record.fullPath, "%s", (dir / "secret").c_str());
   if (::geteuid() != 0) {
-    EXPECT_EQ(OpenCheckFile(session, record), kErrOpenExe);
+    EXPECT_EQ(OpenCheckFile(session.platform, record), kErrOpenExe);
     EXPECT_EQ(record.fd, -1);
     return;
   }
@@ -46,7 +46,7 @@ TEST_F(FingerprintPosixTest, UnreadableFileFailsToOpen) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     if (::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0) ::_exit(90);
-    ErrorCode code = OpenCheckFile(session, record);
+    ErrorCode code = OpenCheckFile(session.platform, record);
     ::_exit(code == kErrOpenExe && record.fd == -1 ? 0 : 91);
   }
   int status = 0;
@@ -65,7 +65,7 @@ TEST_F(FingerprintPosixTest, AFileThatGrowsAfterTheOpenIsMeasuredToItsOpenedLeng
     WriteFile(dir / "grows", bytes);
     CheckRecord record;
     std::snprintf(record.fullPath, sizeof record.fullPath, "%s", (dir / "grows").c_str());
-    ASSERT_EQ(OpenCheckFile(session, record), kOk);
+    ASSERT_EQ(OpenCheckFile(session.platform, record), kOk);
     const std::string more(300000, '\x01');
     FILE* append = std::fopen((dir / "grows").c_str(), "ab");
     ASSERT_NE(append, nullptr);

@@ -276,7 +276,7 @@ TEST_F(FingerprintTest, AnEmptyFileHasNoBlocks) {
 
 // A file that permission bits keep from being read: fingerprint_posix_test.cpp.
 
-class FaultyFingerprintTest : public SessionTest {
+class FaultyFingerprintTest : public HarnessTest {
  protected:
   FaultyFingerprintTest() : faulty(platform), faultySession(faulty) {
     std::string path = dir / "talven.ini";
@@ -291,7 +291,7 @@ class FaultyFingerprintTest : public SessionTest {
   ErrorCode Run(CheckRecord& record, int16_t blockSize = 1024) {
     record.Clear();
     std::snprintf(record.fullPath, sizeof record.fullPath, "%s", (dir / "data").c_str());
-    EXPECT_EQ(OpenCheckFile(faultySession, record), kOk);
+    EXPECT_EQ(OpenCheckFile(faultySession.platform, record), kOk);
     ErrorCode code = FingerprintFile(faultySession, record, blockSize);
     EXPECT_TRUE(DescriptorOpen(record.fd));
     platform.Close(record.fd);
@@ -299,7 +299,7 @@ class FaultyFingerprintTest : public SessionTest {
   }
 
   FaultPlatform faulty;
-  Session faultySession;
+  RunHarness faultySession;
   std::string bytes;
 };
 
@@ -341,7 +341,7 @@ TEST_F(FaultyFingerprintTest, FailuresReleaseTheAreaAndKeepTheDescriptor) {
   EXPECT_EQ(record.sums, nullptr);
 }
 
-class FingerprintLastWriteTest : public SessionTest {};
+class FingerprintLastWriteTest : public HarnessTest {};
 
 TEST_F(FingerprintLastWriteTest, LastWriteIsLocalOnlyWhenLocalFileTimeIsOne) {
   WriteFile(dir / "f", "x");
@@ -362,14 +362,14 @@ TEST_F(FingerprintLastWriteTest, LastWriteIsLocalOnlyWhenLocalFileTimeIsOne) {
       {-1, 9 * 3600, utc},
   };
   for (const Case& c : cases) {
-    Session fresh(platform);
+    RunHarness fresh(platform);
     WriteFile(dir / "t.ini", "[Mode]\nLocalFileTime=" + std::to_string(c.localFileTime) + "\n");
     std::string path = dir / "t.ini";
     LoadSettings(fresh, path.c_str());
     platform.utcOffset = c.offset;
     CheckRecord record;
     std::snprintf(record.fullPath, sizeof record.fullPath, "%s", (dir / "f").c_str());
-    ASSERT_EQ(OpenCheckFile(fresh, record), kOk);
+    ASSERT_EQ(OpenCheckFile(fresh.platform, record), kOk);
     ASSERT_EQ(FingerprintFile(fresh, record, 1024), kOk);
     platform.Close(record.fd);
     EXPECT_EQ(record.lastWrite, c.expected) << c.localFileTime << " " << c.offset;

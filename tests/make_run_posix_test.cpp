@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "checktable/make_run.h"
+#include "runs/make_run.h"
 #include "resources/dialog_templates.h"
 #include "test_support.h"
 
 namespace talven::testing {
 namespace {
 
-class MakeRunPosixTest : public SessionTest {};
+class MakeRunPosixTest : public HarnessTest {};
 
 // A missing directory, the settings file, a directory, a name too long: make_run_test.cpp.
 TEST_F(MakeRunPosixTest, CopyThatCannotBeWrittenGivesCode10AndTouchesNoTable) {

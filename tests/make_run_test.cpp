@@ -1,5 +1,5 @@
 // The making run: the stripped settings copy and the table of the listed files.
-#include "checktable/make_run.h"
+#include "runs/make_run.h"
 
 #include <optional>
 #include <vector>
@@ -13,7 +13,7 @@ namespace talven::testing {
 namespace {
 
 // The names stored in the table, in order.
-std::vector<std::string> StoredNames(Session& session) {
+std::vector<std::string> StoredNames(RunHarness& session) {
   std::vector<std::string> names;
   CheckTableFile table;
   if (OpenCheckTable(session, table) != kOk) return {"<no table>"};
@@ -28,7 +28,7 @@ std::vector<std::string> StoredNames(Session& session) {
 
 // --- CreateCheckIni ----------------------------------------------------------------------
 
-class MakeRunTest : public SessionTest {};
+class MakeRunTest : public HarnessTest {};
 
 TEST_F(MakeRunTest, NoCopyWithoutCheckTblIni) {
   for (const char* text : {"[File]\nCheckTbl=t.tbl\n", "[File]\nCheckTblIni=\n",
@@ -88,11 +88,10 @@ TEST_F(MakeRunTest, CopyKeepsEveryByteButTheDeletions) {
   EXPECT_EQ(ReadFile(dir / "work/out/copy.ini"), stripped);
   EXPECT_EQ(ReadFile(dir / "talven.ini"), settings);
   // A dialog on the copy is in check mode and reads the same table.
-  Session copy(platform);
+  RunHarness copy(platform);
   std::string path = dir / "work/out/copy.ini";
   LoadSettings(copy, path.c_str());
-  LoadDialogSettings(copy);
-  EXPECT_EQ(copy.settings.MakeTbl, 0);
+  EXPECT_EQ(copy.config.makeTable, 0);
   EXPECT_EQ(ReadSettingString(copy, "File", "CheckTblIni", "none", 1024), "none");
   EXPECT_EQ(ReadSettingInt(copy, "CheckFiles", "MaxNumber", -1), -1);
   EXPECT_EQ(ReadSettingInt(copy, "CheckSum", "Band", 0), 512);
@@ -210,7 +209,7 @@ TEST_F(MakeRunTest, TableThatCannotBeCreatedIsNamed) {
   // A table path too long to form is named as it was meant.
   const std::string longName(250, 't');
   LoadSettingsText("[File]\nCheckTbl=" + longName + "\n[CheckFiles]\n1=a\n");
-  ASSERT_EQ(session.settings.TablePath, "");
+  ASSERT_EQ(session.config.tablePath, "");
   platform.stdoutText.clear();
   EXPECT_EQ(MakeCheckTable(session, nullptr), kErrOpenCheckTable);
   EXPECT_EQ(platform.stdoutText, "Error :" + (dir / longName) + "\n");
@@ -251,7 +250,7 @@ TEST_F(MakeRunTest, ARunReadsOneVersionOfTheSettingsFile) {
   editing.Hook(Op::kOpenRead, dir / "a", [&] {
     WriteFile(path, "[File]\nCheckTblIni=copy.ini\nResult=x\n[CheckFiles]\n1=a\n2=b\n");
   });
-  Session run(editing);
+  RunHarness run(editing);
   WriteFile(path, first);
   LoadSettings(run, path.c_str());
   CurrentDirectory cwd(dir.path());
@@ -296,7 +295,7 @@ TEST_F(MakeRunTest, ASettingsFileReadShortOrChangingIsReadAgainOrStopsTheRun) {
     RemoveFile(dir / "copy.ini");
     WriteFile(dir / "talven.tbl", old);
     // The list is edited after the settings were loaded, so the run reads it anew.
-    Session run(platform);
+    RunHarness run(platform);
     LoadSettings(run, path.c_str());
     WriteFile(path, list);
     FaultPlatform faults(platform);
@@ -306,8 +305,8 @@ TEST_F(MakeRunTest, ASettingsFileReadShortOrChangingIsReadAgainOrStopsTheRun) {
       if (rewrites < c.rewrites) WriteFile(path, std::string(++rewrites, ';') + "\n" + list);
     });
     if (c.fault) faults.Arm(*c.fault);
-    Session faulty(faults);
-    faulty.settings = run.settings;
+    RunHarness faulty(faults);
+    faulty.config = run.config;
     RecordingWindow window;
     EXPECT_EQ(RunMakeTable(faulty, &window), c.code);
     if (c.code == kOk) {
@@ -355,7 +354,7 @@ TEST_F(MakeRunTest, ASettingsFileThatCannotBeReadStopsTheRun) {
   // reads it anew (a failing disk), is no shorter list.
   std::string path = dir / "talven.ini";
   FaultPlatform failing(platform);
-  Session run(failing);
+  RunHarness run(failing);
   LoadSettings(run, path.c_str());
   WriteFile(path, "[CheckFiles]\n1=a\n2=b\n3=a\n");
   failing.Arm(FaultPlan(Op::kRead).FromCall(1).On(path));
@@ -366,7 +365,7 @@ TEST_F(MakeRunTest, ASettingsFileThatCannotBeReadStopsTheRun) {
 
   // From the dialog's make button: the same error over the window, before the copy.
   RemoveFile(path);
-  Session dialog(platform);
+  RunHarness dialog(platform);
   LoadSettings(dialog, path.c_str());
   RecordingWindow window;
   EXPECT_EQ(RunMakeTable(dialog, &window), kErrSettingsFile);

@@ -95,7 +95,7 @@ TEST(StringTableTest, EveryTextInBothLanguagesByteForByte) {
   EXPECT_EQ(LoadText(Language::kJapanese, 1), nullptr);
 }
 
-class MessagesTest : public SessionTest {};
+class MessagesTest : public HarnessTest {};
 
 TEST_F(MessagesTest, ShowErrorWithoutWindowPrintsThenShowsTheAppBox) {
   for (bool japanese : {false, true}) {
@@ -104,7 +104,7 @@ TEST_F(MessagesTest, ShowErrorWithoutWindowPrintsThenShowsTheAppBox) {
       if (code == kErrViewerStart) continue;
       platform.stdoutText.clear();
       platform.appBoxes.clear();
-      ShowError(session, nullptr, code);
+      ShowError(session.app, nullptr, code);
       const Text& t = TextOf(3000 + code);
       std::string expected = japanese ? t.japanese : t.english;
       EXPECT_EQ(platform.stdoutText, expected + "\n");
@@ -115,7 +115,7 @@ TEST_F(MessagesTest, ShowErrorWithoutWindowPrintsThenShowsTheAppBox) {
 
 TEST_F(MessagesTest, ShowErrorWithWindowShowsOnlyABox) {
   RecordingWindow window;
-  ShowError(session, &window, kErrOpenExe);
+  ShowError(session.app, &window, kErrOpenExe);
   EXPECT_EQ(window.boxes, std::vector<std::string>{"Error: Open Exe."});
   EXPECT_TRUE(window.texts.empty());
   EXPECT_EQ(platform.stdoutText, "");
@@ -140,17 +140,17 @@ TEST_F(MessagesTest, ViewerErrorNamesTheFirstWordAndTheLaunchResult) {
     if (c.japanese) UseJapanese();
     const ViewerLaunch launch{c.command, c.result};
     RecordingWindow window;
-    ShowViewerStartError(session, &window, launch);
+    ShowViewerStartError(session.app, &window, launch);
     EXPECT_EQ(window.boxes, std::vector<std::string>{c.message});
     platform.stdoutText.clear();
-    ShowViewerStartError(session, nullptr, launch);
+    ShowViewerStartError(session.app, nullptr, launch);
     EXPECT_EQ(platform.stdoutText, c.message + "\n");
   }
 }
 
 TEST_F(MessagesTest, LongViewerNameIsShortenedWithinTheMessageLimit) {
   RecordingWindow window;
-  ShowViewerStartError(session, &window, {std::string(305, 'v'), 2});
+  ShowViewerStartError(session.app, &window, {std::string(305, 'v'), 2});
   ASSERT_EQ(window.boxes.size(), 1u);
   const std::string& box = window.boxes[0];
   EXPECT_LE(box.size(), 255u);
@@ -159,9 +159,9 @@ TEST_F(MessagesTest, LongViewerNameIsShortenedWithinTheMessageLimit) {
 }
 
 TEST_F(MessagesTest, ErrorTextGivesTheMessageOfACode) {
-  EXPECT_EQ(ErrorText(session, kErrGetExeInfo), "Error: Get Exe Info.");
+  EXPECT_EQ(ErrorText(session.app.language, kErrGetExeInfo), "Error: Get Exe Info.");
   UseJapanese();
-  EXPECT_EQ(ErrorText(session, kErrGetCheckTableInfo), Utf8ToCodePage932(TextOf(3008).japanese));
+  EXPECT_EQ(ErrorText(session.app.language, kErrGetCheckTableInfo), Utf8ToCodePage932(TextOf(3008).japanese));
 }
 
 TEST_F(MessagesTest, StatusTextsAreFormattedIntoTheControl) {
@@ -185,25 +185,25 @@ TEST_F(MessagesTest, StatusTextsAreFormattedIntoTheControl) {
   for (const Case& c : cases) {
     if (c.japanese) UseJapanese();
     RecordingWindow window;
-    SetStatusText(session, &window, kIdStatusLine, c.id, c.insert ? &*c.insert : nullptr);
+    SetStatusText(session.app.language, &window, kIdStatusLine, c.id, c.insert ? &*c.insert : nullptr);
     EXPECT_EQ(window.texts[kIdStatusLine], c.shown) << c.id;
     EXPECT_EQ(window.history.size(), 1u);
     // Without a window the text is composed and dropped.
     platform.stdoutText.clear();
-    SetStatusText(session, nullptr, kIdStatusLine, c.id, c.insert ? &*c.insert : nullptr);
+    SetStatusText(session.app.language, nullptr, kIdStatusLine, c.id, c.insert ? &*c.insert : nullptr);
     EXPECT_EQ(platform.stdoutText, "");
   }
 }
 
 TEST_F(MessagesTest, StatusTextWithoutInsertIsTheLoadedTextUnchanged) {
   RecordingWindow window;
-  SetStatusText(session, &window, kIdIntroText, 1005, nullptr);
+  SetStatusText(session.app.language, &window, kIdIntroText, 1005, nullptr);
   EXPECT_EQ(window.texts[kIdIntroText], TextOf(1005).english);
 }
 
 TEST_F(MessagesTest, FormattedStatusTextStaysWithin305Bytes) {
   const std::string path255 = std::string(1, '/').append(254, 'p');
-  ComposedText english = FormatString(session, 1006, &path255, kMaxStatusText);
+  ComposedText english = FormatString(session.app.language, 1006, &path255, kMaxStatusText);
   EXPECT_EQ(english.bytes.size(), 274u);
   EXPECT_EQ(english.bytes, "Check the file. -> " + path255);
 
@@ -211,13 +211,13 @@ TEST_F(MessagesTest, FormattedStatusTextStaysWithin305Bytes) {
   for (bool japanese : {false, true}) {
     if (japanese) UseJapanese();
     for (int id : {1005, 1006, 1010}) {
-      ComposedText text = FormatString(session, id, &huge, kMaxStatusText);
-      std::string loaded = LoadMessage(session, id);
+      ComposedText text = FormatString(session.app.language, id, &huge, kMaxStatusText);
+      std::string loaded = LoadMessage(session.app.language, id);
       bool hasInsert = loaded.find("%s") != std::string::npos;
       EXPECT_EQ(text.bytes.size(), hasInsert ? kMaxStatusText : loaded.size()) << id;
       EXPECT_TRUE(IsValidUtf8(text.display)) << id;
     }
-    ComposedText jp = FormatString(session, 1006, &path255, kMaxStatusText);
+    ComposedText jp = FormatString(session.app.language, 1006, &path255, kMaxStatusText);
     if (japanese) {
       EXPECT_EQ(jp.bytes.size(), 276u);
       EXPECT_EQ(jp.bytes, path255 + Utf8ToCodePage932(" をﾁｪｯｸしています... "));
@@ -227,20 +227,20 @@ TEST_F(MessagesTest, FormattedStatusTextStaysWithin305Bytes) {
   std::string accented;
   for (int i = 0; i < 300; ++i) accented += "\xC3\xA9";
   for (int id : {1005, 1006}) {
-    ComposedText text = FormatString(session, id, &accented, kMaxStatusText);
+    ComposedText text = FormatString(session.app.language, id, &accented, kMaxStatusText);
     EXPECT_LE(text.bytes.size(), kMaxStatusText);
     EXPECT_GE(text.bytes.size(), kMaxStatusText - 1);
     EXPECT_TRUE(IsValidUtf8(text.display)) << id;
   }
   RecordingWindow viewer;
-  ShowViewerStartError(session, &viewer, {accented, 2});
+  ShowViewerStartError(session.app, &viewer, {accented, 2});
   ASSERT_EQ(viewer.boxes.size(), 1u);
   EXPECT_TRUE(IsValidUtf8(viewer.boxes[0]));
 
   RecordingWindow window;
-  SetStatusText(session, &window, kIdStatusLine, 1006, &huge);
+  SetStatusText(session.app.language, &window, kIdStatusLine, 1006, &huge);
   EXPECT_EQ(window.texts[kIdStatusLine].substr(0, 5), "hhhhh");
-  EXPECT_EQ(Cp932ToUtf8(FormatString(session, 1006, &huge, kMaxStatusText).bytes),
+  EXPECT_EQ(Cp932ToUtf8(FormatString(session.app.language, 1006, &huge, kMaxStatusText).bytes),
             window.texts[kIdStatusLine]);
 }
 

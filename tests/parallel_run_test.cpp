@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "checktable/fingerprint_pipeline.h"
-#include "checktable/make_run.h"
+#include "runs/make_run.h"
 #include "messages/messages.h"
-#include "settings/run_settings.h"
+#include "config/run_config.h"
 #include "fault_platform.h"
 #include "test_support.h"
-#include "verify/run_check.h"
+#include "runs/run_check.h"
 
 namespace talven::testing {
 namespace {
@@ -105,16 +105,15 @@ class ParallelRunTest : public ::testing::Test {
   // A run with a fresh session over the settings file; every descriptor it opened is closed
   // when it returns. With rewriteAt >= 0 the settings file is rewritten after that many
   // opens of the run (and put back afterwards).
-  Outcome Run(int workers, const std::function<ErrorCode(Session&, Outcome&)>& run,
+  Outcome Run(int workers, const std::function<ErrorCode(RunHarness&, Outcome&)>& run,
               int rewriteAt = -1) {
     platform.stdoutText.clear();
     platform.appBoxes.clear();
-    Session session(probe, platform.RecordBoxes());
-    session.fingerprintWorkers = workers;
+    RunHarness session(probe, platform.RecordBoxes());
+    session.app.runOptions.workers = workers;
     session.exitCode = kExitPassed;
     std::string settings = dir / "talven.ini";
     LoadSettings(session, settings.c_str());
-    LoadDialogSettings(session);
     probe.Reset();
     const std::string text = ReadFile(settings);
     opens = 0;
@@ -135,7 +134,7 @@ class ParallelRunTest : public ::testing::Test {
   // The making run with and without a window; the table and what was shown.
   std::pair<Outcome, Outcome> Make(int workers, int rewriteAt = -1) {
     auto make = [this](Window* window) {
-      return [this, window](Session& session, Outcome& out) {
+      return [this, window](RunHarness& session, Outcome& out) {
         fs::remove(dir / "check.tbl");
         ErrorCode code = RunMakeTable(session, window);
         out.table = BytesOrNone(dir / "check.tbl");
@@ -153,7 +152,7 @@ class ParallelRunTest : public ::testing::Test {
   // The checking run with and without a window, over the table there is.
   std::pair<Outcome, Outcome> Check(int workers) {
     RecordingWindow window;
-    Outcome windowed = Run(workers, [&](Session& session, Outcome& out) {
+    Outcome windowed = Run(workers, [&](RunHarness& session, Outcome& out) {
       fs::remove(dir / "result.txt");
       CheckSummary summary;
       ErrorCode code = RunCheck(session, &window, &summary);
@@ -163,7 +162,7 @@ class ParallelRunTest : public ::testing::Test {
     });
     windowed.statusHistory = window.history;
     windowed.windowBoxes = window.boxes;
-    Outcome windowless = Run(workers, [&](Session& session, Outcome& out) {
+    Outcome windowless = Run(workers, [&](RunHarness& session, Outcome& out) {
       fs::remove(dir / "result.txt");
       CheckSummary summary;
       ErrorCode code = RunWindowlessCheck(session, &summary);

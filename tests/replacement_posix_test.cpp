@@ -18,14 +18,14 @@
 
 #include "app/app.h"
 #include "checktable/check_table.h"
-#include "checktable/make_run.h"
+#include "runs/make_run.h"
 #include "fault_platform.h"
 #include "make_cli_fixture.h"
 #include "platform/replacement_name.h"
-#include "settings/run_settings.h"
+#include "config/run_config.h"
 #include "test_support.h"
 #include "verify/report.h"
-#include "verify/run_check.h"
+#include "runs/run_check.h"
 
 namespace talven::testing {
 namespace {
@@ -53,7 +53,7 @@ class Umask {
   mode_t old_;
 };
 
-class ReplacementPosixTest : public SessionTest {
+class ReplacementPosixTest : public HarnessTest {
  protected:
   // Replaces path (absolute) as the table (of one file: the run's settings file), the report
   // or the settings copy, through the run's own code, on the given platform. The settings
@@ -70,7 +70,7 @@ class ReplacementPosixTest : public SessionTest {
     WriteFile(settings, "[File]\n" + std::string(key) + "=" + path.substr(slash + 1) +
                             "\n[CheckFiles]\n1=replacement-test.ini\n");
     CurrentDirectory cwd(folder);
-    Session run(through != nullptr ? *through : platform);
+    RunHarness run(through != nullptr ? *through : platform);
     LoadSettings(run, settings.c_str());
     ErrorCode code = kOk;
     switch (kind) {
@@ -78,7 +78,6 @@ class ReplacementPosixTest : public SessionTest {
         code = MakeCheckTable(run, nullptr);
         break;
       case Kind::kReport: {
-        LoadDialogSettings(run);
         RunContext context;
         code = BeginReport(run, context);
         if (code != kOk) break;

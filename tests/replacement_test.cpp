@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "checktable/make_run.h"
+#include "runs/make_run.h"
 #include "fault_platform.h"
 #include "platform/replacement_name.h"
-#include "settings/run_settings.h"
+#include "config/run_config.h"
 #include "test_support.h"
 
 namespace talven::testing {
@@ -18,7 +18,7 @@ namespace {
 // not a multiple of 4 as every Windows one is.
 constexpr uint32_t kGonePid = 0x7FFFFFF1;
 
-class ReplacementTest : public SessionTest {};
+class ReplacementTest : public HarnessTest {};
 
 TEST_F(ReplacementTest, TemporaryNamesHaveAFixedLengthAndNameTheirProcess) {
   const std::string made = ReplacementTempName("t.tbl", false, 0x1234, 5);
@@ -50,7 +50,7 @@ TEST_F(ReplacementTest, ATableNameAtThePathLimitIsWritten) {
   WriteFile(dir / "f", "abc");
   std::string name(kMaxPath - dir.path().size() - 1, 't');
   LoadSettingsText("[File]\nCheckTbl=" + name + "\n[CheckFiles]\n1=f\n");
-  ASSERT_EQ(session.settings.TablePath.size(), kMaxPath);
+  ASSERT_EQ(session.config.tablePath.size(), kMaxPath);
   EXPECT_EQ(MakeCheckTable(session, nullptr), kOk);
   EXPECT_EQ(ReadFile(dir / name).size(), 4u + 54 + 1);
   EXPECT_EQ(TemporaryFilesIn(dir.path()), std::vector<std::string>{});
@@ -83,7 +83,7 @@ TEST_F(ReplacementTest, TheTableIsSyncedBeforeItsRenameAndAFailedSyncKeepsTheOld
   {
     FaultPlatform failing(platform);
     failing.Arm(FaultPlan(Op::kSyncFile).On(dir / "talven.tbl"));
-    Session run(failing);
+    RunHarness run(failing);
     LoadSettings(run, settings.c_str());
     EXPECT_EQ(MakeCheckTable(run, nullptr), kErrWriteCheckTable);
     EXPECT_EQ(failing.Strikes(Op::kSyncFile), 1);
@@ -94,7 +94,7 @@ TEST_F(ReplacementTest, TheTableIsSyncedBeforeItsRenameAndAFailedSyncKeepsTheOld
   std::vector<std::string> order;
   counting.Hook(Op::kSyncFile, {}, [&] { order.push_back("sync"); });
   counting.Hook(Op::kRenameFile, {}, [&] { order.push_back("rename"); });
-  Session run(counting);
+  RunHarness run(counting);
   LoadSettings(run, settings.c_str());
   EXPECT_EQ(MakeCheckTable(run, nullptr), kOk);
   EXPECT_EQ(order, (std::vector<std::string>{"sync", "rename"}));

@@ -9,7 +9,7 @@
 #include "messages/messages.h"
 #include "fault_platform.h"
 #include "test_support.h"
-#include "verify/run_check.h"
+#include "runs/run_check.h"
 #include "verify/report.h"
 #include "checktable/check_record.h"
 
@@ -33,12 +33,11 @@ struct FileLine {
   int16_t size, time, sum;
 };
 
-class ReportTest : public SessionTest {
+class ReportTest : public HarnessTest {
  protected:
   void Settings(int nameWidth, const std::string& extra = "") {
     LoadSettingsText("[Program]\nName=Sample Tool\nVersion=2.1\n[File]\nFilenameLength=" +
                      std::to_string(nameWidth) + "\n" + extra);
-    LoadDialogSettings(session);
   }
 
   // Composes a whole report as a run does and returns the file's bytes.
@@ -51,13 +50,13 @@ class ReportTest : public SessionTest {
       context.sizeFlag = line.size;
       context.timeFlag = line.time;
       context.sumFlag = line.sum;
-      EXPECT_EQ(AppendReportLine(session, context, *record), kOk);
+      AppendReportLine(session.config, context, *record);
     }
     context.runState = runState;
     EXPECT_EQ(FinishReport(session, context), kOk);
     EXPECT_FALSE(context.report.has_value());
     EXPECT_EQ(context.resultFd, -1);
-    return ReadFile(session.settings.ResultPath);
+    return ReadFile(session.config.resultPath);
   }
 };
 
@@ -120,7 +119,6 @@ TEST_F(ReportTest, EmptyTable) {
 
 TEST_F(ReportTest, EmptyProgramNameAndVersion) {
   LoadSettingsText("[File]\nFilenameLength=22\n");
-  LoadDialogSettings(session);
   std::string file = Compose({}, 0);
   std::string text(file.rbegin(), file.rend() - 16);
   EXPECT_NE(text.find("\n\nProgram Name : \nVersion      : \nCheck Date   : "), std::string::npos)
@@ -247,7 +245,7 @@ TEST_F(ReportTest, AReportNotWrittenInFullIsCodeSevenAndKeepsTheOldOne) {
     if (c.limit != INT64_MAX) failing.Arm(FaultPlan(Op::kWrite).AtByte(c.limit).On(report));
     if (c.failClose) failing.Arm(FaultPlan(Op::kClose).On(report));
     if (c.failRename) failing.Arm(FaultPlan(Op::kRenameFile).On(report));
-    Session run(failing);
+    RunHarness run(failing);
     std::string path = dir / "talven.ini";
     LoadSettings(run, path.c_str());
     RunContext context;
@@ -296,7 +294,7 @@ TEST_F(ReportTest, FormatCheckDate) {
   };
   for (const auto& c : cases) {
     platform.localNow = c.now;
-    EXPECT_EQ(FormatCheckDate(session), c.text);
+    EXPECT_EQ(FormatCheckDate(session.platform), c.text);
   }
 }
 

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "checktable/check_table.h"
-#include "checktable/make_run.h"
+#include "runs/make_run.h"
 #include "fault_platform.h"
 #include "messages/messages.h"
 #include "test_support.h"
-#include "verify/run_check.h"
+#include "runs/run_check.h"
 
 namespace talven::testing {
 
@@ -70,7 +70,6 @@ class RunCheckTest : public ::testing::Test {
                   "[CheckSum]\nBand=16\n[CheckFiles]\n" + list);
     std::string path = dir / "talven.ini";
     LoadSettings(session, path.c_str());
-    LoadDialogSettings(session);
   }
 
   // One run as Execute makes it: exit code -1, then RunCheck. Every descriptor the run
@@ -86,7 +85,7 @@ class RunCheckTest : public ::testing::Test {
 
   // The report text, after checking the file's header and reversing its bytes here.
   std::string ReportText() {
-    std::string bytes = ReadFile(session.settings.ResultPath);
+    std::string bytes = ReadFile(session.config.resultPath);
     EXPECT_GE(bytes.size(), 16u);
     if (bytes.size() < 16) return {};
     std::string text(bytes.rbegin(), bytes.rend() - 16);
@@ -122,26 +121,26 @@ class RunCheckTest : public ::testing::Test {
   std::string Closing(bool passed) {
     return std::string("Check is finished. ") +
            (passed ? "<< Integrity Check Passed >>" : "<< Integrity Check Failed >>") +
-           "\nReport is in " + session.settings.ResultPath +
+           "\nReport is in " + session.config.resultPath +
            ".  Press 'Browse' to view the report.";
   }
 
   void PatchTable(size_t offset, std::initializer_list<uint8_t> bytes) {
-    std::string table = ReadFile(session.settings.TablePath);
+    std::string table = ReadFile(session.config.tablePath);
     ASSERT_LE(offset + bytes.size(), table.size());
     for (uint8_t b : bytes) table[offset++] = static_cast<char>(b);
-    WriteFile(session.settings.TablePath, table);
+    WriteFile(session.config.tablePath, table);
   }
 
   // Reads of the check table fail once `goodBytes` bytes have arrived.
   void FailTableReads(int64_t goodBytes) {
-    faulty.Arm(FaultPlan(Op::kRead).AtByte(goodBytes).On(session.settings.TablePath));
+    faulty.Arm(FaultPlan(Op::kRead).AtByte(goodBytes).On(session.config.tablePath));
   }
 
   TempDir dir;
   TestPlatform platform;
   FaultPlatform faulty;
-  Session session;
+  RunHarness session;
   RecordingWindow window;
   CheckSummary summary;  // of the last Check()
 };

@@ -23,7 +23,7 @@ TEST_F(RunCheckPosixTest, StoppedRunsWriteTheReportWithTheError) {
   EXPECT_EQ(summary.runState, kErrOpenExe * 100);
   EXPECT_EQ(session.exitCode, kExitPassed);
   EXPECT_EQ(ReportText(),
-            Report({Line("a.bin", {0, 0, 0})}, ErrorText(session, kErrOpenExe)));
+            Report({Line("a.bin", {0, 0, 0})}, ErrorText(session.app.language, kErrOpenExe)));
   ASSERT_FALSE(window.history.empty());
   EXPECT_EQ(window.history.back().second, StatusOf("b.bin"));
 }

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "checktable/make_run.h"
+#include "runs/make_run.h"
 #include "fault_platform.h"
 #include "messages/messages.h"
 #include "run_check_fixture.h"
 #include "test_support.h"
-#include "verify/run_check.h"
+#include "runs/run_check.h"
 #include "checktable/check_table.h"
 
 namespace talven::testing {
@@ -171,10 +171,10 @@ TEST_F(RunCheckTest, FirstFileDiffersAndThirdIsMissing) {
 TEST_F(RunCheckTest, MissingTableLeavesAnEarlierResultAlone) {
   Make(kThreeFiles);
   ASSERT_EQ(Check(), kOk);
-  const std::string earlier = ReadFile(session.settings.ResultPath);
-  ASSERT_TRUE(RemoveFile(session.settings.TablePath));
+  const std::string earlier = ReadFile(session.config.resultPath);
+  ASSERT_TRUE(RemoveFile(session.config.tablePath));
   EXPECT_EQ(Check(), kErrOpenCheckTable);
-  EXPECT_EQ(ReadFile(session.settings.ResultPath), earlier);
+  EXPECT_EQ(ReadFile(session.config.resultPath), earlier);
   EXPECT_EQ(session.exitCode, kExitPassed);
   EXPECT_TRUE(window.history.empty());
 }
@@ -192,7 +192,7 @@ TEST_F(RunCheckTest, ResultInAMissingDirectory) {
 // lowered, a table zero-filled), would pass files it never measured: no file is checked.
 TEST_F(RunCheckTest, ATableIsExactlyItsRecordsAndAtLeastOne) {
   Make(kThreeFiles);
-  const std::string table = ReadFile(session.settings.TablePath);
+  const std::string table = ReadFile(session.config.tablePath);
   ASSERT_EQ(table.size(), 4u + (36 + 3) + (36 + 2) + (36 + 1));
   const struct {
     const char* what;
@@ -206,7 +206,7 @@ TEST_F(RunCheckTest, ATableIsExactlyItsRecordsAndAtLeastOne) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    WriteFile(session.settings.TablePath, c.bytes);
+    WriteFile(session.config.tablePath, c.bytes);
     faulty.Reset();
     EXPECT_EQ(Check(), kErrGetCheckTableInfo);
     EXPECT_EQ(faulty.Calls(Op::kOpenRead), 1);  // the table, and no listed file
@@ -217,7 +217,7 @@ TEST_F(RunCheckTest, ATableIsExactlyItsRecordsAndAtLeastOne) {
     EXPECT_TRUE(window.history.empty());
   }
   // The table as made checks as before.
-  WriteFile(session.settings.TablePath, table);
+  WriteFile(session.config.tablePath, table);
   ASSERT_EQ(Check(), kOk);
   EXPECT_EQ(summary.checked, 3);
 }
@@ -321,7 +321,7 @@ TEST_F(RunCheckTest, StoppedRunsWriteTheReportWithTheError) {
     faulty.Reset();
     EXPECT_EQ(summary.runState, c.code * 100);
     EXPECT_EQ(session.exitCode, kExitPassed);
-    EXPECT_EQ(ReportText(), Report(c.lines, ErrorText(session, c.code)));
+    EXPECT_EQ(ReportText(), Report(c.lines, ErrorText(session.app.language, c.code)));
     if (c.lastStatus.empty()) {
       EXPECT_TRUE(window.history.empty());
     } else {
@@ -358,16 +358,16 @@ TEST_F(RunCheckTest, EmptyFilesCheckAndAnEmptiedFileDiffers) {
 TEST_F(RunCheckTest, TableCutAtEveryLength) {
   // a.bin one block, b.bin two: 4 + (36 + 1) + (36 + 2) = 79 bytes.
   Make({{"a.bin", Bytes(10, 1, 3)}, {"b.bin", Bytes(20, 9, 11)}});
-  const std::string table = ReadFile(session.settings.TablePath);
+  const std::string table = ReadFile(session.config.tablePath);
   ASSERT_EQ(table.size(), 79u);
   for (size_t length = 0; length < table.size(); ++length) {
     SCOPED_TRACE("table cut to " + std::to_string(length) + " bytes");
-    WriteFile(session.settings.TablePath, table.substr(0, length));
-    WriteFile(session.settings.ResultPath, "earlier");
+    WriteFile(session.config.tablePath, table.substr(0, length));
+    WriteFile(session.config.resultPath, "earlier");
     ErrorCode code = Check();
     if (length < 4) {
       EXPECT_EQ(code, kErrOpenCheckTable);
-      EXPECT_EQ(ReadFile(session.settings.ResultPath), "earlier");
+      EXPECT_EQ(ReadFile(session.config.resultPath), "earlier");
       continue;
     }
     // What the table ends before is unknown: never zeros, never a pass, and no file is
@@ -405,12 +405,12 @@ TEST_F(RunCheckTest, LongResultPathIsShortenedInTheClosingText) {
   // A report path of 250 bytes, whatever the length of the scratch directory's.
   WriteSettings(22, "Result=" + std::string(250 - (dir.path().size() + 1), 'r') + "\n",
                 "1=a.bin\n");
-  ASSERT_EQ(session.settings.ResultPath.size(), 250u);
+  ASSERT_EQ(session.config.resultPath.size(), 250u);
   ASSERT_EQ(Check(), kOk);
   const std::string closing = window.texts[kIdStatusLine];
   EXPECT_EQ(closing.size(), 305u);
   EXPECT_EQ(closing.rfind("Check is finished. << Integrity Check Passed >>\nReport is in " +
-                              session.settings.ResultPath.substr(0, 100),
+                              session.config.resultPath.substr(0, 100),
                           0),
             0u);
   // The cut shows: the path ends in "..." before the sentence's own full stop.
@@ -421,7 +421,7 @@ TEST_F(RunCheckTest, LongResultPathIsShortenedInTheClosingText) {
 
 TEST_F(RunCheckTest, JapaneseClosingTextNamesNoPath) {
   platform.japanese = true;
-  session.language = Language::kJapanese;
+  session.SetLanguage(Language::kJapanese);
   Make(kThreeFiles);
   ASSERT_EQ(Check(), kOk);
   EXPECT_EQ(window.texts[kIdStatusLine],

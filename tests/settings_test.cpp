@@ -4,7 +4,7 @@
 
 #include "settings/paths.h"
 #include "settings/profile.h"
-#include "settings/run_settings.h"
+#include "config/run_config.h"
 #include "test_support.h"
 
 namespace talven::testing {
@@ -12,7 +12,7 @@ namespace {
 
 // --- The five reading rules -------------------------------------------------------------
 
-class SettingsTest : public SessionTest {};
+class SettingsTest : public HarnessTest {};
 
 TEST_F(SettingsTest, NamesMatchWithoutRegardToCase) {
   LoadSettingsText("[fILe]\nrESULT=out.tbl\n[MODE]\nlocalfiletime=7\n");
@@ -184,21 +184,21 @@ TEST_F(SettingsTest, DefaultSettingsFileIsBesideTheProgram) {
       {"bin/tal.ven.x", "bin/tal.ven.ini"},
   };
   for (const Case& c : cases) {
-    Session fresh(platform);
+    RunHarness fresh(platform);
     platform.programPath = dir / NativeSeparators(c.program);
     LoadSettings(fresh, nullptr);
-    const RunSettings& s = fresh.settings;
+    const RunConfig& s = fresh.config;
     const std::string settings = dir / NativeSeparators(c.settings);
     std::string directory = settings.substr(0, settings.rfind(PathSeparator()) + 1);
-    EXPECT_EQ(s.SettingsPath, settings);
-    EXPECT_EQ(s.SettingsDirectory, directory);
+    EXPECT_EQ(s.settingsPath, settings);
+    EXPECT_EQ(s.settingsDirectory, directory);
     // No settings file there: every value is its default.
-    EXPECT_EQ(s.ResultPath, directory + "check.tbl");
-    EXPECT_EQ(s.TablePath, directory + "talven.tbl");
-    EXPECT_EQ(s.NameWidth, 40);
-    EXPECT_EQ(s.RecordLength, 54);
-    EXPECT_EQ(s.MaxNumber, 0);
-    EXPECT_EQ(s.LocalFileTime, 1);
+    EXPECT_EQ(s.resultPath, directory + "check.tbl");
+    EXPECT_EQ(s.tablePath, directory + "talven.tbl");
+    EXPECT_EQ(s.format.nameWidth, 40);
+    EXPECT_EQ(s.format.RecordLength(), 54);
+    EXPECT_EQ(s.maxNumber, 0);
+    EXPECT_TRUE(s.localFileTime);
   }
 }
 
@@ -207,8 +207,8 @@ TEST_F(SettingsTest, DefaultSettingsFileIsReadWhenPresent) {
   WriteFile(dir / "bin/talven.ini", "[File]\nCheckTbl=t.tbl\nFilenameLength=60\n");
   platform.programPath = dir / NativeSeparators("bin/talven");
   LoadSettings(session, nullptr);
-  EXPECT_EQ(session.settings.TablePath, dir / NativeSeparators("bin/t.tbl"));
-  EXPECT_EQ(session.settings.RecordLength, 74);
+  EXPECT_EQ(session.config.tablePath, dir / NativeSeparators("bin/t.tbl"));
+  EXPECT_EQ(session.config.format.RecordLength(), 74);
 }
 
 TEST_F(SettingsTest, RelativeArgumentResolvesAgainstCurrentDirectoryWithoutLowering) {
@@ -216,10 +216,10 @@ TEST_F(SettingsTest, RelativeArgumentResolvesAgainstCurrentDirectoryWithoutLower
   WriteFile(dir / "Sub/My.Ini", "[File]\nResult=sub\\out.tbl\nCheckTbl=T.TBL\n");
   CurrentDirectory cwd(dir.path());
   LoadSettings(session, "./Sub/../Sub/My.Ini");
-  EXPECT_EQ(session.settings.SettingsPath, dir / NativeSeparators("Sub/My.Ini"));
-  EXPECT_EQ(session.settings.SettingsDirectory, dir / NativeSeparators("Sub/"));
-  EXPECT_EQ(session.settings.ResultPath, dir / NativeSeparators("Sub/sub/out.tbl"));
-  EXPECT_EQ(session.settings.TablePath, dir / NativeSeparators("Sub/T.TBL"));
+  EXPECT_EQ(session.config.settingsPath, dir / NativeSeparators("Sub/My.Ini"));
+  EXPECT_EQ(session.config.settingsDirectory, dir / NativeSeparators("Sub/"));
+  EXPECT_EQ(session.config.resultPath, dir / NativeSeparators("Sub/sub/out.tbl"));
+  EXPECT_EQ(session.config.tablePath, dir / NativeSeparators("Sub/T.TBL"));
 }
 
 TEST_F(SettingsTest, DerivedValuesAreClampedOrKeptAsRead) {
@@ -247,22 +247,22 @@ TEST_F(SettingsTest, DerivedValuesAreClampedOrKeptAsRead) {
       {"[Mode]\nLocalFileTime=abc\n", 40, 0, 0},
   };
   for (const Case& c : cases) {
-    Session fresh(platform);
+    RunHarness fresh(platform);
     WriteFile(dir / "case.ini", c.text);
     std::string path = dir / "case.ini";
     LoadSettings(fresh, path.c_str());
-    EXPECT_EQ(fresh.settings.NameWidth, c.nameWidth) << c.text;
-    EXPECT_EQ(fresh.settings.RecordLength, c.nameWidth + 14) << c.text;
-    EXPECT_EQ(fresh.settings.MaxNumber, c.maxNumber) << c.text;
-    EXPECT_EQ(fresh.settings.LocalFileTime, c.localFileTime) << c.text;
+    EXPECT_EQ(fresh.config.format.nameWidth, c.nameWidth) << c.text;
+    EXPECT_EQ(fresh.config.format.RecordLength(), c.nameWidth + 14) << c.text;
+    EXPECT_EQ(fresh.config.maxNumber, c.maxNumber) << c.text;
+    EXPECT_EQ(fresh.config.localFileTime, c.localFileTime == 1) << c.text;
   }
 }
 
 TEST_F(SettingsTest, ValuesAreAppendedToSettingsDirectoryAsTheyStand) {
   LoadSettingsText("[File]\nResult=  'sub\\r.txt'  \nCheckTbl=/abs.tbl\n");
-  EXPECT_EQ(session.settings.ResultPath, dir / NativeSeparators("sub/r.txt"));
+  EXPECT_EQ(session.config.resultPath, dir / NativeSeparators("sub/r.txt"));
   // An absolute value is still a name relative to the settings directory.
-  EXPECT_EQ(session.settings.TablePath, dir / "/abs.tbl");
+  EXPECT_EQ(session.config.tablePath, dir / "/abs.tbl");
 }
 
 TEST_F(SettingsTest, OverLongJoinedPathIsRefusedNotCut) {
@@ -272,17 +272,17 @@ TEST_F(SettingsTest, OverLongJoinedPathIsRefusedNotCut) {
   std::string fit(fits, 'r');
   std::string over(fits + 1, 't');
   LoadSettingsText("[File]\nResult=" + fit + "\nCheckTbl=" + over + "\n");
-  EXPECT_EQ(session.settings.ResultPath, dir / fit);
-  EXPECT_EQ(session.settings.ResultPath.size(), 255u);
-  EXPECT_EQ(session.settings.TablePath, "");
+  EXPECT_EQ(session.config.resultPath, dir / fit);
+  EXPECT_EQ(session.config.resultPath.size(), 255u);
+  EXPECT_EQ(session.config.tablePath, "");
 
   // A value longer than 259 bytes is first cut by the reader to 259.
   std::string longValue(300, 'v');
-  Session fresh(platform);
+  RunHarness fresh(platform);
   WriteFile(dir / "long.ini", "[File]\nResult=" + longValue + "\n");
   std::string path = dir / "long.ini";
   LoadSettings(fresh, path.c_str());
-  EXPECT_EQ(fresh.settings.ResultPath, "");
+  EXPECT_EQ(fresh.config.resultPath, "");
   EXPECT_EQ(ReadSettingString(fresh, "File", "Result", "", 260).size(), 259u);
 }
 
@@ -292,20 +292,19 @@ TEST_F(SettingsTest, OverLongSettingsPathRunsOnDefaults) {
   std::string path = dir / name;
   ASSERT_EQ(path.size(), 256u);
   LoadSettings(session, path.c_str());
-  EXPECT_EQ(session.settings.SettingsPath, "");
-  EXPECT_EQ(session.settings.SettingsDirectory, "");
-  EXPECT_EQ(session.settings.ResultPath, "check.tbl");
-  EXPECT_EQ(session.settings.TablePath, "talven.tbl");
-  EXPECT_EQ(session.settings.NameWidth, 40);
+  EXPECT_EQ(session.config.settingsPath, "");
+  EXPECT_EQ(session.config.settingsDirectory, "");
+  EXPECT_EQ(session.config.resultPath, "check.tbl");
+  EXPECT_EQ(session.config.tablePath, "talven.tbl");
+  EXPECT_EQ(session.config.format.nameWidth, 40);
 }
 
 TEST_F(SettingsTest, DialogReadsAreCutToTheirBuffers) {
   LoadSettingsText("[Program]\nName=" + std::string(100, 'N') +
                    "\nVersion=" + std::string(40, 'V') + "\n[Mode]\nMakeTbl=3\n");
-  LoadDialogSettings(session);
-  EXPECT_EQ(session.settings.MakeTbl, 3);
-  EXPECT_EQ(session.settings.ProgramName, std::string(79, 'N'));
-  EXPECT_EQ(session.settings.ProgramVersion, std::string(29, 'V'));
+  EXPECT_TRUE(session.config.makeTable);
+  EXPECT_EQ(session.config.programName, std::string(79, 'N'));
+  EXPECT_EQ(session.config.programVersion, std::string(29, 'V'));
 }
 
 // The POSIX rules, on every system; those of Windows: windows_paths_test.cpp.

@@ -163,15 +163,15 @@ TestPlatform::TestPlatform(const std::string& scratch)
   fs::permissions(NativePath(guards), fs::perms::owner_all, error);
 }
 
-void SessionTest::LoadSettingsText(const std::string& text, const std::string& name) {
+void HarnessTest::LoadSettingsText(const std::string& text, const std::string& name) {
   WriteFile(dir / name, text);
   std::string path = dir / name;
   LoadSettings(session, path.c_str());
 }
 
-void SessionTest::UseJapanese() {
+void HarnessTest::UseJapanese() {
   platform.japanese = true;
-  session.language = Language::kJapanese;
+  session.SetLanguage(Language::kJapanese);
 }
 
 }  // namespace talven::testing

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "settings/session.h"
 #include "messages/window.h"
+#include "run_harness.h"
 #include "platform/platform.h"
 #include "settings/paths.h"
 
@@ -242,20 +242,20 @@ class RecordingWindow : public Window {
   std::vector<std::string> boxes;
 };
 
-// A scratch directory with a TestPlatform and a fresh Session over it.
-class SessionTest : public ::testing::Test {
+// A scratch directory with a TestPlatform and a fresh harness over it.
+class HarnessTest : public ::testing::Test {
  protected:
-  SessionTest() : platform(dir.path()), session(platform, platform.RecordBoxes()) {}
+  HarnessTest() : platform(dir.path()), session(platform, platform.RecordBoxes()) {}
 
   // Writes the settings file (name relative to the scratch directory) and loads it.
   void LoadSettingsText(const std::string& text, const std::string& name = "talven.ini");
-  // Makes the session speak Japanese (the platform's language is read when a session is
-  // made, so this sets the session's own choice as well).
+  // Makes the harness speak Japanese (the platform's language is read when the harness is
+  // made, so this sets the harness's own choice as well).
   void UseJapanese();
 
   TempDir dir;
   TestPlatform platform;
-  Session session;
+  RunHarness session;
 };
 
 }  // namespace talven::testing

@@ -9,7 +9,7 @@
 
 namespace talven::testing {
 
-class ViewerLaunchTest : public SessionTest {
+class ViewerLaunchTest : public HarnessTest {
  protected:
   void Settings(const std::string& fileSection) {
     LoadSettingsText("[File]\nResult=check.tbl\n" + fileSection);

@@ -71,7 +71,7 @@ TEST_F(ViewerLaunchPosixTest, EmptySettingStartsTalvenViewBesideTheProgram) {
   Settings("Notepad=\n");
 
   LaunchViewer(session, &window, &last);
-  EXPECT_EQ(last.command, dir / "bin/talven-view " + session.settings.ResultPath);
+  EXPECT_EQ(last.command, dir / "bin/talven-view " + session.config.resultPath);
   EXPECT_EQ(last.result, 33);
   EXPECT_EQ(WaitForFile(dir / "args.txt"), std::string("[") + (dir / "check.tbl") + "]\n");
   EXPECT_TRUE(window.boxes.empty());
@@ -82,7 +82,7 @@ TEST_F(ViewerLaunchPosixTest, DefaultViewerInADirectoryWithBlanksIsQuoted) {
   platform.programPath = dir / "my tools/talven";
   WriteRecordingViewer(dir / "my tools/talven-view", dir / "args.txt");
   Settings("");
-  EXPECT_EQ(DefaultViewer(session), std::string("\"") + (dir / "my tools/talven-view") + "\"");
+  EXPECT_EQ(DefaultViewer(session.platform), std::string("\"") + (dir / "my tools/talven-view") + "\"");
 
   LaunchViewer(session, &window, &last);
   EXPECT_EQ(last.result, 33);
@@ -109,7 +109,7 @@ TEST_F(ViewerLaunchPosixTest, ViewerSettingIsSplitAsWindowsSplitsACommandLine) {
   EXPECT_EQ(last.result, 33);
   EXPECT_TRUE(window.boxes.empty());
   EXPECT_EQ(WaitForFile(dir / "args.txt"),
-            "[--title=a  b][-x][" + session.settings.ResultPath + "]\n");
+            "[--title=a  b][-x][" + session.config.resultPath + "]\n");
 }
 
 TEST_F(ViewerLaunchPosixTest, FailedStartsShowMessage9WithTheProgramAndResult) {
@@ -130,7 +130,7 @@ TEST_F(ViewerLaunchPosixTest, FailedStartsShowMessage9WithTheProgramAndResult) {
     window.boxes.clear();
     Settings("Notepad=" + c.viewer + "\n");
     LaunchViewer(session, &window, &last);
-    EXPECT_EQ(last.command, c.viewer + " " + session.settings.ResultPath);
+    EXPECT_EQ(last.command, c.viewer + " " + session.config.resultPath);
     EXPECT_EQ(last.result, c.result);
     EXPECT_EQ(window.boxes, std::vector<std::string>{"Error: Exe file cannot be opened. ->" +
                                                      c.named + " (" +
@@ -155,7 +155,7 @@ TEST_F(ViewerLaunchPosixTest, FailedStartWithoutWindowPrintsAndShowsTheAppBox) {
 
 TEST_F(ViewerLaunchPosixTest, CommandAtTheLimitStartsAndOneByteMoreIsRefused) {
   Settings("");
-  const std::string& result = session.settings.ResultPath;
+  const std::string& result = session.config.resultPath;
   // "/bin/./././true" grows two bytes at a time; the path's length picks the parity.
   auto viewerOfLength = [](size_t n) {
     std::string v((n % 2 == 0) ? "//bin" : "/bin");  // "//bin" is the same directory

@@ -9,7 +9,7 @@ list(FILTER TALVEN_CORE_TESTS EXCLUDE REGEX "_posix_test\\.cpp$")
 # The portable test support with its Windows half, the fault platform, and the fuzz
 # targets' bodies with their in-memory platform (fuzz_replay_test.cpp runs the seed corpus
 # through them).
-add_executable(talven_tests test_support.cpp win32_test_support.cpp fault_platform.cpp
+add_executable(talven_tests test_support.cpp run_harness.cpp win32_test_support.cpp fault_platform.cpp
   ${TALVEN_CORE_TESTS}
   ${CMAKE_SOURCE_DIR}/fuzz/targets.cpp ${CMAKE_SOURCE_DIR}/fuzz/memory_platform.cpp)
 # The native dialogs with the program's resources (icon 128, the manifest).

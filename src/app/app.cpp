@@ -1,12 +1,11 @@
 #include "app/app.h"
 
-#include "checktable/make_run.h"
 #include "dialog/viewer_launch.h"
 #include "messages/messages.h"
 #include "resources/string_ids.h"
+#include "runs/make_run.h"
+#include "runs/run_check.h"
 #include "settings/profile.h"
-#include "settings/session.h"
-#include "verify/run_check.h"
 
 namespace talven {
 namespace {
@@ -38,11 +37,13 @@ bool LooksLikeFlag(const std::string& arg, PathStyle style) {
 // What a check for a script prints once it went through: the verdict, each file that
 // differs and what differs, how many files were checked, where the report is and the
 // command that shows it (there is no button to press).
-std::string CheckSummaryText(Session& session, const CheckSummary& summary) {
+std::string CheckSummaryText(Platform& platform, const RunConfig& config,
+                             const RunOutcome& summary) {
+  const Language language = config.language;
   std::string text =
-      ToDisplay(session,
-                LoadMessage(session, kStrCheckFinished) +
-                    LoadMessage(session, summary.runState == 0 ? kStrPassed : kStrFailed)) +
+      ToDisplay(language,
+                LoadMessage(language, kStrCheckFinished) +
+                    LoadMessage(language, summary.runState == 0 ? kStrPassed : kStrFailed)) +
       "\n";
   for (const CheckedFile& file : summary.differing) {
     std::string what;
@@ -51,17 +52,17 @@ std::string CheckSummaryText(Session& session, const CheckSummary& summary) {
                                {file.sums, kStrSummarySums}}) {
       if (!differs) continue;
       if (!what.empty()) what += ", ";
-      what += ToDisplay(session, LoadMessage(session, id));
+      what += ToDisplay(language, LoadMessage(language, id));
     }
     std::string insert = file.name + " (" + what + ")";
-    text += FormatString(session, kStrSummaryDiffers, &insert, kMaxStatusText).display + "\n";
+    text += FormatString(language, kStrSummaryDiffers, &insert, kMaxStatusText).display + "\n";
   }
   std::string count = std::to_string(summary.checked);
-  text += FormatString(session, kStrSummaryChecked, &count, kMaxStatusText).display + "\n";
-  const std::string& report = session.settings.ResultPath;
-  text += FormatString(session, kStrSummaryReport, &report, kMaxStatusText).display + "\n";
-  std::string show = DefaultViewer(session) + " " + report;
-  text += FormatString(session, kStrSummaryShow, &show, kMaxStatusText).display + "\n";
+  text += FormatString(language, kStrSummaryChecked, &count, kMaxStatusText).display + "\n";
+  const std::string& report = config.resultPath;
+  text += FormatString(language, kStrSummaryReport, &report, kMaxStatusText).display + "\n";
+  std::string show = DefaultViewer(platform) + " " + report;
+  text += FormatString(language, kStrSummaryShow, &show, kMaxStatusText).display + "\n";
   return text;
 }
 
@@ -112,80 +113,92 @@ void ParseCommandLine(CTALVENCommandLineInfo& info, const std::vector<std::strin
   }
 }
 
+int ExitCodeFor(const std::optional<RunOutcome>& lastCheck, bool windowless, bool stopped) {
+  if (windowless && stopped) return kExitRunError;
+  if (!lastCheck) return kExitNoCheck;
+  if (lastCheck->verdict == Verdict::kFailed) return kExitDiffers;
+  // A script must tell "passed" from "could not check".
+  if (lastCheck->code != kOk && windowless) return kExitRunError;
+  return kExitPassed;
+}
+
 bool CTALVENApp::InitInstance(const std::vector<std::string>& arguments) {
   CTALVENCommandLineInfo info;
   ParseCommandLine(info, arguments);
-  const bool windowless = info.makeFlag || info.verifyFlag;
+  windowless_ = info.makeFlag || info.verifyFlag;
   // A check run for a script never waits on a message box that someone has to click.
-  if (info.verifyFlag) session_.windowlessBoxes = false;
+  if (info.verifyFlag) app_.windowlessBoxes = false;
 
   bool alreadyHeld = false;
-  instanceGuard_ = session_.platform.TakeGuard(kInstanceGuard, &alreadyHeld);
+  instanceGuard_ = app_.platform.TakeGuard(kInstanceGuard, &alreadyHeld);
   if (alreadyHeld) {
-    ShowAppMessage(session_, kStrAlreadyInvoked);
+    ShowAppMessage(app_, kStrAlreadyInvoked);
     // A script must tell "refused" from "nothing to check".
-    if (windowless) session_.exitCode = kExitRunError;
+    stopped_ = true;
     return false;
   }
   std::string plain = info.plainParameter;
   if (!plain.empty() && plain.back() == '"') plain.pop_back();
-  session_.plainParameter = plain;
+  app_.runOptions.checkRunComponent = !plain.empty();
 
-  if (windowless) {
+  if (windowless_) {
     // A run without a window reads its settings file once: its values, its list and the
     // settings copy come from one version of the file.
-    ProfileCache::RunScope snapshot(session_.profiles);
+    const RunConfig config = LoadRunConfig(app_.platform, app_.language,
+                                           SettingsArgument(info.settingsArgument));
     if (info.makeFlag) {
-      MakingRun(info.settingsArgument, info.verifyFlag);
+      MakingRun(config, info.verifyFlag);
     } else {
-      LoadSettings(session_, SettingsArgument(info.settingsArgument));
-      WindowlessCheck();
+      WindowlessCheck(config);
     }
   } else if (dialog_ != nullptr) {
-    dialog_->RunDialog(session_, info.settingsArgument);
+    dialog_->RunDialog(app_, info.settingsArgument);
   } else {
-    session_.platform.WriteStdout(
+    app_.platform.WriteStdout(
         "talven: the dialog cannot be shown here; use -MAKE or -VERIFY to run without a "
         "window.\n");
   }
   return false;
 }
 
-void CTALVENApp::MakingRun(const std::string& settingsArgument, bool thenCheck) {
-  LoadSettings(session_, SettingsArgument(settingsArgument));
-  ErrorCode code = RequireSettingsFile(session_, nullptr);
-  if (code == kOk) code = CreateCheckIni(session_);
-  if (code == kOk) code = MakeCheckTable(session_, nullptr);
-  if (code != kOk) {
-    ShowError(session_, nullptr, code);
-    // A script must tell a table made from one that was not.
-    session_.exitCode = kExitRunError;
-    return;
-  }
-  if (thenCheck) WindowlessCheck();
+void CTALVENApp::ShowStop(const RunOutcome& outcome) {
+  if (!outcome.path.empty()) ShowErrorPath(app_, nullptr, outcome.path);
+  ShowError(app_, nullptr, outcome.code);
 }
 
-void CTALVENApp::WindowlessCheck() {
-  session_.windowlessBoxes = false;
-  // The report names the program and its version, which the dialog reads when it opens.
-  // They are read first, so that a failed read of them stops the run as well.
-  LoadDialogSettings(session_);
-  ErrorCode code = RequireSettingsFile(session_, nullptr);
-  if (code == kOk) {
-    session_.exitCode = kExitPassed;
-    code = RunWindowlessCheck(session_, &lastCheck_);
-    if (code == kOk) session_.platform.WriteStdout(CheckSummaryText(session_, lastCheck_));
+void CTALVENApp::MakingRun(const RunConfig& config, bool thenCheck) {
+  QuietObserver quiet;
+  RunOutcome outcome = RunMakeTable(app_.platform, config, app_.runOptions, quiet);
+  if (outcome.code != kOk) {
+    ShowStop(outcome);
+    // A script must tell a table made from one that was not.
+    stopped_ = true;
+    return;
   }
-  if (code != kOk) {
-    ShowError(session_, nullptr, code);
-    // A script must tell "passed" from "could not check".
-    if (session_.exitCode != kExitDiffers) session_.exitCode = kExitRunError;
+  if (thenCheck) WindowlessCheck(config);
+}
+
+void CTALVENApp::WindowlessCheck(const RunConfig& config) {
+  app_.windowlessBoxes = false;
+  RunOutcome outcome;
+  if (ErrorCode code = SettingsFileStatus(config); code != kOk) {
+    outcome.code = code;
+    outcome.path = config.settingsNamed;
+  } else {
+    QuietObserver quiet;
+    outcome = RunCheck(app_.platform, config, app_.runOptions, quiet);
   }
+  if (outcome.code == kOk) {
+    app_.platform.WriteStdout(CheckSummaryText(app_.platform, config, outcome));
+  } else {
+    ShowStop(outcome);
+  }
+  app_.lastCheck = std::move(outcome);
 }
 
 int CTALVENApp::ExitInstance() {
   instanceGuard_.reset();
-  return session_.exitCode;
+  return ExitCodeFor(app_.lastCheck, windowless_, stopped_);
 }
 
 }  // namespace talven

@@ -5,14 +5,28 @@
 #include <string>
 #include <vector>
 
+#include "config/run_config.h"
 #include "dialog/dialog_runner.h"
+#include "dialog/presentation.h"
 #include "platform/platform.h"
+#include "runs/run_outcome.h"
 #include "settings/paths.h"
-#include "verify/run_check.h"
 
 namespace talven {
 
-struct Session;
+// The process exit codes.
+constexpr int kExitNoCheck = 0;
+constexpr int kExitPassed = -1;
+constexpr int kExitDiffers = -2;
+// A window-less run that stopped on an error (a check before any file differed, a making
+// run), or that was refused because another instance runs.
+constexpr int kExitRunError = -3;
+
+// The exit code a process ends with: what its last check found (kExitNoCheck where none
+// ran), where a window-less run stopped on an error kExitRunError. A check that stopped
+// after a file differed still tells the difference; in the dialog one stopped before tells
+// kExitPassed, as a check that went through would.
+int ExitCodeFor(const std::optional<RunOutcome>& lastCheck, bool windowless, bool stopped);
 
 // The name of the guard that marks a running instance.
 inline constexpr char kInstanceGuard[] = "VESTORIA_PROGRAM_CHECK";
@@ -44,24 +58,28 @@ void ParseCommandLine(CTALVENCommandLineInfo& info, const std::vector<std::strin
 class CTALVENApp {
  public:
   // dialog may be nullptr where the program has no dialog to show.
-  CTALVENApp(Session& session, DialogRunner* dialog) : session_(session), dialog_(dialog) {}
+  CTALVENApp(AppContext& app, DialogRunner* dialog) : app_(app), dialog_(dialog) {}
 
   // Does the whole run: instance guard, command line, then the making run, the window-less
   // check or the dialog. Always returns false, like the framework call it stands for.
   bool InitInstance(const std::vector<std::string>& arguments);
   // Releases the instance guard and returns the exit code.
   int ExitInstance();
-  // What the window-less check of this run found (nothing where none ran).
-  const CheckSummary& LastCheck() const { return lastCheck_; }
+  // What the last check of this run found (nothing where none ran).
+  const std::optional<RunOutcome>& LastCheck() const { return app_.lastCheck; }
 
  private:
-  void MakingRun(const std::string& settingsArgument, bool thenCheck);
-  void WindowlessCheck();
+  void MakingRun(const RunConfig& config, bool thenCheck);
+  void WindowlessCheck(const RunConfig& config);
+  // Shows the error a window-less run stopped on: the path concerned, then the message.
+  void ShowStop(const RunOutcome& outcome);
 
-  Session& session_;
+  AppContext& app_;
   DialogRunner* dialog_;
   std::unique_ptr<NamedGuard> instanceGuard_;
-  CheckSummary lastCheck_;
+  bool windowless_ = false;
+  // A window-less run was refused or stopped before its check could tell anything.
+  bool stopped_ = false;
 };
 
 }  // namespace talven

@@ -12,7 +12,7 @@
 
 namespace talven {
 
-struct Session;
+struct AppContext;
 
 // Loads the module on first use and hands it the dialog run and the message boxes.
 class DialogModule : public DialogRunner {
@@ -26,7 +26,7 @@ class DialogModule : public DialogRunner {
 
   // True once the module is loaded and of this build; loads it if need be.
   bool Available();
-  void RunDialog(Session& session, const std::string& settingsArgument) override;
+  void RunDialog(AppContext& session, const std::string& settingsArgument) override;
   void ShowMessageBox(const std::string& utf8Text);
 
  private:

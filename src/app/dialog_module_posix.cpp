@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "app/dialog_module.h"
-#include "settings/session.h"
+#include "dialog/presentation.h"
 #include "settings/paths.h"
 
 namespace talven {
@@ -47,7 +47,7 @@ bool DialogModule::Available() {
   return false;
 }
 
-void DialogModule::RunDialog(Session& session, const std::string& settingsArgument) {
+void DialogModule::RunDialog(AppContext& session, const std::string& settingsArgument) {
   if (Available()) {
     run_(&session, settingsArgument.c_str(), &argc_, argv_);
     return;

@@ -8,7 +8,7 @@
 
 #include "app/dialog_module.h"
 #include "platform/win32_platform.h"
-#include "settings/session.h"
+#include "dialog/presentation.h"
 #include "ui/win32/talven_dialog_win32.h"
 
 namespace talven {
@@ -40,7 +40,7 @@ bool DialogModule::Available() {
   return true;
 }
 
-void DialogModule::RunDialog(Session& session, const std::string& settingsArgument) {
+void DialogModule::RunDialog(AppContext& session, const std::string& settingsArgument) {
   HideOwnConsole();
   SystemMessagePresenter presenter;
   Win32TalvenDialog dialog(session, presenter);

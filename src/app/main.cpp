@@ -15,7 +15,7 @@
 
 #include "app/app.h"
 #include "app/dialog_module.h"
-#include "settings/session.h"
+#include "dialog/presentation.h"
 #include "checktable/fingerprint_pipeline.h"
 #include "platform/platform.h"
 #include "platform/display.h"
@@ -70,8 +70,8 @@ int main(int argc, char** argv) {
   talven::NativePlatformOptions options;
   options.componentLibrary = TALVEN_COMPONENT_PATH;
   std::unique_ptr<talven::Platform> platform = talven::CreateNativePlatform(options);
-  talven::Session session(*platform);
-  session.fingerprintWorkers =
+  talven::AppContext app_context(*platform);
+  app_context.runOptions.workers =
       talven::FingerprintWorkersFor(std::getenv("TALVEN_THREADS"), platform->UsableProcessors());
 
   talven::DialogModule module(platform->ProgramPath(), TALVEN_DIALOG_MODULE_PATH, argc, argv);
@@ -79,12 +79,12 @@ int main(int argc, char** argv) {
   // The application's own boxes (errors of a window-less run, a refused second instance)
   // appear only where a person can see them; on standard output they appear in any case.
   if (talven::VisibleDisplayAvailable()) {
-    session.appMessageBox = [&module](const std::string& text) { module.ShowMessageBox(text); };
+    app_context.appMessageBox = [&module](const std::string& text) { module.ShowMessageBox(text); };
   }
 
   // Without a display the application says on standard output that the dialog cannot be
   // shown, and ends with exit code 0.
-  talven::CTALVENApp app(session, display ? &module : nullptr);
+  talven::CTALVENApp app(app_context, display ? &module : nullptr);
   app.InitInstance(std::vector<std::string>(argv + 1, argv + argc));
   // Exit statuses are 8 bits: -1 arrives as 255, -2 as 254, -3 as 253.
   return app.ExitInstance();

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <new>
 
-#include "settings/session.h"
 #include "platform/file_io.h"
 
 namespace talven {
@@ -35,8 +34,8 @@ void CheckRecord::ReleaseSums() {
 
 int64_t BlockCountOf(int64_t size, int16_t blockSize) { return (size + blockSize - 1) / blockSize; }
 
-FileTime ToLocalFileTime(Session& session, FileTime time) {
-  int64_t shift = session.platform.UtcOffsetNow() * kFileTimeTicksPerSecond;
+FileTime ToLocalFileTime(Platform& platform, FileTime time) {
+  int64_t shift = platform.UtcOffsetNow() * kFileTimeTicksPerSecond;
   if (shift < 0 && time < static_cast<FileTime>(-shift)) return time;
   return time + static_cast<FileTime>(shift);
 }
@@ -45,9 +44,9 @@ std::string ShownPath(const CheckRecord& record) {
   return record.fullPath[0] != '\0' ? record.fullPath : record.storedName;
 }
 
-ErrorCode OpenCheckFile(Session& session, CheckRecord& record) {
+ErrorCode OpenCheckFile(Platform& platform, CheckRecord& record) {
   record.opened = FileFacts();
-  record.fd = session.platform.OpenRead(record.fullPath, &record.opened);
+  record.fd = platform.OpenRead(record.fullPath, &record.opened);
   return record.fd < 0 ? kErrOpenExe : kOk;
 }
 
@@ -70,8 +69,8 @@ uint8_t* ReadBuffer(size_t bytes) {
   return buffer.get();
 }
 
-// FingerprintFile; the time is made local through zone when it is given.
-ErrorCode Fingerprint(Platform& platform, Session* zone, CheckRecord& record, int16_t blockSize) {
+// FingerprintFile; the time is made local when localTime is set.
+ErrorCode Fingerprint(Platform& platform, bool localTime, CheckRecord& record, int16_t blockSize) {
   const int64_t length = record.opened.length;
   // A file of 2 GiB or more cannot be measured in the 32-bit size field.
   if (length < 0 || length > INT32_MAX) {
@@ -82,7 +81,7 @@ ErrorCode Fingerprint(Platform& platform, Session* zone, CheckRecord& record, in
   // A time that cannot be read is an error, never a time of 0 that a later check compares.
   if (!record.opened.timeKnown) return kErrGetExeInfo;
   const FileTime written = record.opened.lastWrite;
-  record.lastWrite = zone != nullptr ? ToLocalFileTime(*zone, written) : written;
+  record.lastWrite = localTime ? ToLocalFileTime(platform, written) : written;
   // A block size of 0 or less has no blocks to sum; it fails like an unobtainable area
   // instead of dividing by zero.
   if (blockSize <= 0) {
@@ -129,13 +128,13 @@ ErrorCode Fingerprint(Platform& platform, Session* zone, CheckRecord& record, in
 
 }  // namespace
 
-ErrorCode FingerprintFile(Session& session, CheckRecord& record, int16_t blockSize) {
-  return Fingerprint(session.platform, session.settings.LocalFileTime == 1 ? &session : nullptr,
-                     record, blockSize);
+ErrorCode FingerprintFile(Platform& platform, CheckRecord& record, int16_t blockSize,
+                          bool localTime) {
+  return Fingerprint(platform, localTime, record, blockSize);
 }
 
 ErrorCode FingerprintFileUtc(Platform& platform, CheckRecord& record, int16_t blockSize) {
-  return Fingerprint(platform, nullptr, record, blockSize);
+  return Fingerprint(platform, false, record, blockSize);
 }
 
 }  // namespace talven

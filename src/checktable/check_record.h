@@ -11,8 +11,6 @@
 
 namespace talven {
 
-struct Session;
-
 constexpr size_t kTextBuffer = 256;  // fullPath and storedName: 255 bytes and a NUL
 
 struct CheckRecord {
@@ -52,14 +50,14 @@ void BlockSums(const uint8_t* bytes, size_t n, size_t block, uint8_t* sums);
 
 // Opens fullPath for reading into fd, noting its length and time in opened. kOk, or
 // kErrOpenExe when it cannot be opened (fd is then -1).
-ErrorCode OpenCheckFile(Session& session, CheckRecord& record);
+ErrorCode OpenCheckFile(Platform& platform, CheckRecord& record);
 
 // The most blocks one record can carry: the block count is read back as a signed 16-bit
 // number, so a file of more blocks could never be checked in full.
 constexpr int32_t kMaxBlocks = 32767;
 
 // Measures the file that OpenCheckFile opened: size and last-write time as the open found
-// them (the time local when LocalFileTime is 1), block count and the block sums, read from
+// them (the time shifted to local time when localTime is set), block count and the block sums, read from
 // the start of the file. Leaves fd open for the caller to close. After a failure the
 // record owns no checksum area. Every byte of the file is summed, or the call fails:
 //   kErrGetExeInfo  the length or the time cannot be had, the file is 2 GiB or more, it
@@ -67,10 +65,10 @@ constexpr int32_t kMaxBlocks = 32767;
 //                   before the length taken;
 //   kErrNoMemory    a block size of 0 or less, or no memory.
 // An empty file has 0 blocks and no sums.
-ErrorCode FingerprintFile(Session& session, CheckRecord& record, int16_t blockSize);
+ErrorCode FingerprintFile(Platform& platform, CheckRecord& record, int16_t blockSize,
+                          bool localTime);
 
-// FingerprintFile with the last-write time left as the open found it, whatever
-// LocalFileTime says. It makes only the platform's Read calls on record.fd, so it may run on
+// FingerprintFile with the last-write time left as the open found it. It makes only the platform's Read calls on record.fd, so it may run on
 // another thread than the run's.
 ErrorCode FingerprintFileUtc(Platform& platform, CheckRecord& record, int16_t blockSize);
 
@@ -80,6 +78,6 @@ int64_t BlockCountOf(int64_t size, int16_t blockSize);
 
 // A file time shifted by the offset of the present time zone in force now; unchanged when
 // the result would fall before 1601.
-FileTime ToLocalFileTime(Session& session, FileTime time);
+FileTime ToLocalFileTime(Platform& platform, FileTime time);
 
 }  // namespace talven

@@ -5,11 +5,9 @@
 #include <vector>
 
 #include "checktable/check_record.h"
-#include "settings/session.h"
 #include "platform/coding.h"
 #include "platform/file_io.h"
-#include "checktable/entry_list.h"
-#include "settings/run_settings.h"
+#include "platform/platform.h"
 
 namespace talven {
 namespace {
@@ -92,39 +90,39 @@ void DecodeRecordFixed(const uint8_t* in, size_t available, size_t recordLength,
   DecodeImage(image.data(), recordLength, record);
 }
 
-ErrorCode CreateCheckTable(Session& session, CheckTableFile& table) {
-  Platform& platform = session.platform;
-  const std::string& path = session.settings.TablePath;
+ErrorCode CreateCheckTable(Platform& platform, const std::string& path,
+                           const std::string& settingsPath, const TableFormat& format,
+                           CheckTableFile& table) {
+  table.path = path;
+  table.format = format;
   // The settings file is never written, under any name it may have.
-  if (SameFile(platform, path, session.settings.SettingsPath)) return kErrOpenCheckTable;
+  if (SameFile(platform, path, settingsPath)) return kErrOpenCheckTable;
   table.fd = platform.CreateReplacement(path, &table.tempPath);
   if (table.fd < 0) return kErrOpenCheckTable;
-  table.header.blockSize = static_cast<int16_t>(
-      static_cast<uint16_t>(ReadSettingInt(session, "CheckSum", "Band", 1024)));
+  table.header.blockSize = format.blockSize;
   uint8_t head[kTableHeaderBytes];
   EncodeTableHeader(table.header, head);
   if (!WriteFully(platform, table.fd, head, sizeof head)) {
-    AbandonCheckTable(session, table);
+    AbandonCheckTable(platform, table);
     return kErrOpenCheckTable;
   }
   return kOk;
 }
 
-ErrorCode WriteCheckRecord(Session& session, CheckTableFile& table, const CheckRecord& record) {
-  const auto length = static_cast<size_t>(session.settings.RecordLength);
+ErrorCode WriteCheckRecord(Platform& platform, CheckTableFile& table, const CheckRecord& record) {
+  const size_t length = table.format.RecordLength();
   const size_t start = table.pending.size();
   table.pending.resize(start + length + record.blockCount);
   auto* bytes = reinterpret_cast<uint8_t*>(table.pending.data()) + start;
   EncodeRecordFixed(record, length, bytes);
   if (record.sums != nullptr) std::memcpy(bytes + length, record.sums, record.blockCount);
-  if (table.pending.size() >= kTablePiece && !Flush(session.platform, table)) {
+  if (table.pending.size() >= kTablePiece && !Flush(platform, table)) {
     return kErrWriteCheckTable;
   }
   return kOk;
 }
 
-ErrorCode FinishCheckTable(Session& session, CheckTableFile& table) {
-  Platform& platform = session.platform;
+ErrorCode FinishCheckTable(Platform& platform, CheckTableFile& table) {
   uint8_t head[kTableHeaderBytes];
   EncodeTableHeader(table.header, head);
   // On disk before the rename, so that a crash after it finds the new table whole.
@@ -133,28 +131,30 @@ ErrorCode FinishCheckTable(Session& session, CheckTableFile& table) {
   // A close that fails may have lost what was written.
   bool closed = platform.Close(table.fd) == 0;
   table.fd = -1;
-  if (!written || !closed || !platform.RenameFile(table.tempPath, session.settings.TablePath)) {
-    AbandonCheckTable(session, table);
+  if (!written || !closed || !platform.RenameFile(table.tempPath, table.path)) {
+    AbandonCheckTable(platform, table);
     return kErrWriteCheckTable;
   }
   table.tempPath.clear();
   return kOk;
 }
 
-void AbandonCheckTable(Session& session, CheckTableFile& table) {
-  if (table.fd >= 0) session.platform.Close(table.fd);
+void AbandonCheckTable(Platform& platform, CheckTableFile& table) {
+  if (table.fd >= 0) platform.Close(table.fd);
   table.fd = -1;
-  if (!table.tempPath.empty()) session.platform.Unlink(table.tempPath);
+  if (!table.tempPath.empty()) platform.Unlink(table.tempPath);
   table.tempPath.clear();
   table.pending.clear();
 }
 
-ErrorCode OpenCheckTable(Session& session, CheckTableFile& table) {
-  Platform& platform = session.platform;
+ErrorCode OpenCheckTable(Platform& platform, const std::string& path, int32_t nameWidth,
+                         CheckTableFile& table) {
+  table.path = path;
+  table.format.nameWidth = nameWidth;
   table.pending.clear();
   table.pendingUsed = 0;
   table.pendingEnd = 0;
-  table.fd = platform.OpenRead(session.settings.TablePath, nullptr);
+  table.fd = platform.OpenRead(path, nullptr);
   if (table.fd < 0) return kErrOpenCheckTable;
   uint8_t head[kTableHeaderBytes];
   if (ReadTable(platform, table, head, sizeof head) != static_cast<int64_t>(sizeof head)) {
@@ -163,12 +163,12 @@ ErrorCode OpenCheckTable(Session& session, CheckTableFile& table) {
     return kErrOpenCheckTable;
   }
   table.header = DecodeTableHeader(head);
+  table.format.blockSize = table.header.blockSize;
   return kOk;
 }
 
-ErrorCode CheckTableExtent(Session& session, CheckTableFile& table) {
-  Platform& platform = session.platform;
-  const auto length = static_cast<size_t>(session.settings.RecordLength);
+ErrorCode CheckTableExtent(Platform& platform, CheckTableFile& table) {
+  const size_t length = table.format.RecordLength();
   const auto count = static_cast<int16_t>(table.header.count);
   if (count <= 0) return kErrGetCheckTableInfo;
   // Walk the records as the header announces them, then look for anything after the last.
@@ -192,10 +192,9 @@ ErrorCode CheckTableExtent(Session& session, CheckTableFile& table) {
   return kOk;
 }
 
-ErrorCode ReadCheckRecord(Session& session, CheckTableFile& table, CheckRecord& record) {
-  Platform& platform = session.platform;
+ErrorCode ReadCheckRecord(Platform& platform, CheckTableFile& table, CheckRecord& record) {
   record.Clear();
-  const auto length = static_cast<size_t>(session.settings.RecordLength);
+  const size_t length = table.format.RecordLength();
   // The image is read into a buffer on the stack; only a record length beyond what the
   // settings allow would need one from the heap.
   uint8_t stackImage[kMaxRecordImage];
@@ -215,12 +214,11 @@ ErrorCode ReadCheckRecord(Session& session, CheckTableFile& table, CheckRecord& 
     record.ReleaseSums();
     return kErrGetCheckTableInfo;
   }
-  ResolveStoredName(session, record.storedName, record.fullPath);
   return kOk;
 }
 
-ErrorCode CloseCheckTable(Session& session, CheckTableFile& table) {
-  session.platform.Close(table.fd);
+ErrorCode CloseCheckTable(Platform& platform, CheckTableFile& table) {
+  platform.Close(table.fd);
   table.fd = -1;
   table.pending.clear();
   table.pendingUsed = 0;

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "checktable/check_record.h"
-#include "settings/session.h"
 
 namespace talven {
 
@@ -37,14 +36,16 @@ constexpr uint64_t kFewEntries = 4;
 
 }  // namespace
 
-FingerprintPipeline::FingerprintPipeline(Session& session, int workers, int16_t blockSize,
+FingerprintPipeline::FingerprintPipeline(Platform& platform, const MeasureOptions& options,
                                          CheckRecord& storedHome, CheckRecord& fileHome,
                                          Source source)
-    : session_(session),
-      blockSize_(blockSize),
+    : platform_(platform),
+      blockSize_(options.blockSize),
+      localTime_(options.localTime),
       storedHome_(storedHome),
       fileHome_(fileHome),
       source_(std::move(source)) {
+  int workers = options.workers;
   if (workers <= 1) return;
   if (workers > kMaxFingerprintWorkers) workers = kMaxFingerprintWorkers;
   // Two batches per worker in the ring: one being measured, one waiting.
@@ -159,24 +160,24 @@ PipelineStep FingerprintPipeline::Next(ErrorCode* code) {
 
 ErrorCode FingerprintPipeline::Measure() {
   if (!ring_) {
-    ErrorCode code = OpenCheckFile(session_, fileHome_);
-    if (code == kOk) code = FingerprintFile(session_, fileHome_, blockSize_);
+    ErrorCode code = OpenCheckFile(platform_, fileHome_);
+    if (code == kOk) code = FingerprintFile(platform_, fileHome_, blockSize_, localTime_);
     return code;
   }
   // The worker left the time as the open found it; the zone is asked here, on the run's
   // thread, for the files whose time was taken, as measuring there would have.
-  if (session_.settings.LocalFileTime == 1 && fileHome_.opened.timeKnown && fileHome_.size >= 0) {
-    fileHome_.lastWrite = ToLocalFileTime(session_, fileHome_.lastWrite);
+  if (localTime_ && fileHome_.opened.timeKnown && fileHome_.size >= 0) {
+    fileHome_.lastWrite = ToLocalFileTime(platform_, fileHome_.lastWrite);
   }
   return frontCode_;
 }
 
 ErrorCode FingerprintPipeline::MeasureDetached(CheckRecord& file) {
   // Only the platform's file calls are made here, which may come from any thread.
-  ErrorCode code = OpenCheckFile(session_, file);
+  ErrorCode code = OpenCheckFile(platform_, file);
   if (code != kOk) return code;
-  code = FingerprintFileUtc(session_.platform, file, blockSize_);
-  session_.platform.Close(file.fd);
+  code = FingerprintFileUtc(platform_, file, blockSize_);
+  platform_.Close(file.fd);
   file.fd = -1;
   return code;
 }

@@ -17,8 +17,6 @@
 
 namespace talven {
 
-struct Session;
-
 // The most workers a run uses, and the default when the environment says nothing and the
 // process may use more processors.
 constexpr int kMaxFingerprintWorkers = 64;
@@ -36,6 +34,13 @@ enum class PipelineStep {
   kEnd,      // the list or table has no more entries
 };
 
+// How a run measures its files.
+struct MeasureOptions {
+  int workers = 1;         // threads that open and measure files; 1: the run's own thread
+  int16_t blockSize = 0;   // bytes per summed block
+  bool localTime = false;  // last-write times shifted to the zone's local time
+};
+
 class FingerprintPipeline {
  public:
   // Reads the next entry on the run's thread, in order: fills the records (the table's
@@ -44,11 +49,11 @@ class FingerprintPipeline {
   using Source =
       std::function<PipelineStep(CheckRecord& stored, CheckRecord& file, ErrorCode* code)>;
 
-  // storedHome and fileHome are the session's records where the run finds each entry.
+  // storedHome and fileHome are the run's records where it finds each entry.
   // With one worker (or fewer) nothing runs ahead: Next reads the entry into them and
   // Measure opens and measures the file there and then, leaving it open, as a run always
   // did.
-  FingerprintPipeline(Session& session, int workers, int16_t blockSize, CheckRecord& storedHome,
+  FingerprintPipeline(Platform& platform, const MeasureOptions& options, CheckRecord& storedHome,
                       CheckRecord& fileHome, Source source);
   // Stops the workers; every file still ahead is closed and its sums released.
   ~FingerprintPipeline();
@@ -84,8 +89,9 @@ class FingerprintPipeline {
   void Work();
   ErrorCode MeasureDetached(CheckRecord& file);
 
-  Session& session_;
+  Platform& platform_;
   const int16_t blockSize_;
+  const bool localTime_;
   CheckRecord& storedHome_;
   CheckRecord& fileHome_;
   Source source_;

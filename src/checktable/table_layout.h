@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace talven {
 
@@ -33,5 +34,30 @@ constexpr size_t kRecordNameOffset = 14;
 // The bytes before the name: size, last-write time and block count. A record's fixed part
 // (RecordLength) is these and the name field of NameWidth bytes.
 constexpr int kRecordFixedBytes = 14;
+
+// The widths a name field may have.
+constexpr int32_t kMinNameWidth = 22;
+constexpr int32_t kMaxNameWidth = 255;
+
+// The shape of one table's records: the name field's width and the bytes per summed block.
+// Neither is recorded in the name field's case; the block size is the header's.
+struct TableFormat {
+  int32_t nameWidth = 40;    // kMinNameWidth..kMaxNameWidth
+  int16_t blockSize = 1024;  // as the header holds it: a Band of 32768 or more reads negative
+  // The fixed part of a record: the fields before the name and the name field.
+  size_t RecordLength() const { return static_cast<size_t>(nameWidth) + kRecordFixedBytes; }
+  bool operator==(const TableFormat&) const = default;
+};
+
+// The format a settings file asks for: FilenameLength held to kMinNameWidth..kMaxNameWidth,
+// and Band's low 16 bits as the header stores them.
+inline TableFormat TableFormatFor(int32_t filenameLength, int32_t band) {
+  TableFormat format;
+  format.nameWidth = filenameLength < kMinNameWidth   ? kMinNameWidth
+                     : filenameLength > kMaxNameWidth ? kMaxNameWidth
+                                                      : filenameLength;
+  format.blockSize = static_cast<int16_t>(static_cast<uint16_t>(band));
+  return format;
+}
 
 }  // namespace talven

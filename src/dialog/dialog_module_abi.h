@@ -4,7 +4,7 @@
 
 namespace talven {
 
-struct Session;
+struct AppContext;
 
 // The functions the module exports, by these names, with C linkage.
 inline constexpr char kDialogModuleFile[] = "libtalven-dialog.so";
@@ -16,7 +16,7 @@ inline constexpr char kDialogShutdownSymbol[] = "talven_dialog_shutdown";
 // The module's entry points. A module of another build (its build id differs) is refused:
 // it would read the session with another layout.
 using DialogBuildIdFn = const char* (*)();
-using DialogRunFn = void (*)(Session* session, const char* settingsArgument, int* argc,
+using DialogRunFn = void (*)(AppContext* session, const char* settingsArgument, int* argc,
                              char** argv);
 using DialogMessageBoxFn = void (*)(const char* utf8Text, int* argc, char** argv);
 using DialogShutdownFn = void (*)();

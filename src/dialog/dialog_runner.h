@@ -6,7 +6,7 @@
 
 namespace talven {
 
-struct Session;
+struct AppContext;
 
 // Runs the main dialog of the dialog run (the dialog lives outside the core).
 class DialogRunner {
@@ -14,7 +14,7 @@ class DialogRunner {
   virtual ~DialogRunner() = default;
   // Shows the dialog modally on the given settings-file argument (empty: the default
   // settings file) and returns when it is closed.
-  virtual void RunDialog(Session& session, const std::string& settingsArgument) = 0;
+  virtual void RunDialog(AppContext& session, const std::string& settingsArgument) = 0;
 };
 
 }  // namespace talven

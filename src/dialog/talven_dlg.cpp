@@ -1,28 +1,24 @@
 #include "dialog/talven_dlg.h"
 
-#include "checktable/make_run.h"
 #include "messages/messages.h"
 #include "resources/string_ids.h"
-#include "settings/run_settings.h"
-#include "settings/session.h"
-#include "verify/run_check.h"
+#include "runs/make_run.h"
+#include "runs/run_check.h"
 
 namespace talven {
 
 bool CTALVENDlg::OnInitDialog() {
-  RunSettings& s = session_.settings;
-  // The start's values come from one version of the settings file.
-  ProfileCache::RunScope snapshot(session_.profiles);
-  LoadSettings(session_, settingsPath.empty() ? nullptr : settingsPath.c_str());
-  LoadDialogSettings(session_);
-  makeTable_ = s.MakeTbl != 0;
+  const Language language = app_.language;
+  config_ = LoadRunConfig(app_.platform, language,
+                          settingsPath.empty() ? nullptr : settingsPath.c_str());
+  makeTable_ = config_.makeTable;
   if (makeTable_) {
     button1000Enabled_ = true;  // keeps its template text: "Make Table"
   } else {
-    window_.SetItemText(kIdButton1000, ToDisplay(session_, LoadMessage(session_, kStrBrowse)));
+    window_.SetItemText(kIdButton1000, ToDisplay(language, LoadMessage(language, kStrBrowse)));
     button1000Enabled_ = false;
   }
-  SetStatusText(session_, &window_, kIdIntroText, kStrIntro, &s.ProgramName);
+  SetStatusText(language, &window_, kIdIntroText, kStrIntro, &config_.programName);
   SetInputEnabled(true);
   window_.FocusItem(kIdExecute);
   return true;
@@ -30,21 +26,39 @@ bool CTALVENDlg::OnInitDialog() {
 
 void CTALVENDlg::OnOK() {
   if (running_) return;
-  session_.exitCode = kExitPassed;
-  StartRun([this] { return RunCheck(session_, &window_); },
-           [this](ErrorCode code) {
-             if (code != kOk) ShowError(session_, &window_, code);
-             if (!makeTable_) button1000Enabled_ = true;
-           });
+  StartRun(
+      [this] {
+        StatusLineObserver observer(app_.language, &window_);
+        return RunCheck(app_.platform, config_, app_.runOptions, observer);
+      },
+      [this](const RunOutcome& outcome) {
+        app_.lastCheck = outcome;
+        if (outcome.code == kOk) {
+          window_.SetItemText(kIdStatusLine,
+                              ClosingText(app_.language, config_.resultPath, outcome.runState).display);
+        } else {
+          ShowError(app_, &window_, outcome.code);
+        }
+        if (!makeTable_) button1000Enabled_ = true;
+      });
 }
 
 void CTALVENDlg::OnButton1000() {
   if (running_) return;
   if (makeTable_) {
-    // RunMakeTable shows its own errors, through the window from the worker.
-    StartRun([this] { return RunMakeTable(session_, &window_); }, [](ErrorCode) {});
+    StartRun(
+        [this] {
+          StatusLineObserver observer(app_.language, &window_);
+          return RunMakeTable(app_.platform, RefreshRunConfig(app_.platform, config_),
+                              app_.runOptions, observer);
+        },
+        [this](const RunOutcome& outcome) {
+          if (outcome.code == kOk) return;
+          if (!outcome.path.empty()) ShowErrorPath(app_, &window_, outcome.path);
+          ShowError(app_, &window_, outcome.code);
+        });
   } else {
-    LaunchViewer(session_, &window_, &lastLaunch_);
+    LaunchViewer(app_, RefreshRunConfig(app_.platform, config_), &window_, &lastLaunch_);
   }
 }
 
@@ -54,14 +68,20 @@ void CTALVENDlg::OnSysCommand(uint32_t command, intptr_t /*parameter*/) {
   // Every other command is the window system's own; there is nothing to pass on here.
 }
 
-void CTALVENDlg::StartRun(std::function<ErrorCode()> work, std::function<void(ErrorCode)> then) {
+void CTALVENDlg::StartRun(std::function<RunOutcome()> work,
+                          std::function<void(const RunOutcome&)> then) {
   running_ = true;
   SetInputEnabled(false);
-  window_.StartWork(std::move(work), [this, then = std::move(then)](ErrorCode code) {
-    running_ = false;
-    then(code);
-    SetInputEnabled(true);
-  });
+  window_.StartWork(
+      [this, work = std::move(work)] {
+        runOutcome_ = work();
+        return runOutcome_.code;
+      },
+      [this, then = std::move(then)](ErrorCode) {
+        running_ = false;
+        then(runOutcome_);
+        SetInputEnabled(true);
+      });
 }
 
 void CTALVENDlg::SetInputEnabled(bool enabled) {

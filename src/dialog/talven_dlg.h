@@ -8,13 +8,14 @@
 #include <functional>
 #include <string>
 
+#include "config/run_config.h"
+#include "dialog/presentation.h"
 #include "dialog/viewer_launch.h"
 #include "messages/window.h"
 #include "resources/error_code.h"
+#include "runs/run_outcome.h"
 
 namespace talven {
-
-struct Session;
 
 // What the dialog's logic needs of its window beyond the controls' texts and boxes.
 class DialogWindow : public Window {
@@ -35,18 +36,20 @@ constexpr uint32_t kCommandAbout = 0x0010;
 
 class CTALVENDlg {
  public:
-  CTALVENDlg(Session& session, DialogWindow& window) : session_(session), window_(window) {}
+  CTALVENDlg(AppContext& app, DialogWindow& window) : app_(app), window_(window) {}
 
   // The settings-file argument of the command line; empty: the default settings file.
   std::string settingsPath;
 
-  // Loads the settings and the dialog's own three values, fixes the mode (make table or
-  // check) and fills the texts. Returns true.
+  // Reads the settings file, fixes the mode (make table or check) and fills the texts.
+  // Returns true.
   bool OnInitDialog();
-  // Execute (and Enter): a checking run; its error is shown; in check mode control 1000
-  // (Browse) is enabled once a check has run. Ignored while a run goes on.
+  // Execute (and Enter): a checking run on the values read at start; its error is shown,
+  // and its outcome kept for the exit code; in check mode control 1000 (Browse) is enabled
+  // once a check has run. Ignored while a run goes on.
   void OnOK();
-  // Control 1000: the making run in make-table mode, the viewer in check mode.
+  // Control 1000: the making run in make-table mode, the viewer in check mode. Each reads
+  // the keys it uses from the settings file as it is now.
   void OnButton1000();
   // Cancel, Esc and the close box: true when the dialog may close (no run goes on).
   bool OnCancel() const { return !running_; }
@@ -57,15 +60,20 @@ class CTALVENDlg {
   bool Running() const { return running_; }
   // The viewer command of the last Browse and its start result.
   const ViewerLaunch& LastLaunch() const { return lastLaunch_; }
+  // The values read when the dialog opened.
+  const RunConfig& Config() const { return config_; }
 
  private:
   // Runs work off the window's thread with input refused; then, on the window's thread,
-  // then(result) and input again.
-  void StartRun(std::function<ErrorCode()> work, std::function<void(ErrorCode)> then);
+  // then(outcome) and input again.
+  void StartRun(std::function<RunOutcome()> work, std::function<void(const RunOutcome&)> then);
   void SetInputEnabled(bool enabled);
 
-  Session& session_;
+  AppContext& app_;
   DialogWindow& window_;
+  RunConfig config_;
+  // The outcome of the run going on, handed from its thread to the window's.
+  RunOutcome runOutcome_;
   bool makeTable_ = false;
   bool button1000Enabled_ = true;
   bool running_ = false;

@@ -10,8 +10,10 @@
 
 namespace talven {
 
-struct Session;
+class Platform;
 class Window;
+struct AppContext;
+struct RunConfig;
 
 // Held by the viewer while it shows a report; probed, never kept, by the launch.
 inline constexpr char kViewerGuard[] = "VESTORIA_PROGRAM_CHECK_VIEWER";
@@ -32,18 +34,18 @@ struct ViewerLaunch {
 
 // The viewer used where [File] Notepad is empty: talven-view in the running program's own
 // directory, quoted when that path holds a blank or a tab so that the command splits right.
-std::string DefaultViewer(Session& session);
+std::string DefaultViewer(Platform& platform);
 
 // The viewer command for the viewer setting and the result path: the viewer, one blank and
 // the path, unquoted. Empty when it would exceed kMaxViewerCommand bytes: the command is
 // refused rather than cut, since a cut command would open another file.
 std::string ComposeViewerCommand(const std::string& viewer, const std::string& resultPath);
 
-// Starts the viewer on the check-result file without waiting for it.
+// Starts the viewer on the check-result file of config without waiting for it.
 //  - Without a ResultPath: message 7 (the check-result error) and nothing is started.
 //  - While another process holds the viewer guard: message 102 (over the window, or as the
 //    application's message) and nothing is started.
-//  - [File] Notepad (at most 305 bytes), or DefaultViewer where it is empty, then a blank
+//  - The viewer setting ([File] Notepad, at most 305 bytes), or DefaultViewer where it is empty, then a blank
 //    and ResultPath form the command; it is kept with the low 16 bits of the start's result
 //    in *last. The program is started with the viewer setting split as a Windows command
 //    line is, and ResultPath as its last argument, one word (on Windows: the command line
@@ -51,10 +53,10 @@ std::string ComposeViewerCommand(const std::string& viewer, const std::string& r
 //  - A result below 32 is a failed start: message 9, naming the viewer and the result.
 //  - A command that would exceed 305 bytes is not started: *last keeps the viewer part
 //    alone with result 0, and message 9 names that viewer.
-void LaunchViewer(Session& session, Window* window, ViewerLaunch* last);
+void LaunchViewer(AppContext& app, const RunConfig& config, Window* window, ViewerLaunch* last);
 
 // Message 9 for a launch: the message, then the viewer's first word and " (result)"; a long
 // program name is shortened so that the message stays within its 255 bytes.
-void ShowViewerStartError(Session& session, Window* window, const ViewerLaunch& launch);
+void ShowViewerStartError(AppContext& app, Window* window, const ViewerLaunch& launch);
 
 }  // namespace talven

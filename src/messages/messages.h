@@ -1,15 +1,13 @@
-// Messages: the error codes' texts, the status texts, and where each is shown.
+// Messages: the error codes' texts and the status texts, in a language.
 #pragma once
 
 #include <cstddef>
 #include <string>
 
 #include "resources/error_code.h"
+#include "resources/string_table.h"
 
 namespace talven {
-
-struct Session;
-class Window;
 
 constexpr size_t kMaxMessage = 255;     // a ShowError message, a loaded status text
 constexpr size_t kMaxStatusText = 305;  // a formatted status text, an ErrorText text
@@ -21,43 +19,24 @@ struct ComposedText {
   std::string display;
 };
 
-// The text of a string id in the session's language, cut to limit bytes; empty for an id
+// The text of a string id in a language, cut to limit bytes; empty for an id
 // the table does not hold.
-std::string LoadMessage(Session& session, int id, size_t limit = kMaxMessage);
+std::string LoadMessage(Language language, int id, size_t limit = kMaxMessage);
 
-// String bytes of the session's language as UTF-8.
-std::string ToDisplay(Session& session, const std::string& bytes);
+// String bytes of a language as UTF-8.
+std::string ToDisplay(Language language, const std::string& bytes);
 
 // Formats string id by the rules of wsprintf with at most one %s: the insert (taken as it
 // is, a path or name) replaces %s, "%%" becomes "%". The insert is shortened so that the
 // result holds at most limit bytes.
 // Without an insert (nullptr) the loaded text comes out unchanged.
-ComposedText FormatString(Session& session, int id, const std::string* insert, size_t limit);
-
-// Shows the message of a nonzero code, followed directly by detail (UTF-8, already within
-// the message's limit): with a window, a message box over it; without one, the message and a
-// line feed on standard output, then the application's message box.
-void ShowError(Session& session, Window* window, ErrorCode code, const std::string& detail = {});
+ComposedText FormatString(Language language, int id, const std::string* insert, size_t limit);
 
 // Cuts a path or name (UTF-8, as Linux names are) to at most n bytes without splitting a
 // character, so that what a person is shown stays valid text. A cut one ends in "...", so
 // that it is not taken for the name of another file.
 void CutInsert(std::string& text, size_t n);
 
-// The path line of an error, naming the file it concerns: with a window, the status line
-// shows the path; without one, "Error :", the path and a line feed go to standard output.
-void ShowErrorPath(Session& session, Window* window, const std::string& path);
-
-// Shows string id without a window: on standard output with a line feed, then in the
-// application's message box where a display is available.
-void ShowAppMessage(Session& session, int id);
-
 // The message of a code, at most 305 bytes, for the check-result report.
-std::string ErrorText(Session& session, ErrorCode code);
-
-// Formats a string with an optional insert and shows it in a control of the window;
-// without a window the text is composed and dropped.
-void SetStatusText(Session& session, Window* window, int control, int textId,
-                   const std::string* insert);
-
+std::string ErrorText(Language language, ErrorCode code);
 }  // namespace talven

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace talven {
 namespace {
 
@@ -207,6 +209,12 @@ std::string DefaultSettingsPath(const std::string& programPath) {
   size_t dot = name.rfind('.');
   if (dot != std::string::npos && dot > 0) name.resize(dot);
   return directory + name + ".ini";
+}
+
+std::string ResolveFullPath(Platform& platform, const std::string& path) {
+  std::string cwd;
+  if (!IsFullPath(path)) cwd = platform.CurrentDirectory();
+  return ResolveFullPathIn(cwd, path);
 }
 
 }  // namespace talven

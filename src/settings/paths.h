@@ -19,6 +19,12 @@
 
 namespace talven {
 
+class Platform;
+
+// The absolute form of a path against the process's current directory; empty when it
+// cannot be resolved.
+std::string ResolveFullPath(Platform& platform, const std::string& path);
+
 enum class PathStyle { kPosix, kWindows };
 
 #ifdef _WIN32

@@ -193,34 +193,4 @@ std::string StripSettingsCopy(const std::string& text) {
   return DeleteProfileSection(copy, "CheckFiles");
 }
 
-const ProfileCache::Entry& ProfileCache::Load(const std::string& path) {
-  Entry& entry = files_[path];
-  const uint64_t run = depth_ > 0 ? run_ : 0;
-  // Within a run, the version the run read first stands.
-  if (run != 0 && entry.run == run) {
-    if (entry.presence == Presence::kFailed) failed_ = true;
-    return entry;
-  }
-  entry.run = run;
-  // Outside a run, or at a run's first request, an unchanged file is not read again.
-  if (entry.presence == Presence::kFound) {
-    FileStamp stamp;
-    if (platform_.Stamp(path, &stamp) == Presence::kFound && stamp == entry.stamp) return entry;
-  }
-  entry.presence = ReadSnapshot(platform_, path, &entry.text, &entry.stamp, kMaxFileBytes);
-  entry.profile = entry.presence == Presence::kFound ? ProfileFile(entry.text) : ProfileFile();
-  if (entry.presence != Presence::kFound) entry.text.clear();
-  if (entry.presence == Presence::kFailed) failed_ = true;
-  return entry;
-}
-
-const ProfileFile& ProfileCache::Get(const std::string& path) { return Load(path).profile; }
-
-Presence ProfileCache::Probe(const std::string& path) { return Load(path).presence; }
-
-const std::string* ProfileCache::Text(const std::string& path) {
-  const Entry& entry = Load(path);
-  return entry.presence == Presence::kFound ? &entry.text : nullptr;
-}
-
 }  // namespace talven

@@ -17,11 +17,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <string>
 #include <unordered_map>
 
-#include "platform/platform.h"
 
 namespace talven {
 
@@ -83,67 +81,5 @@ std::string DeleteProfileSection(const std::string& text, const std::string& sec
 // and the [CheckFiles] section, wherever and however often they appear; every other byte
 // stays.
 std::string StripSettingsCopy(const std::string& text);
-
-// Keeps the parsed form of each settings file it is asked for.
-//
-// Outside a run, a file is stamped at every request and parsed again only when it has changed
-// on disk, so that an edit made while the dialog stays open takes effect. Within a run (a
-// RunScope), each file is read once, at its first request, and every later request of the
-// run gets that same version: a run never mixes two versions of its settings file, however
-// the file changes meanwhile, and reading a long list entry by entry costs no file system
-// call per entry.
-class ProfileCache {
- public:
-  explicit ProfileCache(Platform& platform) : platform_(platform) {}
-
-  // Holds the cache to one version per file from its construction to its destruction.
-  // Scopes nest: only the outermost one starts and ends the run.
-  class RunScope {
-   public:
-    explicit RunScope(ProfileCache& cache) : cache_(cache) {
-      if (cache_.depth_++ == 0) ++cache_.run_;
-    }
-    ~RunScope() { --cache_.depth_; }
-    RunScope(const RunScope&) = delete;
-    RunScope& operator=(const RunScope&) = delete;
-
-   private:
-    ProfileCache& cache_;
-  };
-
-  // The file's profile; an empty profile when it is missing or cannot be read. A file that
-  // is there but cannot be read as one whole version (a failed stat or read, a read cut
-  // short or overlapping a change twice running, a directory, a FIFO) also marks the cache
-  // as failed, so that a run can stop instead of going on with defaults or a shorter list.
-  const ProfileFile& Get(const std::string& path);
-  // Whether the file is there as a readable regular file (read and parsed on the way).
-  Presence Probe(const std::string& path);
-  // The bytes of the file, of the same version as Get's profile; nullptr when it is missing
-  // or cannot be read (which marks the cache as failed, as Get does).
-  const std::string* Text(const std::string& path);
-  // True once a read of a file that is there has failed; cleared by ClearFailure.
-  bool failed() const { return failed_; }
-  void ClearFailure() { failed_ = false; }
-
-  // The longest settings file read; a longer one cannot be read.
-  static constexpr size_t kMaxFileBytes = size_t{64} << 20;
-
- private:
-  struct Entry {
-    Presence presence = Presence::kMissing;
-    FileStamp stamp;
-    std::string text;
-    ProfileFile profile;
-    uint64_t run = 0;  // the run that read it; 0: read outside any run
-  };
-  // The file's entry as this moment or this run sees it; marks a failed read.
-  const Entry& Load(const std::string& path);
-
-  Platform& platform_;
-  std::unordered_map<std::string, Entry> files_;
-  int depth_ = 0;
-  uint64_t run_ = 0;
-  bool failed_ = false;
-};
 
 }  // namespace talven

@@ -4,11 +4,10 @@
 #include <cstring>
 
 #include "checktable/check_record.h"
-#include "settings/session.h"
+#include "config/run_config.h"
 #include "messages/messages.h"
 #include "platform/coding.h"
 #include "platform/file_io.h"
-#include "verify/run_check.h"
 #include "resources/string_ids.h"
 
 namespace talven {
@@ -35,65 +34,65 @@ std::string WidenReportLine(std::string line, int32_t nameWidth, char fill) {
   return line;
 }
 
-std::string FormatCheckDate(Session& session) {
-  LocalDateTime now = session.platform.LocalNow();
+std::string FormatCheckDate(Platform& platform) {
+  LocalDateTime now = platform.LocalNow();
   char text[64];
   std::snprintf(text, sizeof text, "%d-%2.2d-%2.2d %2.2d:%2.2d:%2.2d", now.year, now.month, now.day,
                 now.hour, now.minute, now.second);
   return text;
 }
 
-ErrorCode BeginReport(Session& session, RunContext& context) {
-  Platform& platform = session.platform;
-  const std::string& path = session.settings.ResultPath;
+ErrorCode BeginReport(Platform& platform, const RunConfig& config, RunContext& context) {
+  const std::string& path = config.resultPath;
   // The report never takes the place of the settings file or of the table being checked.
-  if (SameFile(platform, path, session.settings.SettingsPath) ||
-      SameFile(platform, path, session.settings.TablePath)) {
+  if (SameFile(platform, path, config.settingsPath) ||
+      SameFile(platform, path, config.tablePath)) {
     return kErrOpenCheckResult;
   }
   context.resultFd = platform.CreateReplacement(path, &context.resultTemp);
   if (context.resultFd < 0) return kErrOpenCheckResult;
   context.report.emplace();
   ReportBuffer& report = *context.report;
-  report.size[0] = report.time[0] = LoadMessage(session, kStrColumnPass);
-  report.size[1] = report.time[1] = LoadMessage(session, kStrColumnFail);
-  report.sums[0] = LoadMessage(session, kStrLastColumnPass);
-  report.sums[1] = LoadMessage(session, kStrLastColumnFail);
-  const RunSettings& s = session.settings;
-  Append(context, LoadMessage(session, kStrReportTitle));
-  Append(context, LoadMessage(session, kStrReportProgram) + s.ProgramName + "\n");
-  Append(context, LoadMessage(session, kStrReportVersion) + s.ProgramVersion + "\n");
-  Append(context, LoadMessage(session, kStrReportDate) + FormatCheckDate(session) + "\n");
-  Append(context, WidenReportLine(LoadMessage(session, kStrReportRule), s.NameWidth, '-'));
-  Append(context, WidenReportLine(LoadMessage(session, kStrReportHead), s.NameWidth, ' '));
+  const Language language = config.language;
+  const int32_t width = config.format.nameWidth;
+  report.size[0] = report.time[0] = LoadMessage(language, kStrColumnPass);
+  report.size[1] = report.time[1] = LoadMessage(language, kStrColumnFail);
+  report.sums[0] = LoadMessage(language, kStrLastColumnPass);
+  report.sums[1] = LoadMessage(language, kStrLastColumnFail);
+  Append(context, LoadMessage(language, kStrReportTitle));
+  Append(context, LoadMessage(language, kStrReportProgram) + config.programName + "\n");
+  Append(context, LoadMessage(language, kStrReportVersion) + config.programVersion + "\n");
+  Append(context, LoadMessage(language, kStrReportDate) + FormatCheckDate(platform) + "\n");
+  Append(context, WidenReportLine(LoadMessage(language, kStrReportRule), width, '-'));
+  Append(context, WidenReportLine(LoadMessage(language, kStrReportHead), width, ' '));
   return kOk;
 }
 
-ErrorCode AppendReportLine(Session& session, RunContext& context, const CheckRecord& stored) {
+void AppendReportLine(const RunConfig& config, RunContext& context, const CheckRecord& stored) {
   ReportBuffer& report = *context.report;
   const size_t length = std::strlen(stored.storedName);
-  const auto width = static_cast<size_t>(session.settings.NameWidth);
+  const auto width = static_cast<size_t>(config.format.nameWidth);
   report.text.append(stored.storedName, length);
   if (length < width) report.text.append(width - length, ' ');
   report.text += report.size[context.sizeFlag != 0 ? 1 : 0];
   report.text += report.time[context.timeFlag != 0 ? 1 : 0];
   report.text += report.sums[context.sumFlag != 0 ? 1 : 0];
   report.textSize = static_cast<uint32_t>(report.text.size() + 1);
-  return kOk;
 }
 
-ErrorCode FinishReport(Session& session, RunContext& context) {
-  Append(context, WidenReportLine(LoadMessage(session, kStrReportRule), session.settings.NameWidth, '-'));
+ErrorCode FinishReport(Platform& platform, const RunConfig& config, RunContext& context) {
+  const Language language = config.language;
+  Append(context,
+         WidenReportLine(LoadMessage(language, kStrReportRule), config.format.nameWidth, '-'));
   std::string total;
   if (context.runState == 0) {
-    total = LoadMessage(session, kStrTotalPass);
+    total = LoadMessage(language, kStrTotalPass);
   } else if (context.runState >= 100) {
-    total = ErrorText(session, static_cast<ErrorCode>(context.runState / 100));
+    total = ErrorText(language, static_cast<ErrorCode>(context.runState / 100));
   } else {
-    total = LoadMessage(session, kStrTotalFail);
+    total = LoadMessage(language, kStrTotalFail);
   }
-  Append(context, LoadMessage(session, kStrReportTotal) + total + "\n");
-  Platform& platform = session.platform;
+  Append(context, LoadMessage(language, kStrReportTotal) + total + "\n");
   std::string bytes = EncodeReport(*context.report);
   context.report.reset();
   // On disk before the rename, so that a crash after it finds the new report whole.
@@ -103,7 +102,7 @@ ErrorCode FinishReport(Session& session, RunContext& context) {
   context.resultFd = -1;
   // A report that is not on disk in full does not replace the previous one.
   if (!written || !closed ||
-      !platform.RenameFile(context.resultTemp, session.settings.ResultPath)) {
+      !platform.RenameFile(context.resultTemp, config.resultPath)) {
     platform.Unlink(context.resultTemp);
     context.resultTemp.clear();
     return kErrOpenCheckResult;

@@ -11,15 +11,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "resources/error_code.h"
 
 namespace talven {
 
-struct Session;
+class Platform;
 struct CheckRecord;
-struct RunContext;
+struct RunConfig;
 
 constexpr size_t kReportHeaderBytes = 16;
 // The column heads and the rule are laid out for a name column of this many bytes.
@@ -37,26 +38,39 @@ struct ReportBuffer {
   std::string sums[2];
 };
 
+// The record of one checking run, shared with the report.
+struct RunContext {
+  int resultFd = -1;       // the open check-result file, or -1
+  std::string resultTemp;  // its name until it is renamed onto the result path
+  int16_t runState = 0;    // 0 passed, 1 a file differs, ErrorCode * 100 stopped on that code
+  // The CompareFlags of the file compared last: 1 where it differs.
+  int16_t sizeFlag = 0;
+  int16_t timeFlag = 0;
+  int16_t sumFlag = 0;
+  // The report under construction, from BeginReport to FinishReport.
+  std::optional<ReportBuffer> report;
+};
+
 // Starts a new check-result file beside ResultPath, under a name of its own, and composes
 // the report head. kOk, or kErrOpenCheckResult when it cannot be created, or when ResultPath
 // names the settings
 // file, the check table, or something that is not a regular file this process may write
 // (nothing is composed then, and nothing at ResultPath changes).
-ErrorCode BeginReport(Session& session, RunContext& context);
-// Adds one file's line from its stored name and the CompareFlags. Always kOk.
-ErrorCode AppendReportLine(Session& session, RunContext& context, const CheckRecord& stored);
+ErrorCode BeginReport(Platform& platform, const RunConfig& config, RunContext& context);
+// Adds one file's line from its stored name and the CompareFlags.
+void AppendReportLine(const RunConfig& config, RunContext& context, const CheckRecord& stored);
 // Adds the closing rule and the total line, writes the file, closes it and renames it onto
 // ResultPath. kOk, or kErrOpenCheckResult when any of that fails: the new report is then
 // removed and the one
 // of an earlier run stays as it was.
-ErrorCode FinishReport(Session& session, RunContext& context);
+ErrorCode FinishReport(Platform& platform, const RunConfig& config, RunContext& context);
 
 // Widens a rule or the column head to a name width: from byte 22 on, the line moves right
 // and the gap is filled with fill. A narrower width leaves the line as it is.
 std::string WidenReportLine(std::string line, int32_t nameWidth, char fill);
 
 // The present local date and time as "%d-%2.2d-%2.2d %2.2d:%2.2d:%2.2d".
-std::string FormatCheckDate(Session& session);
+std::string FormatCheckDate(Platform& platform);
 
 // The file bytes of a finished report text.
 std::string EncodeReport(const ReportBuffer& report);

@@ -21,9 +21,9 @@
 #include <QWindow>
 
 #include "app/app.h"
-#include "checktable/make_run.h"
+#include "runs/make_run.h"
 #include "resources/dialog_templates.h"
-#include "settings/run_settings.h"
+#include "config/run_config.h"
 #include "ui/qt/dialog_builder.h"
 #include "ui/qt/qt_dialog_runner.h"
 #include "ui/qt/talven_dialog.h"
@@ -36,7 +36,7 @@ namespace {
 constexpr char kPassedEnglish[] = "Check is finished. << Integrity Check Passed >>\n";
 constexpr char kFailedEnglish[] = "Check is finished. << Integrity Check Failed >>\n";
 
-class DialogTest : public SessionTest {
+class DialogTest : public HarnessTest {
  protected:
   DialogTest() {
     ::mkdir((dir / "sub").c_str(), 0755);
@@ -145,7 +145,7 @@ TEST_F(DialogTest, CheckModeOpensWithTheEnglishTemplate) {
   EXPECT_TRUE(Enabled(kIdCancel));
   EXPECT_FALSE(Enabled(kIdButton1000));
   EXPECT_FALSE(dlg.MakeTableMode());
-  EXPECT_EQ(session.settings.ProgramVersion, "2.1");
+  EXPECT_EQ(session.config.programVersion, "2.1");
 
   // Execute is the default button; the tab order runs Execute, Cancel, button 1000.
   auto* execute = qobject_cast<QPushButton*>(Button(kIdExecute));
@@ -398,7 +398,7 @@ TEST_F(DialogTest, BrowseWithoutAResultPathShowsTheCheckResultErrorAndStartsNoth
                                     "\nNotepad=/bin/true\n[Mode]\nMakeTbl=0\n"
                                     "[CheckFiles]\n1=a.txt\n");
   MakeTable();
-  ASSERT_EQ(session.settings.ResultPath, "");
+  ASSERT_EQ(session.config.resultPath, "");
   Open();
   Execute();  // the check cannot open its report either
   QTest::mouseClick(Button(kIdButton1000), Qt::LeftButton);
@@ -482,7 +482,7 @@ TEST_F(DialogTest, ContextMenuOffersTheAboutBoxInTheUsersLanguage) {
   WriteSettings("MakeTbl=0");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.entry);
-    session.language = c.language;
+    session.SetLanguage(c.language);
     QtTalvenDialog& dlg = Open();
     std::string entry;
     QString title;
@@ -525,7 +525,7 @@ TEST_F(DialogTest, AboutBoxInBothLanguages) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
-    session.language = c.language;
+    session.SetLanguage(c.language);
     CAboutDlg about(session, nullptr);
     about.show();
     const DialogTemplate& layout = *FindDialogTemplate(kDialogAbout, c.language);
@@ -573,9 +573,9 @@ TEST_F(DialogTest, ApplicationExitCodesOfTheDialogRun) {
   } cases[] = {{"closed without Execute", 0, kExitNoCheck}, {"one Execute", 1, kExitPassed}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Session run(platform);
+    RunHarness run(platform);
     QtDialogRunner runner(presenter);
-    CTALVENApp app(run, &runner);
+    CTALVENApp app(run.app, &runner);
     QTimer::singleShot(0, [&] {
       auto* dlg = qobject_cast<QtTalvenDialog*>(QApplication::activeModalWidget());
       ASSERT_NE(dlg, nullptr);

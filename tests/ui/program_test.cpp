@@ -21,7 +21,7 @@ EnvChanges Headless(const TempDir& dir) {
           {"LC_MESSAGES", ""}};
 }
 
-class ProgramTest : public SessionTest {
+class ProgramTest : public HarnessTest {
  protected:
   ProgramTest() {
     WriteFile(dir / "a.txt", "alpha\n");

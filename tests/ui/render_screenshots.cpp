@@ -15,10 +15,9 @@
 #include <QPixmap>
 #include <QString>
 
-#include "settings/session.h"
-#include "checktable/make_run.h"
+#include "runs/make_run.h"
 #include "platform/platform.h"
-#include "settings/run_settings.h"
+#include "config/run_config.h"
 #include "ui/qt/message_presenter.h"
 #include "ui/qt/report_view.h"
 #include "ui/qt/talven_dialog.h"
@@ -47,8 +46,8 @@ bool Render(talven::Language language, const std::string& sample, const std::str
   options.guardDirectory = sample;
   std::unique_ptr<talven::Platform> platformOwner = talven::CreateNativePlatform(options);
   talven::Platform& platform = *platformOwner;
-  talven::Session session(platform);
-  session.language = language;
+  talven::RunHarness session(platform);
+  session.SetLanguage(language);
   std::string ini = sample + "/talven.ini";
   talven::LoadSettings(session, ini.c_str());
   if (talven::CreateCheckIni(session) != talven::kOk ||
@@ -69,11 +68,11 @@ bool Render(talven::Language language, const std::string& sample, const std::str
   ok = Save(dialog, out + "/dialog-" + suffix + "-checked.png") && ok;
 
   std::string display, error;
-  if (!talven::LoadReportForDisplay(platform, session.settings.ResultPath, &display, &error)) {
+  if (!talven::LoadReportForDisplay(platform, session.config.resultPath, &display, &error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return false;
   }
-  talven::ReportWindow viewer(QString::fromStdString(session.settings.ResultPath),
+  talven::ReportWindow viewer(QString::fromStdString(session.config.resultPath),
                               QString::fromUtf8(display.data(),
                                                 static_cast<qsizetype>(display.size())));
   return Save(viewer, out + "/viewer-" + suffix + ".png") && ok;

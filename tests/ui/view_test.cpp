@@ -8,14 +8,14 @@
 #include <QFontMetrics>
 #include <QPlainTextEdit>
 
-#include "checktable/make_run.h"
+#include "runs/make_run.h"
 #include "messages/text_encoding.h"
-#include "settings/run_settings.h"
+#include "config/run_config.h"
 #include "ui/qt/report_view.h"
 #include "dialog/viewer_launch.h"
 #include "ui_support.h"
 #include "verify/report.h"
-#include "verify/run_check.h"
+#include "runs/run_check.h"
 
 namespace talven::testing {
 namespace {
@@ -38,7 +38,7 @@ std::string DecodedWhole(const std::string& text) {
 constexpr char kAllOk[] = "   OK         OK         OK\n";
 constexpr char kToolNg[] = "   NG         OK         NG\n";
 
-class ViewTest : public SessionTest {
+class ViewTest : public HarnessTest {
  protected:
   // A real check over two files, one of them changed: the report's bytes and its text.
   void MakeReport() {
@@ -61,7 +61,7 @@ class ViewTest : public SessionTest {
     WriteFile(dir / "tool.exe", std::string(5001, 'x'));
     RecordingWindow window;
     ASSERT_EQ(RunCheck(session, &window), kOk);
-    reportPath = session.settings.ResultPath;
+    reportPath = session.config.resultPath;
     bytes = ReadFile(reportPath);
     std::string error;
     ASSERT_TRUE(DecodeReport(bytes, &text, &error)) << error;
@@ -168,7 +168,7 @@ TEST_F(ViewTest, FilesThatAreNotCheckResultsAreRefused) {
       {dir / "longer", "not a check result"},
       {dir / "shorter", "not a check result"},
       {dir / "huge", "not a check result"},
-      {session.settings.TablePath, "not a check result"},
+      {session.config.tablePath, "not a check result"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -379,7 +379,7 @@ TEST_F(ViewTest, PlanDecidesWhereTheReportOrTheRefusalGoes) {
   } cases[] = {
       {{missing}, visible, Action::kRefuse, true},
       {{dir / "my", "missing", "file.tbl"}, visible, Action::kRefuse, true},
-      {{session.settings.TablePath}, visible, Action::kRefuse, true},
+      {{session.config.tablePath}, visible, Action::kRefuse, true},
       {{"--print", missing}, visible, Action::kRefuse, false},
       {{missing}, offscreen, Action::kRefuse, false},
       {{missing}, none, Action::kRefuse, false},

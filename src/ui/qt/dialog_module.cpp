@@ -34,7 +34,7 @@ __attribute__((visibility("default"))) const char* talven_dialog_build_id() {
   return TALVEN_BUILD_ID;
 }
 
-__attribute__((visibility("default"))) void talven_dialog_run(talven::Session* session,
+__attribute__((visibility("default"))) void talven_dialog_run(talven::AppContext* session,
                                                               const char* settingsArgument,
                                                               int* argc, char** argv) {
   EnsureApplication(argc, argv);

@@ -4,10 +4,10 @@
 
 namespace talven {
 
-void QtDialogRunner::RunDialog(Session& session, const std::string& settingsArgument) {
+void QtDialogRunner::RunDialog(AppContext& session, const std::string& settingsArgument) {
   QtTalvenDialog dialog(session, presenter_);
   dialog.settingsPath = settingsArgument;
-  dialog.DoModal();  // its result is not used: the exit code is the session's
+  dialog.DoModal();  // its result is not used: the exit code is the application's
 }
 
 }  // namespace talven

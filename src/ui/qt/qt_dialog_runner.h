@@ -13,7 +13,7 @@ class MessagePresenter;
 class QtDialogRunner : public DialogRunner {
  public:
   explicit QtDialogRunner(MessagePresenter& presenter) : presenter_(presenter) {}
-  void RunDialog(Session& session, const std::string& settingsArgument) override;
+  void RunDialog(AppContext& session, const std::string& settingsArgument) override;
 
  private:
   MessagePresenter& presenter_;

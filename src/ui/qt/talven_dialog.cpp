@@ -10,7 +10,7 @@
 #include <QMetaObject>
 #include <QThread>
 
-#include "settings/session.h"
+#include "dialog/presentation.h"
 #include "messages/messages.h"
 #include "resources/dialog_templates.h"
 #include "ui/qt/dialog_builder.h"
@@ -18,7 +18,7 @@
 
 namespace talven {
 
-CAboutDlg::CAboutDlg(Session& session, QWidget* parent) : QDialog(parent) {
+CAboutDlg::CAboutDlg(AppContext& session, QWidget* parent) : QDialog(parent) {
   const DialogTemplate& layout = DialogTemplateFor(kDialogAbout, session.language);
   std::map<int, QWidget*> controls = BuildDialog(*this, layout, session.language);
   setWindowIcon(ApplicationIcon(session.language));
@@ -28,7 +28,7 @@ CAboutDlg::CAboutDlg(Session& session, QWidget* parent) : QDialog(parent) {
   }
 }
 
-QtTalvenDialog::QtTalvenDialog(Session& session, MessagePresenter& presenter, QWidget* parent)
+QtTalvenDialog::QtTalvenDialog(AppContext& session, MessagePresenter& presenter, QWidget* parent)
     : QDialog(parent),
       session_(session),
       presenter_(presenter),

@@ -21,7 +21,7 @@ class QThread;
 
 namespace talven {
 
-struct Session;
+struct AppContext;
 struct DialogTemplate;
 class MessagePresenter;
 
@@ -30,7 +30,7 @@ class CAboutDlg : public QDialog {
   Q_OBJECT
 
  public:
-  CAboutDlg(Session& session, QWidget* parent);
+  CAboutDlg(AppContext& session, QWidget* parent);
 };
 
 // The main dialog: template 102 in the session's language, a Qt window over the dialog's
@@ -39,7 +39,7 @@ class QtTalvenDialog : public QDialog, public DialogWindow {
   Q_OBJECT
 
  public:
-  QtTalvenDialog(Session& session, MessagePresenter& presenter, QWidget* parent = nullptr);
+  QtTalvenDialog(AppContext& session, MessagePresenter& presenter, QWidget* parent = nullptr);
   ~QtTalvenDialog() override;
 
   // The settings-file argument of the command line; empty: the default settings file.
@@ -91,7 +91,7 @@ class QtTalvenDialog : public QDialog, public DialogWindow {
   // Runs call on the GUI thread, waiting for it when called from another thread.
   void OnGuiThread(const std::function<void()>& call);
 
-  Session& session_;
+  AppContext& session_;
   MessagePresenter& presenter_;
   const DialogTemplate& layout_;
   std::map<int, QWidget*> controls_;

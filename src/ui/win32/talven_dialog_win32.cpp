@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/win32_platform.h"
-#include "settings/session.h"
+#include "dialog/presentation.h"
 #include "ui/win32/dialog_template_win32.h"
 
 namespace talven {
@@ -112,7 +112,7 @@ INT_PTR ShowAboutBox(HINSTANCE module, HWND owner, Language language) {
   return result;
 }
 
-Win32TalvenDialog::Win32TalvenDialog(Session& session, Win32MessagePresenter& presenter,
+Win32TalvenDialog::Win32TalvenDialog(AppContext& session, Win32MessagePresenter& presenter,
                                      HINSTANCE module)
     : session_(session),
       presenter_(presenter),

@@ -1,0 +1,126 @@
+#include "config/run_config.h"
+
+#include "platform/file_io.h"
+#include "settings/paths.h"
+#include "settings/profile.h"
+
+namespace talven {
+namespace {
+
+// The buffers the values are read into: a text keeps at most one byte less.
+constexpr size_t kNameBuffer = 260;     // [File] Result and CheckTbl
+constexpr size_t kProgramName = 80;     // [Program] Name
+constexpr size_t kProgramVersion = 30;  // [Program] Version
+constexpr size_t kViewerBuffer = 306;   // [File] Notepad
+constexpr size_t kCopyBuffer = 1024;    // [File] CheckTblIni
+
+// The longest settings file read; a longer one cannot be read.
+constexpr size_t kMaxSettingsBytes = size_t{64} << 20;
+
+// One version of the settings file, parsed.
+struct Snapshot {
+  Presence presence = Presence::kMissing;
+  std::string text;
+  ProfileFile profile;
+};
+
+Snapshot ReadSettings(Platform& platform, const std::string& path) {
+  Snapshot s;
+  if (path.empty()) return s;
+  FileStamp stamp;
+  s.presence = ReadSnapshot(platform, path, &s.text, &stamp, kMaxSettingsBytes);
+  if (s.presence == Presence::kFound) {
+    s.profile = ProfileFile(s.text);
+  } else {
+    s.text.clear();
+  }
+  return s;
+}
+
+std::string Text(const ProfileFile& profile, const char* section, const char* key,
+                 const char* defaultValue, size_t bufferSize) {
+  const std::string* value = profile.Find(section, key);
+  std::string text = value != nullptr ? *value : std::string(defaultValue);
+  if (text.size() > bufferSize - 1) text.resize(bufferSize - 1);
+  return text;
+}
+
+int32_t Int(const ProfileFile& profile, const char* section, const char* key,
+            int32_t defaultValue) {
+  const std::string* value = profile.Find(section, key);
+  return value != nullptr ? ParseProfileInt(*value) : defaultValue;
+}
+
+// The names of the list, in the order a making run takes them: without a MaxNumber up to
+// the first number that has no name, with one every number up to it that has a name.
+std::vector<std::string> ListedNames(const ProfileFile& profile, int32_t maxNumber) {
+  std::vector<std::string> names;
+  if (maxNumber == 0) {
+    for (int64_t n = 1;; ++n) {
+      const std::string* name = profile.FindNumbered("CheckFiles", n);
+      if (name == nullptr) break;
+      names.push_back(*name);
+    }
+    return names;
+  }
+  for (int64_t n = profile.NextNumberedKey("CheckFiles", 1); n != 0 && n <= maxNumber;
+       n = profile.NextNumberedKey("CheckFiles", n + 1)) {
+    names.push_back(*profile.FindNumbered("CheckFiles", n));
+  }
+  return names;
+}
+
+// The keys read when a run uses them.
+void TakeUseTimeValues(const Snapshot& s, RunConfig& c) {
+  c.settings = s.presence;
+  c.format = TableFormatFor(c.format.nameWidth, Int(s.profile, "CheckSum", "Band", 1024));
+  c.viewer = Text(s.profile, "File", "Notepad", "", kViewerBuffer);
+  c.copyTarget = TrimBlanks(Text(s.profile, "File", "CheckTblIni", "", kCopyBuffer));
+  c.entries = ListedNames(s.profile, c.maxNumber);
+  c.settingsText = s.text;
+}
+
+}  // namespace
+
+RunConfig LoadRunConfig(Platform& platform, Language language, const char* argument) {
+  RunConfig c;
+  c.language = language;
+  std::string path = argument != nullptr ? ResolveFullPath(platform, argument)
+                                         : DefaultSettingsPath(platform.ProgramPath());
+  // A path that does not fit its buffer is not cut (that would name another file): the
+  // tool then runs on the defaults, as it does without a settings file.
+  c.settingsPath = path.size() > kMaxPath ? std::string() : path;
+  c.settingsNamed = path.empty() && argument != nullptr ? std::string(argument) : path;
+  c.settingsDirectory = DirectoryPart(c.settingsPath);
+  const Snapshot s = ReadSettings(platform, c.settingsPath);
+  const ProfileFile& p = s.profile;
+  std::string result = Text(p, "File", "Result", "check.tbl", kNameBuffer);
+  std::string table = Text(p, "File", "CheckTbl", "talven.tbl", kNameBuffer);
+  c.resultPath = JoinPath(c.settingsDirectory, result);
+  c.tablePath = JoinPath(c.settingsDirectory, table);
+  c.resultNamed = c.resultPath.empty() ? c.settingsDirectory + result : c.resultPath;
+  c.tableNamed = c.tablePath.empty() ? c.settingsDirectory + table : c.tablePath;
+  c.format.nameWidth = TableFormatFor(Int(p, "File", "FilenameLength", 40), 0).nameWidth;
+  int32_t maxNumber = Int(p, "CheckFiles", "MaxNumber", 0);
+  c.maxNumber = maxNumber < 0 ? 0 : maxNumber;
+  c.localFileTime = Int(p, "Mode", "LocalFileTime", 1) == 1;
+  c.makeTable = Int(p, "Mode", "MakeTbl", 0) != 0;
+  c.programName = Text(p, "Program", "Name", "", kProgramName);
+  c.programVersion = Text(p, "Program", "Version", "", kProgramVersion);
+  c.unreadValues = s.presence == Presence::kFailed;
+  TakeUseTimeValues(s, c);
+  return c;
+}
+
+RunConfig RefreshRunConfig(Platform& platform, const RunConfig& start) {
+  RunConfig c = start;
+  TakeUseTimeValues(ReadSettings(platform, start.settingsPath), c);
+  return c;
+}
+
+ErrorCode SettingsFileStatus(const RunConfig& config) {
+  if (config.settingsPath.empty() || config.unreadValues) return kErrSettingsFile;
+  return config.settings == Presence::kFound ? kOk : kErrSettingsFile;
+}
+
+}  // namespace talven

@@ -1,0 +1,72 @@
+// What one run works from: the settings file, read once into a value that does not change
+// while the run goes on.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "checktable/table_layout.h"
+#include "platform/platform.h"
+#include "resources/error_code.h"
+#include "resources/string_table.h"
+
+namespace talven {
+
+// Every value a run takes from the settings file, and the language its texts are in. Every
+// path holds at most 255 bytes.
+struct RunConfig {
+  Language language = Language::kEnglish;
+
+  // The settings file, the report and the table. SettingsDirectory ends in a separator
+  // unless it is empty.
+  std::string settingsPath;
+  std::string settingsDirectory;
+  std::string resultPath;
+  std::string tablePath;
+  // The same files as they were named, for error lines: the paths above, or, where a path
+  // was refused as too long (and is empty), the text that would have been that path.
+  std::string settingsNamed;
+  std::string tableNamed;
+  std::string resultNamed;
+
+  // The settings file as the read found it: kFound, kMissing (the values are the defaults),
+  // or kFailed (it is there but could not be read as one version).
+  Presence settings = Presence::kMissing;
+  // A read of the settings file failed while the values of the run's start were taken: some
+  // of them may be defaults in place of the file's own, which would send a run to another
+  // table, report or record layout. No run starts on them.
+  bool unreadValues = false;
+
+  TableFormat format;        // [File] FilenameLength and [CheckSum] Band
+  int32_t maxNumber = 0;     // [CheckFiles] MaxNumber, 0 or more
+  bool localFileTime = true; // [Mode] LocalFileTime is 1
+  bool makeTable = false;    // [Mode] MakeTbl is not 0
+  std::string programName;     // [Program] Name, at most 79 bytes
+  std::string programVersion;  // [Program] Version, at most 29 bytes
+  std::string viewer;          // [File] Notepad, at most 305 bytes
+  std::string copyTarget;      // [File] CheckTblIni, trimmed of blanks
+  // The listed names of [CheckFiles], in list order: 1, 2, 3, ... up to the first number
+  // without a name, or, with a MaxNumber, every number up to it that has one.
+  std::vector<std::string> entries;
+  // The settings file's bytes, for the settings copy.
+  std::string settingsText;
+};
+
+// Reads the settings file once and derives a run's values from that one version. argument
+// is the settings file named on the command line (resolved against the current directory),
+// or nullptr for the program's default settings file. A path too long to keep is not cut:
+// the run then has the defaults, as without a settings file.
+RunConfig LoadRunConfig(Platform& platform, Language language, const char* argument);
+
+// The dialog's values for one Execute or Make Table: those read when it opened, with the
+// keys read at use ([File] Notepad and CheckTblIni, [CheckSum] Band, the list) taken from
+// the settings file as it is now.
+RunConfig RefreshRunConfig(Platform& platform, const RunConfig& start);
+
+// Whether a run that writes a table or checks one may start on these values: kOk, or
+// kErrSettingsFile when the settings file is missing, unreadable, not a regular file, its
+// path could not be formed, or a read of it failed while the values were taken.
+ErrorCode SettingsFileStatus(const RunConfig& config);
+
+}  // namespace talven

@@ -1,0 +1,136 @@
+#include "runs/make_run.h"
+
+#include <cstring>
+#include <string>
+
+#include "checktable/check_record.h"
+#include "checktable/check_table.h"
+#include "checktable/entry_list.h"
+#include "checktable/fingerprint_pipeline.h"
+#include "config/run_config.h"
+#include "platform/file_io.h"
+#include "resources/string_ids.h"
+#include "settings/paths.h"
+#include "settings/profile.h"
+
+namespace talven {
+namespace {
+
+RunOutcome Stop(ErrorCode code, const std::string& path) {
+  RunOutcome outcome;
+  outcome.code = code;
+  outcome.path = path;
+  return outcome;
+}
+
+// True when an entry's name does not fit the table's name field: longer than its width, or
+// so long that its buffer had to cut it (it would then name another file).
+bool NameTooLong(const RunConfig& config, const std::string& listed, const CheckRecord& record) {
+  size_t length = std::strlen(record.storedName);
+  if (length > static_cast<size_t>(config.format.nameWidth)) return true;
+  return length >= kMaxPath && listed.size() > kMaxPath;
+}
+
+}  // namespace
+
+ErrorCode CreateCheckIni(Platform& platform, const RunConfig& config) {
+  // A settings file that cannot be read says nothing about whether a copy is wanted.
+  if (config.settings == Presence::kFailed) return kErrCreateIni;
+  if (config.copyTarget.empty()) return kOk;
+  std::string target = ResolveFullPath(platform, config.copyTarget);
+  if (target.empty()) return kErrCreateIni;
+  // The settings file is never written: a copy named after the settings file itself fails
+  // as a copy onto itself does.
+  if (SameFile(platform, config.settingsPath, target)) return kErrCreateIni;
+  if (config.settings != Presence::kFound) return kErrCreateIni;
+  return platform.ReplaceWholeFile(target, StripSettingsCopy(config.settingsText),
+                                   config.settingsPath)
+             ? kOk
+             : kErrCreateIni;
+}
+
+RunOutcome MakeCheckTable(Platform& platform, const RunConfig& config, const RunOptions& options,
+                          RunObserver& observer) {
+  CheckTableFile writer;
+  CheckRecord record;
+  observer.OnStatus(kStrMakingTable, nullptr);
+  // A settings file that could not be read as one version gives no list to trust, not a
+  // shorter one.
+  if (config.settings == Presence::kFailed) return Stop(kErrSettingsFile, config.settingsNamed);
+  if (ErrorCode code = CreateCheckTable(platform, config.tablePath, config.settingsPath,
+                                        config.format, writer);
+      code != kOk) {
+    return Stop(code, config.tableNamed);
+  }
+  // The list is taken entry by entry; what can be decided without opening the file (one
+  // entry too many, a name too long) stops the run when its entry's turn comes, after every
+  // file before it.
+  size_t next = 0;
+  auto source = [&](CheckRecord&, CheckRecord& entry, ErrorCode* code) {
+    if (next == config.entries.size()) return PipelineStep::kEnd;
+    const std::string& listed = config.entries[next];
+    entry.Clear();
+    CopyProfileText(listed, entry.storedName, kTextBuffer);
+    if (!ResolveEntryPath(platform, config.settingsDirectory, entry.storedName, entry.fullPath)) {
+      *code = kErrNameTooLong;
+      return PipelineStep::kStop;
+    }
+    // Every entry before this one was written by the time it is measured.
+    if (next >= static_cast<size_t>(kMaxRecords)) {
+      *code = kErrTooManyFiles;
+      return PipelineStep::kStop;
+    }
+    if (NameTooLong(config, listed, entry)) {
+      *code = kErrNameTooLong;
+      return PipelineStep::kStop;
+    }
+    ++next;
+    return PipelineStep::kMeasure;
+  };
+  CheckRecord noTableRecord;  // a making run reads none
+  FingerprintPipeline pipeline(platform, {options.workers, writer.header.blockSize,
+                                          config.localFileTime},
+                               noTableRecord, record, source);
+  for (;;) {
+    ErrorCode code = kOk;
+    PipelineStep step = pipeline.Next(&code);
+    if (step == PipelineStep::kEnd) {
+      // A table of no file would pass every check: a list without entries (a section
+      // misspelt or forgotten) makes none, and names the settings file.
+      if (writer.header.count == 0) {
+        AbandonCheckTable(platform, writer);
+        return Stop(kErrNoFiles, config.settingsNamed);
+      }
+      if (code = FinishCheckTable(platform, writer); code != kOk) {
+        return Stop(code, config.tableNamed);
+      }
+      break;
+    }
+    if (step == PipelineStep::kMeasure) {
+      code = pipeline.Measure();
+      if (code == kOk) code = WriteCheckRecord(platform, writer, record);
+      record.ReleaseSums();
+      // Open when it was opened and measured here; a worker closes the files it measures.
+      if (record.fd >= 0) platform.Close(record.fd);
+    }
+    if (code != kOk) {
+      AbandonCheckTable(platform, writer);
+      return Stop(code, ShownPath(record));
+    }
+    ++writer.header.count;
+  }
+  observer.OnStatus(kStrTableMade, nullptr);
+  return {};
+}
+
+RunOutcome RunMakeTable(Platform& platform, const RunConfig& config, const RunOptions& options,
+                        RunObserver& observer) {
+  observer.OnStatus(kStrCreatingIni, nullptr);
+  if (ErrorCode code = SettingsFileStatus(config); code != kOk) {
+    return Stop(code, config.settingsNamed);
+  }
+  if (ErrorCode code = CreateCheckIni(platform, config); code != kOk) return Stop(code, {});
+  return MakeCheckTable(platform, config, options, observer);
+}
+
+}  // namespace talven

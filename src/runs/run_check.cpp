@@ -1,0 +1,204 @@
+#include "runs/run_check.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "checktable/check_record.h"
+#include "checktable/check_table.h"
+#include "checktable/entry_list.h"
+#include "checktable/fingerprint_pipeline.h"
+#include "config/run_config.h"
+#include "platform/checkrun_abi.h"
+#include "resources/string_ids.h"
+#include "verify/report.h"
+
+namespace talven {
+namespace {
+
+constexpr int64_t kSecondsFrom1601To1900 = 9435484800LL;
+constexpr int64_t kToleranceMinutes = 1440;
+
+// One checking run: the records, table and report it owns, and what it found.
+struct CheckRun {
+  Platform& platform;
+  const RunConfig& config;
+  const RunOptions& options;
+  RunObserver& observer;
+  RunOutcome outcome;
+  CheckTableFile reader;
+  CheckRecord stored;
+  CheckRecord current;
+  RunContext context;
+
+  ErrorCode Stop(ErrorCode code, const std::string& path) {
+    outcome.code = code;
+    outcome.path = path;
+    return code;
+  }
+
+  // Abort A and B: the report is written with the error in its total line, the table
+  // closed. The run's own error stands even when the report cannot be written as well.
+  ErrorCode Abort(ErrorCode code, const std::string& path) {
+    context.runState = static_cast<int16_t>(code * 100);
+    FinishReport(platform, config, context);
+    CloseCheckTable(platform, reader);
+    return Stop(code, path);
+  }
+
+  ErrorCode CheckRecords();
+};
+
+ErrorCode CheckRun::CheckRecords() {
+  // Settings that were not read in full may name another table or record layout: no
+  // verdict is drawn from them.
+  if (config.unreadValues) return Stop(kErrSettingsFile, config.settingsNamed);
+  if (ErrorCode code = OpenCheckTable(platform, config.tablePath, config.format.nameWidth, reader);
+      code != kOk) {
+    return Stop(code, config.tableNamed);
+  }
+  if (ErrorCode code = BeginReport(platform, config, context); code != kOk) {
+    CloseCheckTable(platform, reader);
+    return Stop(code, config.resultNamed);
+  }
+  context.runState = 0;
+  const auto count = static_cast<int16_t>(reader.header.count);
+  // A table is checked only when it is exactly the records it announces, and at least one:
+  // a count that reads negative or zero, a record cut short or bytes after the last record
+  // mean a table no making run finished, and no file is checked against it.
+  if (ErrorCode code = CheckTableExtent(platform, reader); code != kOk) {
+    return Abort(code, config.tableNamed);
+  }
+  // The table is read on this thread, record by record; a record that cannot be read stops
+  // the run when its turn comes, after every file before it.
+  int32_t next = 0;
+  auto source = [&](CheckRecord& tableRecord, CheckRecord& file, ErrorCode* code) {
+    if (next >= count) return PipelineStep::kEnd;
+    ++next;
+    if (ErrorCode read = ReadCheckRecord(platform, reader, tableRecord); read != kOk) {
+      *code = read;
+      return PipelineStep::kStop;
+    }
+    ResolveStoredName(platform, config.settingsDirectory, tableRecord.storedName,
+                      tableRecord.fullPath);
+    file.Clear();
+    std::memcpy(file.fullPath, tableRecord.fullPath, sizeof file.fullPath);
+    std::memcpy(file.storedName, tableRecord.storedName, sizeof file.storedName);
+    return PipelineStep::kMeasure;
+  };
+  FingerprintPipeline pipeline(platform,
+                               {options.workers, reader.header.blockSize, config.localFileTime},
+                               stored, current, source);
+  for (;;) {
+    ErrorCode code = kOk;
+    PipelineStep step = pipeline.Next(&code);
+    if (step == PipelineStep::kEnd) break;
+    if (step == PipelineStep::kStop) return Abort(code, config.tableNamed);
+    const std::string path = current.fullPath;
+    observer.OnStatus(kStrChecking, &path);
+    code = pipeline.Measure();
+    // Open when it was opened and measured here; a worker closes the files it measures.
+    if (current.fd >= 0) platform.Close(current.fd);
+    if (code != kOk) {
+      stored.ReleaseSums();
+      return Abort(code, ShownPath(current));
+    }
+    CompareRecords(platform, stored, current, context);
+    current.ReleaseSums();
+    stored.ReleaseSums();
+    const CheckedFile file{stored.storedName, context.sizeFlag != 0, context.timeFlag != 0,
+                           context.sumFlag != 0};
+    if (file.size || file.time || file.sums) {
+      context.runState = 1;
+      outcome.verdict = Verdict::kFailed;
+      outcome.differing.push_back(file);
+    }
+    ++outcome.checked;
+    AppendReportLine(config, context, stored);
+    observer.OnFileChecked(file);
+  }
+  ErrorCode written = FinishReport(platform, config, context);
+  CloseCheckTable(platform, reader);
+  // The verdict is known, but without its report the run did not finish: no verdict is
+  // shown, and the caller reports the code.
+  if (written != kOk) return Stop(written, config.resultNamed);
+  if (outcome.verdict == Verdict::kNone) outcome.verdict = Verdict::kPassed;
+  return kOk;
+}
+
+}  // namespace
+
+RunOutcome RunCheck(Platform& platform, const RunConfig& config, const RunOptions& options,
+                    RunObserver& observer) {
+  // The outside component brackets the run when a plain parameter was given; nothing in
+  // the run depends on it.
+  std::unique_ptr<CheckRunComponent> component;
+  if (options.checkRunComponent) {
+    component = platform.CreateCheckRunComponent();
+    if (component && component->Begin(TALVEN_CHECKRUN_ACCESS_NAME, 1) < 0) component.reset();
+  }
+  CheckRun run{platform, config, options, observer, {}, {}, {}, {}, {}};
+  run.CheckRecords();
+  run.outcome.runState = run.context.runState;
+  if (component) {
+    component->End();
+    component.reset();
+  }
+  return std::move(run.outcome);
+}
+
+void CompareRecords(Platform& platform, const CheckRecord& stored, const CheckRecord& current,
+                    RunContext& context) {
+  context.sizeFlag = stored.size != current.size ? 1 : 0;
+  context.timeFlag = FileTimesDiffer(platform, stored.lastWrite, current.lastWrite) ? 1 : 0;
+  if (stored.blockCount != current.blockCount) {
+    context.sumFlag = 1;
+  } else {
+    context.sumFlag = 0;
+    if (stored.blockCount != 0 && std::memcmp(stored.sums, current.sums, stored.blockCount) != 0) {
+      context.sumFlag = 1;
+    }
+  }
+}
+
+
+bool FileTimeSeconds(Platform& platform, FileTime time, int64_t* seconds) {
+  // A FILETIME of 2^63 or more has no calendar form.
+  if (time >= (FileTime{1} << 63)) return false;
+  // The present offset may carry a time beyond the calendar (and past what 64 bits hold);
+  // such a time has no calendar form either.
+  int64_t shift = 0, local = 0;
+  if (__builtin_mul_overflow(platform.UtcOffsetNow(), kFileTimeTicksPerSecond, &shift) ||
+      __builtin_add_overflow(static_cast<int64_t>(time), shift, &local)) {
+    return false;
+  }
+  // Before 1601 once the offset is applied: a year before 1900.
+  if (local < 0) {
+    *seconds = 0;
+    return true;
+  }
+  int64_t whole = local / kFileTimeTicksPerSecond;  // milliseconds and below dropped
+  // A calendar year before 1900 counts as 0 seconds. Every other time counts as its true
+  // distance from 1970, also in the years 1900 to 1969 and after 3000, so that two times
+  // compare by their real difference.
+  *seconds = whole < kSecondsFrom1601To1900 ? 0 : whole - kSecondsFrom1601To1970;
+  return true;
+}
+
+bool FileTimesDiffer(Platform& platform, FileTime stored, FileTime current) {
+  if (stored == current) return false;
+  int64_t storedSeconds = 0, currentSeconds = 0;
+  // A time without a calendar form cannot be shown to match: it differs.
+  if (!FileTimeSeconds(platform, stored, &storedSeconds) ||
+      !FileTimeSeconds(platform, current, &currentSeconds)) {
+    return true;
+  }
+  int64_t minutes = (currentSeconds - storedSeconds) / 60;
+  if (minutes < 0) minutes = -minutes;
+  int64_t bias = platform.DaylightBiasMinutes();
+  if (bias < 0) bias = -bias;
+  if (minutes == bias || minutes == 2 * bias) return false;
+  return minutes > kToleranceMinutes;
+}
+
+}  // namespace talven

@@ -1,0 +1,68 @@
+// What a making or checking run tells its caller: progress while it goes on, through an
+// observer, and one outcome when it ends. How either is shown is the caller's business.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "resources/error_code.h"
+
+namespace talven {
+
+// One checked file that differs, and what differs.
+struct CheckedFile {
+  std::string name;  // the stored name, as the report shows it
+  bool size = false;
+  bool time = false;
+  bool sums = false;
+};
+
+enum class Verdict {
+  kNone,    // no file was found to differ, and the run did not go through (or made a table)
+  kPassed,  // a check went through every file, and none differs
+  kFailed,  // a check found a file that differs (also when it stopped on an error later)
+};
+
+struct RunOutcome {
+  // kOk when the run went through; else the code that stopped it.
+  ErrorCode code = kOk;
+  // The file a stop concerns, as it was named (the settings file, the table, the report or
+  // a listed file); empty where the stop concerns none.
+  std::string path;
+  Verdict verdict = Verdict::kNone;
+  // A check's RunState, as the report's total line tells it: 0 passed, 1 a file differs,
+  // the code * 100 when the run stopped.
+  int16_t runState = 0;
+  int32_t checked = 0;  // the files a check compared
+  std::vector<CheckedFile> differing;
+};
+
+// How a run goes about its work, beside what the settings file says.
+struct RunOptions {
+  // How many threads open and measure the listed files. 1: the run's own thread measures
+  // each file when it comes to it. More: files are measured ahead of the run, which still
+  // takes every result, and does everything else, in list order.
+  int workers = 1;
+  // Whether the outside component brackets a check (a plain parameter was given).
+  bool checkRunComponent = false;
+};
+
+// Told about a run as it goes on. Called on the run's own thread.
+class RunObserver {
+ public:
+  virtual ~RunObserver() = default;
+  // The run reaches a step whose status text is string textId, with insert (a path) for its
+  // %s where there is one.
+  virtual void OnStatus(int textId, const std::string* insert) = 0;
+  // A check compared one more file.
+  virtual void OnFileChecked(const CheckedFile& /*file*/) {}
+};
+
+// An observer that is told nothing worth showing: a run for a script.
+class QuietObserver : public RunObserver {
+ public:
+  void OnStatus(int, const std::string*) override {}
+};
+
+}  // namespace talven
