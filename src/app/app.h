@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "dialog/dialog_runner.h"
 #include "platform/platform.h"
 #include "settings/paths.h"
+#include "shell/shell.h"
 #include "verify/run_check.h"
 
 namespace talven {
@@ -44,7 +44,7 @@ void ParseCommandLine(CTALVENCommandLineInfo& info, const std::vector<std::strin
 class CTALVENApp {
  public:
   // dialog may be nullptr where the program has no dialog to show.
-  CTALVENApp(Session& session, DialogRunner* dialog) : session_(session), dialog_(dialog) {}
+  CTALVENApp(Session& session, Shell* dialog) : session_(session), dialog_(dialog) {}
 
   // Does the whole run: instance guard, command line, then the making run, the window-less
   // check or the dialog. Always returns false, like the framework call it stands for.
@@ -59,7 +59,7 @@ class CTALVENApp {
   void WindowlessCheck();
 
   Session& session_;
-  DialogRunner* dialog_;
+  Shell* dialog_;
   std::unique_ptr<NamedGuard> instanceGuard_;
   CheckSummary lastCheck_;
 };

@@ -24,8 +24,9 @@
 #include "checktable/make_run.h"
 #include "resources/dialog_templates.h"
 #include "settings/run_settings.h"
+#include "shell/dialog_host.h"
+#include "shell/shell.h"
 #include "ui/qt/dialog_builder.h"
-#include "ui/qt/qt_dialog_runner.h"
 #include "ui/qt/talven_dialog.h"
 #include "dialog/viewer_launch.h"
 #include "ui_support.h"
@@ -62,9 +63,12 @@ class DialogTest : public SessionTest {
     ASSERT_EQ(MakeCheckTable(session, nullptr), kOk);
   }
 
+  // The dialog as the module shows it, over the program's side of it, in this process.
   QtTalvenDialog& Open() {
-    dialog = std::make_unique<QtTalvenDialog>(session, presenter);
-    dialog->settingsPath = dir / "talven.ini";
+    dialog.reset();
+    host = std::make_unique<DialogHost>(session);
+    host->settingsPath = dir / "talven.ini";
+    dialog = std::make_unique<QtTalvenDialog>(session.language, host->Commands(), presenter);
     QObject::connect(dialog.get(), &QtTalvenDialog::ItemTextSet,
                      [this](int control, const QString& text) {
                        history.emplace_back(control, text.toStdString());
@@ -109,7 +113,8 @@ class DialogTest : public SessionTest {
 
   RecordingPresenter presenter;
   std::vector<std::pair<int, std::string>> history;
-  std::unique_ptr<QtTalvenDialog> dialog;
+  std::unique_ptr<DialogHost> host;
+  std::unique_ptr<QtTalvenDialog> dialog;  // destroyed before its host
 };
 
 // Calls action while a modal dialog may open; closes any that does and tells its title.
@@ -144,7 +149,7 @@ TEST_F(DialogTest, CheckModeOpensWithTheEnglishTemplate) {
   EXPECT_TRUE(Enabled(kIdExecute));
   EXPECT_TRUE(Enabled(kIdCancel));
   EXPECT_FALSE(Enabled(kIdButton1000));
-  EXPECT_FALSE(dlg.MakeTableMode());
+  EXPECT_FALSE(host->Logic().MakeTableMode());
   EXPECT_EQ(session.settings.ProgramVersion, "2.1");
 
   // Execute is the default button; the tab order runs Execute, Cancel, button 1000.
@@ -187,7 +192,7 @@ TEST_F(DialogTest, JapaneseTemplateInBothModes) {
     EXPECT_EQ(Text(kIdExecute), "実行");
     EXPECT_EQ(Text(kIdCancel), "キャンセル");
     EXPECT_EQ(Text(kIdIntroText), "Sample Tool のCheck用Dataが不正に改ざんされていないかをﾁｪｯｸします。");
-    if (dlg.MakeTableMode()) {
+    if (host->Logic().MakeTableMode()) {
       EXPECT_EQ(Text(kIdButton1000), "ﾃｰﾌﾞﾙ作成");
       EXPECT_TRUE(Enabled(kIdButton1000));
     } else {
@@ -216,7 +221,7 @@ TEST_F(DialogTest, EmptyProgramNameLeavesTwoBlanks) {
   WriteFile(dir / "talven.ini", "[File]\nResult=check.tbl\n");
   Open();
   EXPECT_EQ(Text(kIdIntroText), "This program will check the integrity of the  CheckData file.");
-  EXPECT_FALSE(dialog->MakeTableMode());
+  EXPECT_FALSE(host->Logic().MakeTableMode());
 }
 
 TEST_F(DialogTest, ExecutePassesAndShowsEachFileAsItIsChecked) {
@@ -324,7 +329,7 @@ TEST_F(DialogTest, MakeTableModeWritesTheTableAndTheCopy) {
     history.clear();
     WriteSettings(mode);
     Open();
-    EXPECT_TRUE(dialog->MakeTableMode());
+    EXPECT_TRUE(host->Logic().MakeTableMode());
     EXPECT_EQ(Text(kIdButton1000), "Make Table");  // the template's own text
     EXPECT_TRUE(Enabled(kIdButton1000));
     RunAndWait([this] { QTest::mouseClick(Button(kIdButton1000), Qt::LeftButton); });
@@ -365,7 +370,7 @@ TEST_F(DialogTest, BrowseStartsTheViewerOnTheReport) {
   Execute();
   QTest::mouseClick(Button(kIdButton1000), Qt::LeftButton);
   EXPECT_TRUE(presenter.boxes.empty());
-  EXPECT_EQ(dialog->LastLaunch().result, 33);
+  EXPECT_EQ(host->Logic().LastLaunch().result, 33);
   ASSERT_TRUE(WaitUntil([&] { return FileExists(dir / "seen"); }));
   EXPECT_EQ(ReadFile(dir / "seen"), dir / "check.tbl");
 }
@@ -406,7 +411,7 @@ TEST_F(DialogTest, BrowseWithoutAResultPathShowsTheCheckResultErrorAndStartsNoth
             (std::vector<std::string>{"Error: Open Check Result.", "Error: Open Check Result."}));
   ASSERT_EQ(presenter.boxes.size(), 2u);
   EXPECT_EQ(presenter.boxes[1].owner, dialog.get());
-  EXPECT_EQ(dialog->LastLaunch().command, "");
+  EXPECT_EQ(host->Logic().LastLaunch().command, "");
   EXPECT_TRUE(Enabled(kIdButton1000));
 }
 
@@ -424,8 +429,8 @@ TEST_F(DialogTest, SecondBrowseIsRefusedWhileTheRealViewerIsOpen) {
   Open();
   Execute();
   QTest::mouseClick(Button(kIdButton1000), Qt::LeftButton);
-  EXPECT_EQ(dialog->LastLaunch().command, ViewProgram() + " " + (dir / "check.tbl"));
-  EXPECT_EQ(dialog->LastLaunch().result, 33);
+  EXPECT_EQ(host->Logic().LastLaunch().command, ViewProgram() + " " + (dir / "check.tbl"));
+  EXPECT_EQ(host->Logic().LastLaunch().result, 33);
   bool held = WaitUntil([&] { return platform.GuardHeldElsewhere(kViewerGuard); });
 
   // Find the viewer among this process's children, to close it afterwards.
@@ -526,7 +531,7 @@ TEST_F(DialogTest, AboutBoxInBothLanguages) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
     session.language = c.language;
-    CAboutDlg about(session, nullptr);
+    CAboutDlg about(c.language, nullptr);
     about.show();
     const DialogTemplate& layout = *FindDialogTemplate(kDialogAbout, c.language);
     DialogUnits units(TemplateFont(layout));
@@ -562,10 +567,15 @@ TEST_F(DialogTest, IconHasBothSizesAndDiffersByLanguage) {
   EXPECT_EQ(dlg.windowIcon().pixmap(16, 16).toImage(), english.pixmap(16, 16).toImage());
 }
 
-// The whole dialog run through the application object, as the program makes it.
-TEST_F(DialogTest, ApplicationExitCodesOfTheDialogRun) {
+// The whole dialog run as the program makes it: the application object, the shell that
+// loads the real dialog module from the build tree, and the module's window across the C
+// boundary. The window is found as any modal dialog, since the module's classes are its own.
+TEST_F(DialogTest, ApplicationExitCodesOfTheDialogRunThroughTheModule) {
   WriteSettings("MakeTbl=0");
   MakeTable();
+  int argc = 0;
+  char* argv[] = {nullptr};
+  std::unique_ptr<Shell> shell = CreateNativeShell(TalvenProgram(), argc, argv);
   struct Case {
     const char* name;
     int executes;
@@ -574,20 +584,27 @@ TEST_F(DialogTest, ApplicationExitCodesOfTheDialogRun) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Session run(platform);
-    QtDialogRunner runner(presenter);
-    CTALVENApp app(run, &runner);
+    CTALVENApp app(run, shell.get());
+    std::string status;
     QTimer::singleShot(0, [&] {
-      auto* dlg = qobject_cast<QtTalvenDialog*>(QApplication::activeModalWidget());
-      ASSERT_NE(dlg, nullptr);
+      auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dlg, nullptr) << "the module showed no dialog";
+      EXPECT_EQ(dlg->windowTitle().toStdString(), "Check the CheckData Files");
       for (int i = 0; i < c.executes; ++i) {
-        QSignalSpy finished(dlg, &QtTalvenDialog::RunFinished);
-        dlg->OnOK();
-        ASSERT_TRUE(finished.wait(60000));
+        QSignalSpy finished(dlg, SIGNAL(RunFinished()));
+        for (QPushButton* button : dlg->findChildren<QPushButton*>()) {
+          if (button->text() == "Execute") QTest::mouseClick(button, Qt::LeftButton);
+        }
+        ASSERT_TRUE(finished.count() > 0 || finished.wait(60000));
+      }
+      for (QLabel* label : dlg->findChildren<QLabel*>()) {
+        if (label->text().startsWith("Check is finished.")) status = label->text().toStdString();
       }
       QTest::keyClick(dlg, Qt::Key_Escape);
     });
     app.InitInstance({"-INI", dir / "talven.ini"});
     EXPECT_EQ(app.ExitInstance(), c.expected);
+    EXPECT_EQ(status, c.executes > 0 ? PassedStatus() : "");
   }
 }
 

@@ -19,6 +19,7 @@
 #include "checktable/make_run.h"
 #include "platform/platform.h"
 #include "settings/run_settings.h"
+#include "shell/dialog_host.h"
 #include "ui/qt/message_presenter.h"
 #include "ui/qt/report_view.h"
 #include "ui/qt/talven_dialog.h"
@@ -58,8 +59,9 @@ bool Render(talven::Language language, const std::string& sample, const std::str
   }
 
   PrintingPresenter presenter;
-  talven::QtTalvenDialog dialog(session, presenter);
-  dialog.settingsPath = ini;
+  talven::DialogHost host(session);
+  host.settingsPath = ini;
+  talven::QtTalvenDialog dialog(language, host.Commands(), presenter);
   dialog.OnInitDialog();
   bool ok = Save(dialog, out + "/dialog-" + suffix + ".png");
   QEventLoop loop;
