@@ -131,16 +131,14 @@ void BM_FingerprintFile(benchmark::State& state) {
   const std::string& path = CachedFile(blockSize);
   std::unique_ptr<Platform> platformOwner = CreateNativePlatform();
   Platform& platform = *platformOwner;
-  RunHarness session(platform);
-  session.config.localFileTime = 1;
   auto recordOwner = std::make_unique<CheckRecord>();
   CheckRecord& record = *recordOwner;
   int64_t total = 0;
   for (auto _ : state) {
     record.Clear();
     std::snprintf(record.fullPath, sizeof record.fullPath, "%s", path.c_str());
-    ErrorCode code = OpenCheckFile(session.platform, record);
-    if (code == kOk) code = FingerprintFile(session, record, blockSize);
+    ErrorCode code = OpenCheckFile(platform, record);
+    if (code == kOk) code = FingerprintFile(platform, record, blockSize, true);
     if (record.fd >= 0) platform.Close(record.fd);
     if (code != kOk) {
       state.SkipWithError("the fingerprint failed");
@@ -198,14 +196,14 @@ std::string ListSettings(int count) {
   return path;
 }
 
-// One making run as the command line does it: settings loaded by a fresh session, then
-// the table written.
+// One making run as the command line does it: the settings file read once, then the table
+// written.
 ErrorCode MakeTable(const std::string& settings) {
   std::unique_ptr<Platform> platformOwner = CreateNativePlatform();
   Platform& platform = *platformOwner;
-  RunHarness session(platform);
-  LoadSettings(session, settings.c_str());
-  return MakeCheckTable(session, nullptr);
+  const RunConfig config = LoadRunConfig(platform, Language::kEnglish, settings.c_str());
+  QuietObserver quiet;
+  return MakeCheckTable(platform, config, RunOptions{}, quiet).code;
 }
 
 void BM_MakeCheckTable(benchmark::State& state) {
@@ -238,11 +236,10 @@ void BM_RunCheck(benchmark::State& state) {
   for (auto _ : state) {
     std::unique_ptr<Platform> platformOwner = CreateNativePlatform();
     Platform& platform = *platformOwner;
-    RunHarness session(platform);
-    LoadSettings(session, settings.c_str());
-    session.exitCode = kExitPassed;
-    CheckSummary summary;
-    if (RunCheck(session, nullptr, &summary) != kOk || summary.runState != 0) {
+    const RunConfig config = LoadRunConfig(platform, Language::kEnglish, settings.c_str());
+    QuietObserver quiet;
+    const RunOutcome outcome = RunCheck(platform, config, RunOptions{}, quiet);
+    if (outcome.code != kOk || outcome.verdict != Verdict::kPassed) {
       state.SkipWithError("the check did not pass");
       break;
     }

@@ -11,9 +11,6 @@ set(TALVEN_CORE_PORTABLE_SOURCES
   src/checktable/entry_list.cpp
   src/messages/messages.cpp
   src/messages/text_encoding.cpp
-  src/resources/string_table.cpp
-  src/resources/load_text.cpp
-  src/resources/dialog_templates.cpp
   src/checktable/block_sums.cpp
   src/checktable/check_record.cpp
   src/checktable/check_table.cpp
@@ -26,6 +23,14 @@ set(TALVEN_CORE_PORTABLE_SOURCES
   src/dialog/talven_dlg.cpp
   src/viewer/report_display.cpp
   src/viewer/zero_width.cpp
+)
+
+# The resources: the string table and the dialog templates. A library of their own, built
+# position-independent, as the dialog module links them too.
+set(TALVEN_RESOURCE_SOURCES
+  src/resources/string_table.cpp
+  src/resources/load_text.cpp
+  src/resources/dialog_templates.cpp
 )
 
 # What each operating system implements in files of its own: the platform backend, the

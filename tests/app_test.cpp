@@ -108,8 +108,16 @@ int RunApp(TestPlatform& platform, const std::vector<std::string>& arguments) {
   return RunApp(platform, arguments, platform.RecordBoxes());
 }
 
+// A shell that shows nothing; the doubles below record what the application asks of it.
+class QuietShell : public Shell {
+ public:
+  bool DisplayAvailable() override { return true; }
+  bool BoxesVisible() override { return false; }
+  void ShowMessageBox(const std::string&) override {}
+};
+
 // Records the dialog runs that the application asks for.
-class RecordingDialog : public DialogRunner {
+class RecordingDialog : public QuietShell {
  public:
   void RunDialog(AppContext&, const std::string& settingsArgument) override {
     runs.push_back(settingsArgument);
@@ -119,7 +127,7 @@ class RecordingDialog : public DialogRunner {
 
 class AppTest : public HarnessTest {
  protected:
-  int Run(const std::vector<std::string>& arguments, DialogRunner* dialog = nullptr) {
+  int Run(const std::vector<std::string>& arguments, Shell* dialog = nullptr) {
     CTALVENApp app(session.app, dialog);
     EXPECT_FALSE(app.InitInstance(arguments));
     return app.ExitInstance();
@@ -350,7 +358,7 @@ TEST_F(AppTest, SecondInstanceIsRefusedWithMessage102) {
 
 TEST_F(AppTest, TheGuardIsHeldWhileTheRunGoesOn) {
   // A dialog that looks whether another instance could start now.
-  class ProbingDialog : public DialogRunner {
+  class ProbingDialog : public QuietShell {
    public:
     explicit ProbingDialog(Platform& p) : platform_(p) {}
     void RunDialog(AppContext&, const std::string&) override {

@@ -278,10 +278,10 @@ TEST_F(FingerprintTest, AnEmptyFileHasNoBlocks) {
 
 class FaultyFingerprintTest : public HarnessTest {
  protected:
-  FaultyFingerprintTest() : faulty(platform), faultySession(faulty) {
+  FaultyFingerprintTest() : faulty(platform), faultyRun(faulty) {
     std::string path = dir / "talven.ini";
     WriteFile(path, "[Mode]\nLocalFileTime=0\n");
-    LoadSettings(faultySession, path.c_str());
+    LoadSettings(faultyRun, path.c_str());
     std::mt19937 random(7);
     bytes.resize(10 * 1024 + 300);
     for (char& b : bytes) b = static_cast<char>(random());
@@ -291,15 +291,15 @@ class FaultyFingerprintTest : public HarnessTest {
   ErrorCode Run(CheckRecord& record, int16_t blockSize = 1024) {
     record.Clear();
     std::snprintf(record.fullPath, sizeof record.fullPath, "%s", (dir / "data").c_str());
-    EXPECT_EQ(OpenCheckFile(faultySession.platform, record), kOk);
-    ErrorCode code = FingerprintFile(faultySession, record, blockSize);
+    EXPECT_EQ(OpenCheckFile(faultyRun.platform, record), kOk);
+    ErrorCode code = FingerprintFile(faultyRun, record, blockSize);
     EXPECT_TRUE(DescriptorOpen(record.fd));
     platform.Close(record.fd);
     return code;
   }
 
   FaultPlatform faulty;
-  RunHarness faultySession;
+  RunHarness faultyRun;
   std::string bytes;
 };
 

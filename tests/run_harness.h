@@ -44,6 +44,9 @@ struct RunHarness {
   int exitCode = kExitNoCheck;
 };
 
+// The exit code a dialog run would end with now: what its last check found.
+inline int DialogExitCode(const RunHarness& h) { return ExitCodeFor(h.app.lastCheck, false, false); }
+
 // Reads the settings file named by argument (nullptr: the program's default one).
 void LoadSettings(RunHarness& h, const char* argument);
 // The values of config with the keys read at use taken from the settings file as it is now.

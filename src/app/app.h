@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "config/run_config.h"
-#include "dialog/dialog_runner.h"
 #include "dialog/presentation.h"
 #include "platform/platform.h"
 #include "runs/run_outcome.h"
 #include "settings/paths.h"
+#include "shell/shell.h"
 
 namespace talven {
 
@@ -58,7 +58,7 @@ void ParseCommandLine(CTALVENCommandLineInfo& info, const std::vector<std::strin
 class CTALVENApp {
  public:
   // dialog may be nullptr where the program has no dialog to show.
-  CTALVENApp(AppContext& app, DialogRunner* dialog) : app_(app), dialog_(dialog) {}
+  CTALVENApp(AppContext& app, Shell* dialog) : app_(app), dialog_(dialog) {}
 
   // Does the whole run: instance guard, command line, then the making run, the window-less
   // check or the dialog. Always returns false, like the framework call it stands for.
@@ -75,7 +75,7 @@ class CTALVENApp {
   void ShowStop(const RunOutcome& outcome);
 
   AppContext& app_;
-  DialogRunner* dialog_;
+  Shell* dialog_;
   std::unique_ptr<NamedGuard> instanceGuard_;
   bool windowless_ = false;
   // A window-less run was refused or stopped before its check could tell anything.

@@ -4,7 +4,7 @@
 // On Linux the dialog and the boxes live in a module that is loaded only when something is
 // to be shown: the window-less runs (-MAKE, -VERIFY) load no GUI library at all, start as
 // fast as a plain program and work on a machine without a display. On Windows the native
-// dialog is linked in (dialog_module_win32.cpp) and the window-less runs make no window.
+// dialog is linked in (ui/win32/shell_win32.cpp) and the window-less runs make no window.
 // --help and --version answer before any of this.
 #include <cstdio>
 #include <cstdlib>
@@ -14,11 +14,10 @@
 #include <vector>
 
 #include "app/app.h"
-#include "app/dialog_module.h"
 #include "dialog/presentation.h"
 #include "checktable/fingerprint_pipeline.h"
 #include "platform/platform.h"
-#include "platform/display.h"
+#include "shell/shell.h"
 
 namespace {
 
@@ -74,17 +73,18 @@ int main(int argc, char** argv) {
   app_context.runOptions.workers =
       talven::FingerprintWorkersFor(std::getenv("TALVEN_THREADS"), platform->UsableProcessors());
 
-  talven::DialogModule module(platform->ProgramPath(), TALVEN_DIALOG_MODULE_PATH, argc, argv);
-  const bool display = talven::DisplayAvailable();
+  std::unique_ptr<talven::Shell> shell =
+      talven::CreateNativeShell(platform->ProgramPath(), argc, argv);
+  const bool display = shell->DisplayAvailable();
   // The application's own boxes (errors of a window-less run, a refused second instance)
   // appear only where a person can see them; on standard output they appear in any case.
-  if (talven::VisibleDisplayAvailable()) {
-    app_context.appMessageBox = [&module](const std::string& text) { module.ShowMessageBox(text); };
+  if (shell->BoxesVisible()) {
+    app_context.appMessageBox = [&shell](const std::string& text) { shell->ShowMessageBox(text); };
   }
 
   // Without a display the application says on standard output that the dialog cannot be
   // shown, and ends with exit code 0.
-  talven::CTALVENApp app(app_context, display ? &module : nullptr);
+  talven::CTALVENApp app(app_context, display ? shell.get() : nullptr);
   app.InitInstance(std::vector<std::string>(argv + 1, argv + argc));
   // Exit statuses are 8 bits: -1 arrives as 255, -2 as 254, -3 as 253.
   return app.ExitInstance();

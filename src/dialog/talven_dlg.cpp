@@ -46,17 +46,20 @@ void CTALVENDlg::OnOK() {
 void CTALVENDlg::OnButton1000() {
   if (running_) return;
   if (makeTable_) {
+    // The making run's error is shown while the run still holds the dialog: no input is
+    // taken and the dialog cannot close until the box is answered.
     StartRun(
         [this] {
           StatusLineObserver observer(app_.language, &window_);
-          return RunMakeTable(app_.platform, RefreshRunConfig(app_.platform, config_),
-                              app_.runOptions, observer);
+          RunOutcome outcome = RunMakeTable(app_.platform, RefreshRunConfig(app_.platform, config_),
+                                            app_.runOptions, observer);
+          if (outcome.code != kOk) {
+            if (!outcome.path.empty()) ShowErrorPath(app_, &window_, outcome.path);
+            ShowError(app_, &window_, outcome.code);
+          }
+          return outcome;
         },
-        [this](const RunOutcome& outcome) {
-          if (outcome.code == kOk) return;
-          if (!outcome.path.empty()) ShowErrorPath(app_, &window_, outcome.path);
-          ShowError(app_, &window_, outcome.code);
-        });
+        [](const RunOutcome&) {});
   } else {
     LaunchViewer(app_, RefreshRunConfig(app_.platform, config_), &window_, &lastLaunch_);
   }

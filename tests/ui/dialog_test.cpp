@@ -24,8 +24,9 @@
 #include "runs/make_run.h"
 #include "resources/dialog_templates.h"
 #include "config/run_config.h"
+#include "shell/dialog_host.h"
+#include "shell/shell.h"
 #include "ui/qt/dialog_builder.h"
-#include "ui/qt/qt_dialog_runner.h"
 #include "ui/qt/talven_dialog.h"
 #include "dialog/viewer_launch.h"
 #include "ui_support.h"
@@ -62,9 +63,12 @@ class DialogTest : public HarnessTest {
     ASSERT_EQ(MakeCheckTable(session, nullptr), kOk);
   }
 
+  // The dialog as the module shows it, over the program's side of it, in this process.
   QtTalvenDialog& Open() {
-    dialog = std::make_unique<QtTalvenDialog>(session, presenter);
-    dialog->settingsPath = dir / "talven.ini";
+    dialog.reset();
+    host = std::make_unique<DialogHost>(session.app);
+    host->settingsPath = dir / "talven.ini";
+    dialog = std::make_unique<QtTalvenDialog>(session.app.language, host->Commands(), presenter);
     QObject::connect(dialog.get(), &QtTalvenDialog::ItemTextSet,
                      [this](int control, const QString& text) {
                        history.emplace_back(control, text.toStdString());
@@ -109,7 +113,8 @@ class DialogTest : public HarnessTest {
 
   RecordingPresenter presenter;
   std::vector<std::pair<int, std::string>> history;
-  std::unique_ptr<QtTalvenDialog> dialog;
+  std::unique_ptr<DialogHost> host;
+  std::unique_ptr<QtTalvenDialog> dialog;  // destroyed before its host
 };
 
 // Calls action while a modal dialog may open; closes any that does and tells its title.
@@ -144,8 +149,8 @@ TEST_F(DialogTest, CheckModeOpensWithTheEnglishTemplate) {
   EXPECT_TRUE(Enabled(kIdExecute));
   EXPECT_TRUE(Enabled(kIdCancel));
   EXPECT_FALSE(Enabled(kIdButton1000));
-  EXPECT_FALSE(dlg.MakeTableMode());
-  EXPECT_EQ(session.config.programVersion, "2.1");
+  EXPECT_FALSE(host->Logic().MakeTableMode());
+  EXPECT_EQ(host->Logic().Config().programVersion, "2.1");
 
   // Execute is the default button; the tab order runs Execute, Cancel, button 1000.
   auto* execute = qobject_cast<QPushButton*>(Button(kIdExecute));
@@ -187,7 +192,7 @@ TEST_F(DialogTest, JapaneseTemplateInBothModes) {
     EXPECT_EQ(Text(kIdExecute), "実行");
     EXPECT_EQ(Text(kIdCancel), "キャンセル");
     EXPECT_EQ(Text(kIdIntroText), "Sample Tool のCheck用Dataが不正に改ざんされていないかをﾁｪｯｸします。");
-    if (dlg.MakeTableMode()) {
+    if (host->Logic().MakeTableMode()) {
       EXPECT_EQ(Text(kIdButton1000), "ﾃｰﾌﾞﾙ作成");
       EXPECT_TRUE(Enabled(kIdButton1000));
     } else {
@@ -209,23 +214,23 @@ TEST_F(DialogTest, JapaneseCheckShowsTheJapaneseVerdict) {
   Execute();
   EXPECT_EQ(Text(kIdStatusLine),
             "ﾁｪｯｸが完了しました。 << 改ざん無し >>\n「参照」ボタンを押すと，結果を参照できます。");
-  EXPECT_EQ(session.exitCode, kExitPassed);
+  EXPECT_EQ(DialogExitCode(session), kExitPassed);
 }
 
 TEST_F(DialogTest, EmptyProgramNameLeavesTwoBlanks) {
   WriteFile(dir / "talven.ini", "[File]\nResult=check.tbl\n");
   Open();
   EXPECT_EQ(Text(kIdIntroText), "This program will check the integrity of the  CheckData file.");
-  EXPECT_FALSE(dialog->MakeTableMode());
+  EXPECT_FALSE(host->Logic().MakeTableMode());
 }
 
 TEST_F(DialogTest, ExecutePassesAndShowsEachFileAsItIsChecked) {
   WriteSettings("MakeTbl=0");
   MakeTable();
   Open();
-  EXPECT_EQ(session.exitCode, kExitNoCheck);  // closing now would give 0
+  EXPECT_EQ(DialogExitCode(session), kExitNoCheck);  // closing now would give 0
   Execute();
-  EXPECT_EQ(session.exitCode, kExitPassed);
+  EXPECT_EQ(DialogExitCode(session), kExitPassed);
   EXPECT_EQ(Text(kIdStatusLine), PassedStatus());
   EXPECT_TRUE(presenter.boxes.empty());
   EXPECT_TRUE(Enabled(kIdButton1000));
@@ -246,13 +251,13 @@ TEST_F(DialogTest, FailingExecuteThenPassingOneEndsWithMinusOne) {
   Open();
   WriteFile(dir / "sub/b.bin", std::string(3001, '\x5a'));
   Execute();
-  EXPECT_EQ(session.exitCode, kExitDiffers);
+  EXPECT_EQ(DialogExitCode(session), kExitDiffers);
   EXPECT_EQ(Text(kIdStatusLine).rfind(kFailedEnglish, 0), 0u);
   EXPECT_TRUE(presenter.boxes.empty());
 
   WriteFile(dir / "sub/b.bin", std::string(3000, '\x5a'));
   Execute();
-  EXPECT_EQ(session.exitCode, kExitPassed);
+  EXPECT_EQ(DialogExitCode(session), kExitPassed);
   EXPECT_EQ(Text(kIdStatusLine), PassedStatus());
 }
 
@@ -263,7 +268,7 @@ TEST_F(DialogTest, ExecuteStoppedByAnErrorShowsItAndStillEnablesBrowse) {
   EXPECT_EQ(presenter.Texts(), std::vector<std::string>{"Error: Open Check Table."});
   EXPECT_EQ(presenter.boxes[0].owner, dialog.get());
   EXPECT_EQ(presenter.boxes[0].icon, MessageIcon::kNone);
-  EXPECT_EQ(session.exitCode, kExitPassed);
+  EXPECT_EQ(DialogExitCode(session), kExitPassed);
   EXPECT_TRUE(Enabled(kIdButton1000));
   EXPECT_TRUE(Enabled(kIdExecute));
 }
@@ -276,7 +281,7 @@ TEST_F(DialogTest, DifferenceThenErrorKeepsMinusTwo) {
   ::unlink((dir / "sub/b.bin").c_str());
   Execute();
   EXPECT_EQ(presenter.Texts(), std::vector<std::string>{"Error: Open Exe."});
-  EXPECT_EQ(session.exitCode, kExitDiffers);
+  EXPECT_EQ(DialogExitCode(session), kExitDiffers);
   EXPECT_EQ(Text(kIdStatusLine), "Check the file. -> " + (dir / "sub/b.bin"));
 }
 
@@ -285,7 +290,7 @@ TEST_F(DialogTest, EnterRunsExecuteAndEscapeCloses) {
   MakeTable();
   QtTalvenDialog& dlg = Open();
   RunAndWait([&] { QTest::keyClick(&dlg, Qt::Key_Return); });
-  EXPECT_EQ(session.exitCode, kExitPassed);
+  EXPECT_EQ(DialogExitCode(session), kExitPassed);
   EXPECT_TRUE(dlg.isVisible());
   QTest::keyClick(&dlg, Qt::Key_Escape);
   EXPECT_FALSE(dlg.isVisible());
@@ -324,12 +329,12 @@ TEST_F(DialogTest, MakeTableModeWritesTheTableAndTheCopy) {
     history.clear();
     WriteSettings(mode);
     Open();
-    EXPECT_TRUE(dialog->MakeTableMode());
+    EXPECT_TRUE(host->Logic().MakeTableMode());
     EXPECT_EQ(Text(kIdButton1000), "Make Table");  // the template's own text
     EXPECT_TRUE(Enabled(kIdButton1000));
     RunAndWait([this] { QTest::mouseClick(Button(kIdButton1000), Qt::LeftButton); });
     EXPECT_TRUE(presenter.boxes.empty());
-    EXPECT_EQ(session.exitCode, kExitNoCheck);
+    EXPECT_EQ(DialogExitCode(session), kExitNoCheck);
     EXPECT_EQ(StatusHistory(),
               (std::vector<std::string>{"Creating INI file...", "Making the check table...",
                                         "Finish a Make Table."}));
@@ -349,7 +354,7 @@ TEST_F(DialogTest, ExecuteInMakeTableModeLeavesButton1000Alone) {
   Open();
   RunAndWait([this] { QTest::mouseClick(Button(kIdButton1000), Qt::LeftButton); });
   Execute();
-  EXPECT_EQ(session.exitCode, kExitPassed);
+  EXPECT_EQ(DialogExitCode(session), kExitPassed);
   EXPECT_EQ(Text(kIdButton1000), "Make Table");
   EXPECT_TRUE(Enabled(kIdButton1000));
   EXPECT_EQ(Text(kIdStatusLine), PassedStatus());
@@ -365,7 +370,7 @@ TEST_F(DialogTest, BrowseStartsTheViewerOnTheReport) {
   Execute();
   QTest::mouseClick(Button(kIdButton1000), Qt::LeftButton);
   EXPECT_TRUE(presenter.boxes.empty());
-  EXPECT_EQ(dialog->LastLaunch().result, 33);
+  EXPECT_EQ(host->Logic().LastLaunch().result, 33);
   ASSERT_TRUE(WaitUntil([&] { return FileExists(dir / "seen"); }));
   EXPECT_EQ(ReadFile(dir / "seen"), dir / "check.tbl");
 }
@@ -406,7 +411,7 @@ TEST_F(DialogTest, BrowseWithoutAResultPathShowsTheCheckResultErrorAndStartsNoth
             (std::vector<std::string>{"Error: Open Check Result.", "Error: Open Check Result."}));
   ASSERT_EQ(presenter.boxes.size(), 2u);
   EXPECT_EQ(presenter.boxes[1].owner, dialog.get());
-  EXPECT_EQ(dialog->LastLaunch().command, "");
+  EXPECT_EQ(host->Logic().LastLaunch().command, "");
   EXPECT_TRUE(Enabled(kIdButton1000));
 }
 
@@ -424,8 +429,8 @@ TEST_F(DialogTest, SecondBrowseIsRefusedWhileTheRealViewerIsOpen) {
   Open();
   Execute();
   QTest::mouseClick(Button(kIdButton1000), Qt::LeftButton);
-  EXPECT_EQ(dialog->LastLaunch().command, ViewProgram() + " " + (dir / "check.tbl"));
-  EXPECT_EQ(dialog->LastLaunch().result, 33);
+  EXPECT_EQ(host->Logic().LastLaunch().command, ViewProgram() + " " + (dir / "check.tbl"));
+  EXPECT_EQ(host->Logic().LastLaunch().result, 33);
   bool held = WaitUntil([&] { return platform.GuardHeldElsewhere(kViewerGuard); });
 
   // Find the viewer among this process's children, to close it afterwards.
@@ -525,8 +530,7 @@ TEST_F(DialogTest, AboutBoxInBothLanguages) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
-    session.SetLanguage(c.language);
-    CAboutDlg about(session, nullptr);
+    CAboutDlg about(c.language, nullptr);
     about.show();
     const DialogTemplate& layout = *FindDialogTemplate(kDialogAbout, c.language);
     DialogUnits units(TemplateFont(layout));
@@ -562,10 +566,15 @@ TEST_F(DialogTest, IconHasBothSizesAndDiffersByLanguage) {
   EXPECT_EQ(dlg.windowIcon().pixmap(16, 16).toImage(), english.pixmap(16, 16).toImage());
 }
 
-// The whole dialog run through the application object, as the program makes it.
-TEST_F(DialogTest, ApplicationExitCodesOfTheDialogRun) {
+// The whole dialog run as the program makes it: the application object, the shell that
+// loads the real dialog module from the build tree, and the module's window across the C
+// boundary. The window is found as any modal dialog, since the module's classes are its own.
+TEST_F(DialogTest, ApplicationExitCodesOfTheDialogRunThroughTheModule) {
   WriteSettings("MakeTbl=0");
   MakeTable();
+  int argc = 0;
+  char* argv[] = {nullptr};
+  std::unique_ptr<Shell> shell = CreateNativeShell(TalvenProgram(), argc, argv);
   struct Case {
     const char* name;
     int executes;
@@ -574,20 +583,27 @@ TEST_F(DialogTest, ApplicationExitCodesOfTheDialogRun) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RunHarness run(platform);
-    QtDialogRunner runner(presenter);
-    CTALVENApp app(run.app, &runner);
+    CTALVENApp app(run.app, shell.get());
+    std::string status;
     QTimer::singleShot(0, [&] {
-      auto* dlg = qobject_cast<QtTalvenDialog*>(QApplication::activeModalWidget());
-      ASSERT_NE(dlg, nullptr);
+      auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dlg, nullptr) << "the module showed no dialog";
+      EXPECT_EQ(dlg->windowTitle().toStdString(), "Check the CheckData Files");
       for (int i = 0; i < c.executes; ++i) {
-        QSignalSpy finished(dlg, &QtTalvenDialog::RunFinished);
-        dlg->OnOK();
-        ASSERT_TRUE(finished.wait(60000));
+        QSignalSpy finished(dlg, SIGNAL(RunFinished()));
+        for (QPushButton* button : dlg->findChildren<QPushButton*>()) {
+          if (button->text() == "Execute") QTest::mouseClick(button, Qt::LeftButton);
+        }
+        ASSERT_TRUE(finished.count() > 0 || finished.wait(60000));
+      }
+      for (QLabel* label : dlg->findChildren<QLabel*>()) {
+        if (label->text().startsWith("Check is finished.")) status = label->text().toStdString();
       }
       QTest::keyClick(dlg, Qt::Key_Escape);
     });
     app.InitInstance({"-INI", dir / "talven.ini"});
     EXPECT_EQ(app.ExitInstance(), c.expected);
+    EXPECT_EQ(status, c.executes > 0 ? PassedStatus() : "");
   }
 }
 

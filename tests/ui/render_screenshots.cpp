@@ -18,6 +18,9 @@
 #include "runs/make_run.h"
 #include "platform/platform.h"
 #include "config/run_config.h"
+#include "dialog/presentation.h"
+#include "runs/make_run.h"
+#include "shell/dialog_host.h"
 #include "ui/qt/message_presenter.h"
 #include "ui/qt/report_view.h"
 #include "ui/qt/talven_dialog.h"
@@ -46,19 +49,21 @@ bool Render(talven::Language language, const std::string& sample, const std::str
   options.guardDirectory = sample;
   std::unique_ptr<talven::Platform> platformOwner = talven::CreateNativePlatform(options);
   talven::Platform& platform = *platformOwner;
-  talven::RunHarness session(platform);
-  session.SetLanguage(language);
+  talven::AppContext app(platform);
+  app.language = language;
   std::string ini = sample + "/talven.ini";
-  talven::LoadSettings(session, ini.c_str());
-  if (talven::CreateCheckIni(session) != talven::kOk ||
-      talven::MakeCheckTable(session, nullptr) != talven::kOk) {
+  const talven::RunConfig config = talven::LoadRunConfig(platform, language, ini.c_str());
+  talven::QuietObserver quiet;
+  if (talven::CreateCheckIni(platform, config) != talven::kOk ||
+      talven::MakeCheckTable(platform, config, app.runOptions, quiet).code != talven::kOk) {
     std::fprintf(stderr, "the sample's check table cannot be made\n");
     return false;
   }
 
   PrintingPresenter presenter;
-  talven::QtTalvenDialog dialog(session, presenter);
-  dialog.settingsPath = ini;
+  talven::DialogHost host(app);
+  host.settingsPath = ini;
+  talven::QtTalvenDialog dialog(language, host.Commands(), presenter);
   dialog.OnInitDialog();
   bool ok = Save(dialog, out + "/dialog-" + suffix + ".png");
   QEventLoop loop;
@@ -68,11 +73,11 @@ bool Render(talven::Language language, const std::string& sample, const std::str
   ok = Save(dialog, out + "/dialog-" + suffix + "-checked.png") && ok;
 
   std::string display, error;
-  if (!talven::LoadReportForDisplay(platform, session.config.resultPath, &display, &error)) {
+  if (!talven::LoadReportForDisplay(platform, config.resultPath, &display, &error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return false;
   }
-  talven::ReportWindow viewer(QString::fromStdString(session.config.resultPath),
+  talven::ReportWindow viewer(QString::fromStdString(config.resultPath),
                               QString::fromUtf8(display.data(),
                                                 static_cast<qsizetype>(display.size())));
   return Save(viewer, out + "/viewer-" + suffix + ".png") && ok;

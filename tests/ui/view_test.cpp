@@ -56,7 +56,6 @@ class ViewTest : public HarnessTest {
     }
     LoadSettingsText("[Program]\n" + program + "[File]\nFilenameLength=" +
                      std::to_string(nameWidth) + "\n[CheckFiles]\n" + list);
-    LoadDialogSettings(session);  // the name and version, as the dialog reads them
     ASSERT_EQ(MakeCheckTable(session, nullptr), kOk);
     WriteFile(dir / "tool.exe", std::string(5001, 'x'));
     RecordingWindow window;

@@ -9,33 +9,67 @@
 #include <QMenu>
 #include <QMetaObject>
 #include <QThread>
+#include <functional>
 
-#include "dialog/presentation.h"
-#include "messages/messages.h"
 #include "resources/dialog_templates.h"
 #include "ui/qt/dialog_builder.h"
-#include "ui/qt/message_presenter.h"
 
 namespace talven {
+namespace {
 
-CAboutDlg::CAboutDlg(AppContext& session, QWidget* parent) : QDialog(parent) {
-  const DialogTemplate& layout = DialogTemplateFor(kDialogAbout, session.language);
-  std::map<int, QWidget*> controls = BuildDialog(*this, layout, session.language);
-  setWindowIcon(ApplicationIcon(session.language));
+QtTalvenDialog* DialogOf(talven_window* window) {
+  return reinterpret_cast<QtTalvenDialog*>(window);
+}
+
+QString FromUtf8(const char* utf8, size_t length) {
+  return QString::fromUtf8(utf8, static_cast<qsizetype>(length));
+}
+
+// The window operations the program gets with the init command.
+const talven_window_ops_v1 kWindowOps = {
+    [](talven_window* window, int control, const char* utf8, size_t length) noexcept {
+      DialogOf(window)->SetItemText(control, FromUtf8(utf8, length));
+    },
+    [](talven_window* window, const char* utf8, size_t length, int icon) noexcept {
+      DialogOf(window)->ShowMessageBox(FromUtf8(utf8, length),
+                                       icon == TALVEN_SHELL_ICON_EXCLAMATION
+                                           ? MessageIcon::kExclamation
+                                           : MessageIcon::kNone);
+    },
+    [](talven_window* window, int control, int enabled) noexcept {
+      DialogOf(window)->EnableItem(control, enabled != 0);
+    },
+    [](talven_window* window, int control) noexcept { DialogOf(window)->FocusItem(control); },
+    [](talven_window* window) noexcept { DialogOf(window)->ShowAbout(); },
+    [](talven_window* window, int (*work)(void*), void (*then)(void*, int),
+       void* context) noexcept { DialogOf(window)->StartWork(work, then, context); },
+};
+
+}  // namespace
+
+Language ShellLanguageOf(int language) {
+  return language == TALVEN_SHELL_JAPANESE ? Language::kJapanese : Language::kEnglish;
+}
+
+CAboutDlg::CAboutDlg(Language language, QWidget* parent) : QDialog(parent) {
+  const DialogTemplate& layout = DialogTemplateFor(kDialogAbout, language);
+  std::map<int, QWidget*> controls = BuildDialog(*this, layout, language);
+  setWindowIcon(ApplicationIcon(language));
   if (auto* ok = qobject_cast<QAbstractButton*>(controls[layout.defaultButton])) {
     connect(ok, &QAbstractButton::clicked, this, &QDialog::accept);
     ok->setFocus();
   }
 }
 
-QtTalvenDialog::QtTalvenDialog(AppContext& session, MessagePresenter& presenter, QWidget* parent)
+QtTalvenDialog::QtTalvenDialog(Language language, const talven_dialog_commands_v1& commands,
+                               MessagePresenter& presenter, QWidget* parent)
     : QDialog(parent),
-      session_(session),
+      language_(language),
+      commands_(commands),
       presenter_(presenter),
-      layout_(DialogTemplateFor(kDialogMain, session.language)),
-      logic_(session, *this) {
-  controls_ = BuildDialog(*this, layout_, session.language);
-  setWindowIcon(ApplicationIcon(session.language));
+      layout_(DialogTemplateFor(kDialogMain, language)) {
+  controls_ = BuildDialog(*this, layout_, language);
+  setWindowIcon(ApplicationIcon(language));
   if (auto* execute = qobject_cast<QAbstractButton*>(Item(kIdExecute))) {
     connect(execute, &QAbstractButton::clicked, this, [this] { OnOK(); });
   }
@@ -48,7 +82,7 @@ QtTalvenDialog::QtTalvenDialog(AppContext& session, MessagePresenter& presenter,
 }
 
 QtTalvenDialog::~QtTalvenDialog() {
-  // A run still going may be waiting for this thread to show a text: serve it until done.
+  // A work still going may be waiting for this thread to show a text: serve it until done.
   while (worker_ != nullptr && !worker_->wait(10)) QCoreApplication::processEvents();
   delete worker_;
 }
@@ -63,13 +97,12 @@ int QtTalvenDialog::DoModal() {
   return exec();
 }
 
-bool QtTalvenDialog::OnInitDialog() {
-  logic_.settingsPath = settingsPath;
-  return logic_.OnInitDialog();
+void QtTalvenDialog::OnInitDialog() {
+  commands_.init(commands_.host, reinterpret_cast<talven_window*>(this), &kWindowOps);
 }
 
 void QtTalvenDialog::ShowAbout() {
-  CAboutDlg about(session_, this);
+  CAboutDlg about(language_, this);
   about.exec();
 }
 
@@ -79,11 +112,11 @@ void QtTalvenDialog::accept() {
 }
 
 void QtTalvenDialog::reject() {
-  if (logic_.OnCancel()) QDialog::reject();
+  if (commands_.may_close(commands_.host) != 0) QDialog::reject();
 }
 
 void QtTalvenDialog::closeEvent(QCloseEvent* event) {
-  if (!logic_.OnCancel()) {
+  if (commands_.may_close(commands_.host) == 0) {
     event->ignore();
     return;
   }
@@ -94,23 +127,16 @@ void QtTalvenDialog::contextMenuEvent(QContextMenuEvent* event) {
   if (Running()) return;
   // There is no system menu to hold the About command; the context menu offers it.
   QMenu menu(this);
-  QAction* entry = menu.addAction(QString::fromUtf8(AboutMenuText(session_.language)));
-  if (menu.exec(event->globalPos()) == entry) OnSysCommand(kCommandAbout, 0);
+  QAction* entry = menu.addAction(QString::fromUtf8(AboutMenuText(language_)));
+  if (menu.exec(event->globalPos()) == entry) OnSysCommand(TALVEN_SHELL_SYSCOMMAND_ABOUT, 0);
 }
 
-void QtTalvenDialog::SetItemText(int control, const std::string& text) {
-  QString value = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-  OnGuiThread([&] { SetItemTextNow(control, value); });
+void QtTalvenDialog::SetItemText(int control, const QString& text) {
+  OnGuiThread([&] { SetItemTextNow(control, text); });
 }
 
-void QtTalvenDialog::ShowMessageBox(const std::string& text) {
-  QString value = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-  OnGuiThread([&] { presenter_.Show(this, value, MessageIcon::kNone); });
-}
-
-void QtTalvenDialog::WarningBox(const std::string& text) {
-  QString value = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-  OnGuiThread([&] { presenter_.Show(this, value, MessageIcon::kExclamation); });
+void QtTalvenDialog::ShowMessageBox(const QString& text, MessageIcon icon) {
+  OnGuiThread([&] { presenter_.Show(this, text, icon); });
 }
 
 void QtTalvenDialog::EnableItem(int control, bool enabled) {
@@ -144,11 +170,11 @@ void QtTalvenDialog::OnGuiThread(const std::function<void()>& call) {
   }
 }
 
-void QtTalvenDialog::StartWork(std::function<ErrorCode()> work,
-                               std::function<void(ErrorCode)> done) {
-  done_ = std::move(done);
-  runResult_ = kOk;
-  worker_ = QThread::create([this, work = std::move(work)] { runResult_ = work(); });
+void QtTalvenDialog::StartWork(int (*work)(void*), void (*then)(void*, int), void* context) {
+  done_ = then;
+  doneContext_ = context;
+  runResult_ = 0;
+  worker_ = QThread::create([this, work, context] { runResult_ = work(context); });
   connect(worker_, &QThread::finished, this, &QtTalvenDialog::OnRunDone, Qt::QueuedConnection);
   worker_->start();
 }
@@ -158,10 +184,16 @@ void QtTalvenDialog::OnRunDone() {
   worker_->wait();
   delete worker_;
   worker_ = nullptr;
-  std::function<void(ErrorCode)> done = std::move(done_);
+  void (*then)(void*, int) = done_;
   done_ = nullptr;
-  if (done) done(runResult_);
+  if (then != nullptr) then(doneContext_, runResult_);
   emit RunFinished();
+}
+
+void RunMainDialog(Language language, const talven_dialog_commands_v1& commands,
+                   MessagePresenter& presenter) {
+  QtTalvenDialog dialog(language, commands, presenter);
+  dialog.DoModal();  // its result is not used: the exit code is the program's
 }
 
 }  // namespace talven

@@ -1,9 +1,12 @@
-// The main dialog and the About box.
+// The main dialog and the About box: the windows of the dialog module, over the commands
+// that the program hands over (shell/shell_abi.h). What each command does is decided on the
+// program's side.
 //
-// The making and checking runs execute on a worker thread while the dialog takes no input
-// (its buttons disabled, Esc and the close box ignored). The runs reach the dialog through
-// the Window interface from that thread; every status text and message box is handed to
-// the GUI thread and waited for, so each text is on the screen in the order it was set.
+// The program's works (the making and checking runs) execute on a worker thread that the
+// dialog starts, while the dialog takes no input (the program disables the buttons and
+// refuses to close). A work reaches the dialog through the window operations from that
+// thread; every status text and message box is handed to the GUI thread and waited for, so
+// each text is on the screen in the order it was set.
 #pragma once
 
 #include <QDialog>
@@ -11,65 +14,62 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <memory>
-#include <string>
 
-#include "dialog/talven_dlg.h"
-#include "resources/error_code.h"
+#include "resources/string_table.h"
+#include "shell/shell_abi.h"
+#include "ui/qt/message_presenter.h"
 
 class QThread;
 
 namespace talven {
 
-struct AppContext;
 struct DialogTemplate;
-class MessagePresenter;
 
-// The About box: template 100 in the session's language.
+// The language of a shell_abi.h language value.
+Language ShellLanguageOf(int language);
+
+// The About box: template 100 in a language.
 class CAboutDlg : public QDialog {
   Q_OBJECT
 
  public:
-  CAboutDlg(AppContext& session, QWidget* parent);
+  CAboutDlg(Language language, QWidget* parent);
 };
 
-// The main dialog: template 102 in the session's language, a Qt window over the dialog's
-// logic (CTALVENDlg), which decides what each command does.
-class QtTalvenDialog : public QDialog, public DialogWindow {
+// The main dialog: template 102 in a language, a Qt window that passes its commands to the
+// program and serves the program's window operations (talven_window_ops_v1).
+class QtTalvenDialog : public QDialog {
   Q_OBJECT
 
  public:
-  QtTalvenDialog(AppContext& session, MessagePresenter& presenter, QWidget* parent = nullptr);
+  QtTalvenDialog(Language language, const talven_dialog_commands_v1& commands,
+                 MessagePresenter& presenter, QWidget* parent = nullptr);
   ~QtTalvenDialog() override;
-
-  // The settings-file argument of the command line; empty: the default settings file.
-  std::string settingsPath;
 
   // OnInitDialog, then the dialog modally until it is closed.
   int DoModal();
 
-  // The dialog's commands, as the logic takes them.
-  bool OnInitDialog();
-  void OnOK() { logic_.OnOK(); }
-  void OnButton1000() { logic_.OnButton1000(); }
+  // The dialog's commands, passed to the program.
+  void OnInitDialog();
+  void OnOK() { commands_.ok(commands_.host); }
+  void OnButton1000() { commands_.button1000(commands_.host); }
   void OnSysCommand(uint32_t command, intptr_t parameter) {
-    logic_.OnSysCommand(command, parameter);
+    commands_.sys_command(commands_.host, command, parameter);
   }
 
-  // DialogWindow, callable from the GUI thread and from a run's worker thread.
-  void SetItemText(int control, const std::string& text) override;
-  void ShowMessageBox(const std::string& text) override;
-  void WarningBox(const std::string& text) override;
-  void EnableItem(int control, bool enabled) override;
-  void FocusItem(int control) override;
-  void StartWork(std::function<ErrorCode()> work, std::function<void(ErrorCode)> done) override;
-  void ShowAbout() override;
+  // The window operations, callable from the GUI thread and (texts and boxes) from the
+  // thread of a work.
+  void SetItemText(int control, const QString& text);
+  void ShowMessageBox(const QString& text, MessageIcon icon);
+  void EnableItem(int control, bool enabled);
+  void FocusItem(int control);
+  void StartWork(int (*work)(void*), void (*then)(void*, int), void* context);
+  void ShowAbout();
 
   // A control by identifier (nullptr where there is none).
   QWidget* Item(int control) const;
-  bool MakeTableMode() const { return logic_.MakeTableMode(); }
-  bool Running() const { return logic_.Running(); }
-  const ViewerLaunch& LastLaunch() const { return logic_.LastLaunch(); }
+  // True while a work started by StartWork has not ended.
+  bool Running() const { return worker_ != nullptr; }
 
  signals:
   // A control's text was set (on the GUI thread, in the order the texts were set).
@@ -91,15 +91,21 @@ class QtTalvenDialog : public QDialog, public DialogWindow {
   // Runs call on the GUI thread, waiting for it when called from another thread.
   void OnGuiThread(const std::function<void()>& call);
 
-  AppContext& session_;
+  Language language_;
+  talven_dialog_commands_v1 commands_;
   MessagePresenter& presenter_;
   const DialogTemplate& layout_;
   std::map<int, QWidget*> controls_;
-  CTALVENDlg logic_;
 
   QThread* worker_ = nullptr;
-  ErrorCode runResult_ = kOk;
-  std::function<void(ErrorCode)> done_;
+  int runResult_ = 0;
+  void (*done_)(void*, int) = nullptr;
+  void* doneContext_ = nullptr;
 };
+
+// Shows the main dialog modally over commands until it is closed, on the QApplication that
+// exists.
+void RunMainDialog(Language language, const talven_dialog_commands_v1& commands,
+                   MessagePresenter& presenter);
 
 }  // namespace talven

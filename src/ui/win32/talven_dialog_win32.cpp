@@ -112,13 +112,13 @@ INT_PTR ShowAboutBox(HINSTANCE module, HWND owner, Language language) {
   return result;
 }
 
-Win32TalvenDialog::Win32TalvenDialog(AppContext& session, Win32MessagePresenter& presenter,
+Win32TalvenDialog::Win32TalvenDialog(AppContext& app, Win32MessagePresenter& presenter,
                                      HINSTANCE module)
-    : session_(session),
+    : app_(app),
       presenter_(presenter),
       module_(module),
-      layout_(DialogTemplateFor(kDialogMain, session.language)),
-      logic_(session, *this) {}
+      layout_(DialogTemplateFor(kDialogMain, app.language)),
+      logic_(app, *this) {}
 
 Win32TalvenDialog::~Win32TalvenDialog() {
   // The dialog cannot close while a run goes on; a worker left here has nothing more to
@@ -192,8 +192,8 @@ INT_PTR Win32TalvenDialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
 
 void Win32TalvenDialog::OnInitDialog() {
   // Icon 128 of the dialog's language as the big and the small icon.
-  bigIcon_ = LoadApplicationIcon(module_, session_.language, ::GetSystemMetrics(SM_CXICON));
-  smallIcon_ = LoadApplicationIcon(module_, session_.language, ::GetSystemMetrics(SM_CXSMICON));
+  bigIcon_ = LoadApplicationIcon(module_, app_.language, ::GetSystemMetrics(SM_CXICON));
+  smallIcon_ = LoadApplicationIcon(module_, app_.language, ::GetSystemMetrics(SM_CXSMICON));
   ::SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_));
   ::SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
   // The system menu stays as the system gives it; the About box opens on a system command
@@ -264,6 +264,6 @@ void Win32TalvenDialog::OnRunDone() {
   if (onRunFinished) onRunFinished();
 }
 
-void Win32TalvenDialog::ShowAbout() { ShowAboutBox(module_, hwnd_, session_.language); }
+void Win32TalvenDialog::ShowAbout() { ShowAboutBox(module_, hwnd_, app_.language); }
 
 }  // namespace talven

@@ -58,7 +58,7 @@ INT_PTR ShowAboutBox(HINSTANCE module, HWND owner, Language language);
 class Win32TalvenDialog : public DialogWindow {
  public:
   // module holds the resources (icon 128); the running program by default.
-  Win32TalvenDialog(AppContext& session, Win32MessagePresenter& presenter,
+  Win32TalvenDialog(AppContext& app, Win32MessagePresenter& presenter,
                     HINSTANCE module = ::GetModuleHandleW(nullptr));
   ~Win32TalvenDialog() override;
   Win32TalvenDialog(const Win32TalvenDialog&) = delete;
@@ -101,7 +101,7 @@ class Win32TalvenDialog : public DialogWindow {
   // Runs call on the dialog's thread, waiting for it when called from another thread.
   void OnDialogThread(const std::function<void()>& call);
 
-  AppContext& session_;
+  AppContext& app_;
   Win32MessagePresenter& presenter_;
   HINSTANCE module_;
   const DialogTemplate& layout_;

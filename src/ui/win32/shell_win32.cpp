@@ -1,0 +1,61 @@
+// The Windows shell: the native dialog (talven_dialog_win32.cpp) is linked in, so there is
+// no module to load. The window-less runs never come here, so they make no window. The
+// application's own message boxes are the system's.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include "platform/display.h"
+#include "platform/win32_platform.h"
+#include "dialog/presentation.h"
+#include "shell/shell.h"
+#include "ui/win32/talven_dialog_win32.h"
+
+namespace talven {
+namespace {
+
+// talven.exe is a console program, for the window-less runs' output and exit codes. Started
+// from Explorer, its console is its own: hidden while the dialog is shown. A console shared
+// with a command prompt stays as it is.
+void HideOwnConsole() {
+  HWND console = ::GetConsoleWindow();
+  DWORD processes[2];
+  if (console != nullptr && ::GetConsoleProcessList(processes, 2) == 1) {
+    ::ShowWindow(console, SW_HIDE);
+  }
+}
+
+class Win32Shell : public Shell {
+ public:
+  bool DisplayAvailable() override { return talven::DisplayAvailable(); }
+  bool BoxesVisible() override { return VisibleDisplayAvailable(); }
+
+  void RunDialog(AppContext& app, const std::string& settingsArgument) override {
+    HideOwnConsole();
+    SystemMessagePresenter presenter;
+    Win32TalvenDialog dialog(app, presenter);
+    dialog.settingsPath = settingsArgument;
+    if (dialog.DoModal() == -1) {
+      app.platform.WriteStdout(
+          "talven: the dialog cannot be shown here; use -MAKE or -VERIFY to run without a "
+          "window.\n");
+    }
+  }
+
+  void ShowMessageBox(const std::string& utf8Text) override {
+    // The caption is the program's file name without its extension, as the application
+    // framework's boxes had it.
+    SystemMessagePresenter().Show(nullptr, Utf8ToWide(utf8Text), ProgramCaption(),
+                                  MB_OK | MB_ICONEXCLAMATION);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<Shell> CreateNativeShell(const std::string& /*programPath*/, int& /*argc*/,
+                                         char** /*argv*/) {
+  return std::make_unique<Win32Shell>();
+}
+
+}  // namespace talven
