@@ -25,6 +25,7 @@ set(TALVEN_CORE_PORTABLE_SOURCES
   src/dialog/talven_dlg.cpp
   src/viewer/report_display.cpp
   src/viewer/zero_width.cpp
+  src/viewer/run_viewer.cpp
 )
 
 # What each operating system implements in files of its own: the platform backend, the
