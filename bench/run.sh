@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Times the making run and the check of TALVEN against the single-thread reference
 # (bench/reference.c), cat, xxhsum -H3, b3sum and sha256sum -c on the data set of
-# bench/make_data.sh, and prints Markdown tables of the figures and of the targets.
+# bench/make-data.sh, and prints Markdown tables of the figures and of the targets.
 # Where the project's speed yardstick is present (ref.c of the shared perf folder, beside the
 # repository: ../shared/perf or ../../shared/perf, or the folder TALVEN_YARDSTICK_DIR names),
 # it is built once (-O3 -march=native, into a temporary folder, never into the repository)
@@ -57,7 +57,7 @@ for p in "$talven" "$reference" "$pairs" "$empty"; do
   [ -x "$p" ] || { echo "run.sh: no program at $p (build it first)" >&2; exit 2; }
 done
 for f in files.txt small.txt sha256.txt; do
-  [ -f "$data/$f" ] || { echo "run.sh: $data/$f missing; run bench/make_data.sh first" >&2; exit 2; }
+  [ -f "$data/$f" ] || { echo "run.sh: $data/$f missing; run bench/make-data.sh first" >&2; exit 2; }
 done
 cd "$data"
 
@@ -95,7 +95,7 @@ for n in 1000 4000 16000 32767; do
 done
 head -n 1 small.txt > "$work/one.list"
 for s in "${sets[@]}" "${scale_sets[@]}" one; do
-  "$here/settings_for.sh" "bench-$s.tbl" "bench-$s-result.txt" "$work/$s.list" > "bench-$s.ini"
+  "$here/settings-for.sh" "bench-$s.tbl" "bench-$s-result.txt" "$work/$s.list" > "bench-$s.ini"
   awk 'NR == FNR { want[$0] = 1; next } { name = $0; sub(/^[0-9a-f]+  /, "", name) } want[name]' \
     "$work/$s.list" sha256.txt > "$work/$s.sha256"
 done

@@ -23,6 +23,7 @@ set(TALVEN_CORE_PORTABLE_SOURCES
   src/dialog/talven_dlg.cpp
   src/viewer/report_display.cpp
   src/viewer/zero_width.cpp
+  src/viewer/run_viewer.cpp
 )
 
 # The resources: the string table and the dialog templates. A library of their own, built

@@ -22,7 +22,7 @@ endforeach()
 add_custom_target(talven_man ALL DEPENDS ${TALVEN_MAN_ARCHIVES})
 install(FILES ${TALVEN_MAN_ARCHIVES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-# The desktop entry opens the dialog; its icon is drawn by scripts/gen_icons.py.
+# The desktop entry opens the dialog; its icon is drawn by scripts/gen-icons.py.
 set(TALVEN_DESKTOP_ENTRY ${CMAKE_SOURCE_DIR}/data/talven.desktop)
 set(TALVEN_ICON_SIZES 16 32 48 256)
 install(FILES ${TALVEN_DESKTOP_ENTRY} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

@@ -1,8 +1,9 @@
 # Sourced by the Windows test and screenshot scripts: what windows under wine need.
 #
 #   . scripts/wine-desktop.sh
-#   talven_desktop_setup    # installs what is missing: Xvfb, the Noto CJK fonts, the
-#                           # ja_JP.UTF-8 locale (apt-get, locale-gen; root or sudo)
+#   talven_desktop_setup    # installs what is missing: Xvfb, the Noto CJK fonts
+#                           # (scripts/install-packages.sh), the ja_JP.UTF-8 locale
+#                           # (locale-gen; root or sudo)
 #   talven_desktop_start    # an X server for wine's windows: Xvfb on a free display,
 #                           # unless DISPLAY names one that answers; exports DISPLAY
 #   talven_wine_fonts       # (after talven_wine_start) the Windows font names of the
@@ -12,22 +13,15 @@
 # Japanese runs need LC_ALL=ja_JP.UTF-8 with that locale generated, and Japanese glyphs
 # (Debian fonts-noto-cjk). Where they cannot be had, the Japanese cases say so and skip.
 
+TALVEN_SCRIPTS="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+
 talven_sudo() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; elif command -v sudo >/dev/null; then sudo "$@"; else return 1; fi
 }
 
 talven_desktop_setup() {
-  local missing=()
-  local p
-  for p in xvfb x11-utils fonts-noto-cjk locales; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-  done
-  if [ "${#missing[@]}" -gt 0 ]; then
-    { talven_sudo apt-get update -qq &&
-      DEBIAN_FRONTEND=noninteractive talven_sudo apt-get install -y -qq --no-install-recommends \
-        "${missing[@]}" >/dev/null; } ||
-      echo "could not install ${missing[*]}: the window tests may skip or fail" >&2
-  fi
+  "$TALVEN_SCRIPTS/install-packages.sh" xvfb x11-utils fonts-noto-cjk locales >/dev/null ||
+    echo "could not install Xvfb, the Noto CJK fonts or the locales: the window tests may skip or fail" >&2
   local want
   for want in en_US ja_JP; do
     if ! locale -a 2>/dev/null | grep -qi "^${want}\.utf-\?8$"; then

@@ -36,7 +36,10 @@ talven_wine_prefix() {
 
 talven_wine_start() {
   if [ ! -x "$TALVEN_WINE64" ] || [ ! -x "$WINESERVER" ]; then
-    echo "wine64 is not installed (apt-get install wine64)" >&2
+    "$(dirname "${BASH_SOURCE[0]}")/install-packages.sh" wine64 >/dev/null || true
+  fi
+  if [ ! -x "$TALVEN_WINE64" ] || [ ! -x "$WINESERVER" ]; then
+    echo "wine64 is not installed (scripts/install-packages.sh wine64)" >&2
     return 1
   fi
   talven_wine_prefix || { echo "could not make the wine prefix $WINEPREFIX" >&2; return 1; }

@@ -99,9 +99,9 @@ class Win32DialogTest : public ::testing::Test {
  protected:
   Win32DialogTest() : platform(CreateNativePlatform()), session(*platform) {
     ::CreateDirectoryW(AnsiToWide(dir / "sub").c_str(), nullptr);
-    WriteBytes(dir / "a.txt", "alpha\r\n");
-    WriteBytes(dir / "sub\\b.bin", std::string(3000, 'Z'));
-    WriteBytes(dir / "c.txt", "gamma\r\n");
+    WriteFile(dir / "a.txt", "alpha\r\n");
+    WriteFile(dir / "sub\\b.bin", std::string(3000, 'Z'));
+    WriteFile(dir / "c.txt", "gamma\r\n");
     runFinished = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
     opened = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
   }
@@ -113,15 +113,14 @@ class Win32DialogTest : public ::testing::Test {
   }
 
   void WriteSettings(const std::string& mode, const std::string& extra = "") {
-    WriteBytes(dir / "talven.ini",
+    WriteFile(dir / "talven.ini",
                "[Program]\r\nName=Sample Tool\r\nVersion=2.1\r\n[File]\r\nCheckTbl=talven.tbl\r\n"
                "Result=check.tbl\r\nCheckTblIni=" + dir / "out.ini" + "\r\n" + extra +
                    "[Mode]\r\n" + mode + "\r\n[CheckSum]\r\nBand=1024\r\n"
                    "[CheckFiles]\r\n1=a.txt\r\n2=sub\\b.bin\r\n3=c.txt\r\n");
   }
   void MakeTable() {
-    ProcessResult made =
-        RunCommandLine("\"" + ProgramDirectory() + "talven.exe\" -MAKE -INI \"" + dir / "talven.ini" + "\"");
+    ProcessResult made = RunProcess({BuiltProgram("talven"), "-MAKE", "-INI", dir / "talven.ini"});
     ASSERT_EQ(made.exitCode, 0) << Output(made);
   }
 
@@ -166,7 +165,7 @@ class Win32DialogTest : public ::testing::Test {
            ".  Press 'Browse' to view the report.";
   }
 
-  ScratchDir dir;
+  TempDir dir;
   std::unique_ptr<Platform> platform;
   RunHarness session;
   RecordingPresenter presenter;
@@ -254,13 +253,13 @@ TEST_F(Win32DialogTest, ExecuteChecksAndSetsTheExitCodeInCheckMode) {
   EXPECT_EQ(FocusOf(hwnd), Item(kIdExecute));
 
   // A changed file: -2. Then a passing check again: -1. Enter runs Execute.
-  WriteBytes(dir / "c.txt", "gamma and more\r\n");
+  WriteFile(dir / "c.txt", "gamma and more\r\n");
   ::ResetEvent(runFinished);
   PressKey(Item(kIdExecute), VK_RETURN);
   ASSERT_EQ(::WaitForSingleObject(runFinished, 120000), WAIT_OBJECT_0);
   EXPECT_EQ(ItemText(hwnd, kIdStatusLine).rfind(kFailed, 0), 0u) << ItemText(hwnd, kIdStatusLine);
   EXPECT_EQ(session.exitCode, kExitDiffers);
-  WriteBytes(dir / "c.txt", "gamma\r\n");
+  WriteFile(dir / "c.txt", "gamma\r\n");
   ClickAndWait(kIdExecute);
   EXPECT_EQ(session.exitCode, kExitPassed);
   EXPECT_TRUE(presenter.Boxes().empty());
@@ -286,8 +285,8 @@ TEST_F(Win32DialogTest, MakeTableModeMakesTheTableThenChecksAgainstIt) {
   WriteSettings("MakeTbl=1");
   Open();
   ClickAndWait(kIdButton1000);
-  EXPECT_TRUE(Exists(dir / "talven.tbl"));
-  EXPECT_TRUE(Exists(dir / "out.ini"));
+  EXPECT_TRUE(FileExists(dir / "talven.tbl"));
+  EXPECT_TRUE(FileExists(dir / "out.ini"));
   std::vector<std::string> history = StatusHistory();
   ASSERT_FALSE(history.empty());
   EXPECT_EQ(history.front(), "Creating INI file...");
@@ -477,8 +476,7 @@ TEST_F(Win32ViewerTest, ShowsTheReportInAReadOnlyFixedWidthEdit) {
 TEST_F(Win32ViewerTest, PrintsJoinsItsArgumentsAndRefusesInABox) {
   WriteSettings("MakeTbl=0");
   MakeTable();
-  ProcessResult check = RunCommandLine("\"" + ProgramDirectory() + "talven.exe\" -VERIFY -INI \"" +
-                                   dir / "talven.ini" + "\"");
+  ProcessResult check = RunProcess({BuiltProgram("talven"), "-VERIFY", "-INI", dir / "talven.ini"});
   ASSERT_EQ(check.exitCode, -1) << Output(check);
   ::CreateDirectoryW(AnsiToWide(dir / "my reports").c_str(), nullptr);
   ::CopyFileW(AnsiToWide(dir / "check.tbl").c_str(),
@@ -510,8 +508,7 @@ TEST_F(Win32ViewerTest, PrintsJoinsItsArgumentsAndRefusesInABox) {
   }
   // Without --print a person sees the refusal in a box, and presses Enter.
   std::string missing = dir / "missing.tbl";
-  ProcessResult refused;
-  std::thread run([&] { refused = RunCommandLine(view + " \"" + missing + "\""); });
+  StartedProcess viewer({BuiltProgram("talven-view"), missing});
   HWND box = nullptr;
   bool appeared = WaitUntil([&] {
     box = ::FindWindowW(L"#32770", L"talven-view");
@@ -522,7 +519,7 @@ TEST_F(Win32ViewerTest, PrintsJoinsItsArgumentsAndRefusesInABox) {
     boxText = ItemText(box, 0xFFFF);
     ::PostMessageW(box, WM_COMMAND, IDOK, 0);
   }
-  run.join();
+  ProcessResult refused = viewer.Wait();
   ASSERT_TRUE(appeared) << Output(refused);
   EXPECT_NE(boxText.find(missing), std::string::npos) << boxText;
   EXPECT_EQ(refused.exitCode, 1);
@@ -532,54 +529,32 @@ TEST_F(Win32ViewerTest, PrintsJoinsItsArgumentsAndRefusesInABox) {
 // talven.exe as a person runs it: the dialog found by its caption, Enter, the report, Esc.
 class Win32DialogProgramTest : public Win32DialogTest {
  protected:
-  // Starts talven.exe on the settings file with extra variables in its environment.
-  PROCESS_INFORMATION Start(const std::wstring& extraEnvironment) {
-    std::wstring environment;
-    wchar_t* block = ::GetEnvironmentStringsW();
-    for (const wchar_t* p = block; *p != 0; p += wcslen(p) + 1) {
-      std::wstring entry = p;
-      if (entry.rfind(L"LC_ALL=", 0) != 0) environment += entry + L'\0';
-    }
-    ::FreeEnvironmentStringsW(block);
-    environment += extraEnvironment + L'\0';
-    environment += L'\0';
-    std::wstring command = L"\"" + AnsiToWide(ProgramDirectory() + "talven.exe") + L"\" -INI \"" +
-                           AnsiToWide(dir / "talven.ini") + L"\"";
-    STARTUPINFOW start{};
-    start.cb = sizeof start;
-    PROCESS_INFORMATION process{};
-    EXPECT_TRUE(::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE,
-                                 CREATE_UNICODE_ENVIRONMENT, environment.data(), nullptr, &start,
-                                 &process));
-    return process;
-  }
-  // Waits for the process; its exit code.
-  uint32_t Finish(PROCESS_INFORMATION& process) {
-    ::WaitForSingleObject(process.hProcess, 120000);
-    DWORD code = 0;
-    ::GetExitCodeProcess(process.hProcess, &code);
-    ::CloseHandle(process.hProcess);
-    ::CloseHandle(process.hThread);
-    return code;
+  // The dialog's command line, and its options with LC_ALL set to lcAll.
+  std::vector<std::string> Command() { return {BuiltProgram("talven"), "-INI", dir / "talven.ini"}; }
+  static RunOptions WithLocale(const std::string& lcAll) {
+    RunOptions options;
+    options.environment = {{"LC_ALL", lcAll}};
+    options.timeoutSeconds = 120;
+    return options;
   }
 };
 
 TEST_F(Win32DialogProgramTest, EnterChecksEscClosesAndTheExitCodeTellsThePass) {
   struct Case {
-    const wchar_t* environment;
+    const char* lcAll;
     const wchar_t* caption;
     const char* finished;  // the start of the status line after a passing check
   } cases[] = {
-      {L"LC_ALL=en_US.UTF-8", L"Check the CheckData Files", kPassed},
+      {"en_US.UTF-8", L"Check the CheckData Files", kPassed},
       // Needs the ja_JP.UTF-8 locale on the host (scripts/test-windows.sh makes it).
-      {L"LC_ALL=ja_JP.UTF-8", L"CheckDataの改ざんﾁｪｯｸ", "ﾁｪｯｸが完了しました。"},
+      {"ja_JP.UTF-8", L"CheckDataの改ざんﾁｪｯｸ", "ﾁｪｯｸが完了しました。"},
   };
   WriteSettings("MakeTbl=0");
   MakeTable();
   for (const Case& c : cases) {
     SCOPED_TRACE(WideToUtf8(c.caption));
     ::DeleteFileW(AnsiToWide(dir / "check.tbl").c_str());
-    PROCESS_INFORMATION process = Start(c.environment);
+    StartedProcess process(Command(), WithLocale(c.lcAll));
     HWND window = nullptr;
     HWND other = nullptr;
     bool found = WaitUntil([&] {
@@ -594,7 +569,7 @@ TEST_F(Win32DialogProgramTest, EnterChecksEscClosesAndTheExitCodeTellsThePass) {
     });
     if (!found || window == nullptr) {
       if (other != nullptr) ::PostMessageW(other, WM_COMMAND, IDCANCEL, 0);
-      Finish(process);
+      process.Wait();
       ASSERT_TRUE(found) << "talven.exe showed no dialog";
       if (c.caption == cases[1].caption) {
         GTEST_SKIP() << "wine did not take LC_ALL=ja_JP.UTF-8: generate the locale "
@@ -608,11 +583,11 @@ TEST_F(Win32DialogProgramTest, EnterChecksEscClosesAndTheExitCodeTellsThePass) {
       status = ItemText(window, kIdStatusLine);
       return status.rfind(c.finished, 0) == 0 && ::IsWindowEnabled(::GetDlgItem(window, kIdExecute));
     })) << status;
-    EXPECT_TRUE(Exists(dir / "check.tbl"));
+    EXPECT_TRUE(FileExists(dir / "check.tbl"));
     EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(window, kIdButton1000)));
     PressKey(::GetDlgItem(window, kIdExecute), VK_ESCAPE);
     // -1 in all 32 bits for a Windows parent (a POSIX parent of wine sees 255).
-    EXPECT_EQ(Finish(process), 0xFFFFFFFFu);
+    EXPECT_EQ(process.Wait().exitCode, -1);
   }
 }
 

@@ -35,8 +35,8 @@ std::unique_ptr<Platform> Native(const std::string& guardDirectory = {}) {
 }
 
 TEST(Win32FilesTest, OpenReadTakesFilesOnDiskOnly) {
-  ScratchDir dir;
-  WriteBytes(dir / "f.bin", "0123456789");
+  TempDir dir;
+  WriteFile(dir / "f.bin", "0123456789");
   ASSERT_TRUE(::CreateDirectoryW(AnsiToWide(dir / "sub").c_str(), nullptr));
   // A name of 300 characters: past the 260 of the classic Win32 calls.
   const std::string longName = dir / std::string(300 - dir.path().size(), 'L');
@@ -77,19 +77,19 @@ TEST(Win32FilesTest, OpenReadTakesFilesOnDiskOnly) {
 
 TEST(Win32FilesTest, AnOpenFileStaysOpenToOthers) {
   // The check reads a file without keeping others from reading, writing or deleting it.
-  ScratchDir dir;
-  WriteBytes(dir / "f.bin", "shared");
+  TempDir dir;
+  WriteFile(dir / "f.bin", "shared");
   auto platform = Native();
   int fd = platform->OpenRead(dir / "f.bin", nullptr);
   ASSERT_GE(fd, 0);
-  WriteBytes(dir / "f.bin", "rewritten while open");
-  EXPECT_EQ(ReadBytes(dir / "f.bin"), "rewritten while open");
+  WriteFile(dir / "f.bin", "rewritten while open");
+  EXPECT_EQ(ReadFile(dir / "f.bin"), "rewritten while open");
   EXPECT_EQ(platform->Close(fd), 0);
 }
 
 TEST(Win32FilesTest, LastWriteTimeIsTheFileTimeOfTheSystem) {
-  ScratchDir dir;
-  WriteBytes(dir / "f.bin", "x");
+  TempDir dir;
+  WriteFile(dir / "f.bin", "x");
   // 2011-03-13 09:30:15.1234567 UTC, set exactly.
   const FileTime set = 129445902151234567ULL;
   HANDLE h = ::CreateFileW(AnsiToWide(dir / "f.bin").c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr,
@@ -108,9 +108,9 @@ TEST(Win32FilesTest, LastWriteTimeIsTheFileTimeOfTheSystem) {
 }
 
 TEST(Win32FilesTest, ReplacementsRefuseWhatIsNoWritableFile) {
-  ScratchDir dir;
-  WriteBytes(dir / "old.txt", "old");
-  WriteBytes(dir / "readonly.txt", "kept");
+  TempDir dir;
+  WriteFile(dir / "old.txt", "old");
+  WriteFile(dir / "readonly.txt", "kept");
   ASSERT_TRUE(::SetFileAttributesW(AnsiToWide(dir / "readonly.txt").c_str(),
                                    FILE_ATTRIBUTE_READONLY));
   ASSERT_TRUE(::CreateDirectoryW(AnsiToWide(dir / "sub").c_str(), nullptr));
@@ -139,19 +139,19 @@ TEST(Win32FilesTest, ReplacementsRefuseWhatIsNoWritableFile) {
     EXPECT_EQ(platform->Write(fd, "fresh", 5), 5);
     EXPECT_EQ(platform->Close(fd), 0);
     EXPECT_TRUE(platform->RenameFile(temp, c.path)) << c.path;
-    EXPECT_EQ(ReadBytes(c.path), "fresh");
-    EXPECT_FALSE(Exists(temp));
+    EXPECT_EQ(ReadFile(c.path), "fresh");
+    EXPECT_FALSE(FileExists(temp));
   }
-  EXPECT_EQ(ReadBytes(dir / "readonly.txt"), "kept");
+  EXPECT_EQ(ReadFile(dir / "readonly.txt"), "kept");
 }
 
 // A leftover of a writer that is gone is removed by the next replacement of its file, but
 // not while a process still has it open (a writer of another session, whose process this
 // one cannot see); the file is synced and the move written through.
 TEST(Win32FilesTest, LeftoversOfGoneWritersGoUnlessStillOpen) {
-  ScratchDir dir;
+  TempDir dir;
   const std::string leftover = dir / ReplacementTempName("t.tbl", true, 0x7FFFFFF1, 1);
-  WriteBytes(leftover, "partial");
+  WriteFile(leftover, "partial");
   HANDLE open = ::CreateFileW(AnsiToWide(leftover).c_str(), GENERIC_WRITE,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -162,38 +162,38 @@ TEST(Win32FilesTest, LeftoversOfGoneWritersGoUnlessStillOpen) {
     // The table's name in another case is the same file, and finds the same leftovers.
     int fd = platform->CreateReplacement(dir / "T.TBL", &temp);
     ASSERT_GE(fd, 0);
-    EXPECT_EQ(Exists(leftover), stillOpen);
+    EXPECT_EQ(FileExists(leftover), stillOpen);
     EXPECT_EQ(platform->Write(fd, "table", 5), 5);
     EXPECT_TRUE(platform->SyncFile(fd));
     EXPECT_EQ(platform->Close(fd), 0);
     EXPECT_TRUE(platform->RenameFile(temp, dir / "t.tbl"));
-    EXPECT_EQ(ReadBytes(dir / "t.tbl"), "table");
+    EXPECT_EQ(ReadFile(dir / "t.tbl"), "table");
     if (stillOpen) ::CloseHandle(open);
   }
 }
 
 TEST(Win32FilesTest, WholeFileReplacementTakesTheAttributesOfItsModel) {
-  ScratchDir dir;
-  WriteBytes(dir / "model.ini", "model");
-  WriteBytes(dir / "hidden.ini", "hidden model");
+  TempDir dir;
+  WriteFile(dir / "model.ini", "model");
+  WriteFile(dir / "hidden.ini", "hidden model");
   ASSERT_TRUE(
       ::SetFileAttributesW(AnsiToWide(dir / "hidden.ini").c_str(), FILE_ATTRIBUTE_HIDDEN));
-  WriteBytes(dir / "copy.ini", "old copy");
+  WriteFile(dir / "copy.ini", "old copy");
   auto platform = Native();
   EXPECT_TRUE(platform->ReplaceWholeFile(dir / "copy.ini", "new copy", dir / "model.ini"));
-  EXPECT_EQ(ReadBytes(dir / "copy.ini"), "new copy");
+  EXPECT_EQ(ReadFile(dir / "copy.ini"), "new copy");
   EXPECT_TRUE(platform->ReplaceWholeFile(dir / "copy2.ini", "from hidden", dir / "hidden.ini"));
   EXPECT_NE(::GetFileAttributesW(AnsiToWide(dir / "copy2.ini").c_str()) & FILE_ATTRIBUTE_HIDDEN,
             0u);
   // Without its model nothing is written, and the old file stays.
   EXPECT_FALSE(platform->ReplaceWholeFile(dir / "copy.ini", "lost", dir / "missing.ini"));
-  EXPECT_EQ(ReadBytes(dir / "copy.ini"), "new copy");
+  EXPECT_EQ(ReadFile(dir / "copy.ini"), "new copy");
 }
 
 TEST(Win32FilesTest, StampsTellFilesAndVersionsApart) {
-  ScratchDir dir;
-  WriteBytes(dir / "a.ini", "one");
-  WriteBytes(dir / "b.ini", "one");
+  TempDir dir;
+  WriteFile(dir / "a.ini", "one");
+  WriteFile(dir / "b.ini", "one");
   auto platform = Native();
   FileStamp a, sameA, b;
   ASSERT_EQ(platform->Stamp(dir / "a.ini", &a), Presence::kFound);
@@ -202,7 +202,7 @@ TEST(Win32FilesTest, StampsTellFilesAndVersionsApart) {
   EXPECT_EQ(a, sameA);  // one file, by two spellings
   EXPECT_FALSE(a.device == b.device && a.inode == b.inode);
   EXPECT_EQ(a.size, 3);
-  WriteBytes(dir / "a.ini", "longer");
+  WriteFile(dir / "a.ini", "longer");
   FileStamp changed;
   ASSERT_EQ(platform->Stamp(dir / "a.ini", &changed), Presence::kFound);
   EXPECT_NE(changed, a);
@@ -233,7 +233,7 @@ TEST(Win32PathsTest, TheSystemDirectoriesAndTheirReplacements) {
 TEST(Win32PathsTest, LexicalResolutionAgreesWithTheSystem) {
   // The tool resolves paths by its own rules (settings/paths.cpp); the system's _fullpath
   // must give the same for every form the tool meets.
-  ScratchDir dir;
+  TempDir dir;
   wchar_t saved[MAX_PATH * 2];
   ::GetCurrentDirectoryW(MAX_PATH * 2, saved);
   ASSERT_TRUE(::SetCurrentDirectoryW(AnsiToWide(dir.path()).c_str()));
@@ -332,7 +332,7 @@ class GuardHolder {
 };
 
 TEST(Win32GuardsTest, AMutexHeldByAnotherProcess) {
-  ScratchDir dir;  // its path makes the guard names of this test its own
+  TempDir dir;  // its path makes the guard names of this test its own
   auto platform = Native(dir.path());
   EXPECT_FALSE(platform->GuardHeldElsewhere("G"));
   {
@@ -363,8 +363,8 @@ TEST(Win32GuardsTest, AMutexHeldByAnotherProcess) {
 }
 
 TEST(Win32ProgramsTest, StartResults) {
-  ScratchDir dir;
-  WriteBytes(dir / "notes.exe", "this is no program");
+  TempDir dir;
+  WriteFile(dir / "notes.exe", "this is no program");
   const std::string helper = "\"" + ProgramDirectory() + "talven_test_helper.exe\"";
   const std::string marker = dir / "started.txt";
   auto platform = Native();
@@ -390,8 +390,8 @@ TEST(Win32ProgramsTest, StartResults) {
   }
   // The start does not wait for the program; it shows that it ran by its file, within a
   // generous bound that only a hung start would miss.
-  for (int i = 0; i < 600 && !Exists(marker); ++i) ::Sleep(50);
-  EXPECT_TRUE(Exists(marker));
+  for (int i = 0; i < 600 && !FileExists(marker); ++i) ::Sleep(50);
+  EXPECT_TRUE(FileExists(marker));
 }
 
 TEST(Win32TextTest, CodePagesAsTheToolConvertsThem) {
@@ -430,7 +430,7 @@ TEST(Win32TextTest, NamesInTheAnsiCodePageReachTheFileSystem) {
   } else {
     GTEST_SKIP() << "no sample name for code page " << ::GetACP();
   }
-  ScratchDir dir;
+  TempDir dir;
   HANDLE h = ::CreateFileW((AnsiToWide(dir.path()) + L"\\" + wide).c_str(), GENERIC_WRITE, 0,
                            nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(h, INVALID_HANDLE_VALUE);

@@ -90,10 +90,10 @@ std::wstring RegistryText(const std::wstring& key, const wchar_t* value) {
 class Win32ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    WriteBytes(dir / "a.bin", "alpha");
+    WriteFile(dir / "a.bin", "alpha");
     ASSERT_TRUE(::CreateDirectoryW(AnsiToWide(dir / "sub").c_str(), nullptr));
-    WriteBytes(dir / "sub\\b.bin", std::string(3000, 'b'));
-    WriteBytes(dir / "talven.ini",
+    WriteFile(dir / "sub\\b.bin", std::string(3000, 'b'));
+    WriteFile(dir / "talven.ini",
                "[Program]\r\nName=P\r\nVersion=1\r\n[File]\r\nCheckTblIni=" + dir / "copy.ini" +
                    "\r\n[CheckFiles]\r\n1=a.bin\r\n2=sub\\b.bin\r\n");
   }
@@ -103,7 +103,7 @@ class Win32ProgramTest : public ::testing::Test {
   }
   std::string Ini() { return "\"" + dir / "talven.ini" + "\""; }
 
-  ScratchDir dir;
+  TempDir dir;
 };
 
 TEST_F(Win32ProgramTest, SampleComponentRegisteredPerUserCreatedAndCalledThenGone) {
@@ -143,8 +143,8 @@ TEST_F(Win32ProgramTest, ExitCodesAreThirtyTwoBits) {
   ProcessResult made = Talven("-MAKE -INI " + Ini());
   ASSERT_TRUE(made.started);
   EXPECT_EQ(made.exitCode, 0) << made.out;
-  EXPECT_TRUE(Exists(dir / "talven.tbl"));
-  EXPECT_TRUE(Exists(dir / "copy.ini"));
+  EXPECT_TRUE(FileExists(dir / "talven.tbl"));
+  EXPECT_TRUE(FileExists(dir / "copy.ini"));
 
   struct Case {
     const char* what;
@@ -158,7 +158,7 @@ TEST_F(Win32ProgramTest, ExitCodesAreThirtyTwoBits) {
       {"no table", "-VERIFY -INI " + Ini(), -3, "Error: Open Check Table."},
   };
   for (const Case& c : cases) {
-    if (std::string(c.what) == "a changed file") WriteBytes(dir / "a.bin", "alpha and more");
+    if (std::string(c.what) == "a changed file") WriteFile(dir / "a.bin", "alpha and more");
     if (std::string(c.what) == "no table") ::DeleteFileW(AnsiToWide(dir / "talven.tbl").c_str());
     ProcessResult run = Talven(c.arguments);
     EXPECT_EQ(run.exitCode, c.exitCode) << c.what << "\n" << run.out;

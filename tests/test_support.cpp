@@ -130,6 +130,10 @@ std::vector<std::string> NamesIn(const std::string& directory) {
   return SortedNamesIn(directory, [](const std::string&) { return true; });
 }
 
+ProcessResult RunProcess(const std::vector<std::string>& argv, const RunOptions& options) {
+  return StartedProcess(argv, options).Wait();
+}
+
 std::string StdoutText(const std::string& text) {
   if (!kWindows) return text;
   std::string lines;

@@ -127,7 +127,7 @@ std::string BuiltProgram(const std::string& name);
 // A file of the source tree, by its '/'-separated path below the top directory.
 std::string SourceFile(const std::string& relative);
 
-// A real process, run to its end.
+// Real processes.
 // The environment of a child: the test's own, with these names set, or removed where the
 // value is empty.
 using EnvChanges = std::map<std::string, std::string>;
@@ -155,9 +155,40 @@ struct ProcessResult {
   std::string err;        // standard error, as written
 };
 
-// Runs argv[0] (a path, not looked up in PATH) with the arguments argv[1..], standard input
-// closed (at its end), until it ends. POSIX: posix_spawn; Windows: CreateProcessW with the
-// arguments quoted so that the C run time of the child splits them back as they were.
+// A real process, started and not waited for: a test that works beside a running program
+// (a dialog, a viewer) starts one, and RunProcess starts one and waits for its end.
+class StartedProcess {
+ public:
+  // Starts argv[0] (a path, not looked up in PATH) with the arguments argv[1..], standard
+  // input closed (at its end), standard output and error into files of its own. POSIX:
+  // posix_spawn; Windows: CreateProcessW with the arguments quoted so that the C run time of
+  // the child splits them back as they were. One that cannot be started fails the test.
+  explicit StartedProcess(const std::vector<std::string>& argv, const RunOptions& options = {});
+  // Stops it where it still runs.
+  ~StartedProcess();
+  StartedProcess(const StartedProcess&) = delete;
+  StartedProcess& operator=(const StartedProcess&) = delete;
+
+  bool started() const;
+  // Its process id; 0 when it was not started.
+  uint32_t id() const;
+  // False once it has ended.
+  bool Running();
+  // Waits for its end, at most the options' timeoutSeconds from its start (then it is
+  // killed), and returns how it ended with its output.
+  ProcessResult Wait();
+  // Asks it to end (POSIX: SIGTERM; Windows: it is terminated with exit code 1) and waits.
+  ProcessResult Stop();
+
+  // What each system keeps of a child (test_support_posix.cpp, win32_test_support.cpp).
+  struct Child;
+  explicit StartedProcess(std::unique_ptr<Child> child);
+
+ private:
+  std::unique_ptr<Child> child_;
+};
+
+// Runs argv as StartedProcess starts it, until it ends.
 ProcessResult RunProcess(const std::vector<std::string>& argv, const RunOptions& options = {});
 
 // The bytes of text as a program writes it to standard output: on Windows the C run

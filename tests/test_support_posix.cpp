@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <thread>
 
 #include "test_support.h"
@@ -114,10 +115,48 @@ std::string SourceFile(const std::string& relative) {
   return std::string(TALVEN_SOURCE_DIR) + "/" + relative;
 }
 
-ProcessResult RunProcess(const std::vector<std::string>& argv, const RunOptions& options) {
-  ProcessResult result;
-  if (argv.empty()) return result;
-  TempDir scratch;
+struct StartedProcess::Child {
+  TempDir scratch;  // the files of its output
+  pid_t pid = -1;
+  std::chrono::steady_clock::time_point deadline;
+  bool ended = false;
+  int status = 0;  // the wait status, once ended
+  bool killed = false;
+
+  // Reaps the child: without waiting (and false while it runs), or until it ends.
+  bool Reap(bool block) {
+    if (ended) return true;
+    for (;;) {
+      pid_t done = ::waitpid(pid, &status, block ? 0 : WNOHANG);
+      if (done == pid) return ended = true;
+      if (done == 0) return false;
+      if (errno != EINTR) {
+        status = -1;  // lost: neither an exit nor a signal
+        return ended = true;
+      }
+    }
+  }
+
+  ProcessResult Result() {
+    ProcessResult result;
+    result.started = true;
+    result.timedOut = killed;
+    if (WIFEXITED(status) && !killed) {
+      result.exited = true;
+      result.exitCode = WEXITSTATUS(status);
+    }
+    if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+    result.out = ReadFile(scratch / "out");
+    result.err = ReadFile(scratch / "err");
+    return result;
+  }
+};
+
+StartedProcess::StartedProcess(std::unique_ptr<Child> child) : child_(std::move(child)) {}
+
+StartedProcess::StartedProcess(const std::vector<std::string>& argv, const RunOptions& options) {
+  if (argv.empty()) return;
+  auto child = std::make_unique<Child>();
   std::vector<std::string> args = argv;
   std::vector<char*> argp = Pointers(args);
   std::vector<std::string> envs = ChildEnvironment(options);
@@ -125,7 +164,7 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const RunOptions&
 
   // Output goes to files, so that neither stream can fill and block the child while the
   // other is being read.
-  const std::string out = scratch / "out", err = scratch / "err";
+  const std::string out = child->scratch / "out", err = child->scratch / "err";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -134,38 +173,47 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const RunOptions&
   if (!options.workingDirectory.empty()) {
     posix_spawn_file_actions_addchdir_np(&actions, options.workingDirectory.c_str());
   }
-  pid_t pid = -1;
-  int rc = ::posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
+  int rc = ::posix_spawn(&child->pid, argp[0], &actions, nullptr, argp.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
     ADD_FAILURE() << "cannot start " << argv[0] << ": " << std::strerror(rc);
-    return result;
+    return;
   }
-  result.started = true;
+  child->deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeoutSeconds);
+  child_ = std::move(child);
+}
 
-  int status = 0;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeoutSeconds);
-  for (;;) {
-    pid_t done = ::waitpid(pid, &status, WNOHANG);
-    if (done == pid) break;
-    if (done < 0 && errno != EINTR) return result;
-    if (std::chrono::steady_clock::now() > deadline) {
-      result.timedOut = true;
-      ::kill(pid, SIGKILL);
-      while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-      }
+StartedProcess::~StartedProcess() {
+  if (child_ && !child_->ended) Stop();
+}
+
+bool StartedProcess::started() const { return child_ != nullptr; }
+
+uint32_t StartedProcess::id() const { return child_ ? static_cast<uint32_t>(child_->pid) : 0; }
+
+bool StartedProcess::Running() { return child_ && !child_->Reap(false); }
+
+ProcessResult StartedProcess::Wait() {
+  if (!child_) return {};
+  while (!child_->Reap(false)) {
+    if (std::chrono::steady_clock::now() > child_->deadline) {
+      child_->killed = true;
+      ::kill(child_->pid, SIGKILL);
+      child_->Reap(true);
       break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  if (WIFEXITED(status) && !result.timedOut) {
-    result.exited = true;
-    result.exitCode = WEXITSTATUS(status);
+  return child_->Result();
+}
+
+ProcessResult StartedProcess::Stop() {
+  if (!child_) return {};
+  if (!child_->Reap(false)) {
+    ::kill(child_->pid, SIGTERM);
+    child_->Reap(true);
   }
-  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
-  result.out = ReadFile(out);
-  result.err = ReadFile(err);
-  return result;
+  return child_->Result();
 }
 
 }  // namespace talven::testing

@@ -11,85 +11,13 @@
 
 #include <cwchar>
 #include <map>
+#include <memory>
 
 #include "platform/platform.h"
 #include "platform/win32_platform.h"
 #include "settings/paths.h"
 
 namespace talven::testing {
-namespace {
-
-void RemoveTree(const std::wstring& dir) {
-  WIN32_FIND_DATAW found;
-  HANDLE find = ::FindFirstFileW((dir + L"\\*").c_str(), &found);
-  if (find != INVALID_HANDLE_VALUE) {
-    do {
-      std::wstring name = found.cFileName;
-      if (name == L"." || name == L"..") continue;
-      std::wstring full = dir + L"\\" + name;
-      ::SetFileAttributesW(full.c_str(), FILE_ATTRIBUTE_NORMAL);
-      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        RemoveTree(full);
-      } else {
-        ::DeleteFileW(full.c_str());
-      }
-    } while (::FindNextFileW(find, &found));
-    ::FindClose(find);
-  }
-  ::RemoveDirectoryW(dir.c_str());
-}
-
-}  // namespace
-
-ScratchDir::ScratchDir() {
-  wchar_t base[MAX_PATH + 1];
-  DWORD n = ::GetTempPathW(MAX_PATH + 1, base);
-  std::wstring root(base, n);
-  for (unsigned i = 0;; ++i) {
-    std::wstring candidate = root + L"talven-w32-" + std::to_wstring(::GetCurrentProcessId()) +
-                             L"-" + std::to_wstring(i);
-    if (::CreateDirectoryW(candidate.c_str(), nullptr)) {
-      path_ = WideToAnsi(candidate);
-      return;
-    }
-    if (::GetLastError() != ERROR_ALREADY_EXISTS) return;
-  }
-}
-
-ScratchDir::~ScratchDir() {
-  if (!path_.empty()) RemoveTree(AnsiToWide(path_));
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  HANDLE h = ::CreateFileW(AnsiToWide(path).c_str(), GENERIC_WRITE,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(h, INVALID_HANDLE_VALUE) << path;
-  DWORD written = 0;
-  ::WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-  ::CloseHandle(h);
-  ASSERT_EQ(written, bytes.size()) << path;
-}
-
-std::string ReadBytes(const std::string& path) {
-  HANDLE h = ::CreateFileW(AnsiToWide(path).c_str(), GENERIC_READ,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return "<missing>";
-  std::string contents;
-  char buffer[4096];
-  DWORD got = 0;
-  while (::ReadFile(h, buffer, sizeof buffer, &got, nullptr) && got > 0) {
-    contents.append(buffer, got);
-  }
-  ::CloseHandle(h);
-  return contents;
-}
-
-bool Exists(const std::string& path) {
-  return ::GetFileAttributesW(AnsiToWide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
 bool RunningUnderWine() {
   HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
   return ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
@@ -261,69 +189,127 @@ HANDLE OutputFile(const std::string& path) {
 
 }  // namespace
 
-namespace {
-
-ProcessResult RunWide(std::wstring command, const RunOptions& options) {
-  ProcessResult result;
-  ScratchDir scratch;
-  // Output goes to files, so that neither stream can fill and block the child while the
-  // other is being read.
-  const std::string outPath = scratch / "out", errPath = scratch / "err";
-  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  HANDLE input = ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                               OPEN_EXISTING, 0, nullptr);
-  HANDLE out = OutputFile(outPath), err = OutputFile(errPath);
-  STARTUPINFOW start{};
-  start.cb = sizeof start;
-  start.dwFlags = STARTF_USESTDHANDLES;
-  start.hStdInput = input;
-  start.hStdOutput = out;
-  start.hStdError = err;
+struct StartedProcess::Child {
+  TempDir scratch;  // the files of its output
   PROCESS_INFORMATION process{};
-  std::wstring environment = EnvironmentBlock(options);
-  std::wstring cwd = AnsiToWide(options.workingDirectory);
-  result.started =
-      ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE,
-                       CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT, environment.data(),
-                       cwd.empty() ? nullptr : cwd.c_str(), &start, &process) != 0;
-  for (HANDLE h : {input, out, err}) {
-    if (h != INVALID_HANDLE_VALUE) ::CloseHandle(h);
+  ULONGLONG deadline = 0;  // GetTickCount64
+  bool ended = false;
+  bool endedHere = false;  // terminated by the test: Stop, or the timeout
+  bool timedOut = false;
+
+  ~Child() {
+    ::CloseHandle(process.hProcess);
+    ::CloseHandle(process.hThread);
   }
-  if (!result.started) {
-    ADD_FAILURE() << "cannot start " << WideToUtf8(command) << ": error " << ::GetLastError();
+
+  // Waits at most milliseconds for its end; true once it has ended.
+  bool WaitFor(DWORD milliseconds) {
+    if (!ended) ended = ::WaitForSingleObject(process.hProcess, milliseconds) == WAIT_OBJECT_0;
+    return ended;
+  }
+
+  void Terminate() {
+    endedHere = true;
+    ::TerminateProcess(process.hProcess, 1);
+    WaitFor(INFINITE);
+  }
+
+  ProcessResult Result() {
+    ProcessResult result;
+    result.started = true;
+    result.timedOut = timedOut;
+    DWORD code = 0;
+    if (!endedHere && ::GetExitCodeProcess(process.hProcess, &code)) {
+      result.exited = true;
+      result.exitCode = static_cast<int>(code);
+    }
+    result.out = ReadFile(scratch / "out");
+    result.err = ReadFile(scratch / "err");
     return result;
   }
-  DWORD waited = ::WaitForSingleObject(process.hProcess,
-                                       static_cast<DWORD>(options.timeoutSeconds) * 1000);
-  if (waited != WAIT_OBJECT_0) {
-    result.timedOut = true;
-    ::TerminateProcess(process.hProcess, 1);
-    ::WaitForSingleObject(process.hProcess, INFINITE);
-  } else {
-    DWORD code = 0;
-    ::GetExitCodeProcess(process.hProcess, &code);
-    result.exited = true;
-    result.exitCode = static_cast<int>(code);
+
+  // Starts a complete command line; false when it cannot be started.
+  bool Start(std::wstring command, const RunOptions& options) {
+    // Output goes to files, so that neither stream can fill and block the child while the
+    // other is being read.
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE input = ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                 &inherit, OPEN_EXISTING, 0, nullptr);
+    HANDLE out = OutputFile(scratch / "out"), err = OutputFile(scratch / "err");
+    STARTUPINFOW start{};
+    start.cb = sizeof start;
+    start.dwFlags = STARTF_USESTDHANDLES;
+    start.hStdInput = input;
+    start.hStdOutput = out;
+    start.hStdError = err;
+    std::wstring environment = EnvironmentBlock(options);
+    std::wstring cwd = AnsiToWide(options.workingDirectory);
+    bool started =
+        ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE,
+                         CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT, environment.data(),
+                         cwd.empty() ? nullptr : cwd.c_str(), &start, &process) != 0;
+    for (HANDLE h : {input, out, err}) {
+      if (h != INVALID_HANDLE_VALUE) ::CloseHandle(h);
+    }
+    if (!started) {
+      ADD_FAILURE() << "cannot start " << WideToUtf8(command) << ": error " << ::GetLastError();
+      return false;
+    }
+    deadline = ::GetTickCount64() + static_cast<ULONGLONG>(options.timeoutSeconds) * 1000;
+    return true;
   }
-  ::CloseHandle(process.hProcess);
-  ::CloseHandle(process.hThread);
-  result.out = ReadBytes(outPath);
-  result.err = ReadBytes(errPath);
-  return result;
+};
+
+namespace {
+
+std::unique_ptr<StartedProcess::Child> StartChild(std::wstring command,
+                                                  const RunOptions& options) {
+  auto child = std::make_unique<StartedProcess::Child>();
+  if (!child->Start(std::move(command), options)) return nullptr;
+  return child;
 }
 
 }  // namespace
 
-ProcessResult RunCommandLine(const std::string& commandLine, const RunOptions& options) {
-  return RunWide(AnsiToWide(commandLine), options);
-}
+StartedProcess::StartedProcess(std::unique_ptr<Child> child) : child_(std::move(child)) {}
 
-ProcessResult RunProcess(const std::vector<std::string>& argv, const RunOptions& options) {
-  if (argv.empty()) return {};
+StartedProcess::StartedProcess(const std::vector<std::string>& argv, const RunOptions& options) {
+  if (argv.empty()) return;
   // The program's own name is read up to its closing quote, without escapes.
   std::wstring commandLine = L"\"" + AnsiToWide(argv[0]) + L"\"";
   for (size_t i = 1; i < argv.size(); ++i) commandLine += L" " + QuoteArgument(AnsiToWide(argv[i]));
-  return RunWide(commandLine, options);
+  child_ = StartChild(std::move(commandLine), options);
+}
+
+StartedProcess::~StartedProcess() {
+  if (child_ && !child_->ended) Stop();
+}
+
+bool StartedProcess::started() const { return child_ != nullptr; }
+
+uint32_t StartedProcess::id() const { return child_ ? child_->process.dwProcessId : 0; }
+
+bool StartedProcess::Running() { return child_ && !child_->WaitFor(0); }
+
+ProcessResult StartedProcess::Wait() {
+  if (!child_) return {};
+  ULONGLONG now = ::GetTickCount64();
+  DWORD left = now < child_->deadline ? static_cast<DWORD>(child_->deadline - now) : 0;
+  if (!child_->WaitFor(left)) {
+    child_->timedOut = true;
+    child_->Terminate();
+  }
+  return child_->Result();
+}
+
+ProcessResult StartedProcess::Stop() {
+  if (!child_) return {};
+  if (!child_->WaitFor(0)) child_->Terminate();
+  return child_->Result();
+}
+
+ProcessResult RunCommandLine(const std::string& commandLine, const RunOptions& options) {
+  return StartedProcess(StartChild(AnsiToWide(commandLine), options)).Wait();
 }
 
 }  // namespace talven::testing

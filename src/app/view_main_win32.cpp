@@ -1,6 +1,6 @@
 // talven-view.exe: shows a check-result report, the default viewer of talven.exe on
-// Windows. The same decisions as the Linux viewer (viewer/report_display.h), carried out
-// with a Win32 window: a read-only multi-line edit in a fixed-width font.
+// Windows. The same run as the Linux viewer (viewer/run_viewer.h), with a Win32 window: a
+// read-only multi-line edit in a fixed-width font.
 //
 // A program of the Windows subsystem, so that the dialog's Browse opens no console window;
 // --print, --help and the messages on standard error reach the console it was started from
@@ -12,14 +12,14 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "dialog/viewer_launch.h"
 #include "platform/platform.h"
 #include "platform/win32_platform.h"
 #include "ui/win32/report_window_win32.h"
-#include "viewer/report_display.h"
+#include "viewer/run_viewer.h"
 
 namespace {
 
@@ -34,50 +34,34 @@ void AttachParentConsole() {
   freopen_s(&ignored, "CONOUT$", "w", stderr);
 }
 
+class Win32ViewerWindows : public talven::ViewerWindows {
+ public:
+  explicit Win32ViewerWindows(talven::Platform& platform) : platform_(platform) {}
+
+  void ShowRefusal(const std::string& refusal) override {
+    ::MessageBoxW(nullptr, talven::AnsiToWide(refusal).c_str(), L"talven-view",
+                  MB_OK | MB_ICONEXCLAMATION);
+  }
+
+  std::optional<int> ShowReport(const talven::ViewPlan& plan) override {
+    const talven::Language language =
+        platform_.JapaneseUser() ? talven::Language::kJapanese : talven::Language::kEnglish;
+    HWND window =
+        talven::CreateReportWindow(::GetModuleHandleW(nullptr), plan.path, plan.report, language);
+    // No desktop to show it on: the report goes to standard output instead.
+    if (window == nullptr) return std::nullopt;
+    return talven::RunMessageLoop();
+  }
+
+ private:
+  talven::Platform& platform_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   AttachParentConsole();
   std::unique_ptr<talven::Platform> platform = talven::CreateNativePlatform();
-  auto print = [&](const std::string& text) {
-    platform->WriteStdout(text);
-    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
-  };
-  if (argc > 1 && std::string(argv[1]) == "--version") return print(talven::kViewVersion);
-  using Action = talven::ViewPlan::Action;
-  talven::ViewPlan plan =
-      talven::PlanView(*platform, std::vector<std::string>(argv + 1, argv + argc));
-  switch (plan.action) {
-    case Action::kHelp:
-      return print(talven::kViewUsage);
-    case Action::kUsage:
-      std::fputs(talven::kViewUsage, stderr);
-      return 2;
-    case Action::kRefuse:
-      std::fputs(("talven-view: " + plan.refusal + "\n").c_str(), stderr);
-      std::fflush(stderr);
-      // Started from the dialog's Browse button there is no console to read: say it in a
-      // box as well.
-      if (plan.refusalBox) {
-        ::MessageBoxW(nullptr, talven::AnsiToWide(plan.refusal).c_str(), L"talven-view",
-                      MB_OK | MB_ICONEXCLAMATION);
-      }
-      return 1;
-    case Action::kPrint:
-      return print(plan.report);
-    case Action::kWindow:
-      break;
-  }
-
-  bool alreadyHeld = false;
-  // Held until the window is closed; another viewer that holds it already does no harm.
-  std::unique_ptr<talven::NamedGuard> guard =
-      platform->TakeGuard(talven::kViewerGuard, &alreadyHeld);
-  const talven::Language language =
-      platform->JapaneseUser() ? talven::Language::kJapanese : talven::Language::kEnglish;
-  HWND window =
-      talven::CreateReportWindow(::GetModuleHandleW(nullptr), plan.path, plan.report, language);
-  // No desktop to show it on: the report goes to standard output instead.
-  if (window == nullptr) return print(plan.report);
-  return talven::RunMessageLoop();
+  Win32ViewerWindows windows(*platform);
+  return talven::RunViewer(*platform, std::vector<std::string>(argv + 1, argv + argc), windows);
 }

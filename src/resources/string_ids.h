@@ -1,4 +1,4 @@
-// Written by scripts/gen_string_table.py; edit the texts there.
+// Written by scripts/gen-string-table.py; edit the texts there.
 // The identifiers of the string table's texts.
 #pragma once
 

@@ -1,4 +1,4 @@
-// Written by scripts/gen_string_table.py; edit the texts there.
+// Written by scripts/gen-string-table.py; edit the texts there.
 // English texts are ASCII; Japanese texts are code page 932 bytes.
 #include "resources/string_table.h"
 

@@ -12,6 +12,7 @@
 #include "resources/error_code.h"
 #include "messages/text_encoding.h"
 #include "platform/file_io.h"
+#include "platform/utf8.h"
 #include "resources/string_table.h"
 #include "verify/report.h"
 #include "viewer/zero_width.h"
@@ -65,12 +66,7 @@ size_t CutCharacterStart(std::string_view bytes) {
     ++continuations;
   }
   if (i == 0) return std::string_view::npos;
-  auto lead = static_cast<unsigned char>(bytes[i - 1]);
-  size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
-                  : lead >= 0xE0 && lead <= 0xEF ? 3
-                  : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                 : 0;
-  return continuations + 1 < length ? i - 1 : std::string_view::npos;
+  return DecodeUtf8Character(bytes.substr(i - 1)).truncated ? i - 1 : std::string_view::npos;
 }
 
 // A name as the settings file held it: UTF-8 where it is UTF-8, else code page 932. The

@@ -8,7 +8,7 @@
 namespace talven {
 
 // True for combining marks (general categories Mn, Me) and format characters (Cf) other
-// than the soft hyphen, which is drawn. The table is generated: scripts/gen_zero_width.py.
+// than the soft hyphen, which is drawn. The table is generated: scripts/gen-zero-width.py.
 bool ZeroWidth(char32_t c);
 
 // The code points of a UTF-8 text. A byte that does not start a well-formed sequence

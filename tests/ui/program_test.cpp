@@ -1,10 +1,8 @@
 // The talven program itself: where no display is available it never needs Qt.
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
 
 #include "test_support.h"
 #include "platform/display.h"
@@ -73,16 +71,17 @@ TEST_F(ProgramTest, OnlyTheDialogRunLoadsTheWindowSystem) {
   }
   // With a display the dialog run loads the module and waits in the dialog.
   env.erase("LD_DEBUG");
-  pid_t dialog = StartProcess({TalvenProgram(), "-INI", dir / "talven.ini"}, env);
-  ASSERT_GT(dialog, 0);
-  auto mapsHold = [dialog](const std::string& what) {
-    return ReadFile("/proc/" + std::to_string(dialog) + "/maps").find(what) != std::string::npos;
+  RunOptions options;
+  options.environment = env;
+  StartedProcess dialog({TalvenProgram(), "-INI", dir / "talven.ini"}, options);
+  ASSERT_TRUE(dialog.started());
+  auto mapsHold = [&dialog](const std::string& what) {
+    return ReadFile("/proc/" + std::to_string(dialog.id()) + "/maps").find(what) !=
+           std::string::npos;
   };
   EXPECT_TRUE(
       WaitUntil([&] { return mapsHold("libtalven-dialog.so") && mapsHold("libQt6Widgets"); }));
-  ::kill(dialog, SIGTERM);
-  int status = 0;
-  ::waitpid(dialog, &status, 0);
+  dialog.Stop();
 }
 
 TEST_F(ProgramTest, SecondInstanceWithoutDisplayPrintsMessage102) {

@@ -1,8 +1,6 @@
 // What the dialog and viewer tests share: a message presenter that records, the dialog
-// over a scratch directory with listed files, and real processes.
+// over a scratch directory with listed files, and the programs under test.
 #pragma once
-
-#include <sys/types.h>
 
 #include <functional>
 #include <map>
@@ -42,8 +40,6 @@ inline ProcessResult RunProcess(const std::vector<std::string>& argv, const EnvC
   options.timeoutSeconds = 30;
   return RunProcess(argv, options);
 }
-// Starts a program without waiting; its output goes to /dev/null. Returns its process id.
-pid_t StartProcess(const std::vector<std::string>& argv, const EnvChanges& env = {});
 
 // The programs under test, from the build directory.
 std::string TalvenProgram();

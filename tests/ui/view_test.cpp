@@ -1,8 +1,6 @@
 // talven-view: the real program on reports made by real checks, and on files that are not
 // check results.
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QFontMetrics>
@@ -209,19 +207,16 @@ TEST_F(ViewTest, WithoutAFileItShowsItsUsage) {
 TEST_F(ViewTest, WindowHoldsTheViewerGuardWhileOpen) {
   MakeReport();
   EXPECT_FALSE(platform.GuardHeldElsewhere(kViewerGuard));
-  pid_t viewer = StartProcess({ViewProgram(), reportPath},
-                              {{"XDG_RUNTIME_DIR", dir / ".guards"},
-                               {"QT_QPA_PLATFORM", "offscreen"}});
-  ASSERT_GT(viewer, 0);
+  RunOptions options;
+  options.environment = {{"XDG_RUNTIME_DIR", dir / ".guards"}, {"QT_QPA_PLATFORM", "offscreen"}};
+  StartedProcess viewer({ViewProgram(), reportPath}, options);
+  ASSERT_TRUE(viewer.started());
   bool held = WaitUntil([&] { return platform.GuardHeldElsewhere(kViewerGuard); });
-  int status = 0;
-  bool exitedEarly = ::waitpid(viewer, &status, WNOHANG) == viewer;
-  if (!exitedEarly) {
-    ::kill(viewer, SIGTERM);
-    ::waitpid(viewer, &status, 0);
-  }
+  bool exitedEarly = !viewer.Running();
+  ProcessResult ended = viewer.Stop();
   EXPECT_TRUE(held);
-  EXPECT_FALSE(exitedEarly) << "the viewer ended by itself with status " << status;
+  EXPECT_FALSE(exitedEarly) << "the viewer ended by itself with exit code " << ended.exitCode
+                            << ", signal " << ended.signal << ": " << ended.err;
   EXPECT_FALSE(platform.GuardHeldElsewhere(kViewerGuard));
 }
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# settings_for.sh TABLE RESULT LIST: writes to standard output a settings file that lists
+# settings-for.sh TABLE RESULT LIST: writes to standard output a settings file that lists
 # every file of LIST (one path a line, relative to the settings file), with the check
 # table TABLE and the check result RESULT.
 set -euo pipefail

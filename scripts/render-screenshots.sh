@@ -3,7 +3,7 @@
 # viewer's window to PNG files under docs/, on Qt's offscreen platform: no display needed.
 # Japanese glyphs need the Noto CJK fonts (Debian: fonts-noto-cjk).
 #
-#   scripts/render_screenshots.sh [build directory]      (default: build-shots)
+#   scripts/render-screenshots.sh [build directory]      (default: build-shots)
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build-shots}

@@ -3,7 +3,7 @@
 # files under docs/, running the Windows build under wine64 on an Xvfb desktop. Needs the
 # Windows build (scripts/build-windows.sh) and ImageMagick's import.
 #
-#   scripts/render_screenshots_win32.sh [64-bit build dir]      (default: build-win)
+#   scripts/render-screenshots-win32.sh [64-bit build dir]      (default: build-win)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$(pwd)"

@@ -16,7 +16,7 @@
 # 32 MiB - 1 KiB; a larger one is refused with "Error: Get Exe Info.". 16 MiB is well
 # inside that.
 #
-# Usage: bench/make_data.sh [directory] [small-count] [large-count]
+# Usage: bench/make-data.sh [directory] [small-count] [large-count]
 # Needs about 1.3 GiB of free space. Sizes and contents are the same on every run.
 set -euo pipefail
 
@@ -28,7 +28,7 @@ large_bytes=$((16 << 20))
 listed_small=$((small_count < 20000 ? small_count : 20000))
 
 if [ "$small_count" -gt 99999 ] || [ "$large_count" -gt 99 ]; then
-  echo "make_data.sh: at most 99999 small and 99 large files" >&2
+  echo "make-data.sh: at most 99999 small and 99 large files" >&2
   exit 2
 fi
 
@@ -68,7 +68,7 @@ for i in $(seq -f %05g 1 "$small_count"); do echo "small/$i.dat"; done > small.t
   for i in $(seq -f %02g 1 "$large_count"); do echo "large/$i.dat"; done
 } > files.txt
 
-"$here/settings_for.sh" talven.tbl result.txt files.txt > talven.ini
+"$here/settings-for.sh" talven.tbl result.txt files.txt > talven.ini
 
 echo "making the sha256sum check list..."
 cat small.txt <(grep '^large/' files.txt) | xargs -d '\n' sha256sum > sha256.txt

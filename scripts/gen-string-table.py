@@ -87,7 +87,7 @@ def c_literal(data: bytes) -> str:
 
 def main():
     lines = [
-        "// Written by scripts/gen_string_table.py; edit the texts there.",
+        "// Written by scripts/gen-string-table.py; edit the texts there.",
         "// English texts are ASCII; Japanese texts are code page 932 bytes.",
         '#include "resources/string_table.h"',
         "",
@@ -111,7 +111,7 @@ def main():
     (resources / "string_table.cpp").write_text("\n".join(lines), encoding="utf-8")
 
     ids = [
-        "// Written by scripts/gen_string_table.py; edit the texts there.",
+        "// Written by scripts/gen-string-table.py; edit the texts there.",
         "// The identifiers of the string table's texts.",
         "#pragma once",
         "",

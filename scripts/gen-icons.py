@@ -11,7 +11,7 @@ the transparent colour. Two sets are written under the root (default: the source
   data/icons/hicolor/<N>x<N>/apps/talven.png        the desktop icon (English), N = 16, 32,
                                                     48, 256, installed in the hicolor theme
 
-Usage: scripts/gen_icons.py [root]
+Usage: scripts/gen-icons.py [root]
 """
 import math
 import os
