@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "checktable/check_record.h"
+#include "checktable/measurement.h"
 #include "runs/make_run.h"
 #include "platform/platform.h"
 #include "config/run_config.h"
@@ -131,12 +131,12 @@ void BM_FingerprintFile(benchmark::State& state) {
   const std::string& path = CachedFile(blockSize);
   std::unique_ptr<Platform> platformOwner = CreateNativePlatform();
   Platform& platform = *platformOwner;
-  auto recordOwner = std::make_unique<CheckRecord>();
-  CheckRecord& record = *recordOwner;
+  auto recordOwner = std::make_unique<Measurement>();
+  Measurement& record = *recordOwner;
   int64_t total = 0;
   for (auto _ : state) {
     record.Clear();
-    std::snprintf(record.fullPath, sizeof record.fullPath, "%s", path.c_str());
+    std::snprintf(record.path, sizeof record.path, "%s", path.c_str());
     ErrorCode code = OpenCheckFile(platform, record);
     if (code == kOk) code = FingerprintFile(platform, record, blockSize, true);
     if (record.fd >= 0) platform.Close(record.fd);
@@ -144,12 +144,11 @@ void BM_FingerprintFile(benchmark::State& state) {
       state.SkipWithError("the fingerprint failed");
       break;
     }
-    benchmark::DoNotOptimize(record.sums);
-    total += record.size;
-    record.ReleaseSums();
+    benchmark::DoNotOptimize(record.fingerprint.sums.data());
+    total += record.fingerprint.size;
   }
   state.SetBytesProcessed(total);
-  state.counters["blocks"] = static_cast<double>(record.blockCount);
+  state.counters["blocks"] = static_cast<double>(record.fingerprint.BlockCount());
 }
 BENCHMARK(BM_FingerprintFile)
     ->Arg(1024)

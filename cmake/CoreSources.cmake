@@ -12,7 +12,8 @@ set(TALVEN_CORE_PORTABLE_SOURCES
   src/messages/messages.cpp
   src/messages/text_encoding.cpp
   src/checktable/block_sums.cpp
-  src/checktable/check_record.cpp
+  src/checktable/measurement.cpp
+  src/checktable/table_format.cpp
   src/checktable/check_table.cpp
   src/checktable/fingerprint_pipeline.cpp
   src/runs/make_run.cpp

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "app/app.h"
-#include "checktable/check_record.h"
 #include "checktable/check_table.h"
 #include "checktable/entry_list.h"
 #include "memory_platform.h"
@@ -285,60 +284,59 @@ int FuzzCheckTable(const uint8_t* data, size_t size) {
   }
   const auto* bytes = reinterpret_cast<const uint8_t*>(table.data());
 
-  CheckTableFile reader;
-  ErrorCode code = OpenCheckTable(platform, kTablePath, width, reader);
-  if (code != kOk) {
-    // Only a missing table or one shorter than its header cannot be opened.
-    FUZZ_CHECK(code == kErrOpenCheckTable);
-    FUZZ_CHECK(size == 0 || table.size() < kTableHeaderBytes);
-    FUZZ_CHECK(reader.fd == -1 && platform.OpenDescriptors() == 0);
-    return 0;
-  }
-  FUZZ_CHECK(table.size() >= kTableHeaderBytes && reader.fd >= 0);
-  FUZZ_CHECK(reader.header.count == DecodeFixed16(bytes));
-  FUZZ_CHECK(reader.header.blockSize == static_cast<int16_t>(DecodeFixed16(bytes + 2)));
-
-  const size_t length = reader.format.RecordLength();
-  const int count = static_cast<int16_t>(reader.header.count);
-  size_t offset = kTableHeaderBytes;
-  CheckRecord record;
-  for (int i = 0; i < count; ++i) {
-    code = ReadCheckRecord(platform, reader, record);
-    FUZZ_CHECK(code == kOk || code == kErrNoMemory || code == kErrGetCheckTableInfo);
-    const bool fixedInTable = offset + length <= table.size();
-    const uint16_t blocks = fixedInTable ? DecodeFixed16(bytes + offset + 12) : 0;
+  {
+    TableReader reader(platform, kTablePath, width);
+    ErrorCode code = reader.Open();
     if (code != kOk) {
-      // A record is unreadable only where the table ends before it does, and a failed
-      // read leaves no checksum area behind.
-      FUZZ_CHECK(code != kErrGetCheckTableInfo || offset + length + blocks > table.size());
-      FUZZ_CHECK(record.sums == nullptr);
-      break;
+      // Only a missing table or one shorter than its header cannot be opened.
+      FUZZ_CHECK(code == kErrOpenCheckTable);
+      FUZZ_CHECK(size == 0 || table.size() < kTableHeaderBytes);
+      FUZZ_CHECK(!reader.open() && platform.OpenDescriptors() == 0);
+      return 0;
     }
-    // A record read whole: its fields are the table's bytes, and its sums are the
-    // blockCount bytes after the name.
-    FUZZ_CHECK(fixedInTable && offset + length + blocks <= table.size());
-    FUZZ_CHECK(record.size == static_cast<int32_t>(DecodeFixed32(bytes + offset)));
-    FUZZ_CHECK(record.lastWrite ==
-               (DecodeFixed32(bytes + offset + 4) |
-                static_cast<FileTime>(DecodeFixed32(bytes + offset + 8)) << 32));
-    FUZZ_CHECK(record.blockCount == blocks);
-    FUZZ_CHECK((blocks == 0) == (record.sums == nullptr));
-    FUZZ_CHECK(blocks == 0 || std::memcmp(record.sums, bytes + offset + length, blocks) == 0);
-    FUZZ_CHECK(std::memchr(record.storedName, '\0', kTextBuffer) != nullptr);
-    FUZZ_CHECK(std::memchr(record.fullPath, '\0', kTextBuffer) != nullptr);
-    FUZZ_CHECK(std::strlen(record.fullPath) <= kMaxPath);
-    // The stored name is the table's bytes, and resolving it never rewrites it.
-    FUZZ_CHECK(std::memcmp(record.storedName, bytes + offset + 14, length - 14) == 0);
-    ResolveStoredName(platform, kSettingsDirectory, record.storedName, record.fullPath);
-    FUZZ_CHECK(std::memcmp(record.storedName, bytes + offset + 14, length - 14) == 0);
-    FUZZ_CHECK(std::memchr(record.fullPath, '\0', kTextBuffer) != nullptr);
-    FUZZ_CHECK(std::strlen(record.fullPath) <= kMaxPath);
-    record.ReleaseSums();
-    FUZZ_CHECK(record.sums == nullptr);
-    offset += length + blocks;
+    FUZZ_CHECK(table.size() >= kTableHeaderBytes && reader.open());
+    FUZZ_CHECK(reader.header().count == DecodeFixed16(bytes));
+    FUZZ_CHECK(reader.header().blockSize == static_cast<int16_t>(DecodeFixed16(bytes + 2)));
+
+    const size_t length = reader.format().RecordLength();
+    const int count = static_cast<int16_t>(reader.header().count);
+    size_t offset = kTableHeaderBytes;
+    for (int i = 0; i < count; ++i) {
+      Fingerprint record;
+      code = reader.Next(&record);
+      FUZZ_CHECK(code == kOk || code == kErrNoMemory || code == kErrGetCheckTableInfo);
+      const bool fixedInTable = offset + length <= table.size();
+      const uint16_t blocks = fixedInTable ? DecodeFixed16(bytes + offset + 12) : 0;
+      if (code != kOk) {
+        // A record is unreadable only where the table ends before it does, and a failed
+        // read leaves no sums behind.
+        FUZZ_CHECK(code != kErrGetCheckTableInfo || offset + length + blocks > table.size());
+        FUZZ_CHECK(record.sums.empty());
+        break;
+      }
+      // A record read whole: its fields are the table's bytes, and its sums are the
+      // blockCount bytes after the name; encoding it again gives the same bytes.
+      FUZZ_CHECK(fixedInTable && offset + length + blocks <= table.size());
+      FUZZ_CHECK(record.size == static_cast<int32_t>(DecodeFixed32(bytes + offset)));
+      FUZZ_CHECK(record.lastWrite ==
+                 (DecodeFixed32(bytes + offset + 4) |
+                  static_cast<FileTime>(DecodeFixed32(bytes + offset + 8)) << 32));
+      FUZZ_CHECK(record.BlockCount() == blocks);
+      FUZZ_CHECK(blocks == 0 || std::memcmp(record.sums.data(), bytes + offset + length, blocks) == 0);
+      std::string again;
+      EncodeRecord(record, reader.format(), &again);
+      FUZZ_CHECK(again == table.substr(offset, length + blocks));
+      FUZZ_CHECK(std::memchr(record.name.data(), '\0', kNameBuffer) != nullptr);
+      // The stored name is the table's bytes, and resolving it never rewrites it.
+      char path[kNameBuffer] = {};
+      ResolveStoredName(platform, kSettingsDirectory, record.Name(), path);
+      FUZZ_CHECK(std::memcmp(record.name.data(), bytes + offset + 14, length - 14) == 0);
+      FUZZ_CHECK(std::memchr(path, '\0', kNameBuffer) != nullptr);
+      FUZZ_CHECK(std::strlen(path) <= kMaxPath);
+      offset += length + blocks;
+    }
   }
-  FUZZ_CHECK(CloseCheckTable(platform, reader) == kOk);
-  FUZZ_CHECK(reader.fd == -1 && platform.OpenDescriptors() == 0);
+  FUZZ_CHECK(platform.OpenDescriptors() == 0);
   // Reading never changes the table.
   FUZZ_CHECK(platform.FileBytes(kTablePath) == table);
   return 0;

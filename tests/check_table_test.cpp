@@ -4,7 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "checktable/check_record.h"
+#include "checktable/entry_list.h"
+#include "checktable/measurement.h"
 #include "runs/make_run.h"
 #include "fault_platform.h"
 #include "test_support.h"
@@ -52,7 +53,7 @@ std::string Field(const std::string& name, size_t width) {
 
 TEST(TableFormatTest, HeaderBytes) {
   struct Case {
-    CheckTableHeader header;
+    TableHeader header;
     Bytes bytes;
   } cases[] = {
       {{0, 1024}, {0x00, 0x00, 0x00, 0x04}},
@@ -64,41 +65,41 @@ TEST(TableFormatTest, HeaderBytes) {
     uint8_t out[kTableHeaderBytes];
     EncodeTableHeader(c.header, out);
     EXPECT_EQ(Bytes(out, out + 4), c.bytes);
-    CheckTableHeader back = DecodeTableHeader(c.bytes.data());
+    TableHeader back = DecodeTableHeader(c.bytes.data());
     EXPECT_EQ(back.count, c.header.count);
     EXPECT_EQ(back.blockSize, c.header.blockSize);
   }
 }
 
-TEST(TableFormatTest, RecordFixedPartBytes) {
-  CheckRecord record;
+TEST(TableFormatTest, RecordBytes) {
+  Fingerprint record;
   record.size = 0x01020304;
   record.lastWrite = 0x1122334455667788ULL;
-  record.blockCount = 0xABCD;
-  std::memcpy(record.storedName, "abc\0leftover", 12);
-  record.storedName[255] = 'Z';
-  Bytes out(36, 0xEE);
-  EncodeRecordFixed(record, 36, out.data());
+  record.sums = {0x5A, 0xA5};
+  std::memcpy(record.name.data(), "abc\0leftover", 12);
+  record.name[255] = 'Z';
+  std::string out;
+  EncodeRecord(record, TableFormatFor(22, 1024), &out);
   Bytes expected = {0x04, 0x03, 0x02, 0x01, 0x88, 0x77, 0x66, 0x55, 0x44, 0x33, 0x22, 0x11,
-                    0xCD, 0xAB, 'a',  'b',  'c',  0,    'l',  'e',  'f',  't',  'o',  'v',
-                    'e',  'r',  0,    0,    0,    0,    0,    0,    0,    0,    0,    0};
-  EXPECT_EQ(out, expected);
-  // The widest record holds the name field's first 255 bytes.
-  Bytes wide(269);
-  EncodeRecordFixed(record, 269, wide.data());
+                    0x02, 0x00, 'a',  'b',  'c',  0,    'l',  'e',  'f',  't',  'o',  'v',
+                    'e',  'r',  0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+                    0x5A, 0xA5};
+  EXPECT_EQ(ToBytes(out), expected);
+  // The widest record holds the name buffer's first 255 bytes.
+  std::string wide;
+  EncodeRecord(record, TableFormatFor(255, 1024), &wide);
+  ASSERT_EQ(wide.size(), 269u + 2);
   EXPECT_EQ(wide[268], 0);
   EXPECT_EQ(wide[14 + 4], 'l');
 
-  // Decoding a cut image leaves the missing fields as they were on the cleared record.
-  for (size_t available : {0, 3, 12, 13, 14, 20, 36}) {
-    CheckRecord back;
-    DecodeRecordFixed(expected.data(), available, 36, back);
-    Bytes image(36, 0);
-    EncodeRecordFixed(back, 36, image.data());
-    Bytes want(expected.begin(), expected.begin() + available);
-    want.resize(36, 0);
-    EXPECT_EQ(image, want) << available;
-  }
+  // Decoding gives the fields back, and the block count the sums that follow.
+  Fingerprint back;
+  back.name.fill('X');
+  EXPECT_EQ(DecodeRecordFixed(expected.data(), TableFormatFor(22, 1024), &back), 2);
+  EXPECT_EQ(back.size, record.size);
+  EXPECT_EQ(back.lastWrite, record.lastWrite);
+  EXPECT_EQ(std::string(back.name.data(), 22), std::string("abc\0leftover\0\0\0\0\0\0\0\0\0\0", 22));
+  EXPECT_EQ(back.name[22], '\0');  // beyond the field: cleared
 }
 
 class TableTest : public HarnessTest {
@@ -111,25 +112,24 @@ class TableTest : public HarnessTest {
   std::vector<ErrorCode> ReadBack(std::vector<std::string>* names = nullptr,
                                   std::vector<Bytes>* sums = nullptr) {
     std::vector<ErrorCode> codes;
-    CheckTableFile table;
-    ErrorCode code = OpenCheckTable(session, table);
+    TableReader table(platform, session.config.tablePath, session.config.format.nameWidth);
+    ErrorCode code = table.Open();
     codes.push_back(code);
     if (code != kOk) {
-      EXPECT_EQ(table.fd, -1);
+      EXPECT_FALSE(table.open());
       return codes;
     }
-    for (int i = 0; i < static_cast<int16_t>(table.header.count); ++i) {
-      CheckRecord record;
-      code = ReadCheckRecord(session, table, record);
+    for (int i = 0; i < static_cast<int16_t>(table.header().count); ++i) {
+      Fingerprint record;
+      code = table.Next(&record);
       codes.push_back(code);
       if (code != kOk) {
-        EXPECT_EQ(record.sums, nullptr);
+        EXPECT_TRUE(record.sums.empty());
         break;
       }
-      if (names) names->push_back(record.storedName);
-      if (sums) sums->push_back(Bytes(record.sums, record.sums + record.blockCount));
+      if (names) names->push_back(record.Name());
+      if (sums) sums->push_back(record.sums);
     }
-    CloseCheckTable(session, table);
     return codes;
   }
 };
@@ -377,35 +377,32 @@ TEST_F(TableTest, ReadFailuresGiveCode8AndReleaseTheArea) {
     RunHarness run(failing);
     std::string path = dir / "talven.ini";
     LoadSettings(run, path.c_str());
-    CheckTableFile table;
-    ASSERT_EQ(OpenCheckTable(run, table), c.open);
+    TableReader table(failing, run.config.tablePath, run.config.format.nameWidth);
+    ASSERT_EQ(table.Open(), c.open);
     if (c.open != kOk) continue;
-    CheckRecord record;
-    EXPECT_EQ(ReadCheckRecord(run, table, record), c.record);
-    EXPECT_EQ(record.sums, nullptr);
-    EXPECT_TRUE(DescriptorOpen(table.fd));  // still open for the caller to close
-    CloseCheckTable(run, table);
+    Fingerprint record;
+    EXPECT_EQ(table.Next(&record), c.record);
+    EXPECT_TRUE(record.sums.empty());
+    EXPECT_TRUE(table.open());  // still open until the reader goes
   }
 }
 
-TEST_F(TableTest, ReadRecordResolvesTheStoredName) {
+TEST_F(TableTest, ACheckResolvesTheStoredNames) {
   ASSERT_TRUE(MakeDirectory(dir / "bin"));
   WriteFile(dir / "bin/app.exe", "z");
   LoadSettingsText("[CheckFiles]\n1=bin\\app.exe\n2=<Win>hosts\n");
   platform.windowsDirectory = dir.path();
   WriteFile(dir / "hosts", "h");
   ASSERT_EQ(MakeCheckTable(session, nullptr), kOk);
-  CheckTableFile table;
-  ASSERT_EQ(OpenCheckTable(session, table), kOk);
-  ASSERT_EQ(table.header.count, 2);
-  CheckRecord record;
-  ASSERT_EQ(ReadCheckRecord(session, table, record), kOk);
-  EXPECT_STREQ(record.storedName, "bin\\app.exe");
-  EXPECT_EQ(std::string(record.fullPath), dir / NativeSeparators("bin/app.exe"));
-  ASSERT_EQ(ReadCheckRecord(session, table, record), kOk);
-  EXPECT_STREQ(record.storedName, "<Win>hosts");
-  EXPECT_EQ(std::string(record.fullPath), dir / "hosts");
-  CloseCheckTable(session, table);
+  std::vector<Fingerprint> records = ReadTable(session);
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_STREQ(records[0].Name(), "bin\\app.exe");
+  EXPECT_STREQ(records[1].Name(), "<Win>hosts");
+  char path[kTextBuffer];
+  ResolveStoredName(platform, session.config.settingsDirectory, records[0].Name(), path);
+  EXPECT_EQ(std::string(path), dir / NativeSeparators("bin/app.exe"));
+  ResolveStoredName(platform, session.config.settingsDirectory, records[1].Name(), path);
+  EXPECT_EQ(std::string(path), dir / "hosts");
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "checktable/check_record.h"
+#include "checktable/measurement.h"
 #include "checktable/entry_list.h"
 #include "test_support.h"
 
@@ -26,18 +26,18 @@ inline void ExpectNameFormsResolve(RunHarness& session, const std::vector<NameFo
   for (const NameForm& form : forms) {
     SCOPED_TRACE(form.name);
     ASSERT_LE(form.name.size(), 255u);
-    CheckRecord record;
-    std::memcpy(record.storedName, form.name.c_str(), form.name.size());
-    EXPECT_EQ(ResolveEntryPath(session.platform, session.config.settingsDirectory, record.storedName, record.fullPath), form.storable);
-    EXPECT_EQ(std::string(record.fullPath), form.fullPath) << form.name.size();
+    Measurement record;
+    std::memcpy(record.fingerprint.name.data(), form.name.c_str(), form.name.size());
+    EXPECT_EQ(ResolveEntryPath(session.platform, session.config.settingsDirectory, record.fingerprint.name.data(), record.path), form.storable);
+    EXPECT_EQ(std::string(record.path), form.fullPath) << form.name.size();
     // What the table keeps names the same file again, wherever the check is started.
     if (form.storable && !form.fullPath.empty()) {
       CurrentDirectory elsewhere(session.config.settingsDirectory + "..");
-      CheckRecord checked;
-      ResolveStoredName(session.platform, session.config.settingsDirectory, record.storedName, checked.fullPath);
-      EXPECT_EQ(std::string(checked.fullPath), form.fullPath);
+      Measurement checked;
+      ResolveStoredName(session.platform, session.config.settingsDirectory, record.fingerprint.name.data(), checked.path);
+      EXPECT_EQ(std::string(checked.path), form.fullPath);
     }
-    EXPECT_EQ(std::string(record.storedName), form.storedName);
+    EXPECT_EQ(std::string(record.fingerprint.name.data()), form.storedName);
     if (form.fullPath.empty()) {
       EXPECT_EQ(OpenCheckFile(session.platform, record), kErrOpenExe);
       EXPECT_EQ(record.fd, -1);

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "checktable/check_record.h"
+#include "checktable/measurement.h"
 #include "checktable/entry_list.h"
 #include "entry_list_fixture.h"
 #include "settings/profile.h"
@@ -55,16 +55,16 @@ TEST_F(EntryListTest, LongValueIsKeptWholeAndRefusedByTheMakingRun) {
 TEST_F(EntryListTest, InPlaceRewriteKeepsTheLeftoverBytes) {
   LoadSettingsText("[CheckFiles]\n1=./sub/../name.txt\n");
   CurrentDirectory cwd(dir.path());
-  CheckRecord record;
-  CopyProfileText(session.config.entries.at(0), record.storedName, kTextBuffer);
-  ASSERT_TRUE(ResolveEntryPath(platform, session.config.settingsDirectory, record.storedName,
-                               record.fullPath));
-  EXPECT_EQ(std::string(record.fullPath), (dir / "name.txt"));
+  Measurement record;
+  CopyProfileText(session.config.entries.at(0), record.fingerprint.name.data(), kTextBuffer);
+  ASSERT_TRUE(ResolveEntryPath(platform, session.config.settingsDirectory, record.fingerprint.name.data(),
+                               record.path));
+  EXPECT_EQ(std::string(record.path), (dir / "name.txt"));
   // "name.txt" and its NUL overwrite the start of "./sub/../name.txt"; the rest stays.
   const char expected[] = "name.txt\0name.txt";
-  EXPECT_EQ(std::string(record.storedName, sizeof expected - 1),
+  EXPECT_EQ(std::string(record.fingerprint.name.data(), sizeof expected - 1),
             std::string(expected, sizeof expected - 1));
-  EXPECT_EQ(record.storedName[sizeof expected - 1], '\0');
+  EXPECT_EQ(record.fingerprint.name.data()[sizeof expected - 1], '\0');
 }
 
 TEST_F(EntryListTest, OverLongPathsLeaveFullPathEmpty) {

@@ -8,7 +8,7 @@
 
 #include "test_support.h"
 #include "runs/run_check.h"
-#include "checktable/check_record.h"
+#include "checktable/measurement.h"
 
 namespace talven::testing {
 namespace {
@@ -155,21 +155,16 @@ TEST_F(FileTimesTest, DistanceOfOnceOrTwiceTheDaylightBiasIsTheSame) {
 
 TEST_F(FileTimesTest, CompareRecordsSetsOneFlagPerField) {
   auto record = [](int32_t size, FileTime time, std::initializer_list<uint8_t> sums) {
-    auto r = std::make_unique<CheckRecord>();
+    auto r = std::make_unique<Fingerprint>();
     r->size = size;
     r->lastWrite = time;
-    r->blockCount = static_cast<uint16_t>(sums.size());
-    if (r->blockCount != 0) {
-      EXPECT_TRUE(r->ObtainSums());
-      size_t i = 0;
-      for (uint8_t s : sums) r->sums[i++] = s;
-    }
+    r->sums = sums;
     return r;
   };
   const FileTime t = Utc(2012, 6, 4, 12);
   struct {
     const char* what;
-    std::unique_ptr<CheckRecord> stored, current;
+    std::unique_ptr<Fingerprint> stored, current;
     int16_t size, time, sum;
   } cases[] = {
       {"identical", record(40, t, {1, 2, 3}), record(40, t, {1, 2, 3}), 0, 0, 0},

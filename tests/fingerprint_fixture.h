@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "checktable/check_record.h"
+#include "checktable/measurement.h"
 #include "test_support.h"
 
 namespace talven::testing {
@@ -15,16 +15,16 @@ class FingerprintTest : public HarnessTest {
   FingerprintTest() { LoadSettingsText("[Mode]\nLocalFileTime=0\n"); }
 
   // Opens and fingerprints a file; the descriptor is closed afterwards.
-  ErrorCode Fingerprint(const std::string& path, int16_t blockSize, CheckRecord& record) {
+  ErrorCode Fingerprint(const std::string& path, int16_t blockSize, Measurement& record) {
     record.Clear();
-    std::snprintf(record.fullPath, sizeof record.fullPath, "%s", path.c_str());
+    std::snprintf(record.path, sizeof record.path, "%s", path.c_str());
     ErrorCode code = OpenCheckFile(session.platform, record);
     if (code != kOk) return code;
     code = FingerprintFile(session, record, blockSize);
     EXPECT_TRUE(DescriptorOpen(record.fd));  // success or failure, the caller closes it
     platform.Close(record.fd);
     if (code != kOk) {
-      EXPECT_EQ(record.sums, nullptr);
+      EXPECT_TRUE(record.fingerprint.sums.empty());
     }
     return code;
   }

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "checktable/check_record.h"
+#include "checktable/measurement.h"
 #include "fingerprint_fixture.h"
 #include "test_support.h"
 
@@ -22,7 +22,7 @@ TEST_F(FingerprintPosixTest, FilesThatCannotBeMeasured) {
   ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
   // A FIFO is refused, never waited on; so is a device.
   for (const std::string& path : {dir / "fifo", std::string("/dev/null")}) {
-    CheckRecord record;
+    Measurement record;
     EXPECT_EQ(Fingerprint(path, 1024, record), kErrOpenExe) << path;
     EXPECT_EQ(record.fd, -1);
   }
@@ -31,8 +31,8 @@ TEST_F(FingerprintPosixTest, FilesThatCannotBeMeasured) {
 TEST_F(FingerprintPosixTest, UnreadableFileFailsToOpen) {
   WriteFile(dir / "secret", "data");
   ASSERT_EQ(::chmod((dir / "secret").c_str(), 0), 0);
-  CheckRecord record;
-  std::snprintf(record.fullPath, sizeof record.fullPath, "%s", (dir / "secret").c_str());
+  Measurement record;
+  std::snprintf(record.path, sizeof record.path, "%s", (dir / "secret").c_str());
   if (::geteuid() != 0) {
     EXPECT_EQ(OpenCheckFile(session.platform, record), kErrOpenExe);
     EXPECT_EQ(record.fd, -1);
@@ -63,8 +63,8 @@ TEST_F(FingerprintPosixTest, AFileThatGrowsAfterTheOpenIsMeasuredToItsOpenedLeng
     std::string bytes(size, '\0');
     for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 131 + 7);
     WriteFile(dir / "grows", bytes);
-    CheckRecord record;
-    std::snprintf(record.fullPath, sizeof record.fullPath, "%s", (dir / "grows").c_str());
+    Measurement record;
+    std::snprintf(record.path, sizeof record.path, "%s", (dir / "grows").c_str());
     ASSERT_EQ(OpenCheckFile(session.platform, record), kOk);
     const std::string more(300000, '\x01');
     FILE* append = std::fopen((dir / "grows").c_str(), "ab");
@@ -73,14 +73,14 @@ TEST_F(FingerprintPosixTest, AFileThatGrowsAfterTheOpenIsMeasuredToItsOpenedLeng
     ASSERT_EQ(std::fclose(append), 0);
     ASSERT_EQ(FingerprintFile(session, record, 1024), kOk) << size;
     platform.Close(record.fd);
-    EXPECT_EQ(record.size, static_cast<int32_t>(size));
-    ASSERT_EQ(record.blockCount, (size + 1023) / 1024);
-    for (size_t block = 0; block < record.blockCount; ++block) {
+    EXPECT_EQ(record.fingerprint.size, static_cast<int32_t>(size));
+    ASSERT_EQ(record.fingerprint.BlockCount(), (size + 1023) / 1024);
+    for (size_t block = 0; block < record.fingerprint.BlockCount(); ++block) {
       uint8_t sum = 0;
       for (size_t k = block * 1024; k < size && k < (block + 1) * 1024; ++k) {
         sum = static_cast<uint8_t>(sum + static_cast<uint8_t>(bytes[k]));
       }
-      ASSERT_EQ(record.sums[block], sum) << size << ", block " << block;
+      ASSERT_EQ(record.fingerprint.sums[block], sum) << size << ", block " << block;
     }
   }
 }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "checktable/block_sum_forms.h"
-#include "checktable/check_record.h"
+#include "checktable/measurement.h"
 #include "fault_platform.h"
 #include "fingerprint_fixture.h"
 #include "test_support.h"
@@ -46,8 +46,8 @@ std::vector<uint8_t> ReferenceSums(const std::string& bytes, int16_t blockSize) 
   return sums;
 }
 
-std::vector<uint8_t> SumsOf(const CheckRecord& record) {
-  return std::vector<uint8_t>(record.sums, record.sums + record.blockCount);
+std::vector<uint8_t> SumsOf(const Measurement& record) {
+  return record.fingerprint.sums;
 }
 
 // The sum of n bytes as one block.
@@ -184,14 +184,14 @@ TEST_F(FingerprintTest, ChunkedReadingGivesTheSumsOfBlockByBlockReading) {
     for (char& b : bytes) b = static_cast<char>(random());
     WriteFile(dir / "data.bin", bytes);
     for (int16_t blockSize : blockSizes) {
-      CheckRecord record;
+      Measurement record;
       if (BlockCountOf(static_cast<int64_t>(size), blockSize) > kMaxBlocks) {
         EXPECT_EQ(Fingerprint(dir / "data.bin", blockSize, record), kErrGetExeInfo);
         continue;
       }
       ASSERT_EQ(Fingerprint(dir / "data.bin", blockSize, record), kOk);
-      EXPECT_EQ(record.size, static_cast<int32_t>(size));
-      EXPECT_EQ(record.blockCount, BlockCountOf(static_cast<int64_t>(size), blockSize));
+      EXPECT_EQ(record.fingerprint.size, static_cast<int32_t>(size));
+      EXPECT_EQ(record.fingerprint.BlockCount(), BlockCountOf(static_cast<int64_t>(size), blockSize));
       EXPECT_EQ(SumsOf(record), ReferenceSums(bytes, blockSize))
           << size << " bytes in blocks of " << blockSize;
     }
@@ -202,13 +202,13 @@ TEST_F(FingerprintTest, BlockCountsAroundTheBlockBoundary) {
   std::string bytes(1025, '\x01');
   bytes[1024] = '\x09';
   WriteFile(dir / "f", bytes);
-  CheckRecord record;
+  Measurement record;
   ASSERT_EQ(Fingerprint(dir / "f", 1024, record), kOk);
-  EXPECT_EQ(record.blockCount, 2);
+  EXPECT_EQ(record.fingerprint.BlockCount(), 2);
   EXPECT_EQ(SumsOf(record), (std::vector<uint8_t>{0x00, 0x09}));
   WriteFile(dir / "f", bytes.substr(0, 1024));
   ASSERT_EQ(Fingerprint(dir / "f", 1024, record), kOk);
-  EXPECT_EQ(record.blockCount, 1);
+  EXPECT_EQ(record.fingerprint.BlockCount(), 1);
 }
 
 TEST_F(FingerprintTest, FilesOfMoreBlocksThanARecordCarriesAreRefused) {
@@ -216,9 +216,9 @@ TEST_F(FingerprintTest, FilesOfMoreBlocksThanARecordCarriesAreRefused) {
   // The largest file: 32767 blocks, every byte summed.
   MakeSparse(dir / "largest", kMaxBlocks * int64_t{1024},
              {{0, 0x11}, {kMaxBlocks * 1024LL - 1, 0x22}});
-  CheckRecord record;
+  Measurement record;
   ASSERT_EQ(Fingerprint(dir / "largest", 1024, record), kOk);
-  EXPECT_EQ(record.blockCount, kMaxBlocks);
+  EXPECT_EQ(record.fingerprint.BlockCount(), kMaxBlocks);
   std::vector<uint8_t> expected(kMaxBlocks, 0);
   expected.front() = 0x11;
   expected.back() = 0x22;
@@ -233,7 +233,7 @@ TEST_F(FingerprintTest, FilesOfMoreBlocksThanARecordCarriesAreRefused) {
   // A larger block size reaches further.
   MakeSparse(dir / "big", 64 * mib, {{3, 0x33}});
   ASSERT_EQ(Fingerprint(dir / "big", 32767, record), kOk);
-  EXPECT_EQ(record.blockCount, 2049);
+  EXPECT_EQ(record.fingerprint.BlockCount(), 2049);
 }
 
 TEST_F(FingerprintTest, FilesThatCannotBeMeasured) {
@@ -254,24 +254,24 @@ TEST_F(FingerprintTest, FilesThatCannotBeMeasured) {
       // A FIFO and a device: fingerprint_posix_test.cpp.
   };
   for (const Case& c : cases) {
-    CheckRecord record;
+    Measurement record;
     EXPECT_EQ(Fingerprint(c.path, c.blockSize, record), c.code) << c.path << " " << c.blockSize;
     if (c.code == kErrOpenExe) {
       EXPECT_EQ(record.fd, -1);
     }
     if (c.code == kErrGetExeInfo) {
-      EXPECT_EQ(record.size, -1);
+      EXPECT_EQ(record.fingerprint.size, -1);
     }
   }
 }
 
 TEST_F(FingerprintTest, AnEmptyFileHasNoBlocks) {
   WriteFile(dir / "empty", "");
-  CheckRecord record;
+  Measurement record;
   ASSERT_EQ(Fingerprint(dir / "empty", 1024, record), kOk);
-  EXPECT_EQ(record.size, 0);
-  EXPECT_EQ(record.blockCount, 0);
-  EXPECT_EQ(record.sums, nullptr);
+  EXPECT_EQ(record.fingerprint.size, 0);
+  EXPECT_EQ(record.fingerprint.BlockCount(), 0);
+  EXPECT_TRUE(record.fingerprint.sums.empty());
 }
 
 // A file that permission bits keep from being read: fingerprint_posix_test.cpp.
@@ -288,9 +288,9 @@ class FaultyFingerprintTest : public HarnessTest {
     WriteFile(dir / "data", bytes);
   }
 
-  ErrorCode Run(CheckRecord& record, int16_t blockSize = 1024) {
+  ErrorCode Run(Measurement& record, int16_t blockSize = 1024) {
     record.Clear();
-    std::snprintf(record.fullPath, sizeof record.fullPath, "%s", (dir / "data").c_str());
+    std::snprintf(record.path, sizeof record.path, "%s", (dir / "data").c_str());
     EXPECT_EQ(OpenCheckFile(faultyRun.platform, record), kOk);
     ErrorCode code = FingerprintFile(faultyRun, record, blockSize);
     EXPECT_TRUE(DescriptorOpen(record.fd));
@@ -307,9 +307,9 @@ TEST_F(FaultyFingerprintTest, AFileThatEndsBeforeItsLengthWasNotMeasured) {
   for (int64_t end : {0, 1, 1024, 3 * 1024 + 512, 10 * 1024, 10 * 1024 + 299}) {
     faulty.Reset();
     faulty.Arm(FaultPlan(Op::kRead, Fault::kNothing).AtByte(end));
-    CheckRecord record;
+    Measurement record;
     EXPECT_EQ(Run(record), kErrGetExeInfo) << end;
-    EXPECT_EQ(record.sums, nullptr);
+    EXPECT_TRUE(record.fingerprint.sums.empty());
   }
 }
 
@@ -317,28 +317,28 @@ TEST_F(FaultyFingerprintTest, ShortReadsGiveTheSameSums) {
   for (size_t most : {1, 100, 1023, 5000}) {
     faulty.Reset();
     faulty.Arm(FaultPlan(Op::kRead, Fault::kInterrupted).FromCall(1).Moving(most));
-    CheckRecord record;
+    Measurement record;
     ASSERT_EQ(Run(record, 1000), kOk);
     EXPECT_EQ(SumsOf(record), ReferenceSums(bytes, 1000)) << most;
   }
 }
 
 TEST_F(FaultyFingerprintTest, FailuresReleaseTheAreaAndKeepTheDescriptor) {
-  CheckRecord record;
+  Measurement record;
   faulty.Arm(FaultPlan(Op::kRead).AtByte(2048));
   faulty.Arm(FaultPlan(Op::kRead, Fault::kInterrupted).FromCall(1).Moving(1000));
   EXPECT_EQ(Run(record), kErrGetExeInfo);
-  EXPECT_EQ(record.sums, nullptr);
+  EXPECT_TRUE(record.fingerprint.sums.empty());
   faulty.Reset();
   faulty.Arm(FaultPlan(Op::kFileLength).FromCall(1));
   EXPECT_EQ(Run(record), kErrGetExeInfo);
-  EXPECT_EQ(record.size, -1);
-  EXPECT_EQ(record.sums, nullptr);
+  EXPECT_EQ(record.fingerprint.size, -1);
+  EXPECT_TRUE(record.fingerprint.sums.empty());
   // A time that cannot be read is never stored as 0.
   faulty.Reset();
   faulty.Arm(FaultPlan(Op::kLastWriteTime).FromCall(1));
   EXPECT_EQ(Run(record), kErrGetExeInfo);
-  EXPECT_EQ(record.sums, nullptr);
+  EXPECT_TRUE(record.fingerprint.sums.empty());
 }
 
 class FingerprintLastWriteTest : public HarnessTest {};
@@ -367,12 +367,12 @@ TEST_F(FingerprintLastWriteTest, LastWriteIsLocalOnlyWhenLocalFileTimeIsOne) {
     std::string path = dir / "t.ini";
     LoadSettings(fresh, path.c_str());
     platform.utcOffset = c.offset;
-    CheckRecord record;
-    std::snprintf(record.fullPath, sizeof record.fullPath, "%s", (dir / "f").c_str());
+    Measurement record;
+    std::snprintf(record.path, sizeof record.path, "%s", (dir / "f").c_str());
     ASSERT_EQ(OpenCheckFile(fresh.platform, record), kOk);
     ASSERT_EQ(FingerprintFile(fresh, record, 1024), kOk);
     platform.Close(record.fd);
-    EXPECT_EQ(record.lastWrite, c.expected) << c.localFileTime << " " << c.offset;
+    EXPECT_EQ(record.fingerprint.lastWrite, c.expected) << c.localFileTime << " " << c.offset;
   }
 }
 

@@ -7,7 +7,7 @@
 #include "checktable/check_table.h"
 #include "fault_platform.h"
 #include "test_support.h"
-#include "checktable/check_record.h"
+#include "checktable/measurement.h"
 
 namespace talven::testing {
 namespace {
@@ -15,14 +15,8 @@ namespace {
 // The names stored in the table, in order.
 std::vector<std::string> StoredNames(RunHarness& session) {
   std::vector<std::string> names;
-  CheckTableFile table;
-  if (OpenCheckTable(session, table) != kOk) return {"<no table>"};
-  for (int i = 0; i < static_cast<int16_t>(table.header.count); ++i) {
-    CheckRecord record;
-    if (ReadCheckRecord(session, table, record) != kOk) break;
-    names.push_back(record.storedName);
-  }
-  CloseCheckTable(session, table);
+  for (const Fingerprint& record : ReadTable(session)) names.push_back(record.Name());
+  if (names.empty()) return {"<no table>"};
   return names;
 }
 

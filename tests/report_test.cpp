@@ -11,7 +11,7 @@
 #include "test_support.h"
 #include "runs/run_check.h"
 #include "verify/report.h"
-#include "checktable/check_record.h"
+#include "checktable/measurement.h"
 
 namespace talven::testing {
 namespace {
@@ -45,8 +45,8 @@ class ReportTest : public HarnessTest {
     RunContext context;
     EXPECT_EQ(BeginReport(session, context), kOk);
     for (const FileLine& line : lines) {
-      auto record = std::make_unique<CheckRecord>();
-      std::memcpy(record->storedName, line.name.c_str(), line.name.size() + 1);
+      auto record = std::make_unique<Fingerprint>();
+      std::memcpy(record->name.data(), line.name.c_str(), line.name.size() + 1);
       context.sizeFlag = line.size;
       context.timeFlag = line.time;
       context.sumFlag = line.sum;

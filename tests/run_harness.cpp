@@ -1,6 +1,5 @@
 #include "run_harness.h"
 
-#include "checktable/entry_list.h"
 #include "platform/file_io.h"
 #include "settings/profile.h"
 
@@ -59,20 +58,14 @@ ErrorCode RunWindowlessCheck(RunHarness& h, CheckSummary* summary) {
   return code;
 }
 
-ErrorCode OpenCheckTable(RunHarness& h, CheckTableFile& table) {
-  return OpenCheckTable(h.platform, h.config.tablePath, h.config.format.nameWidth, table);
-}
-
-ErrorCode ReadCheckRecord(RunHarness& h, CheckTableFile& table, CheckRecord& record) {
-  ErrorCode code = ReadCheckRecord(h.platform, table, record);
-  if (code == kOk) {
-    ResolveStoredName(h.platform, h.config.settingsDirectory, record.storedName, record.fullPath);
+std::vector<Fingerprint> ReadTable(RunHarness& h) {
+  TableReader reader(h.platform, h.config.tablePath, h.config.format.nameWidth);
+  if (reader.Open() != kOk) return {};
+  std::vector<Fingerprint> records(reader.header().count);
+  for (Fingerprint& record : records) {
+    if (reader.Next(&record) != kOk) return {};
   }
-  return code;
-}
-
-ErrorCode CloseCheckTable(RunHarness& h, CheckTableFile& table) {
-  return CloseCheckTable(h.platform, table);
+  return records;
 }
 
 ErrorCode BeginReport(RunHarness& h, RunContext& context) {
@@ -83,8 +76,8 @@ ErrorCode FinishReport(RunHarness& h, RunContext& context) {
   return FinishReport(h.platform, h.config, context);
 }
 
-ErrorCode FingerprintFile(RunHarness& h, CheckRecord& record, int16_t blockSize) {
-  return FingerprintFile(h.platform, record, blockSize, h.config.localFileTime);
+ErrorCode FingerprintFile(RunHarness& h, Measurement& file, int16_t blockSize) {
+  return FingerprintFile(h.platform, file, blockSize, h.config.localFileTime);
 }
 
 void LaunchViewer(RunHarness& h, Window* window, ViewerLaunch* last) {

@@ -7,9 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/app.h"
-#include "checktable/check_record.h"
+#include "checktable/measurement.h"
 #include "checktable/check_table.h"
 #include "config/run_config.h"
 #include "dialog/presentation.h"
@@ -64,16 +65,16 @@ ErrorCode RunCheck(RunHarness& h, Window* window, CheckSummary* summary = nullpt
 // A check as the window-less program makes it: an error's path on standard output.
 ErrorCode RunWindowlessCheck(RunHarness& h, CheckSummary* summary);
 
-// The table and the report over the harness's values.
-ErrorCode OpenCheckTable(RunHarness& h, CheckTableFile& table);
-// Reads a record and resolves its stored name, as a check does.
-ErrorCode ReadCheckRecord(RunHarness& h, CheckTableFile& table, CheckRecord& record);
-ErrorCode CloseCheckTable(RunHarness& h, CheckTableFile& table);
+// The fingerprints of the table the settings name, in table order; empty when it cannot be
+// read whole.
+std::vector<Fingerprint> ReadTable(RunHarness& h);
+
+// The report over the harness's values.
 ErrorCode BeginReport(RunHarness& h, RunContext& context);
 ErrorCode FinishReport(RunHarness& h, RunContext& context);
 
 // One file measured with the settings' local-time choice.
-ErrorCode FingerprintFile(RunHarness& h, CheckRecord& record, int16_t blockSize);
+ErrorCode FingerprintFile(RunHarness& h, Measurement& file, int16_t blockSize);
 
 // The viewer launched on the settings file's [File] Notepad as it is now.
 void LaunchViewer(RunHarness& h, Window* window, ViewerLaunch* last);

@@ -15,7 +15,7 @@
 #include <cstdint>
 
 #include "checktable/block_sum_forms.h"
-#include "checktable/check_record.h"
+#include "checktable/measurement.h"
 
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__SSE2__)
 #define TALVEN_BLOCK_SUMS_SSE2 1

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
 
-#include "checktable/check_record.h"
 #include "platform/coding.h"
 #include "platform/file_io.h"
 #include "platform/platform.h"
@@ -15,186 +15,123 @@ namespace {
 // The table is written and read in pieces of about this many bytes.
 constexpr size_t kTablePiece = 1 << 20;
 
-// Writes what the writer holds; false when it cannot be written in full.
-bool Flush(Platform& platform, CheckTableFile& table) {
-  bool ok = WriteFully(platform, table.fd, table.pending.data(), table.pending.size());
-  table.pending.clear();
-  return ok;
-}
-
-// The next n bytes of the table into out; returns how many there were (fewer only at the
-// end of the table), or -1 when a read fails.
-int64_t ReadTable(Platform& platform, CheckTableFile& table, uint8_t* out, size_t n) {
-  size_t done = 0;
-  while (done < n) {
-    if (table.pendingUsed == table.pendingEnd) {
-      // The piece is sized once; each refill only overwrites it.
-      if (table.pending.size() != kTablePiece) table.pending.resize(kTablePiece);
-      int64_t got = platform.Read(table.fd, table.pending.data(), kTablePiece);
-      table.pendingUsed = 0;
-      table.pendingEnd = got > 0 ? static_cast<size_t>(got) : 0;
-      if (got < 0) return -1;
-      if (got == 0) break;
-    }
-    size_t take = std::min(n - done, table.pendingEnd - table.pendingUsed);
-    std::memcpy(out + done, table.pending.data() + table.pendingUsed, take);
-    table.pendingUsed += take;
-    done += take;
-  }
-  return static_cast<int64_t>(done);
-}
-
-// The fields of a whole record image of recordLength bytes.
-void DecodeImage(const uint8_t* image, size_t recordLength, CheckRecord& record) {
-  record.size = static_cast<int32_t>(DecodeFixed32(image + kRecordSizeOffset));
-  record.lastWrite =
-      DecodeFixed32(image + kRecordLastWriteLowOffset) |
-      (static_cast<FileTime>(DecodeFixed32(image + kRecordLastWriteHighOffset)) << 32);
-  record.blockCount = DecodeFixed16(image + kRecordBlockCountOffset);
-  std::memcpy(record.storedName, image + kRecordNameOffset, recordLength - kRecordNameOffset);
-}
-
 // The widest record image: the fixed fields and a name field of kMaxNameWidth bytes.
 constexpr size_t kMaxRecordImage = kRecordFixedBytes + kMaxNameWidth;
 
 }  // namespace
 
-void EncodeTableHeader(const CheckTableHeader& header, uint8_t out[kTableHeaderBytes]) {
-  EncodeFixed16(out + kHeaderCountOffset, header.count);
-  EncodeFixed16(out + kHeaderBlockSizeOffset, static_cast<uint16_t>(header.blockSize));
-}
-
-CheckTableHeader DecodeTableHeader(const uint8_t in[kTableHeaderBytes]) {
-  return {DecodeFixed16(in + kHeaderCountOffset),
-          static_cast<int16_t>(DecodeFixed16(in + kHeaderBlockSizeOffset))};
-}
-
-void EncodeRecordFixed(const CheckRecord& record, size_t recordLength, uint8_t* out) {
-  EncodeFixed32(out + kRecordSizeOffset, static_cast<uint32_t>(record.size));
-  EncodeFixed32(out + kRecordLastWriteLowOffset, static_cast<uint32_t>(record.lastWrite));
-  EncodeFixed32(out + kRecordLastWriteHighOffset, static_cast<uint32_t>(record.lastWrite >> 32));
-  EncodeFixed16(out + kRecordBlockCountOffset, record.blockCount);
-  std::memcpy(out + kRecordNameOffset, record.storedName, recordLength - kRecordNameOffset);
-}
-
-void DecodeRecordFixed(const uint8_t* in, size_t available, size_t recordLength,
-                       CheckRecord& record) {
-  // A whole image, the usual case, is decoded where it lies.
-  if (available >= recordLength) {
-    DecodeImage(in, recordLength, record);
-    return;
-  }
-  // A cut one is read as if into a cleared record: missing bytes read as zero.
-  std::vector<uint8_t> image(recordLength, 0);
-  std::memcpy(image.data(), in, available);
-  DecodeImage(image.data(), recordLength, record);
-}
-
-ErrorCode CreateCheckTable(Platform& platform, const std::string& path,
-                           const std::string& settingsPath, const TableFormat& format,
-                           CheckTableFile& table) {
-  table.path = path;
-  table.format = format;
+ErrorCode TableWriter::Create(const std::string& settingsPath) {
   // The settings file is never written, under any name it may have.
-  if (SameFile(platform, path, settingsPath)) return kErrOpenCheckTable;
-  table.fd = platform.CreateReplacement(path, &table.tempPath);
-  if (table.fd < 0) return kErrOpenCheckTable;
-  table.header.blockSize = format.blockSize;
+  if (SameFile(platform_, path_, settingsPath)) return kErrOpenCheckTable;
+  fd_ = platform_.CreateReplacement(path_, &tempPath_);
+  if (fd_ < 0) return kErrOpenCheckTable;
+  header_.blockSize = format_.blockSize;
   uint8_t head[kTableHeaderBytes];
-  EncodeTableHeader(table.header, head);
-  if (!WriteFully(platform, table.fd, head, sizeof head)) {
-    AbandonCheckTable(platform, table);
+  EncodeTableHeader(header_, head);
+  if (!WriteFully(platform_, fd_, head, sizeof head)) {
+    Abandon();
     return kErrOpenCheckTable;
   }
   return kOk;
 }
 
-ErrorCode WriteCheckRecord(Platform& platform, CheckTableFile& table, const CheckRecord& record) {
-  const size_t length = table.format.RecordLength();
-  const size_t start = table.pending.size();
-  table.pending.resize(start + length + record.blockCount);
-  auto* bytes = reinterpret_cast<uint8_t*>(table.pending.data()) + start;
-  EncodeRecordFixed(record, length, bytes);
-  if (record.sums != nullptr) std::memcpy(bytes + length, record.sums, record.blockCount);
-  if (table.pending.size() >= kTablePiece && !Flush(platform, table)) {
-    return kErrWriteCheckTable;
-  }
+bool TableWriter::Flush() {
+  bool ok = WriteFully(platform_, fd_, pending_.data(), pending_.size());
+  pending_.clear();
+  return ok;
+}
+
+ErrorCode TableWriter::Add(const Fingerprint& fingerprint) {
+  EncodeRecord(fingerprint, format_, &pending_);
+  if (pending_.size() >= kTablePiece && !Flush()) return kErrWriteCheckTable;
+  ++header_.count;
   return kOk;
 }
 
-ErrorCode FinishCheckTable(Platform& platform, CheckTableFile& table) {
+ErrorCode TableWriter::Finish() {
   uint8_t head[kTableHeaderBytes];
-  EncodeTableHeader(table.header, head);
+  EncodeTableHeader(header_, head);
   // On disk before the rename, so that a crash after it finds the new table whole.
-  bool written = Flush(platform, table) && platform.SeekStart(table.fd) &&
-                 WriteFully(platform, table.fd, head, sizeof head) && platform.SyncFile(table.fd);
+  bool written = Flush() && platform_.SeekStart(fd_) &&
+                 WriteFully(platform_, fd_, head, sizeof head) && platform_.SyncFile(fd_);
   // A close that fails may have lost what was written.
-  bool closed = platform.Close(table.fd) == 0;
-  table.fd = -1;
-  if (!written || !closed || !platform.RenameFile(table.tempPath, table.path)) {
-    AbandonCheckTable(platform, table);
+  bool closed = platform_.Close(fd_) == 0;
+  fd_ = -1;
+  if (!written || !closed || !platform_.RenameFile(tempPath_, path_)) {
+    Abandon();
     return kErrWriteCheckTable;
   }
-  table.tempPath.clear();
+  tempPath_.clear();
   return kOk;
 }
 
-void AbandonCheckTable(Platform& platform, CheckTableFile& table) {
-  if (table.fd >= 0) platform.Close(table.fd);
-  table.fd = -1;
-  if (!table.tempPath.empty()) platform.Unlink(table.tempPath);
-  table.tempPath.clear();
-  table.pending.clear();
+void TableWriter::Abandon() {
+  if (fd_ >= 0) platform_.Close(fd_);
+  fd_ = -1;
+  if (!tempPath_.empty()) platform_.Unlink(tempPath_);
+  tempPath_.clear();
+  pending_.clear();
 }
 
-ErrorCode OpenCheckTable(Platform& platform, const std::string& path, int32_t nameWidth,
-                         CheckTableFile& table) {
-  table.path = path;
-  table.format.nameWidth = nameWidth;
-  table.pending.clear();
-  table.pendingUsed = 0;
-  table.pendingEnd = 0;
-  table.fd = platform.OpenRead(path, nullptr);
-  if (table.fd < 0) return kErrOpenCheckTable;
+int64_t TableReader::Take(uint8_t* out, size_t n) {
+  size_t done = 0;
+  while (done < n) {
+    if (used_ == end_) {
+      // The piece is sized once; each refill only overwrites it.
+      if (piece_.size() != kTablePiece) piece_.resize(kTablePiece);
+      int64_t got = platform_.Read(fd_, piece_.data(), kTablePiece);
+      used_ = 0;
+      end_ = got > 0 ? static_cast<size_t>(got) : 0;
+      if (got < 0) return -1;
+      if (got == 0) break;
+    }
+    size_t take = std::min(n - done, end_ - used_);
+    std::memcpy(out + done, piece_.data() + used_, take);
+    used_ += take;
+    done += take;
+  }
+  return static_cast<int64_t>(done);
+}
+
+ErrorCode TableReader::Open() {
+  Close();
+  fd_ = platform_.OpenRead(path_, nullptr);
+  if (fd_ < 0) return kErrOpenCheckTable;
   uint8_t head[kTableHeaderBytes];
-  if (ReadTable(platform, table, head, sizeof head) != static_cast<int64_t>(sizeof head)) {
-    platform.Close(table.fd);
-    table.fd = -1;
+  if (Take(head, sizeof head) != static_cast<int64_t>(sizeof head)) {
+    Close();
     return kErrOpenCheckTable;
   }
-  table.header = DecodeTableHeader(head);
-  table.format.blockSize = table.header.blockSize;
+  header_ = DecodeTableHeader(head);
+  format_.blockSize = header_.blockSize;
   return kOk;
 }
 
-ErrorCode CheckTableExtent(Platform& platform, CheckTableFile& table) {
-  const size_t length = table.format.RecordLength();
-  const auto count = static_cast<int16_t>(table.header.count);
+ErrorCode TableReader::CheckExtent() {
+  const size_t length = format_.RecordLength();
+  const auto count = static_cast<int16_t>(header_.count);
   if (count <= 0) return kErrGetCheckTableInfo;
   // Walk the records as the header announces them, then look for anything after the last.
   std::vector<uint8_t> scratch(std::max<size_t>(length, 0xFFFF));
   for (int16_t i = 0; i < count; ++i) {
-    if (ReadTable(platform, table, scratch.data(), length) != static_cast<int64_t>(length)) {
-      return kErrGetCheckTableInfo;
-    }
+    if (Take(scratch.data(), length) != static_cast<int64_t>(length)) return kErrGetCheckTableInfo;
     const uint16_t blocks = DecodeFixed16(scratch.data() + kRecordBlockCountOffset);
-    if (ReadTable(platform, table, scratch.data(), blocks) != blocks) return kErrGetCheckTableInfo;
+    if (Take(scratch.data(), blocks) != blocks) return kErrGetCheckTableInfo;
   }
-  if (ReadTable(platform, table, scratch.data(), 1) != 0) return kErrGetCheckTableInfo;
+  if (Take(scratch.data(), 1) != 0) return kErrGetCheckTableInfo;
   // Back to the first record; the piece is kept for the records.
-  table.pendingUsed = 0;
-  table.pendingEnd = 0;
+  used_ = 0;
+  end_ = 0;
   uint8_t head[kTableHeaderBytes];
-  if (!platform.SeekStart(table.fd) ||
-      ReadTable(platform, table, head, sizeof head) != static_cast<int64_t>(sizeof head)) {
+  if (!platform_.SeekStart(fd_) || Take(head, sizeof head) != static_cast<int64_t>(sizeof head)) {
     return kErrGetCheckTableInfo;
   }
   return kOk;
 }
 
-ErrorCode ReadCheckRecord(Platform& platform, CheckTableFile& table, CheckRecord& record) {
-  record.Clear();
-  const size_t length = table.format.RecordLength();
+ErrorCode TableReader::Next(Fingerprint* fingerprint) {
+  *fingerprint = Fingerprint();
+  const size_t length = format_.RecordLength();
   // The image is read into a buffer on the stack; only a record length beyond what the
   // settings allow would need one from the heap.
   uint8_t stackImage[kMaxRecordImage];
@@ -205,25 +142,26 @@ ErrorCode ReadCheckRecord(Platform& platform, CheckTableFile& table, CheckRecord
     image = heapImage.data();
   }
   // A table that ends inside a record was cut short: what is missing is unknown, not zero.
-  if (ReadTable(platform, table, image, length) != static_cast<int64_t>(length)) {
-    return kErrGetCheckTableInfo;
+  if (Take(image, length) != static_cast<int64_t>(length)) return kErrGetCheckTableInfo;
+  const uint16_t blocks = DecodeRecordFixed(image, format_, fingerprint);
+  try {
+    fingerprint->sums.resize(blocks);
+  } catch (const std::bad_alloc&) {
+    return kErrNoMemory;
   }
-  DecodeRecordFixed(image, length, length, record);
-  if (!record.ObtainSums()) return kErrNoMemory;
-  if (ReadTable(platform, table, record.sums, record.blockCount) != record.blockCount) {
-    record.ReleaseSums();
+  if (Take(fingerprint->sums.data(), blocks) != blocks) {
+    fingerprint->sums = {};
     return kErrGetCheckTableInfo;
   }
   return kOk;
 }
 
-ErrorCode CloseCheckTable(Platform& platform, CheckTableFile& table) {
-  platform.Close(table.fd);
-  table.fd = -1;
-  table.pending.clear();
-  table.pendingUsed = 0;
-  table.pendingEnd = 0;
-  return kOk;
+void TableReader::Close() {
+  if (fd_ >= 0) platform_.Close(fd_);
+  fd_ = -1;
+  piece_.clear();
+  used_ = 0;
+  end_ = 0;
 }
 
 }  // namespace talven

@@ -4,7 +4,7 @@
 #include <system_error>
 #include <utility>
 
-#include "checktable/check_record.h"
+#include "checktable/measurement.h"
 
 namespace talven {
 
@@ -37,7 +37,7 @@ constexpr uint64_t kFewEntries = 4;
 }  // namespace
 
 FingerprintPipeline::FingerprintPipeline(Platform& platform, const MeasureOptions& options,
-                                         CheckRecord& storedHome, CheckRecord& fileHome,
+                                         Fingerprint& storedHome, Measurement& fileHome,
                                          Source source)
     : platform_(platform),
       blockSize_(options.blockSize),
@@ -97,7 +97,7 @@ void FingerprintPipeline::Publish() {
 void FingerprintPipeline::Fill() {
   while (!sourceDone_ && filled_ - front_ < capacity_) {
     Slot& slot = ring_[filled_ % capacity_];
-    slot.stored.Clear();
+    slot.stored = Fingerprint();
     slot.file.Clear();
     slot.code = kOk;
     slot.done.store(false, std::memory_order_relaxed);
@@ -166,13 +166,13 @@ ErrorCode FingerprintPipeline::Measure() {
   }
   // The worker left the time as the open found it; the zone is asked here, on the run's
   // thread, for the files whose time was taken, as measuring there would have.
-  if (localTime_ && fileHome_.opened.timeKnown && fileHome_.size >= 0) {
-    fileHome_.lastWrite = ToLocalFileTime(platform_, fileHome_.lastWrite);
+  if (localTime_ && fileHome_.opened.timeKnown && fileHome_.fingerprint.size >= 0) {
+    fileHome_.fingerprint.lastWrite = ToLocalFileTime(platform_, fileHome_.fingerprint.lastWrite);
   }
   return frontCode_;
 }
 
-ErrorCode FingerprintPipeline::MeasureDetached(CheckRecord& file) {
+ErrorCode FingerprintPipeline::MeasureDetached(Measurement& file) {
   // Only the platform's file calls are made here, which may come from any thread.
   ErrorCode code = OpenCheckFile(platform_, file);
   if (code != kOk) return code;

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "checktable/check_record.h"
+#include "checktable/measurement.h"
 #include "resources/error_code.h"
 
 namespace talven {
@@ -47,14 +47,14 @@ class FingerprintPipeline {
   // record, for a check, and the record of the file to measure, fullPath set) and returns
   // the step; for kStop also *code. After kStop or kEnd it is not called again.
   using Source =
-      std::function<PipelineStep(CheckRecord& stored, CheckRecord& file, ErrorCode* code)>;
+      std::function<PipelineStep(Fingerprint& stored, Measurement& file, ErrorCode* code)>;
 
   // storedHome and fileHome are the run's records where it finds each entry.
   // With one worker (or fewer) nothing runs ahead: Next reads the entry into them and
   // Measure opens and measures the file there and then, leaving it open, as a run always
   // did.
-  FingerprintPipeline(Platform& platform, const MeasureOptions& options, CheckRecord& storedHome,
-                      CheckRecord& fileHome, Source source);
+  FingerprintPipeline(Platform& platform, const MeasureOptions& options, Fingerprint& storedHome,
+                      Measurement& fileHome, Source source);
   // Stops the workers; every file still ahead is closed and its sums released.
   ~FingerprintPipeline();
   FingerprintPipeline(const FingerprintPipeline&) = delete;
@@ -71,8 +71,8 @@ class FingerprintPipeline {
   // One entry read ahead. The run's thread fills it and publishes it; one worker claims it,
   // measures its file and marks it done; the run's thread takes the records out in order.
   struct Slot {
-    CheckRecord stored;
-    CheckRecord file;
+    Fingerprint stored;
+    Measurement file;
     PipelineStep step = PipelineStep::kEnd;
     ErrorCode code = kOk;
     std::atomic<bool> done{false};
@@ -87,13 +87,13 @@ class FingerprintPipeline {
   // Sleeps until the slot of that index is measured.
   void WaitFor(uint64_t index);
   void Work();
-  ErrorCode MeasureDetached(CheckRecord& file);
+  ErrorCode MeasureDetached(Measurement& file);
 
   Platform& platform_;
   const int16_t blockSize_;
   const bool localTime_;
-  CheckRecord& storedHome_;
-  CheckRecord& fileHome_;
+  Fingerprint& storedHome_;
+  Measurement& fileHome_;
   Source source_;
   ErrorCode frontCode_ = kOk;
 

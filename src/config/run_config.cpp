@@ -8,7 +8,7 @@ namespace talven {
 namespace {
 
 // The buffers the values are read into: a text keeps at most one byte less.
-constexpr size_t kNameBuffer = 260;     // [File] Result and CheckTbl
+constexpr size_t kFileNameBuffer = 260;  // [File] Result and CheckTbl
 constexpr size_t kProgramName = 80;     // [Program] Name
 constexpr size_t kProgramVersion = 30;  // [Program] Version
 constexpr size_t kViewerBuffer = 306;   // [File] Notepad
@@ -94,8 +94,8 @@ RunConfig LoadRunConfig(Platform& platform, Language language, const char* argum
   c.settingsDirectory = DirectoryPart(c.settingsPath);
   const Snapshot s = ReadSettings(platform, c.settingsPath);
   const ProfileFile& p = s.profile;
-  std::string result = Text(p, "File", "Result", "check.tbl", kNameBuffer);
-  std::string table = Text(p, "File", "CheckTbl", "talven.tbl", kNameBuffer);
+  std::string result = Text(p, "File", "Result", "check.tbl", kFileNameBuffer);
+  std::string table = Text(p, "File", "CheckTbl", "talven.tbl", kFileNameBuffer);
   c.resultPath = JoinPath(c.settingsDirectory, result);
   c.tablePath = JoinPath(c.settingsDirectory, table);
   c.resultNamed = c.resultPath.empty() ? c.settingsDirectory + result : c.resultPath;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "checktable/table_layout.h"
+#include "checktable/table_format.h"
 #include "platform/platform.h"
 #include "resources/error_code.h"
 #include "resources/string_table.h"

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "checktable/check_record.h"
 #include "checktable/check_table.h"
+#include "checktable/measurement.h"
 #include "checktable/entry_list.h"
 #include "checktable/fingerprint_pipeline.h"
 #include "config/run_config.h"
@@ -25,8 +25,8 @@ RunOutcome Stop(ErrorCode code, const std::string& path) {
 
 // True when an entry's name does not fit the table's name field: longer than its width, or
 // so long that its buffer had to cut it (it would then name another file).
-bool NameTooLong(const RunConfig& config, const std::string& listed, const CheckRecord& record) {
-  size_t length = std::strlen(record.storedName);
+bool NameTooLong(const RunConfig& config, const std::string& listed, const Measurement& entry) {
+  size_t length = std::strlen(entry.fingerprint.Name());
   if (length > static_cast<size_t>(config.format.nameWidth)) return true;
   return length >= kMaxPath && listed.size() > kMaxPath;
 }
@@ -51,27 +51,26 @@ ErrorCode CreateCheckIni(Platform& platform, const RunConfig& config) {
 
 RunOutcome MakeCheckTable(Platform& platform, const RunConfig& config, const RunOptions& options,
                           RunObserver& observer) {
-  CheckTableFile writer;
-  CheckRecord record;
+  TableWriter writer(platform, config.tablePath, config.format);
+  Measurement record;
   observer.OnStatus(kStrMakingTable, nullptr);
   // A settings file that could not be read as one version gives no list to trust, not a
   // shorter one.
   if (config.settings == Presence::kFailed) return Stop(kErrSettingsFile, config.settingsNamed);
-  if (ErrorCode code = CreateCheckTable(platform, config.tablePath, config.settingsPath,
-                                        config.format, writer);
-      code != kOk) {
+  if (ErrorCode code = writer.Create(config.settingsPath); code != kOk) {
     return Stop(code, config.tableNamed);
   }
   // The list is taken entry by entry; what can be decided without opening the file (one
   // entry too many, a name too long) stops the run when its entry's turn comes, after every
   // file before it.
   size_t next = 0;
-  auto source = [&](CheckRecord&, CheckRecord& entry, ErrorCode* code) {
+  auto source = [&](Fingerprint&, Measurement& entry, ErrorCode* code) {
     if (next == config.entries.size()) return PipelineStep::kEnd;
     const std::string& listed = config.entries[next];
     entry.Clear();
-    CopyProfileText(listed, entry.storedName, kTextBuffer);
-    if (!ResolveEntryPath(platform, config.settingsDirectory, entry.storedName, entry.fullPath)) {
+    char* name = entry.fingerprint.name.data();
+    CopyProfileText(listed, name, kNameBuffer);
+    if (!ResolveEntryPath(platform, config.settingsDirectory, name, entry.path)) {
       *code = kErrNameTooLong;
       return PipelineStep::kStop;
     }
@@ -87,9 +86,9 @@ RunOutcome MakeCheckTable(Platform& platform, const RunConfig& config, const Run
     ++next;
     return PipelineStep::kMeasure;
   };
-  CheckRecord noTableRecord;  // a making run reads none
-  FingerprintPipeline pipeline(platform, {options.workers, writer.header.blockSize,
-                                          config.localFileTime},
+  Fingerprint noTableRecord;  // a making run reads none
+  FingerprintPipeline pipeline(platform,
+                               {options.workers, config.format.blockSize, config.localFileTime},
                                noTableRecord, record, source);
   for (;;) {
     ErrorCode code = kOk;
@@ -97,27 +96,26 @@ RunOutcome MakeCheckTable(Platform& platform, const RunConfig& config, const Run
     if (step == PipelineStep::kEnd) {
       // A table of no file would pass every check: a list without entries (a section
       // misspelt or forgotten) makes none, and names the settings file.
-      if (writer.header.count == 0) {
-        AbandonCheckTable(platform, writer);
+      if (writer.count() == 0) {
+        writer.Abandon();
         return Stop(kErrNoFiles, config.settingsNamed);
       }
-      if (code = FinishCheckTable(platform, writer); code != kOk) {
+      if (code = writer.Finish(); code != kOk) {
         return Stop(code, config.tableNamed);
       }
       break;
     }
     if (step == PipelineStep::kMeasure) {
       code = pipeline.Measure();
-      if (code == kOk) code = WriteCheckRecord(platform, writer, record);
-      record.ReleaseSums();
+      if (code == kOk) code = writer.Add(record.fingerprint);
+      record.fingerprint.sums = {};
       // Open when it was opened and measured here; a worker closes the files it measures.
       if (record.fd >= 0) platform.Close(record.fd);
     }
     if (code != kOk) {
-      AbandonCheckTable(platform, writer);
+      writer.Abandon();
       return Stop(code, ShownPath(record));
     }
-    ++writer.header.count;
   }
   observer.OnStatus(kStrTableMade, nullptr);
   return {};

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "checktable/check_record.h"
 #include "checktable/check_table.h"
+#include "checktable/measurement.h"
 #include "checktable/entry_list.h"
 #include "checktable/fingerprint_pipeline.h"
 #include "config/run_config.h"
@@ -21,14 +21,17 @@ constexpr int64_t kToleranceMinutes = 1440;
 
 // One checking run: the records, table and report it owns, and what it found.
 struct CheckRun {
+  CheckRun(Platform& p, const RunConfig& c, const RunOptions& o, RunObserver& obs)
+      : platform(p), config(c), options(o), observer(obs), reader(p, c.tablePath, c.format.nameWidth) {}
+
   Platform& platform;
   const RunConfig& config;
   const RunOptions& options;
   RunObserver& observer;
   RunOutcome outcome;
-  CheckTableFile reader;
-  CheckRecord stored;
-  CheckRecord current;
+  TableReader reader;
+  Fingerprint stored;
+  Measurement current;
   RunContext context;
 
   ErrorCode Stop(ErrorCode code, const std::string& path) {
@@ -42,7 +45,7 @@ struct CheckRun {
   ErrorCode Abort(ErrorCode code, const std::string& path) {
     context.runState = static_cast<int16_t>(code * 100);
     FinishReport(platform, config, context);
-    CloseCheckTable(platform, reader);
+    reader.Close();
     return Stop(code, path);
   }
 
@@ -53,60 +56,53 @@ ErrorCode CheckRun::CheckRecords() {
   // Settings that were not read in full may name another table or record layout: no
   // verdict is drawn from them.
   if (config.unreadValues) return Stop(kErrSettingsFile, config.settingsNamed);
-  if (ErrorCode code = OpenCheckTable(platform, config.tablePath, config.format.nameWidth, reader);
-      code != kOk) {
+  if (ErrorCode code = reader.Open(); code != kOk) {
     return Stop(code, config.tableNamed);
   }
   if (ErrorCode code = BeginReport(platform, config, context); code != kOk) {
-    CloseCheckTable(platform, reader);
+    reader.Close();
     return Stop(code, config.resultNamed);
   }
   context.runState = 0;
-  const auto count = static_cast<int16_t>(reader.header.count);
+  const auto count = static_cast<int16_t>(reader.header().count);
   // A table is checked only when it is exactly the records it announces, and at least one:
   // a count that reads negative or zero, a record cut short or bytes after the last record
   // mean a table no making run finished, and no file is checked against it.
-  if (ErrorCode code = CheckTableExtent(platform, reader); code != kOk) {
+  if (ErrorCode code = reader.CheckExtent(); code != kOk) {
     return Abort(code, config.tableNamed);
   }
   // The table is read on this thread, record by record; a record that cannot be read stops
   // the run when its turn comes, after every file before it.
   int32_t next = 0;
-  auto source = [&](CheckRecord& tableRecord, CheckRecord& file, ErrorCode* code) {
+  auto source = [&](Fingerprint& tableRecord, Measurement& file, ErrorCode* code) {
     if (next >= count) return PipelineStep::kEnd;
     ++next;
-    if (ErrorCode read = ReadCheckRecord(platform, reader, tableRecord); read != kOk) {
+    if (ErrorCode read = reader.Next(&tableRecord); read != kOk) {
       *code = read;
       return PipelineStep::kStop;
     }
-    ResolveStoredName(platform, config.settingsDirectory, tableRecord.storedName,
-                      tableRecord.fullPath);
     file.Clear();
-    std::memcpy(file.fullPath, tableRecord.fullPath, sizeof file.fullPath);
-    std::memcpy(file.storedName, tableRecord.storedName, sizeof file.storedName);
+    file.fingerprint.name = tableRecord.name;
+    ResolveStoredName(platform, config.settingsDirectory, tableRecord.Name(), file.path);
     return PipelineStep::kMeasure;
   };
   FingerprintPipeline pipeline(platform,
-                               {options.workers, reader.header.blockSize, config.localFileTime},
+                               {options.workers, reader.format().blockSize, config.localFileTime},
                                stored, current, source);
   for (;;) {
     ErrorCode code = kOk;
     PipelineStep step = pipeline.Next(&code);
     if (step == PipelineStep::kEnd) break;
     if (step == PipelineStep::kStop) return Abort(code, config.tableNamed);
-    const std::string path = current.fullPath;
+    const std::string path = current.path;
     observer.OnStatus(kStrChecking, &path);
     code = pipeline.Measure();
     // Open when it was opened and measured here; a worker closes the files it measures.
     if (current.fd >= 0) platform.Close(current.fd);
-    if (code != kOk) {
-      stored.ReleaseSums();
-      return Abort(code, ShownPath(current));
-    }
-    CompareRecords(platform, stored, current, context);
-    current.ReleaseSums();
-    stored.ReleaseSums();
-    const CheckedFile file{stored.storedName, context.sizeFlag != 0, context.timeFlag != 0,
+    if (code != kOk) return Abort(code, ShownPath(current));
+    CompareRecords(platform, stored, current.fingerprint, context);
+    current.fingerprint.sums = {};
+    const CheckedFile file{stored.Name(), context.sizeFlag != 0, context.timeFlag != 0,
                            context.sumFlag != 0};
     if (file.size || file.time || file.sums) {
       context.runState = 1;
@@ -118,7 +114,7 @@ ErrorCode CheckRun::CheckRecords() {
     observer.OnFileChecked(file);
   }
   ErrorCode written = FinishReport(platform, config, context);
-  CloseCheckTable(platform, reader);
+  reader.Close();
   // The verdict is known, but without its report the run did not finish: no verdict is
   // shown, and the caller reports the code.
   if (written != kOk) return Stop(written, config.resultNamed);
@@ -137,7 +133,7 @@ RunOutcome RunCheck(Platform& platform, const RunConfig& config, const RunOption
     component = platform.CreateCheckRunComponent();
     if (component && component->Begin(TALVEN_CHECKRUN_ACCESS_NAME, 1) < 0) component.reset();
   }
-  CheckRun run{platform, config, options, observer, {}, {}, {}, {}, {}};
+  CheckRun run(platform, config, options, observer);
   run.CheckRecords();
   run.outcome.runState = run.context.runState;
   if (component) {
@@ -147,18 +143,12 @@ RunOutcome RunCheck(Platform& platform, const RunConfig& config, const RunOption
   return std::move(run.outcome);
 }
 
-void CompareRecords(Platform& platform, const CheckRecord& stored, const CheckRecord& current,
+void CompareRecords(Platform& platform, const Fingerprint& stored, const Fingerprint& current,
                     RunContext& context) {
   context.sizeFlag = stored.size != current.size ? 1 : 0;
   context.timeFlag = FileTimesDiffer(platform, stored.lastWrite, current.lastWrite) ? 1 : 0;
-  if (stored.blockCount != current.blockCount) {
-    context.sumFlag = 1;
-  } else {
-    context.sumFlag = 0;
-    if (stored.blockCount != 0 && std::memcmp(stored.sums, current.sums, stored.blockCount) != 0) {
-      context.sumFlag = 1;
-    }
-  }
+  // A different block count is a difference of the sums as well.
+  context.sumFlag = stored.sums != current.sums ? 1 : 0;
 }
 
 

@@ -8,7 +8,7 @@
 
 namespace talven {
 
-struct CheckRecord;
+struct Fingerprint;
 struct RunConfig;
 struct RunContext;
 
@@ -21,7 +21,7 @@ RunOutcome RunCheck(Platform& platform, const RunConfig& config, const RunOption
                     RunObserver& observer);
 
 // Sets the three CompareFlags of context from the stored and the current record.
-void CompareRecords(Platform& platform, const CheckRecord& stored, const CheckRecord& current,
+void CompareRecords(Platform& platform, const Fingerprint& stored, const Fingerprint& current,
                     RunContext& context);
 
 // True when two last-write times count as different: more than a day apart, once both are

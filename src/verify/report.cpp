@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "checktable/check_record.h"
+#include "checktable/table_format.h"
 #include "config/run_config.h"
 #include "messages/messages.h"
 #include "platform/coding.h"
@@ -68,11 +68,11 @@ ErrorCode BeginReport(Platform& platform, const RunConfig& config, RunContext& c
   return kOk;
 }
 
-void AppendReportLine(const RunConfig& config, RunContext& context, const CheckRecord& stored) {
+void AppendReportLine(const RunConfig& config, RunContext& context, const Fingerprint& stored) {
   ReportBuffer& report = *context.report;
-  const size_t length = std::strlen(stored.storedName);
+  const size_t length = std::strlen(stored.Name());
   const auto width = static_cast<size_t>(config.format.nameWidth);
-  report.text.append(stored.storedName, length);
+  report.text.append(stored.Name(), length);
   if (length < width) report.text.append(width - length, ' ');
   report.text += report.size[context.sizeFlag != 0 ? 1 : 0];
   report.text += report.time[context.timeFlag != 0 ? 1 : 0];

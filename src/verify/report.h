@@ -19,7 +19,7 @@
 namespace talven {
 
 class Platform;
-struct CheckRecord;
+struct Fingerprint;
 struct RunConfig;
 
 constexpr size_t kReportHeaderBytes = 16;
@@ -58,7 +58,7 @@ struct RunContext {
 // (nothing is composed then, and nothing at ResultPath changes).
 ErrorCode BeginReport(Platform& platform, const RunConfig& config, RunContext& context);
 // Adds one file's line from its stored name and the CompareFlags.
-void AppendReportLine(const RunConfig& config, RunContext& context, const CheckRecord& stored);
+void AppendReportLine(const RunConfig& config, RunContext& context, const Fingerprint& stored);
 // Adds the closing rule and the total line, writes the file, closes it and renames it onto
 // ResultPath. kOk, or kErrOpenCheckResult when any of that fails: the new report is then
 // removed and the one

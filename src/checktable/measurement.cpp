@@ -1,6 +1,7 @@
-#include "checktable/check_record.h"
+#include "checktable/measurement.h"
 
 #include <algorithm>
+#include <memory>
 #include <new>
 
 #include "platform/file_io.h"
@@ -17,21 +18,6 @@ constexpr size_t kReadPiece = 256 << 10;
 
 }  // namespace
 
-void CheckRecord::Clear() { *this = CheckRecord(); }
-
-bool CheckRecord::ObtainSums() {
-  ReleaseSums();
-  if (blockCount == 0) return true;
-  sumsHandle.reset(new (std::nothrow) uint8_t[blockCount]());
-  sums = sumsHandle.get();
-  return sums != nullptr;
-}
-
-void CheckRecord::ReleaseSums() {
-  sumsHandle.reset();
-  sums = nullptr;
-}
-
 int64_t BlockCountOf(int64_t size, int16_t blockSize) { return (size + blockSize - 1) / blockSize; }
 
 FileTime ToLocalFileTime(Platform& platform, FileTime time) {
@@ -40,14 +26,14 @@ FileTime ToLocalFileTime(Platform& platform, FileTime time) {
   return time + static_cast<FileTime>(shift);
 }
 
-std::string ShownPath(const CheckRecord& record) {
-  return record.fullPath[0] != '\0' ? record.fullPath : record.storedName;
+std::string ShownPath(const Measurement& file) {
+  return file.path[0] != '\0' ? file.path : file.fingerprint.Name();
 }
 
-ErrorCode OpenCheckFile(Platform& platform, CheckRecord& record) {
-  record.opened = FileFacts();
-  record.fd = platform.OpenRead(record.fullPath, &record.opened);
-  return record.fd < 0 ? kErrOpenExe : kOk;
+ErrorCode OpenCheckFile(Platform& platform, Measurement& file) {
+  file.opened = FileFacts();
+  file.fd = platform.OpenRead(file.path, &file.opened);
+  return file.fd < 0 ? kErrOpenExe : kOk;
 }
 
 namespace {
@@ -69,35 +55,39 @@ uint8_t* ReadBuffer(size_t bytes) {
   return buffer.get();
 }
 
+// A fingerprint's sums area of n zero bytes; false when there is no memory for it.
+bool ObtainSums(Fingerprint& fingerprint, size_t n) {
+  try {
+    fingerprint.sums.assign(n, 0);
+    return true;
+  } catch (const std::bad_alloc&) {
+    fingerprint.sums = {};
+    return false;
+  }
+}
+
 // FingerprintFile; the time is made local when localTime is set.
-ErrorCode Fingerprint(Platform& platform, bool localTime, CheckRecord& record, int16_t blockSize) {
-  const int64_t length = record.opened.length;
+ErrorCode Measure(Platform& platform, bool localTime, Measurement& file, int16_t blockSize) {
+  Fingerprint& f = file.fingerprint;
+  f.sums = {};
+  const int64_t length = file.opened.length;
   // A file of 2 GiB or more cannot be measured in the 32-bit size field.
   if (length < 0 || length > INT32_MAX) {
-    record.size = -1;
+    f.size = -1;
     return kErrGetExeInfo;
   }
-  record.size = static_cast<int32_t>(length);
+  f.size = static_cast<int32_t>(length);
   // A time that cannot be read is an error, never a time of 0 that a later check compares.
-  if (!record.opened.timeKnown) return kErrGetExeInfo;
-  const FileTime written = record.opened.lastWrite;
-  record.lastWrite = localTime ? ToLocalFileTime(platform, written) : written;
+  if (!file.opened.timeKnown) return kErrGetExeInfo;
+  const FileTime written = file.opened.lastWrite;
+  f.lastWrite = localTime ? ToLocalFileTime(platform, written) : written;
   // A block size of 0 or less has no blocks to sum; it fails like an unobtainable area
   // instead of dividing by zero.
-  if (blockSize <= 0) {
-    record.blockCount = 0;
-    record.ReleaseSums();
-    return kErrNoMemory;
-  }
+  if (blockSize <= 0) return kErrNoMemory;
   // More blocks than a record can carry would leave part of the file unsummed.
   const int64_t blocks = BlockCountOf(length, blockSize);
-  if (blocks > kMaxBlocks) {
-    record.blockCount = 0;
-    record.ReleaseSums();
-    return kErrGetExeInfo;
-  }
-  record.blockCount = static_cast<uint16_t>(blocks);
-  if (!record.ObtainSums()) return kErrNoMemory;
+  if (blocks > kMaxBlocks) return kErrGetExeInfo;
+  if (!ObtainSums(f, static_cast<size_t>(blocks))) return kErrNoMemory;
   if (blocks == 0) return kOk;
 
   const auto block = static_cast<size_t>(blockSize);
@@ -107,7 +97,7 @@ ErrorCode Fingerprint(Platform& platform, bool localTime, CheckRecord& record, i
       std::max<size_t>(1, std::min<size_t>(kReadPiece / block, static_cast<size_t>(blocks)));
   uint8_t* buffer = ReadBuffer(piece * block);
   if (buffer == nullptr) {
-    record.ReleaseSums();
+    f.sums = {};
     return kErrNoMemory;
   }
   size_t left = static_cast<size_t>(length);
@@ -115,11 +105,11 @@ ErrorCode Fingerprint(Platform& platform, bool localTime, CheckRecord& record, i
     size_t want = std::min(piece * block, left);
     // A file that ends before the length taken (it shrank meanwhile) was not measured in
     // full: an error, not blocks that sum to 0.
-    if (ReadFully(platform, record.fd, buffer, want) != static_cast<int64_t>(want)) {
-      record.ReleaseSums();
+    if (ReadFully(platform, file.fd, buffer, want) != static_cast<int64_t>(want)) {
+      f.sums = {};
       return kErrGetExeInfo;
     }
-    BlockSums(buffer, want, block, record.sums + i);
+    BlockSums(buffer, want, block, f.sums.data() + i);
     i += BlockCountOf(static_cast<int64_t>(want), blockSize);
     left -= want;
   }
@@ -128,13 +118,13 @@ ErrorCode Fingerprint(Platform& platform, bool localTime, CheckRecord& record, i
 
 }  // namespace
 
-ErrorCode FingerprintFile(Platform& platform, CheckRecord& record, int16_t blockSize,
+ErrorCode FingerprintFile(Platform& platform, Measurement& file, int16_t blockSize,
                           bool localTime) {
-  return Fingerprint(platform, localTime, record, blockSize);
+  return Measure(platform, localTime, file, blockSize);
 }
 
-ErrorCode FingerprintFileUtc(Platform& platform, CheckRecord& record, int16_t blockSize) {
-  return Fingerprint(platform, false, record, blockSize);
+ErrorCode FingerprintFileUtc(Platform& platform, Measurement& file, int16_t blockSize) {
+  return Measure(platform, false, file, blockSize);
 }
 
 }  // namespace talven

@@ -13,15 +13,26 @@
 //
 // There is no magic number, no version and no checksum, and NameWidth is not recorded: a
 // table is read back with the FilenameLength it was written with.
+//
+// This header and table_format.cpp are the one place that knows these bytes: they encode
+// and decode headers and records over memory. TableWriter and TableReader (check_table.h)
+// move them to and from the file.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
 
 namespace talven {
 
 // The header.
 constexpr size_t kTableHeaderBytes = 4;
+// The name buffer a stored name lives in: 255 bytes and a NUL.
+constexpr size_t kNameBuffer = 256;
 constexpr size_t kHeaderCountOffset = 0;
 constexpr size_t kHeaderBlockSizeOffset = 2;
 
@@ -59,5 +70,39 @@ inline TableFormat TableFormatFor(int32_t filenameLength, int32_t band) {
   format.blockSize = static_cast<int16_t>(static_cast<uint16_t>(band));
   return format;
 }
+
+
+struct TableHeader {
+  uint16_t count = 0;     // records that follow
+  int16_t blockSize = 0;  // bytes per summed block, as the header holds them
+};
+
+// One file's fingerprint as a table stores it.
+struct Fingerprint {
+  int32_t size = 0;        // the file's length
+  FileTime lastWrite = 0;  // local time or UTC, as the making run took it
+  // The stored name and its NUL. A table stores the first nameWidth bytes of this buffer as
+  // they stand, the bytes after the NUL included.
+  std::array<char, kNameBuffer> name{};
+  // One 8-bit sum per block, in file order; as many as the record's block count.
+  std::vector<uint8_t> sums;
+
+  const char* Name() const { return name.data(); }
+  // The block count a record of it carries.
+  uint16_t BlockCount() const { return static_cast<uint16_t>(sums.size()); }
+};
+
+void EncodeTableHeader(const TableHeader& header, uint8_t out[kTableHeaderBytes]);
+TableHeader DecodeTableHeader(const uint8_t in[kTableHeaderBytes]);
+
+// Appends a record's image: its fixed part of format.RecordLength() bytes, then its sums.
+// REQUIRES: at most 65535 sums.
+void EncodeRecord(const Fingerprint& fingerprint, const TableFormat& format, std::string* out);
+
+// Reads the fixed part of a record image (format.RecordLength() bytes) into *fingerprint,
+// the name buffer's bytes beyond the name field cleared; returns the block count it
+// announces (the sums that follow are the caller's to read).
+uint16_t DecodeRecordFixed(const uint8_t* image, const TableFormat& format,
+                           Fingerprint* fingerprint);
 
 }  // namespace talven

@@ -1,0 +1,73 @@
+// Measuring one listed file: its length, last-write time and one 8-bit sum per block.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "checktable/table_format.h"
+#include "platform/platform.h"
+#include "resources/error_code.h"
+
+namespace talven {
+
+// A path buffer: 255 bytes and a NUL.
+constexpr size_t kTextBuffer = kNameBuffer;
+
+// One file on its way through a run: where it is, the file while it is open, and what was
+// measured of it. Never stored as it is; its fingerprint is.
+struct Measurement {
+  // The full path to open; empty where no path could be formed from the name.
+  char path[kTextBuffer] = {};
+  int fd = -1;
+  FileFacts opened;  // the length and time of the file as OpenCheckFile found them
+  Fingerprint fingerprint;
+
+  void Clear() { *this = Measurement(); }
+};
+
+// What an error line names for a measured file: its full path, or the name as listed (or
+// stored) where no path could be formed from it.
+std::string ShownPath(const Measurement& file);
+
+// The 8-bit sums (modulo 256) of the blocks of the first n bytes: sums[i] is the sum of bytes
+// [i * block, min(n, (i + 1) * block)), for all BlockCountOf(n, block) blocks, the last one
+// holding what is left. The one place block sums are made, at the widest vector width the
+// processor has (chosen once per process); the same sums as adding byte by byte.
+// REQUIRES: block > 0.
+void BlockSums(const uint8_t* bytes, size_t n, size_t block, uint8_t* sums);
+
+// Opens file.path for reading into fd, noting its length and time in opened. kOk, or
+// kErrOpenExe when it cannot be opened (fd is then -1).
+ErrorCode OpenCheckFile(Platform& platform, Measurement& file);
+
+// The most blocks one record can carry: the block count is read back as a signed 16-bit
+// number, so a file of more blocks could never be checked in full.
+constexpr int32_t kMaxBlocks = 32767;
+
+// Measures the file that OpenCheckFile opened into file.fingerprint: size and last-write
+// time as the open found them (the time shifted to local time when localTime is set), and
+// the block sums, read from the start of the file. Leaves fd open for the caller to close.
+// After a failure the fingerprint has no sums. Every byte of the file is summed, or the call
+// fails:
+//   kErrGetExeInfo  the length or the time cannot be had, the file is 2 GiB or more, it
+//                   needs more than kMaxBlocks blocks, or a seek or a read fails or ends
+//                   before the length taken;
+//   kErrNoMemory    a block size of 0 or less, or no memory.
+// An empty file has 0 blocks and no sums.
+ErrorCode FingerprintFile(Platform& platform, Measurement& file, int16_t blockSize,
+                          bool localTime);
+
+// FingerprintFile with the last-write time left as the open found it. It makes only the
+// platform's Read calls on file.fd, so it may run on another thread than the run's.
+ErrorCode FingerprintFileUtc(Platform& platform, Measurement& file, int16_t blockSize);
+
+// The number of blocks of a file: size / blockSize rounded up. REQUIRES: blockSize > 0,
+// size >= 0.
+int64_t BlockCountOf(int64_t size, int16_t blockSize);
+
+// A file time shifted by the offset of the present time zone in force now; unchanged when
+// the result would fall before 1601.
+FileTime ToLocalFileTime(Platform& platform, FileTime time);
+
+}  // namespace talven
