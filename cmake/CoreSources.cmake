@@ -8,7 +8,6 @@ set(TALVEN_CORE_PORTABLE_SOURCES
   src/settings/profile.cpp
   src/settings/paths.cpp
   src/config/run_config.cpp
-  src/checktable/entry_list.cpp
   src/messages/messages.cpp
   src/messages/text_encoding.cpp
   src/checktable/block_sums.cpp

@@ -9,7 +9,7 @@
 
 #include "app/app.h"
 #include "checktable/check_table.h"
-#include "checktable/entry_list.h"
+#include "settings/paths.h"
 #include "memory_platform.h"
 #include "platform/coding.h"
 #include "settings/paths.h"

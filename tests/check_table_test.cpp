@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "checktable/entry_list.h"
+#include "settings/paths.h"
 #include "checktable/measurement.h"
 #include "runs/make_run.h"
 #include "fault_platform.h"

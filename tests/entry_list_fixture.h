@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "checktable/measurement.h"
-#include "checktable/entry_list.h"
+#include "settings/paths.h"
 #include "test_support.h"
 
 namespace talven::testing {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "checktable/measurement.h"
-#include "checktable/entry_list.h"
+#include "settings/paths.h"
 #include "entry_list_fixture.h"
 #include "settings/profile.h"
 #include "test_support.h"

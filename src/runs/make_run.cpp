@@ -5,7 +5,7 @@
 
 #include "checktable/check_table.h"
 #include "checktable/measurement.h"
-#include "checktable/entry_list.h"
+#include "settings/paths.h"
 #include "checktable/fingerprint_pipeline.h"
 #include "config/run_config.h"
 #include "platform/file_io.h"
