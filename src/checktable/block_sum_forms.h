@@ -1,4 +1,4 @@
-// The forms of BlockSums (check_record.h) that this build holds, for the test that compares
+// The forms of BlockSums (measurement.h) that this build holds, for the test that compares
 // each with the plain definition. Nothing else includes this header: the rest of the code
 // calls BlockSums, which picks the form once.
 #pragma once
