@@ -31,8 +31,6 @@ namespace talven {
 
 // The header.
 constexpr size_t kTableHeaderBytes = 4;
-// The name buffer a stored name lives in: 255 bytes and a NUL.
-constexpr size_t kNameBuffer = 256;
 constexpr size_t kHeaderCountOffset = 0;
 constexpr size_t kHeaderBlockSizeOffset = 2;
 
@@ -46,12 +44,14 @@ constexpr size_t kRecordNameOffset = 14;
 // (RecordLength) is these and the name field of NameWidth bytes.
 constexpr int kRecordFixedBytes = 14;
 
+// The name buffer a stored name lives in: 255 bytes and a NUL.
+constexpr size_t kNameBuffer = 256;
 // The widths a name field may have.
 constexpr int32_t kMinNameWidth = 22;
 constexpr int32_t kMaxNameWidth = 255;
 
 // The shape of one table's records: the name field's width and the bytes per summed block.
-// Neither is recorded in the name field's case; the block size is the header's.
+// The table does not record the width; the block size is the header's.
 struct TableFormat {
   int32_t nameWidth = 40;    // kMinNameWidth..kMaxNameWidth
   int16_t blockSize = 1024;  // as the header holds it: a Band of 32768 or more reads negative
