@@ -115,7 +115,7 @@ class TableTest : public HarnessTest {
     ErrorCode code = OpenCheckTable(session, table);
     codes.push_back(code);
     if (code != kOk) {
-      EXPECT_EQ(table.fd, -1);
+      EXPECT_EQ(table.file, nullptr);
       return codes;
     }
     for (int i = 0; i < static_cast<int16_t>(table.header.count); ++i) {
@@ -383,7 +383,7 @@ TEST_F(TableTest, ReadFailuresGiveCode8AndReleaseTheArea) {
     CheckRecord record;
     EXPECT_EQ(ReadCheckRecord(run, table, record), c.record);
     EXPECT_EQ(record.sums, nullptr);
-    EXPECT_TRUE(DescriptorOpen(table.fd));  // still open for the caller to close
+    EXPECT_NE(table.file, nullptr);  // still open until the table is closed
     CloseCheckTable(run, table);
   }
 }

@@ -46,8 +46,8 @@ std::string ShownPath(const CheckRecord& record) {
 
 ErrorCode OpenCheckFile(Platform& platform, CheckRecord& record) {
   record.opened = FileFacts();
-  record.fd = platform.OpenRead(record.fullPath, &record.opened);
-  return record.fd < 0 ? kErrOpenExe : kOk;
+  return platform.OpenRead(record.fullPath, &record.file, &record.opened).ok() ? kOk
+                                                                              : kErrOpenExe;
 }
 
 namespace {
@@ -115,7 +115,8 @@ ErrorCode Fingerprint(Platform& platform, bool localTime, CheckRecord& record, i
     size_t want = std::min(piece * block, left);
     // A file that ends before the length taken (it shrank meanwhile) was not measured in
     // full: an error, not blocks that sum to 0.
-    if (ReadFully(platform, record.fd, buffer, want) != static_cast<int64_t>(want)) {
+    size_t got = 0;
+    if (!ReadFully(*record.file, buffer, want, &got).ok() || got != want) {
       record.ReleaseSums();
       return kErrGetExeInfo;
     }

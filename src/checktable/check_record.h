@@ -15,7 +15,7 @@ constexpr size_t kTextBuffer = 256;  // fullPath and storedName: 255 bytes and a
 
 struct CheckRecord {
   // In memory only.
-  int fd = -1;
+  std::unique_ptr<File> file;  // open from OpenCheckFile until measured
   FileFacts opened;  // the length and time of the file as OpenCheckFile found them
   char fullPath[kTextBuffer] = {};
   // The checksum area: blockCount zero-filled bytes, owned by the record from a successful
@@ -48,8 +48,8 @@ std::string ShownPath(const CheckRecord& record);
 // REQUIRES: block > 0.
 void BlockSums(const uint8_t* bytes, size_t n, size_t block, uint8_t* sums);
 
-// Opens fullPath for reading into fd, noting its length and time in opened. kOk, or
-// kErrOpenExe when it cannot be opened (fd is then -1).
+// Opens fullPath for reading into file, noting its length and time in opened. kOk, or
+// kErrOpenExe when it cannot be opened (file is then empty).
 ErrorCode OpenCheckFile(Platform& platform, CheckRecord& record);
 
 // The most blocks one record can carry: the block count is read back as a signed 16-bit
@@ -58,7 +58,7 @@ constexpr int32_t kMaxBlocks = 32767;
 
 // Measures the file that OpenCheckFile opened: size and last-write time as the open found
 // them (the time shifted to local time when localTime is set), block count and the block sums, read from
-// the start of the file. Leaves fd open for the caller to close. After a failure the
+// the start of the file. Leaves the file open. After a failure the
 // record owns no checksum area. Every byte of the file is summed, or the call fails:
 //   kErrGetExeInfo  the length or the time cannot be had, the file is 2 GiB or more, it
 //                   needs more than kMaxBlocks blocks, or a seek or a read fails or ends
@@ -68,7 +68,7 @@ constexpr int32_t kMaxBlocks = 32767;
 ErrorCode FingerprintFile(Platform& platform, CheckRecord& record, int16_t blockSize,
                           bool localTime);
 
-// FingerprintFile with the last-write time left as the open found it. It makes only the platform's Read calls on record.fd, so it may run on
+// FingerprintFile with the last-write time left as the open found it. It makes only the Read calls of record.file, so it may run on
 // another thread than the run's.
 ErrorCode FingerprintFileUtc(Platform& platform, CheckRecord& record, int16_t blockSize);
 

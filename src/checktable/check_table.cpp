@@ -16,24 +16,25 @@ namespace {
 constexpr size_t kTablePiece = 1 << 20;
 
 // Writes what the writer holds; false when it cannot be written in full.
-bool Flush(Platform& platform, CheckTableFile& table) {
-  bool ok = WriteFully(platform, table.fd, table.pending.data(), table.pending.size());
+bool Flush(Platform& /*platform*/, CheckTableFile& table) {
+  bool ok = WriteFully(*table.file, table.pending.data(), table.pending.size()).ok();
   table.pending.clear();
   return ok;
 }
 
 // The next n bytes of the table into out; returns how many there were (fewer only at the
 // end of the table), or -1 when a read fails.
-int64_t ReadTable(Platform& platform, CheckTableFile& table, uint8_t* out, size_t n) {
+int64_t ReadTable(Platform& /*platform*/, CheckTableFile& table, uint8_t* out, size_t n) {
   size_t done = 0;
   while (done < n) {
     if (table.pendingUsed == table.pendingEnd) {
       // The piece is sized once; each refill only overwrites it.
       if (table.pending.size() != kTablePiece) table.pending.resize(kTablePiece);
-      int64_t got = platform.Read(table.fd, table.pending.data(), kTablePiece);
+      size_t got = 0;
+      const bool read = table.file->Read(table.pending.data(), kTablePiece, &got).ok();
       table.pendingUsed = 0;
-      table.pendingEnd = got > 0 ? static_cast<size_t>(got) : 0;
-      if (got < 0) return -1;
+      table.pendingEnd = got;
+      if (!read) return -1;
       if (got == 0) break;
     }
     size_t take = std::min(n - done, table.pendingEnd - table.pendingUsed);
@@ -97,12 +98,13 @@ ErrorCode CreateCheckTable(Platform& platform, const std::string& path,
   table.format = format;
   // The settings file is never written, under any name it may have.
   if (SameFile(platform, path, settingsPath)) return kErrOpenCheckTable;
-  table.fd = platform.CreateReplacement(path, &table.tempPath);
-  if (table.fd < 0) return kErrOpenCheckTable;
+  if (!platform.CreateReplacement(path, &table.file, &table.tempPath).ok()) {
+    return kErrOpenCheckTable;
+  }
   table.header.blockSize = format.blockSize;
   uint8_t head[kTableHeaderBytes];
   EncodeTableHeader(table.header, head);
-  if (!WriteFully(platform, table.fd, head, sizeof head)) {
+  if (!WriteFully(*table.file, head, sizeof head).ok()) {
     AbandonCheckTable(platform, table);
     return kErrOpenCheckTable;
   }
@@ -126,12 +128,12 @@ ErrorCode FinishCheckTable(Platform& platform, CheckTableFile& table) {
   uint8_t head[kTableHeaderBytes];
   EncodeTableHeader(table.header, head);
   // On disk before the rename, so that a crash after it finds the new table whole.
-  bool written = Flush(platform, table) && platform.SeekStart(table.fd) &&
-                 WriteFully(platform, table.fd, head, sizeof head) && platform.SyncFile(table.fd);
+  bool written = Flush(platform, table) && table.file->SeekStart().ok() &&
+                 WriteFully(*table.file, head, sizeof head).ok() && table.file->Sync().ok();
   // A close that fails may have lost what was written.
-  bool closed = platform.Close(table.fd) == 0;
-  table.fd = -1;
-  if (!written || !closed || !platform.RenameFile(table.tempPath, table.path)) {
+  bool closed = table.file->Close().ok();
+  table.file.reset();
+  if (!written || !closed || !platform.RenameFile(table.tempPath, table.path).ok()) {
     AbandonCheckTable(platform, table);
     return kErrWriteCheckTable;
   }
@@ -140,8 +142,7 @@ ErrorCode FinishCheckTable(Platform& platform, CheckTableFile& table) {
 }
 
 void AbandonCheckTable(Platform& platform, CheckTableFile& table) {
-  if (table.fd >= 0) platform.Close(table.fd);
-  table.fd = -1;
+  table.file.reset();
   if (!table.tempPath.empty()) platform.Unlink(table.tempPath);
   table.tempPath.clear();
   table.pending.clear();
@@ -154,12 +155,10 @@ ErrorCode OpenCheckTable(Platform& platform, const std::string& path, int32_t na
   table.pending.clear();
   table.pendingUsed = 0;
   table.pendingEnd = 0;
-  table.fd = platform.OpenRead(path, nullptr);
-  if (table.fd < 0) return kErrOpenCheckTable;
+  if (!platform.OpenRead(path, &table.file, nullptr).ok()) return kErrOpenCheckTable;
   uint8_t head[kTableHeaderBytes];
   if (ReadTable(platform, table, head, sizeof head) != static_cast<int64_t>(sizeof head)) {
-    platform.Close(table.fd);
-    table.fd = -1;
+    table.file.reset();
     return kErrOpenCheckTable;
   }
   table.header = DecodeTableHeader(head);
@@ -185,7 +184,7 @@ ErrorCode CheckTableExtent(Platform& platform, CheckTableFile& table) {
   table.pendingUsed = 0;
   table.pendingEnd = 0;
   uint8_t head[kTableHeaderBytes];
-  if (!platform.SeekStart(table.fd) ||
+  if (!table.file->SeekStart().ok() ||
       ReadTable(platform, table, head, sizeof head) != static_cast<int64_t>(sizeof head)) {
     return kErrGetCheckTableInfo;
   }
@@ -217,9 +216,8 @@ ErrorCode ReadCheckRecord(Platform& platform, CheckTableFile& table, CheckRecord
   return kOk;
 }
 
-ErrorCode CloseCheckTable(Platform& platform, CheckTableFile& table) {
-  platform.Close(table.fd);
-  table.fd = -1;
+ErrorCode CloseCheckTable(Platform& /*platform*/, CheckTableFile& table) {
+  table.file.reset();
   table.pending.clear();
   table.pendingUsed = 0;
   table.pendingEnd = 0;

@@ -3,9 +3,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "checktable/table_layout.h"
+#include "platform/file_system.h"
 #include "resources/error_code.h"
 
 namespace talven {
@@ -21,10 +23,10 @@ struct CheckTableHeader {
 // The most records a table carries: its count is read back as a signed 16-bit number.
 constexpr int32_t kMaxRecords = 32767;
 
-// An open table: its descriptor and a copy of its header. A table being written lives
+// An open table: its file and a copy of its header. A table being written lives
 // under a name of its own (tempPath) until it is finished and renamed into place.
 struct CheckTableFile {
-  int fd = -1;
+  std::unique_ptr<File> file;
   std::string path;    // where the table is, or is to take its place
   TableFormat format;  // the records' shape (the reader's blockSize is the header's)
   CheckTableHeader header;

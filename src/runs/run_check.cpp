@@ -97,8 +97,6 @@ ErrorCode CheckRun::CheckRecords() {
     const std::string path = current.fullPath;
     observer.OnStatus(kStrChecking, &path);
     code = pipeline.Measure();
-    // Open when it was opened and measured here; a worker closes the files it measures.
-    if (current.fd >= 0) platform.Close(current.fd);
     if (code != kOk) {
       stored.ReleaseSums();
       return Abort(code, ShownPath(current));
