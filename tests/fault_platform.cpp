@@ -122,47 +122,15 @@ class FaultPlatform::FaultFile : public File {
   }
 
   Status Read(void* buffer, size_t n, size_t* got) override {
-    *got = 0;
-    size_t limit = SIZE_MAX;
-    const std::optional<Strike> strike = faults_.Decide(Op::kRead, path_, &limit);
-    if (ended_) return Status();
-    if (!strike) return Pass(Op::kRead, inner_->Read(buffer, std::min(n, limit), got), got);
-    switch (strike->fault) {
-      case Fault::kError:
-        return Status::Error(EIO, path_);
-      case Fault::kNothing:
-        ended_ = true;
-        return Status();
-      case Fault::kShort:
-        ended_ = true;
-        if (n / 2 == 0) return Status();
-        return Pass(Op::kRead, inner_->Read(buffer, n / 2, got), got);
-      case Fault::kInterrupted:
-        break;
-    }
-    return Pass(Op::kRead, inner_->Read(buffer, std::min(n, strike->moving), got), got);
+    // A file cut short reads as ended; a failing read is EIO.
+    return Transfer(Op::kRead, n, got, &ended_, Status(), EIO,
+                    [&](size_t count) { return inner_->Read(buffer, count, got); });
   }
 
   Status Write(const void* buffer, size_t n, size_t* put) override {
-    *put = 0;
-    size_t limit = SIZE_MAX;
-    const std::optional<Strike> strike = faults_.Decide(Op::kWrite, path_, &limit);
-    if (full_) return Status::Error(ENOSPC, path_);
-    if (!strike) return Pass(Op::kWrite, inner_->Write(buffer, std::min(n, limit), put), put);
-    switch (strike->fault) {
-      case Fault::kError:
-        return Status::Error(ENOSPC, path_);
-      case Fault::kNothing:
-        full_ = true;
-        return Status();
-      case Fault::kShort:
-        full_ = true;
-        if (n / 2 == 0) return Status();
-        return Pass(Op::kWrite, inner_->Write(buffer, n / 2, put), put);
-      case Fault::kInterrupted:
-        break;
-    }
-    return Pass(Op::kWrite, inner_->Write(buffer, std::min(n, strike->moving), put), put);
+    // A full disk stays full; a failing write is ENOSPC.
+    return Transfer(Op::kWrite, n, put, &full_, Status::Error(ENOSPC, path_), ENOSPC,
+                    [&](size_t count) { return inner_->Write(buffer, count, put); });
   }
 
   Status SeekStart() override {
@@ -185,9 +153,34 @@ class FaultPlatform::FaultFile : public File {
   }
 
  private:
-  // A call that reached the wrapped file: the bytes it moved (*moved, read once the call is
-  // made) count for the byte plans.
-  Status Pass(Op op, Status status, const size_t* moved) {
+  // A Read or Write as the plans say: call(count) makes the wrapped call of count bytes,
+  // setting *moved. A kNothing or kShort fault leaves the file *stuck, whose later calls
+  // give stuckResult; a kError fault fails with error.
+  Status Transfer(Op op, size_t n, size_t* moved, bool* stuck, const Status& stuckResult,
+                  int error, const std::function<Status(size_t count)>& call) {
+    *moved = 0;
+    size_t limit = SIZE_MAX;
+    const std::optional<Strike> strike = faults_.Decide(op, path_, &limit);
+    if (*stuck) return stuckResult;
+    size_t count = std::min(n, limit);
+    if (strike) {
+      switch (strike->fault) {
+        case Fault::kError:
+          return Status::Error(error, path_);
+        case Fault::kNothing:
+          *stuck = true;
+          return Status();
+        case Fault::kShort:
+          *stuck = true;
+          count = n / 2;
+          if (count == 0) return Status();
+          break;
+        case Fault::kInterrupted:
+          count = std::min(n, strike->moving);
+          break;
+      }
+    }
+    Status status = call(count);
     faults_.Moved(op, path_, *moved);
     return status;
   }

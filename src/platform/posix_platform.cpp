@@ -32,12 +32,18 @@ extern char** environ;
 namespace talven {
 namespace {
 
-int RetryOpen(const char* path, int flags, mode_t mode = 0) {
-  int fd;
+// Makes a system call again while a signal interrupts it; returns its last result.
+template <class Call>
+auto RetryOnSignal(Call call) {
+  decltype(call()) result;
   do {
-    fd = ::open(path, flags | O_CLOEXEC, mode);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
+    result = call();
+  } while (result < 0 && errno == EINTR);
+  return result;
+}
+
+int RetryOpen(const char* path, int flags, mode_t mode = 0) {
+  return RetryOnSignal([&] { return ::open(path, flags | O_CLOEXEC, mode); });
 }
 
 // The one place an errno of this backend becomes a Status.
@@ -52,34 +58,16 @@ class PosixFile : public File {
   }
 
   Status Read(void* buffer, size_t n, size_t* got) override {
-    *got = 0;
-    ssize_t count;
-    do {
-      count = ::read(fd_, buffer, n);
-    } while (count < 0 && errno == EINTR);
-    if (count < 0) return PosixError(path_, errno);
-    *got = static_cast<size_t>(count);
-    return Status();
+    return Moved(RetryOnSignal([&] { return ::read(fd_, buffer, n); }), got);
   }
   Status Write(const void* buffer, size_t n, size_t* put) override {
-    *put = 0;
-    ssize_t count;
-    do {
-      count = ::write(fd_, buffer, n);
-    } while (count < 0 && errno == EINTR);
-    if (count < 0) return PosixError(path_, errno);
-    *put = static_cast<size_t>(count);
-    return Status();
+    return Moved(RetryOnSignal([&] { return ::write(fd_, buffer, n); }), put);
   }
   Status SeekStart() override {
     return ::lseek(fd_, 0, SEEK_SET) == 0 ? Status() : PosixError(path_, errno);
   }
   Status Sync() override {
-    int result;
-    do {
-      result = ::fsync(fd_);
-    } while (result != 0 && errno == EINTR);
-    return result == 0 ? Status() : PosixError(path_, errno);
+    return RetryOnSignal([&] { return ::fsync(fd_); }) == 0 ? Status() : PosixError(path_, errno);
   }
   Status Close() override {
     // The descriptor is released whatever close reports: it is never closed twice.
@@ -89,6 +77,12 @@ class PosixFile : public File {
   }
 
  private:
+  // The outcome of a read or write that gave count: *moved receives the bytes moved.
+  Status Moved(ssize_t count, size_t* moved) {
+    *moved = count > 0 ? static_cast<size_t>(count) : 0;
+    return count < 0 ? PosixError(path_, errno) : Status();
+  }
+
   int fd_;
   std::string path_;
 };
