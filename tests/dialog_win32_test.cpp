@@ -127,7 +127,7 @@ class Win32DialogTest : public ::testing::Test {
   // Opens the dialog on its own thread and waits until it is up.
   void Open() {
     ::ResetEvent(opened);
-    dialog = std::make_unique<Win32TalvenDialog>(session, presenter);
+    dialog = std::make_unique<Win32TalvenDialog>(session.app, presenter);
     dialog->settingsPath = dir / "talven.ini";
     dialog->onOpened = [this](HWND h) {
       hwnd = h;
@@ -232,7 +232,7 @@ TEST_F(Win32DialogTest, OpensWithTheTemplateOfEachLanguageAndMode) {
     EXPECT_EQ(::GetMenuState(::GetSystemMenu(hwnd, FALSE), kCommandAbout, MF_BYCOMMAND),
               static_cast<UINT>(-1));
     Escape();
-    EXPECT_EQ(session.exitCode, kExitNoCheck);
+    EXPECT_EQ(DialogExitCode(session), kExitNoCheck);
   }
 }
 
@@ -246,7 +246,7 @@ TEST_F(Win32DialogTest, ExecuteChecksAndSetsTheExitCodeInCheckMode) {
   std::vector<std::string> history = StatusHistory();
   ASSERT_FALSE(history.empty());
   EXPECT_EQ(history.back(), PassedStatus());
-  EXPECT_EQ(session.exitCode, kExitPassed);
+  EXPECT_EQ(DialogExitCode(session), kExitPassed);
   EXPECT_TRUE(Enabled(kIdButton1000));
   EXPECT_TRUE(Enabled(kIdExecute));
   EXPECT_TRUE(Enabled(kIdCancel));
@@ -258,10 +258,10 @@ TEST_F(Win32DialogTest, ExecuteChecksAndSetsTheExitCodeInCheckMode) {
   PressKey(Item(kIdExecute), VK_RETURN);
   ASSERT_EQ(::WaitForSingleObject(runFinished, 120000), WAIT_OBJECT_0);
   EXPECT_EQ(ItemText(hwnd, kIdStatusLine).rfind(kFailed, 0), 0u) << ItemText(hwnd, kIdStatusLine);
-  EXPECT_EQ(session.exitCode, kExitDiffers);
+  EXPECT_EQ(DialogExitCode(session), kExitDiffers);
   WriteFile(dir / "c.txt", "gamma\r\n");
   ClickAndWait(kIdExecute);
-  EXPECT_EQ(session.exitCode, kExitPassed);
+  EXPECT_EQ(DialogExitCode(session), kExitPassed);
   EXPECT_TRUE(presenter.Boxes().empty());
   Escape();
 }
@@ -276,7 +276,7 @@ TEST_F(Win32DialogTest, AFailedCheckShowsItsBoxOverTheDialogAndEnablesBrowse) {
   EXPECT_NE(boxes[0].text.find("Error: Open Check Table."), std::string::npos) << boxes[0].text;
   EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_OK));
   EXPECT_FALSE(boxes[0].caption.empty());
-  EXPECT_EQ(session.exitCode, kExitPassed);
+  EXPECT_EQ(DialogExitCode(session), kExitPassed);
   EXPECT_TRUE(Enabled(kIdButton1000));
   Escape();
 }
@@ -291,10 +291,10 @@ TEST_F(Win32DialogTest, MakeTableModeMakesTheTableThenChecksAgainstIt) {
   ASSERT_FALSE(history.empty());
   EXPECT_EQ(history.front(), "Creating INI file...");
   EXPECT_TRUE(presenter.Boxes().empty());
-  EXPECT_EQ(session.exitCode, kExitNoCheck);
+  EXPECT_EQ(DialogExitCode(session), kExitNoCheck);
   ClickAndWait(kIdExecute);
   EXPECT_EQ(ItemText(hwnd, kIdStatusLine).rfind(kPassed, 0), 0u);
-  EXPECT_EQ(session.exitCode, kExitPassed);
+  EXPECT_EQ(DialogExitCode(session), kExitPassed);
   EXPECT_TRUE(Enabled(kIdButton1000));
   Escape();
 }
