@@ -114,13 +114,16 @@ void BM_ReadOnly(benchmark::State& state) {
   std::vector<uint8_t> buffer(1 << 20);
   int64_t total = 0;
   for (auto _ : state) {
-    int fd = platform.OpenRead(path, nullptr);
-    int64_t got;
-    while ((got = platform.Read(fd, buffer.data(), buffer.size())) > 0) {
-      total += got;
+    std::unique_ptr<File> file;
+    if (!platform.OpenRead(path, &file, nullptr).ok()) {
+      state.SkipWithError("the file cannot be opened");
+      break;
+    }
+    size_t got = 0;
+    while (file->Read(buffer.data(), buffer.size(), &got).ok() && got > 0) {
+      total += static_cast<int64_t>(got);
       benchmark::DoNotOptimize(buffer.data());
     }
-    platform.Close(fd);
   }
   state.SetBytesProcessed(total);
 }
@@ -139,7 +142,7 @@ void BM_FingerprintFile(benchmark::State& state) {
     std::snprintf(record.path, sizeof record.path, "%s", path.c_str());
     ErrorCode code = OpenCheckFile(platform, record);
     if (code == kOk) code = FingerprintFile(platform, record, blockSize, true);
-    if (record.fd >= 0) platform.Close(record.fd);
+    record.file.reset();
     if (code != kOk) {
       state.SkipWithError("the fingerprint failed");
       break;

@@ -20,6 +20,8 @@
 namespace talven::fuzzing {
 namespace {
 
+using testing::MemoryPlatform;
+
 [[noreturn]] void Broken(const char* what, const char* file, int line) {
   throw InvariantBroken(std::string(file) + ":" + std::to_string(line) + ": " + what);
 }
@@ -246,7 +248,7 @@ void CheckThroughConfig(const std::string& text, const ProfileFile& profile) {
       FUZZ_CHECK(value != nullptr && *value == s.entries[i]);
     }
   }
-  FUZZ_CHECK(platform.OpenDescriptors() == 0);
+  FUZZ_CHECK(platform.OpenFiles() == 0);
 }
 
 // --- The check-table reader.
@@ -291,7 +293,7 @@ int FuzzCheckTable(const uint8_t* data, size_t size) {
       // Only a missing table or one shorter than its header cannot be opened.
       FUZZ_CHECK(code == kErrOpenCheckTable);
       FUZZ_CHECK(size == 0 || table.size() < kTableHeaderBytes);
-      FUZZ_CHECK(!reader.open() && platform.OpenDescriptors() == 0);
+      FUZZ_CHECK(!reader.open() && platform.OpenFiles() == 0);
       return 0;
     }
     FUZZ_CHECK(table.size() >= kTableHeaderBytes && reader.open());
@@ -336,7 +338,7 @@ int FuzzCheckTable(const uint8_t* data, size_t size) {
       offset += length + blocks;
     }
   }
-  FUZZ_CHECK(platform.OpenDescriptors() == 0);
+  FUZZ_CHECK(platform.OpenFiles() == 0);
   // Reading never changes the table.
   FUZZ_CHECK(platform.FileBytes(kTablePath) == table);
   return 0;

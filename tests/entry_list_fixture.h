@@ -40,7 +40,7 @@ inline void ExpectNameFormsResolve(RunHarness& session, const std::vector<NameFo
     EXPECT_EQ(std::string(record.fingerprint.name.data()), form.storedName);
     if (form.fullPath.empty()) {
       EXPECT_EQ(OpenCheckFile(session.platform, record), kErrOpenExe);
-      EXPECT_EQ(record.fd, -1);
+      EXPECT_EQ(record.file, nullptr);
     }
   }
 }

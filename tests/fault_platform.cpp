@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <numeric>
+#include <utility>
 
 namespace talven::testing {
 
@@ -57,20 +58,11 @@ void FaultPlatform::Reset() {
   armed_.clear();
   calls_ = {};
   strikes_ = {};
-  opened_.clear();
-  ended_.clear();
-  full_.clear();
 }
 
 int64_t FaultPlatform::Strikes() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return std::accumulate(strikes_.begin(), strikes_.end(), int64_t{0});
-}
-
-std::string FaultPlatform::PathOf(int fd) const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  auto it = opened_.find(fd);
-  return it != opened_.end() ? it->second : std::string();
 }
 
 std::optional<FaultPlatform::Strike> FaultPlatform::Decide(Op op, const std::string& path,
@@ -107,190 +99,163 @@ std::optional<FaultPlatform::Strike> FaultPlatform::Decide(Op op, const std::str
   return Strike{strike->plan.fault, strike->plan.moving};
 }
 
-void FaultPlatform::Opened(int fd, const std::string& path) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  opened_[fd] = path;
-}
-
-bool FaultPlatform::InSet(const std::set<int>& set, int fd) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return set.count(fd) != 0;
-}
-
-void FaultPlatform::AddTo(std::set<int>& set, int fd) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  set.insert(fd);
-}
-
-void FaultPlatform::Moved(Op op, int fd, int64_t bytes) {
-  if (bytes <= 0) return;
-  const std::string path = PathOf(fd);
+void FaultPlatform::Moved(Op op, const std::string& path, size_t bytes) {
+  if (bytes == 0) return;
   std::lock_guard<std::mutex> lock(mutex_);
   for (Armed& a : armed_) {
     if (a.plan.op == op && a.plan.atByte >= 0 && (a.plan.path.empty() || a.plan.path == path)) {
-      a.moved += bytes;
+      a.moved += static_cast<int64_t>(bytes);
     }
   }
 }
 
-int64_t FaultPlatform::Fail(int error) {
-  errno = error;
-  return -1;
-}
+// A file of the wrapped platform whose calls count and fail as the plans say. Its path is
+// the one it was opened from (for a replacement, the file it is to replace).
+class FaultPlatform::FaultFile : public File {
+ public:
+  FaultFile(FaultPlatform& faults, std::unique_ptr<File> inner, std::string path)
+      : faults_(faults), inner_(std::move(inner)), path_(std::move(path)) {}
+  // A file closed by its destruction makes a Close call as well; a fault there is unseen,
+  // as the failure of such a close is.
+  ~FaultFile() override {
+    if (!closed_) faults_.Decide(Op::kClose, path_);
+  }
 
-bool FaultPlatform::Failed(int error) {
-  errno = error;
-  return false;
-}
+  Status Read(void* buffer, size_t n, size_t* got) override {
+    // A file cut short reads as ended; a failing read is EIO.
+    return Transfer(Op::kRead, n, got, &ended_, Status(), EIO,
+                    [&](size_t count) { return inner_->Read(buffer, count, got); });
+  }
 
-int FaultPlatform::OpenRead(const std::string& path, FileFacts* facts) {
-  if (Decide(Op::kOpenRead, path)) return static_cast<int>(Fail(EIO));
-  int fd = PlatformWrapper::OpenRead(path, facts);
-  if (fd < 0) return fd;
-  Opened(fd, path);
+  Status Write(const void* buffer, size_t n, size_t* put) override {
+    // A full disk stays full; a failing write is ENOSPC.
+    return Transfer(Op::kWrite, n, put, &full_, Status::Error(ENOSPC, path_), ENOSPC,
+                    [&](size_t count) { return inner_->Write(buffer, count, put); });
+  }
+
+  Status SeekStart() override {
+    if (faults_.Decide(Op::kSeekStart, path_)) return Status::Error(EIO, path_);
+    return inner_->SeekStart();
+  }
+
+  Status Sync() override {
+    if (faults_.Decide(Op::kSyncFile, path_)) return Status::Error(EIO, path_);
+    return inner_->Sync();
+  }
+
+  Status Close() override {
+    const std::optional<Strike> strike = faults_.Decide(Op::kClose, path_);
+    closed_ = true;
+    // The file is closed either way, as close(2) closes it whatever it reports.
+    Status status = inner_->Close();
+    if (strike) return Status::Error(EIO, path_);
+    return status;
+  }
+
+ private:
+  // A Read or Write as the plans say: call(count) makes the wrapped call of count bytes,
+  // setting *moved. A kNothing or kShort fault leaves the file *stuck, whose later calls
+  // give stuckResult; a kError fault fails with error.
+  Status Transfer(Op op, size_t n, size_t* moved, bool* stuck, const Status& stuckResult,
+                  int error, const std::function<Status(size_t count)>& call) {
+    *moved = 0;
+    size_t limit = SIZE_MAX;
+    const std::optional<Strike> strike = faults_.Decide(op, path_, &limit);
+    if (*stuck) return stuckResult;
+    size_t count = std::min(n, limit);
+    if (strike) {
+      switch (strike->fault) {
+        case Fault::kError:
+          return Status::Error(error, path_);
+        case Fault::kNothing:
+          *stuck = true;
+          return Status();
+        case Fault::kShort:
+          *stuck = true;
+          count = n / 2;
+          if (count == 0) return Status();
+          break;
+        case Fault::kInterrupted:
+          count = std::min(n, strike->moving);
+          break;
+      }
+    }
+    Status status = call(count);
+    faults_.Moved(op, path_, *moved);
+    return status;
+  }
+
+  FaultPlatform& faults_;
+  std::unique_ptr<File> inner_;
+  std::string path_;
+  bool ended_ = false;   // reads find the end of the file
+  bool full_ = false;    // writes fail with ENOSPC
+  bool closed_ = false;  // Close was called
+};
+
+Status FaultPlatform::OpenRead(const std::string& path, std::unique_ptr<File>* file,
+                               FileFacts* facts) {
+  file->reset();
+  if (Decide(Op::kOpenRead, path)) return Status::Error(EIO, path);
+  std::unique_ptr<File> inner;
+  if (Status s = PlatformWrapper::OpenRead(path, &inner, facts); !s.ok()) return s;
+  *file = std::make_unique<FaultFile>(*this, std::move(inner), path);
   // The open's status query tells the length and the time; either may be what fails.
   if (facts != nullptr) {
     if (Decide(Op::kFileLength, path)) facts->length = -1;
     if (Decide(Op::kLastWriteTime, path)) facts->timeKnown = false;
   }
-  return fd;
+  return Status();
 }
 
-int FaultPlatform::CreateReplacement(const std::string& path, std::string* tempPath) {
+Status FaultPlatform::CreateReplacement(const std::string& path, std::unique_ptr<File>* file,
+                                        std::string* tempPath) {
+  file->reset();
   if (Decide(Op::kCreateReplacement, path)) {
     tempPath->clear();
-    return static_cast<int>(Fail(EIO));
+    return Status::Error(EIO, path);
   }
-  int fd = PlatformWrapper::CreateReplacement(path, tempPath);
-  if (fd >= 0) Opened(fd, path);
-  return fd;
+  std::unique_ptr<File> inner;
+  if (Status s = PlatformWrapper::CreateReplacement(path, &inner, tempPath); !s.ok()) return s;
+  *file = std::make_unique<FaultFile>(*this, std::move(inner), path);
+  return Status();
 }
 
-bool FaultPlatform::SyncFile(int fd) {
-  if (Decide(Op::kSyncFile, PathOf(fd))) return Failed(EIO);
-  return PlatformWrapper::SyncFile(fd);
-}
-
-bool FaultPlatform::RenameFile(const std::string& from, const std::string& to) {
+Status FaultPlatform::RenameFile(const std::string& from, const std::string& to) {
   // A filter naming either file matches.
-  if (Decide(Op::kRenameFile, from, nullptr, &to)) return Failed(EIO);
+  if (Decide(Op::kRenameFile, from, nullptr, &to)) return Status::Error(EIO, from);
   return PlatformWrapper::RenameFile(from, to);
 }
 
-int64_t FaultPlatform::Read(int fd, void* buffer, size_t n) {
-  size_t limit = SIZE_MAX;
-  const std::optional<Strike> strike = Decide(Op::kRead, PathOf(fd), &limit);
-  if (InSet(ended_, fd)) return 0;
-  if (!strike) {
-    int64_t got = PlatformWrapper::Read(fd, buffer, std::min(n, limit));
-    Moved(Op::kRead, fd, got);
-    return got;
-  }
-  int64_t got = 0;
-  switch (strike->fault) {
-    case Fault::kError:
-      return Fail(EIO);
-    case Fault::kNothing:
-      AddTo(ended_, fd);
-      return 0;
-    case Fault::kShort:
-      if (n / 2 > 0) got = PlatformWrapper::Read(fd, buffer, n / 2);
-      AddTo(ended_, fd);
-      break;
-    case Fault::kInterrupted:
-      got = PlatformWrapper::Read(fd, buffer, std::min(n, strike->moving));
-      break;
-  }
-  Moved(Op::kRead, fd, got);
-  return got;
-}
-
-int64_t FaultPlatform::Write(int fd, const void* buffer, size_t n) {
-  size_t limit = SIZE_MAX;
-  const std::optional<Strike> strike = Decide(Op::kWrite, PathOf(fd), &limit);
-  if (InSet(full_, fd)) return Fail(ENOSPC);
-  if (!strike) {
-    int64_t put = PlatformWrapper::Write(fd, buffer, std::min(n, limit));
-    Moved(Op::kWrite, fd, put);
-    return put;
-  }
-  int64_t put = 0;
-  switch (strike->fault) {
-    case Fault::kError:
-      return Fail(ENOSPC);
-    case Fault::kNothing:
-      AddTo(full_, fd);
-      return 0;
-    case Fault::kShort:
-      if (n / 2 > 0) put = PlatformWrapper::Write(fd, buffer, n / 2);
-      AddTo(full_, fd);
-      break;
-    case Fault::kInterrupted:
-      put = PlatformWrapper::Write(fd, buffer, std::min(n, strike->moving));
-      break;
-  }
-  Moved(Op::kWrite, fd, put);
-  return put;
-}
-
-bool FaultPlatform::SeekStart(int fd) {
-  if (Decide(Op::kSeekStart, PathOf(fd))) return Failed(EIO);
-  return PlatformWrapper::SeekStart(fd);
-}
-
-int FaultPlatform::Close(int fd) {
-  const std::optional<Strike> strike = Decide(Op::kClose, PathOf(fd));
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    opened_.erase(fd);
-    ended_.erase(fd);
-    full_.erase(fd);
-  }
-  // The descriptor is released either way, as close(2) releases it whatever it reports.
-  int result = PlatformWrapper::Close(fd);
-  if (strike) return static_cast<int>(Fail(EIO));
-  return result;
-}
-
-void FaultPlatform::Unlink(const std::string& path) {
-  if (Decide(Op::kUnlink, path)) return;
-  PlatformWrapper::Unlink(path);
+Status FaultPlatform::Unlink(const std::string& path) {
+  if (Decide(Op::kUnlink, path)) return Status::Error(EIO, path);
+  return PlatformWrapper::Unlink(path);
 }
 
 Presence FaultPlatform::Stamp(const std::string& path, FileStamp* stamp) {
-  if (Decide(Op::kStamp, path)) {
-    errno = EIO;
-    return Presence::kFailed;
-  }
+  if (Decide(Op::kStamp, path)) return Presence::kFailed;
   return PlatformWrapper::Stamp(path, stamp);
 }
 
-bool FaultPlatform::ReplaceWholeFile(const std::string& path, const std::string& contents,
-                                const std::string& modeFrom) {
-  if (Decide(Op::kReplaceWholeFile, path)) return Failed(ENOSPC);
+Status FaultPlatform::ReplaceWholeFile(const std::string& path, const std::string& contents,
+                                       const std::string& modeFrom) {
+  if (Decide(Op::kReplaceWholeFile, path)) return Status::Error(ENOSPC, path);
   return PlatformWrapper::ReplaceWholeFile(path, contents, modeFrom);
 }
 
 std::string FaultPlatform::CurrentDirectory() {
-  if (Decide(Op::kCurrentDirectory, {})) {
-    errno = EIO;
-    return {};
-  }
+  if (Decide(Op::kCurrentDirectory, {})) return {};
   return PlatformWrapper::CurrentDirectory();
 }
 
 std::string FaultPlatform::ProgramPath() {
-  if (Decide(Op::kProgramPath, {})) {
-    errno = EIO;
-    return {};
-  }
+  if (Decide(Op::kProgramPath, {})) return {};
   return PlatformWrapper::ProgramPath();
 }
 
 std::unique_ptr<NamedGuard> FaultPlatform::TakeGuard(const std::string& name, bool* alreadyHeld) {
   if (Decide(Op::kTakeGuard, name)) {
     *alreadyHeld = false;
-    errno = EIO;
     return nullptr;
   }
   return PlatformWrapper::TakeGuard(name, alreadyHeld);

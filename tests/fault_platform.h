@@ -14,8 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <cstdint>
-#include <map>
-#include <set>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,8 +23,8 @@
 
 namespace talven::testing {
 
-// The calls of the Platform interface that reach the file system (and the instance guard,
-// which is a file as well).
+// The calls of the platform that reach the file system, those of the files it opens (and
+// the instance guard, which is a file as well).
 enum class Op {
   kOpenRead,
   kCreateReplacement,
@@ -49,16 +48,17 @@ const char* OpName(Op op);
 
 // How a call fails.
 enum class Fault {
-  // The call's failure value with errno EIO (ENOSPC for Write); nothing is done, except that
-  // Close releases the descriptor, as close(2) does whatever it reports. Stamp reports
-  // kFailed, TakeGuard no guard (and not that another process holds it).
+  // The call's failure, error EIO (ENOSPC for Write); nothing is done, except that Close
+  // closes the file all the same, as close(2) does whatever it reports (and a file closed
+  // by its destruction is closed, its failure unseen). Stamp reports kFailed, TakeGuard no
+  // guard (and not that another process holds it).
   kError,
   // Read or Write moves half of what was asked and the data then runs out: later reads of
-  // the descriptor find the end of the file, later writes fail with ENOSPC (a file cut
-  // short, a disk that filled up), until it is closed.
+  // the file find its end, later writes fail with ENOSPC (a file cut short, a disk that
+  // filled up), until it is closed.
   kShort,
   // Read or Write moves nothing and returns 0: a premature end of the file (or a write that
-  // makes no progress); the descriptor stays so until it is closed.
+  // makes no progress); the file stays so until it is closed.
   kNothing,
   // Read or Write moves one byte (or the plan's Moving count) and returns it, as a call
   // interrupted by a signal after part of its transfer does; later calls go on as usual.
@@ -98,7 +98,7 @@ struct FaultPlan {
     p.moving = bytes;
     return p;
   }
-  // Only calls on this path, or on a descriptor opened from it, count and fail.
+  // Only calls on this path, or on a file opened from it, count and fail.
   FaultPlan On(std::string file) const {
     FaultPlan p = *this;
     p.path = std::move(file);
@@ -116,9 +116,9 @@ struct FaultPlan {
   // Every matching call from the k-th on fails, not only the k-th.
   bool every = false;
   size_t moving = 1;
-  // Empty: every call counts. Otherwise only calls on this path, or on a descriptor opened
-  // from it (by OpenRead, or by CreateReplacement of it), count and fail; for RenameFile,
-  // either name.
+  // Empty: every call counts. Otherwise only calls on this path, or on a file opened from
+  // it (by OpenRead, or by CreateReplacement of it), count and fail; for RenameFile, either
+  // name.
   std::string path;
 };
 
@@ -129,8 +129,8 @@ class FaultPlatform : public PlatformWrapper {
   // Adds a fault; several may be armed at once, on different operations or calls. A fault
   // that cannot strike the operation (FaultApplies) fails the test.
   void Arm(const FaultPlan& plan);
-  // Removes every fault and clears the call counts and the descriptors' states; the hooks
-  // stay.
+  // Removes every fault and clears the call counts; the hooks stay. A file keeps the state a
+  // fault left it in (its end reached, its disk full) until it is closed.
   void Reset();
   // Runs action right before every call of op on path (every call where path is empty),
   // on the thread that makes the call. An action may Arm a fault.
@@ -153,18 +153,15 @@ class FaultPlatform : public PlatformWrapper {
   }
   int64_t Strikes() const;
 
-  int OpenRead(const std::string& path, FileFacts* facts) override;
-  int CreateReplacement(const std::string& path, std::string* tempPath) override;
-  bool SyncFile(int fd) override;
-  bool RenameFile(const std::string& from, const std::string& to) override;
-  int64_t Read(int fd, void* buffer, size_t n) override;
-  int64_t Write(int fd, const void* buffer, size_t n) override;
-  bool SeekStart(int fd) override;
-  int Close(int fd) override;
-  void Unlink(const std::string& path) override;
+  Status OpenRead(const std::string& path, std::unique_ptr<File>* file,
+                  FileFacts* facts) override;
+  Status CreateReplacement(const std::string& path, std::unique_ptr<File>* file,
+                           std::string* tempPath) override;
+  Status RenameFile(const std::string& from, const std::string& to) override;
+  Status Unlink(const std::string& path) override;
   Presence Stamp(const std::string& path, FileStamp* stamp) override;
-  bool ReplaceWholeFile(const std::string& path, const std::string& contents,
-                   const std::string& modeFrom) override;
+  Status ReplaceWholeFile(const std::string& path, const std::string& contents,
+                          const std::string& modeFrom) override;
   std::string CurrentDirectory() override;
   std::string ProgramPath() override;
   std::unique_ptr<NamedGuard> TakeGuard(const std::string& name, bool* alreadyHeld) override;
@@ -185,15 +182,9 @@ class FaultPlatform : public PlatformWrapper {
   };
   std::optional<Strike> Decide(Op op, const std::string& path, size_t* limit = nullptr,
                                const std::string* otherPath = nullptr);
-  void Opened(int fd, const std::string& path);
-  bool InSet(const std::set<int>& set, int fd);
-  void AddTo(std::set<int>& set, int fd);
-  // The path a descriptor was opened from, or empty.
-  std::string PathOf(int fd) const;
-  void Moved(Op op, int fd, int64_t bytes);
-  // errno set; -1 or false.
-  static int64_t Fail(int error);
-  static bool Failed(int error);
+  class FaultFile;
+  // Counts bytes that a Read or Write of a file of path moved, for the byte plans.
+  void Moved(Op op, const std::string& path, size_t bytes);
 
   struct HookEntry {
     Op op;
@@ -205,9 +196,6 @@ class FaultPlatform : public PlatformWrapper {
   std::array<int64_t, kOpCount> calls_{};
   std::vector<Armed> armed_;
   std::array<int64_t, kOpCount> strikes_{};
-  std::map<int, std::string> opened_;  // descriptor -> the path it was opened from
-  std::set<int> ended_;                // reads find the end of the file
-  std::set<int> full_;                 // writes fail with ENOSPC
 };
 
 }  // namespace talven::testing

@@ -14,15 +14,15 @@ class FingerprintTest : public HarnessTest {
  protected:
   FingerprintTest() { LoadSettingsText("[Mode]\nLocalFileTime=0\n"); }
 
-  // Opens and fingerprints a file; the descriptor is closed afterwards.
+  // Opens and fingerprints a file; the file is closed afterwards.
   ErrorCode Fingerprint(const std::string& path, int16_t blockSize, Measurement& record) {
     record.Clear();
     std::snprintf(record.path, sizeof record.path, "%s", path.c_str());
     ErrorCode code = OpenCheckFile(session.platform, record);
     if (code != kOk) return code;
     code = FingerprintFile(session, record, blockSize);
-    EXPECT_TRUE(DescriptorOpen(record.fd));  // success or failure, the caller closes it
-    platform.Close(record.fd);
+    EXPECT_NE(record.file, nullptr);  // success or failure, open until the record lets it go
+    record.file.reset();
     if (code != kOk) {
       EXPECT_TRUE(record.fingerprint.sums.empty());
     }

@@ -24,7 +24,7 @@ TEST_F(FingerprintPosixTest, FilesThatCannotBeMeasured) {
   for (const std::string& path : {dir / "fifo", std::string("/dev/null")}) {
     Measurement record;
     EXPECT_EQ(Fingerprint(path, 1024, record), kErrOpenExe) << path;
-    EXPECT_EQ(record.fd, -1);
+    EXPECT_EQ(record.file, nullptr);
   }
 }
 
@@ -35,7 +35,7 @@ TEST_F(FingerprintPosixTest, UnreadableFileFailsToOpen) {
   std::snprintf(record.path, sizeof record.path, "%s", (dir / "secret").c_str());
   if (::geteuid() != 0) {
     EXPECT_EQ(OpenCheckFile(session.platform, record), kErrOpenExe);
-    EXPECT_EQ(record.fd, -1);
+    EXPECT_EQ(record.file, nullptr);
     return;
   }
   // Permission bits do not stop root: try as an unprivileged user in a child.
@@ -47,7 +47,7 @@ TEST_F(FingerprintPosixTest, UnreadableFileFailsToOpen) {
   if (child == 0) {
     if (::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0) ::_exit(90);
     ErrorCode code = OpenCheckFile(session.platform, record);
-    ::_exit(code == kErrOpenExe && record.fd == -1 ? 0 : 91);
+    ::_exit(code == kErrOpenExe && record.file == nullptr ? 0 : 91);
   }
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -72,7 +72,7 @@ TEST_F(FingerprintPosixTest, AFileThatGrowsAfterTheOpenIsMeasuredToItsOpenedLeng
     ASSERT_EQ(std::fwrite(more.data(), 1, more.size(), append), more.size());
     ASSERT_EQ(std::fclose(append), 0);
     ASSERT_EQ(FingerprintFile(session, record, 1024), kOk) << size;
-    platform.Close(record.fd);
+    record.file.reset();
     EXPECT_EQ(record.fingerprint.size, static_cast<int32_t>(size));
     ASSERT_EQ(record.fingerprint.BlockCount(), (size + 1023) / 1024);
     for (size_t block = 0; block < record.fingerprint.BlockCount(); ++block) {

@@ -257,7 +257,7 @@ TEST_F(FingerprintTest, FilesThatCannotBeMeasured) {
     Measurement record;
     EXPECT_EQ(Fingerprint(c.path, c.blockSize, record), c.code) << c.path << " " << c.blockSize;
     if (c.code == kErrOpenExe) {
-      EXPECT_EQ(record.fd, -1);
+      EXPECT_EQ(record.file, nullptr);
     }
     if (c.code == kErrGetExeInfo) {
       EXPECT_EQ(record.fingerprint.size, -1);
@@ -293,8 +293,8 @@ class FaultyFingerprintTest : public HarnessTest {
     std::snprintf(record.path, sizeof record.path, "%s", (dir / "data").c_str());
     EXPECT_EQ(OpenCheckFile(faultyRun.platform, record), kOk);
     ErrorCode code = FingerprintFile(faultyRun, record, blockSize);
-    EXPECT_TRUE(DescriptorOpen(record.fd));
-    platform.Close(record.fd);
+    EXPECT_NE(record.file, nullptr);  // open until the record lets it go
+    record.file.reset();
     return code;
   }
 
@@ -371,7 +371,7 @@ TEST_F(FingerprintLastWriteTest, LastWriteIsLocalOnlyWhenLocalFileTimeIsOne) {
     std::snprintf(record.path, sizeof record.path, "%s", (dir / "f").c_str());
     ASSERT_EQ(OpenCheckFile(fresh.platform, record), kOk);
     ASSERT_EQ(FingerprintFile(fresh, record, 1024), kOk);
-    platform.Close(record.fd);
+    record.file.reset();
     EXPECT_EQ(record.fingerprint.lastWrite, c.expected) << c.localFileTime << " " << c.offset;
   }
 }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/checkrun_abi.h"
+#include "platform/file_io.h"
 #include "platform/platform.h"
 #include "platform/replacement_name.h"
 #include "platform/win32_platform.h"
@@ -60,18 +61,28 @@ TEST(Win32FilesTest, OpenReadTakesFilesOnDiskOnly) {
   };
   for (const Case& c : cases) {
     FileFacts facts;
-    int fd = platform->OpenRead(c.path, &facts);
-    EXPECT_EQ(fd >= 0, c.opens) << c.path;
-    if (fd < 0) continue;
+    std::unique_ptr<File> file;
+    const Status opened = platform->OpenRead(c.path, &file, &facts);
+    EXPECT_EQ(opened.ok(), c.opens) << c.path;
+    if (!opened.ok()) {
+      EXPECT_EQ(file, nullptr);
+      EXPECT_EQ(opened.path(), c.path);
+      EXPECT_NE(opened.error(), 0) << c.path;
+      continue;
+    }
     EXPECT_EQ(facts.length, c.length) << c.path;
     EXPECT_TRUE(facts.timeKnown);
     char buffer[16] = {};
-    EXPECT_EQ(platform->Read(fd, buffer, sizeof buffer), 10);
-    EXPECT_EQ(platform->Read(fd, buffer, sizeof buffer), 0);
-    EXPECT_TRUE(platform->SeekStart(fd));
-    EXPECT_EQ(platform->Read(fd, buffer, 4), 4);
-    EXPECT_EQ(std::string(buffer, 4), "0123");
-    EXPECT_EQ(platform->Close(fd), 0);
+    size_t got = 0;
+    EXPECT_TRUE(file->Read(buffer, sizeof buffer, &got).ok());
+    EXPECT_EQ(got, 10u);
+    EXPECT_TRUE(file->Read(buffer, sizeof buffer, &got).ok());
+    EXPECT_EQ(got, 0u);
+    EXPECT_TRUE(file->SeekStart().ok());
+    EXPECT_TRUE(file->Read(buffer, 4, &got).ok());
+    EXPECT_EQ(std::string(buffer, got), "0123");
+    EXPECT_TRUE(file->Close().ok());
+    EXPECT_FALSE(file->Read(buffer, 4, &got).ok());  // closed once, never twice
   }
 }
 
@@ -80,11 +91,11 @@ TEST(Win32FilesTest, AnOpenFileStaysOpenToOthers) {
   TempDir dir;
   WriteFile(dir / "f.bin", "shared");
   auto platform = Native();
-  int fd = platform->OpenRead(dir / "f.bin", nullptr);
-  ASSERT_GE(fd, 0);
+  std::unique_ptr<File> file;
+  ASSERT_TRUE(platform->OpenRead(dir / "f.bin", &file, nullptr).ok());
   WriteFile(dir / "f.bin", "rewritten while open");
   EXPECT_EQ(ReadFile(dir / "f.bin"), "rewritten while open");
-  EXPECT_EQ(platform->Close(fd), 0);
+  EXPECT_TRUE(file->Close().ok());
 }
 
 TEST(Win32FilesTest, LastWriteTimeIsTheFileTimeOfTheSystem) {
@@ -100,9 +111,8 @@ TEST(Win32FilesTest, LastWriteTimeIsTheFileTimeOfTheSystem) {
   ::CloseHandle(h);
   auto platform = Native();
   FileFacts facts;
-  int fd = platform->OpenRead(dir / "f.bin", &facts);
-  ASSERT_GE(fd, 0);
-  platform->Close(fd);
+  std::unique_ptr<File> file;
+  ASSERT_TRUE(platform->OpenRead(dir / "f.bin", &file, &facts).ok());
   EXPECT_TRUE(facts.timeKnown);
   EXPECT_EQ(facts.lastWrite, set);
 }
@@ -129,16 +139,18 @@ TEST(Win32FilesTest, ReplacementsRefuseWhatIsNoWritableFile) {
   };
   for (const Case& c : cases) {
     std::string temp;
-    int fd = platform->CreateReplacement(c.path, &temp);
-    EXPECT_EQ(fd >= 0, c.replaced) << c.path;
-    if (fd < 0) {
+    std::unique_ptr<File> file;
+    const Status created = platform->CreateReplacement(c.path, &file, &temp);
+    EXPECT_EQ(created.ok(), c.replaced) << c.path;
+    if (!created.ok()) {
       EXPECT_EQ(temp, "") << c.path;
+      EXPECT_EQ(file, nullptr) << c.path;
       continue;
     }
     EXPECT_EQ(DirectoryPart(temp), DirectoryPart(c.path));
-    EXPECT_EQ(platform->Write(fd, "fresh", 5), 5);
-    EXPECT_EQ(platform->Close(fd), 0);
-    EXPECT_TRUE(platform->RenameFile(temp, c.path)) << c.path;
+    EXPECT_TRUE(WriteFully(*file, "fresh", 5).ok());
+    EXPECT_TRUE(file->Close().ok());
+    EXPECT_TRUE(platform->RenameFile(temp, c.path).ok()) << c.path;
     EXPECT_EQ(ReadFile(c.path), "fresh");
     EXPECT_FALSE(FileExists(temp));
   }
@@ -160,13 +172,13 @@ TEST(Win32FilesTest, LeftoversOfGoneWritersGoUnlessStillOpen) {
   for (bool stillOpen : {true, false}) {
     std::string temp;
     // The table's name in another case is the same file, and finds the same leftovers.
-    int fd = platform->CreateReplacement(dir / "T.TBL", &temp);
-    ASSERT_GE(fd, 0);
+    std::unique_ptr<File> file;
+    ASSERT_TRUE(platform->CreateReplacement(dir / "T.TBL", &file, &temp).ok());
     EXPECT_EQ(FileExists(leftover), stillOpen);
-    EXPECT_EQ(platform->Write(fd, "table", 5), 5);
-    EXPECT_TRUE(platform->SyncFile(fd));
-    EXPECT_EQ(platform->Close(fd), 0);
-    EXPECT_TRUE(platform->RenameFile(temp, dir / "t.tbl"));
+    EXPECT_TRUE(WriteFully(*file, "table", 5).ok());
+    EXPECT_TRUE(file->Sync().ok());
+    EXPECT_TRUE(file->Close().ok());
+    EXPECT_TRUE(platform->RenameFile(temp, dir / "t.tbl").ok());
     EXPECT_EQ(ReadFile(dir / "t.tbl"), "table");
     if (stillOpen) ::CloseHandle(open);
   }
@@ -180,13 +192,14 @@ TEST(Win32FilesTest, WholeFileReplacementTakesTheAttributesOfItsModel) {
       ::SetFileAttributesW(AnsiToWide(dir / "hidden.ini").c_str(), FILE_ATTRIBUTE_HIDDEN));
   WriteFile(dir / "copy.ini", "old copy");
   auto platform = Native();
-  EXPECT_TRUE(platform->ReplaceWholeFile(dir / "copy.ini", "new copy", dir / "model.ini"));
+  EXPECT_TRUE(platform->ReplaceWholeFile(dir / "copy.ini", "new copy", dir / "model.ini").ok());
   EXPECT_EQ(ReadFile(dir / "copy.ini"), "new copy");
-  EXPECT_TRUE(platform->ReplaceWholeFile(dir / "copy2.ini", "from hidden", dir / "hidden.ini"));
+  EXPECT_TRUE(
+      platform->ReplaceWholeFile(dir / "copy2.ini", "from hidden", dir / "hidden.ini").ok());
   EXPECT_NE(::GetFileAttributesW(AnsiToWide(dir / "copy2.ini").c_str()) & FILE_ATTRIBUTE_HIDDEN,
             0u);
   // Without its model nothing is written, and the old file stays.
-  EXPECT_FALSE(platform->ReplaceWholeFile(dir / "copy.ini", "lost", dir / "missing.ini"));
+  EXPECT_FALSE(platform->ReplaceWholeFile(dir / "copy.ini", "lost", dir / "missing.ini").ok());
   EXPECT_EQ(ReadFile(dir / "copy.ini"), "new copy");
 }
 
@@ -437,9 +450,9 @@ TEST(Win32TextTest, NamesInTheAnsiCodePageReachTheFileSystem) {
   ::CloseHandle(h);
   auto platform = Native();
   FileFacts facts;
-  int fd = platform->OpenRead(dir / name, &facts);
-  EXPECT_GE(fd, 0);
-  if (fd >= 0) platform->Close(fd);
+  std::unique_ptr<File> file;
+  EXPECT_TRUE(platform->OpenRead(dir / name, &file, &facts).ok());
+  file.reset();
   wchar_t saved[MAX_PATH * 2];
   ::GetCurrentDirectoryW(MAX_PATH * 2, saved);
   ASSERT_TRUE(::SetCurrentDirectoryW(AnsiToWide(dir.path()).c_str()));

@@ -279,8 +279,9 @@ pid_t KilledWriter(Platform& platform, const std::string& path) {
   pid_t child = ::fork();
   if (child == 0) {
     std::string temp;
-    int fd = platform.CreateReplacement(path, &temp);
-    if (fd >= 0) (void)::write(fd, "partial", 7);
+    std::unique_ptr<File> file;
+    size_t put = 0;
+    if (platform.CreateReplacement(path, &file, &temp).ok()) (void)file->Write("partial", 7, &put);
     ::raise(SIGKILL);
     ::_exit(1);
   }
@@ -356,10 +357,10 @@ TEST_F(ReplacementPosixTest, NamesAtTheLengthLimitAreWritten) {
   }
   // The temporary name's length is fixed.
   std::string temp;
-  int fd = platform.CreateReplacement(path, &temp);
-  ASSERT_GE(fd, 0);
+  std::unique_ptr<File> file;
+  ASSERT_TRUE(platform.CreateReplacement(path, &file, &temp).ok());
   EXPECT_EQ(temp.size(), base.size() + kReplacementNameLength);
-  ::close(fd);
+  file.reset();
   RemoveFile(temp);
 }
 

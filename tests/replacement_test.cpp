@@ -30,8 +30,8 @@ TEST_F(ReplacementTest, TemporaryNamesHaveAFixedLengthAndNameTheirProcess) {
   EXPECT_NE(ReplacementTempName("T.TBL", false, 1, 1), ReplacementTempName("t.tbl", false, 1, 1));
   for (const std::string& name : {std::string("a"), std::string(200, 'n')}) {
     std::string temp;
-    int fd = platform.CreateReplacement(dir / name, &temp);
-    ASSERT_GE(fd, 0);
+    std::unique_ptr<File> file;
+    ASSERT_TRUE(platform.CreateReplacement(dir / name, &file, &temp).ok());
     EXPECT_EQ(temp.size(), dir.path().size() + 1 + kReplacementNameLength);
     EXPECT_EQ(temp.substr(0, dir.path().size() + 1), dir / "");
     uint32_t pid = 0;
@@ -39,7 +39,7 @@ TEST_F(ReplacementTest, TemporaryNamesHaveAFixedLengthAndNameTheirProcess) {
     EXPECT_TRUE(ParseReplacementTempName(tempName, name, kWindows, &pid));
     EXPECT_EQ(pid, CurrentProcessId());
     EXPECT_FALSE(ParseReplacementTempName(tempName, name + "x", kWindows, &pid));
-    platform.Close(fd);
+    file.reset();
     RemoveFile(temp);
   }
 }

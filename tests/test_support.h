@@ -108,13 +108,11 @@ bool SetFileSize(const std::string& path, int64_t size);
 bool MakeFifo(const std::string& path);
 bool MakeLink(const std::string& target, const std::string& path);
 // The descriptors this process has open now: on Linux the entries of /proc/self/fd; on
-// Windows the open descriptors of the C run time, the kind the platform's file calls hand
-// out, found by probing each number below the run time's limit (a count of the process's
+// Windows the open descriptors of the C run time, the kind the platform's files hold,
+// found by probing each number below the run time's limit (a count of the process's
 // handles would also count the handles that the system and the test framework open and
 // close on their own).
 int OpenDescriptorCount();
-// True when fd is an open descriptor of this process (of the C run time on Windows).
-bool DescriptorOpen(int fd);
 // The id of this process.
 uint32_t CurrentProcessId();
 // UTF-8 text in code page 932, by the system's own converter (iconv; on Windows

@@ -103,7 +103,6 @@ std::string Utf8ToCodePage932(const std::string& utf8) {
   return out;
 }
 
-bool DescriptorOpen(int fd) { return fd >= 0 && ::fcntl(fd, F_GETFD) != -1; }
 
 uint32_t CurrentProcessId() { return static_cast<uint32_t>(::getpid()); }
 

@@ -93,13 +93,6 @@ std::string Utf8ToCodePage932(const std::string& utf8) {
   return out;
 }
 
-bool DescriptorOpen(int fd) {
-  _invalid_parameter_handler previous = ::_set_invalid_parameter_handler(IgnoreInvalidParameter);
-  bool open = fd >= 0 && ::_get_osfhandle(fd) != -1;
-  ::_set_invalid_parameter_handler(previous);
-  return open;
-}
-
 uint32_t CurrentProcessId() { return ::GetCurrentProcessId(); }
 
 std::string BuiltProgram(const std::string& name) { return ProgramDirectory() + name + ".exe"; }

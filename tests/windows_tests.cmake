@@ -11,7 +11,7 @@ list(FILTER TALVEN_CORE_TESTS EXCLUDE REGEX "_posix_test\\.cpp$")
 # through them).
 add_executable(talven_tests test_support.cpp run_harness.cpp win32_test_support.cpp fault_platform.cpp
   ${TALVEN_CORE_TESTS}
-  ${CMAKE_SOURCE_DIR}/fuzz/targets.cpp ${CMAKE_SOURCE_DIR}/fuzz/memory_platform.cpp)
+  ${CMAKE_SOURCE_DIR}/fuzz/targets.cpp memory_platform.cpp)
 # The native dialogs with the program's resources (icon 128, the manifest).
 target_link_libraries(talven_tests PRIVATE talven_core talven_ui_win32 talven_resources_program
                       GTest::gtest GTest::gtest_main)

@@ -23,12 +23,11 @@ constexpr size_t kMaxRecordImage = kRecordFixedBytes + kMaxNameWidth;
 ErrorCode TableWriter::Create(const std::string& settingsPath) {
   // The settings file is never written, under any name it may have.
   if (SameFile(platform_, path_, settingsPath)) return kErrOpenCheckTable;
-  fd_ = platform_.CreateReplacement(path_, &tempPath_);
-  if (fd_ < 0) return kErrOpenCheckTable;
+  if (!platform_.CreateReplacement(path_, &file_, &tempPath_).ok()) return kErrOpenCheckTable;
   header_.blockSize = format_.blockSize;
   uint8_t head[kTableHeaderBytes];
   EncodeTableHeader(header_, head);
-  if (!WriteFully(platform_, fd_, head, sizeof head)) {
+  if (!WriteFully(*file_, head, sizeof head).ok()) {
     Abandon();
     return kErrOpenCheckTable;
   }
@@ -36,7 +35,7 @@ ErrorCode TableWriter::Create(const std::string& settingsPath) {
 }
 
 bool TableWriter::Flush() {
-  bool ok = WriteFully(platform_, fd_, pending_.data(), pending_.size());
+  bool ok = WriteFully(*file_, pending_.data(), pending_.size()).ok();
   pending_.clear();
   return ok;
 }
@@ -52,12 +51,12 @@ ErrorCode TableWriter::Finish() {
   uint8_t head[kTableHeaderBytes];
   EncodeTableHeader(header_, head);
   // On disk before the rename, so that a crash after it finds the new table whole.
-  bool written = Flush() && platform_.SeekStart(fd_) &&
-                 WriteFully(platform_, fd_, head, sizeof head) && platform_.SyncFile(fd_);
+  bool written = Flush() && file_->SeekStart().ok() && WriteFully(*file_, head, sizeof head).ok() &&
+                 file_->Sync().ok();
   // A close that fails may have lost what was written.
-  bool closed = platform_.Close(fd_) == 0;
-  fd_ = -1;
-  if (!written || !closed || !platform_.RenameFile(tempPath_, path_)) {
+  bool closed = file_->Close().ok();
+  file_.reset();
+  if (!written || !closed || !platform_.RenameFile(tempPath_, path_).ok()) {
     Abandon();
     return kErrWriteCheckTable;
   }
@@ -66,8 +65,7 @@ ErrorCode TableWriter::Finish() {
 }
 
 void TableWriter::Abandon() {
-  if (fd_ >= 0) platform_.Close(fd_);
-  fd_ = -1;
+  file_.reset();
   if (!tempPath_.empty()) platform_.Unlink(tempPath_);
   tempPath_.clear();
   pending_.clear();
@@ -79,10 +77,11 @@ int64_t TableReader::Take(uint8_t* out, size_t n) {
     if (used_ == end_) {
       // The piece is sized once; each refill only overwrites it.
       if (piece_.size() != kTablePiece) piece_.resize(kTablePiece);
-      int64_t got = platform_.Read(fd_, piece_.data(), kTablePiece);
+      size_t got = 0;
+      const bool read = file_->Read(piece_.data(), kTablePiece, &got).ok();
       used_ = 0;
-      end_ = got > 0 ? static_cast<size_t>(got) : 0;
-      if (got < 0) return -1;
+      end_ = read ? got : 0;
+      if (!read) return -1;
       if (got == 0) break;
     }
     size_t take = std::min(n - done, end_ - used_);
@@ -95,8 +94,7 @@ int64_t TableReader::Take(uint8_t* out, size_t n) {
 
 ErrorCode TableReader::Open() {
   Close();
-  fd_ = platform_.OpenRead(path_, nullptr);
-  if (fd_ < 0) return kErrOpenCheckTable;
+  if (!platform_.OpenRead(path_, &file_, nullptr).ok()) return kErrOpenCheckTable;
   uint8_t head[kTableHeaderBytes];
   if (Take(head, sizeof head) != static_cast<int64_t>(sizeof head)) {
     Close();
@@ -123,7 +121,7 @@ ErrorCode TableReader::CheckExtent() {
   used_ = 0;
   end_ = 0;
   uint8_t head[kTableHeaderBytes];
-  if (!platform_.SeekStart(fd_) || Take(head, sizeof head) != static_cast<int64_t>(sizeof head)) {
+  if (!file_->SeekStart().ok() || Take(head, sizeof head) != static_cast<int64_t>(sizeof head)) {
     return kErrGetCheckTableInfo;
   }
   return kOk;
@@ -157,8 +155,7 @@ ErrorCode TableReader::Next(Fingerprint* fingerprint) {
 }
 
 void TableReader::Close() {
-  if (fd_ >= 0) platform_.Close(fd_);
-  fd_ = -1;
+  file_.reset();
   piece_.clear();
   used_ = 0;
   end_ = 0;

@@ -3,9 +3,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "checktable/table_format.h"
+#include "platform/file_system.h"
 #include "resources/error_code.h"
 
 namespace talven {
@@ -49,7 +51,7 @@ class TableWriter {
   const std::string path_;
   const TableFormat format_;
   TableHeader header_;
-  int fd_ = -1;
+  std::unique_ptr<File> file_;
   std::string tempPath_;
   // The records not yet written: the table moves in large pieces, not a few bytes a call.
   std::string pending_;
@@ -83,7 +85,7 @@ class TableReader {
   const TableHeader& header() const { return header_; }
   // The records' shape: the name width given, the block size of the header.
   const TableFormat& format() const { return format_; }
-  bool open() const { return fd_ >= 0; }
+  bool open() const { return file_ != nullptr; }
 
  private:
   // The next n bytes into out; how many there were (fewer only at the end), or -1 when a
@@ -94,7 +96,7 @@ class TableReader {
   const std::string path_;
   TableFormat format_;
   TableHeader header_;
-  int fd_ = -1;
+  std::unique_ptr<File> file_;
   // The piece read: bytes read are [0, end_), those not yet taken [used_, end_).
   std::string piece_;
   size_t used_ = 0;

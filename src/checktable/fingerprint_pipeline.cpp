@@ -74,8 +74,8 @@ FingerprintPipeline::~FingerprintPipeline() {
   stopping_.store(true);
   { std::lock_guard<std::mutex> lock(mutex_); }
   work_.notify_all();
-  // A worker finishes the file it measures, closing it; files not claimed were never
-  // opened. The ring's records release their sums with it.
+  // A worker finishes the file it measures; files not claimed were never opened. The
+  // ring's records release their sums with it.
   for (std::thread& thread : threads_) thread.join();
 }
 
@@ -162,6 +162,7 @@ ErrorCode FingerprintPipeline::Measure() {
   if (!ring_) {
     ErrorCode code = OpenCheckFile(platform_, fileHome_);
     if (code == kOk) code = FingerprintFile(platform_, fileHome_, blockSize_, localTime_);
+    fileHome_.file.reset();
     return code;
   }
   // The worker left the time as the open found it; the zone is asked here, on the run's
@@ -177,8 +178,7 @@ ErrorCode FingerprintPipeline::MeasureDetached(Measurement& file) {
   ErrorCode code = OpenCheckFile(platform_, file);
   if (code != kOk) return code;
   code = FingerprintFileUtc(platform_, file, blockSize_);
-  platform_.Close(file.fd);
-  file.fd = -1;
+  file.file.reset();
   return code;
 }
 

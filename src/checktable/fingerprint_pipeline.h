@@ -51,11 +51,10 @@ class FingerprintPipeline {
 
   // storedHome and fileHome are the run's records where it finds each entry.
   // With one worker (or fewer) nothing runs ahead: Next reads the entry into them and
-  // Measure opens and measures the file there and then, leaving it open, as a run always
-  // did.
+  // Measure opens and measures the file there and then.
   FingerprintPipeline(Platform& platform, const MeasureOptions& options, Fingerprint& storedHome,
                       Measurement& fileHome, Source source);
-  // Stops the workers; every file still ahead is closed and its sums released.
+  // Stops the workers; the sums of the entries still ahead are released.
   ~FingerprintPipeline();
   FingerprintPipeline(const FingerprintPipeline&) = delete;
   FingerprintPipeline& operator=(const FingerprintPipeline&) = delete;
@@ -63,8 +62,8 @@ class FingerprintPipeline {
   // The next entry, in order, now in the homes; *code is set for kStop.
   PipelineStep Next(ErrorCode* code);
   // The result of OpenCheckFile and FingerprintFile for the file of the entry that Next
-  // returned as kMeasure. With one worker the file is left open when the open succeeded (the
-  // caller closes fileHome.fd); with workers it was closed already and fd is -1.
+  // returned as kMeasure. The file is closed once measured, on whichever thread measured it:
+  // entries read ahead hold no open file, however many there are.
   ErrorCode Measure();
 
  private:

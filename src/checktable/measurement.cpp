@@ -32,8 +32,7 @@ std::string ShownPath(const Measurement& file) {
 
 ErrorCode OpenCheckFile(Platform& platform, Measurement& file) {
   file.opened = FileFacts();
-  file.fd = platform.OpenRead(file.path, &file.opened);
-  return file.fd < 0 ? kErrOpenExe : kOk;
+  return platform.OpenRead(file.path, &file.file, &file.opened).ok() ? kOk : kErrOpenExe;
 }
 
 namespace {
@@ -105,7 +104,8 @@ ErrorCode Measure(Platform& platform, bool localTime, Measurement& file, int16_t
     size_t want = std::min(piece * block, left);
     // A file that ends before the length taken (it shrank meanwhile) was not measured in
     // full: an error, not blocks that sum to 0.
-    if (ReadFully(platform, file.fd, buffer, want) != static_cast<int64_t>(want)) {
+    size_t got = 0;
+    if (!ReadFully(*file.file, buffer, want, &got).ok() || got != want) {
       f.sums = {};
       return kErrGetExeInfo;
     }

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "checktable/table_format.h"
@@ -19,7 +20,7 @@ constexpr size_t kTextBuffer = kNameBuffer;
 struct Measurement {
   // The full path to open; empty where no path could be formed from the name.
   char path[kTextBuffer] = {};
-  int fd = -1;
+  std::unique_ptr<File> file;  // open from OpenCheckFile until measured
   FileFacts opened;  // the length and time of the file as OpenCheckFile found them
   Fingerprint fingerprint;
 
@@ -37,8 +38,8 @@ std::string ShownPath(const Measurement& file);
 // REQUIRES: block > 0.
 void BlockSums(const uint8_t* bytes, size_t n, size_t block, uint8_t* sums);
 
-// Opens file.path for reading into fd, noting its length and time in opened. kOk, or
-// kErrOpenExe when it cannot be opened (fd is then -1).
+// Opens file.path for reading into file.file, noting its length and time in opened. kOk, or
+// kErrOpenExe when it cannot be opened (file.file is then empty).
 ErrorCode OpenCheckFile(Platform& platform, Measurement& file);
 
 // The most blocks one record can carry: the block count is read back as a signed 16-bit
@@ -47,8 +48,7 @@ constexpr int32_t kMaxBlocks = 32767;
 
 // Measures the file that OpenCheckFile opened into file.fingerprint: size and last-write
 // time as the open found them (the time shifted to local time when localTime is set), and
-// the block sums, read from the start of the file. Leaves fd open for the caller to close.
-// After a failure the fingerprint has no sums. Every byte of the file is summed, or the call
+// the block sums, read from the start of the file. Leaves the file open. After a failure the fingerprint has no sums. Every byte of the file is summed, or the call
 // fails:
 //   kErrGetExeInfo  the length or the time cannot be had, the file is 2 GiB or more, it
 //                   needs more than kMaxBlocks blocks, or a seek or a read fails or ends
@@ -59,7 +59,7 @@ ErrorCode FingerprintFile(Platform& platform, Measurement& file, int16_t blockSi
                           bool localTime);
 
 // FingerprintFile with the last-write time left as the open found it. It makes only the
-// platform's Read calls on file.fd, so it may run on another thread than the run's.
+// Read calls of file.file, so it may run on another thread than the run's.
 ErrorCode FingerprintFileUtc(Platform& platform, Measurement& file, int16_t blockSize);
 
 // The number of blocks of a file: size / blockSize rounded up. REQUIRES: blockSize > 0,

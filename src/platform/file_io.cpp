@@ -1,51 +1,54 @@
 #include "platform/file_io.h"
 
+#include <cerrno>
+
 namespace talven {
 
-int64_t ReadFully(Platform& platform, int fd, void* buffer, size_t n) {
+Status ReadFully(File& file, void* buffer, size_t n, size_t* got) {
   auto* bytes = static_cast<uint8_t*>(buffer);
-  size_t done = 0;
-  while (done < n) {
-    int64_t got = platform.Read(fd, bytes + done, n - done);
-    if (got < 0) return -1;
-    if (got == 0) break;
-    done += static_cast<size_t>(got);
+  *got = 0;
+  while (*got < n) {
+    size_t count = 0;
+    if (Status s = file.Read(bytes + *got, n - *got, &count); !s.ok()) return s;
+    if (count == 0) break;
+    *got += count;
   }
-  return static_cast<int64_t>(done);
+  return Status();
 }
 
-bool ReadToEnd(Platform& platform, int fd, std::string* contents, size_t limit) {
+Status ReadToEnd(File& file, const std::string& path, std::string* contents, size_t limit) {
   contents->clear();
   char buffer[65536];
   for (;;) {
-    int64_t got = platform.Read(fd, buffer, sizeof buffer);
-    if (got < 0) return false;
-    if (got == 0) return true;
-    contents->append(buffer, static_cast<size_t>(got));
-    if (contents->size() > limit) return false;
+    size_t got = 0;
+    if (Status s = file.Read(buffer, sizeof buffer, &got); !s.ok()) return s;
+    if (got == 0) return Status();
+    contents->append(buffer, got);
+    if (contents->size() > limit) return Status::Error(EFBIG, path);
   }
 }
 
 namespace {
 
 // One try of ReadSnapshot: kFound only for a whole, unchanged version of the file.
-Presence ReadSnapshotOnce(Platform& platform, const std::string& path, std::string* contents,
+Presence ReadSnapshotOnce(FileSystem& fs, const std::string& path, std::string* contents,
                           FileStamp* stamp, size_t limit) {
   FileStamp before;
-  Presence presence = platform.Stamp(path, &before);
+  Presence presence = fs.Stamp(path, &before);
   if (presence != Presence::kFound) return presence;
   FileFacts facts;
-  int fd = platform.OpenRead(path, &facts);
-  if (fd < 0) return Presence::kFailed;
+  std::unique_ptr<File> file;
+  if (!fs.OpenRead(path, &file, &facts).ok()) return Presence::kFailed;
   bool whole = false;
   if (facts.length >= 0 && static_cast<uint64_t>(facts.length) <= limit) {
     const auto length = static_cast<size_t>(facts.length);
     contents->resize(length);
-    whole = ReadFully(platform, fd, contents->data(), length) == facts.length;
+    size_t got = 0;
+    whole = ReadFully(*file, contents->data(), length, &got).ok() && got == length;
   }
-  platform.Close(fd);
+  file.reset();
   FileStamp after;
-  if (!whole || platform.Stamp(path, &after) != Presence::kFound || !(after == before) ||
+  if (!whole || fs.Stamp(path, &after) != Presence::kFound || !(after == before) ||
       before.size != facts.length) {
     contents->clear();
     return Presence::kFailed;
@@ -56,31 +59,49 @@ Presence ReadSnapshotOnce(Platform& platform, const std::string& path, std::stri
 
 }  // namespace
 
-Presence ReadSnapshot(Platform& platform, const std::string& path, std::string* contents,
+Presence ReadSnapshot(FileSystem& fs, const std::string& path, std::string* contents,
                       FileStamp* stamp, size_t limit) {
-  Presence presence = ReadSnapshotOnce(platform, path, contents, stamp, limit);
+  Presence presence = ReadSnapshotOnce(fs, path, contents, stamp, limit);
   if (presence == Presence::kFailed) {
-    presence = ReadSnapshotOnce(platform, path, contents, stamp, limit);
+    presence = ReadSnapshotOnce(fs, path, contents, stamp, limit);
   }
   return presence;
 }
 
-bool WriteFully(Platform& platform, int fd, const void* buffer, size_t n) {
+Status WriteFully(File& file, const void* buffer, size_t n) {
   const auto* bytes = static_cast<const uint8_t*>(buffer);
   size_t done = 0;
   while (done < n) {
-    int64_t put = platform.Write(fd, bytes + done, n - done);
-    if (put <= 0) return false;
-    done += static_cast<size_t>(put);
+    size_t put = 0;
+    if (Status s = file.Write(bytes + done, n - done, &put); !s.ok()) return s;
+    // A write that makes no progress would never end; it counts as a full disk.
+    if (put == 0) return Status::Error(ENOSPC, {});
+    done += put;
   }
-  return true;
+  return Status();
 }
 
-bool SameFile(Platform& platform, const std::string& a, const std::string& b) {
+Status CommitReplacement(FileSystem& fs, std::unique_ptr<File> file, const std::string& tempPath,
+                         const std::string& path, const std::string& contents,
+                         const std::function<Status()>& beforeRename) {
+  // On disk before the rename, so that a crash after it finds the new file whole.
+  Status status = WriteFully(*file, contents.data(), contents.size());
+  if (status.ok()) status = file->Sync();
+  // A close that fails may have lost what was written.
+  Status closed = file->Close();
+  file.reset();
+  if (status.ok()) status = closed;
+  if (status.ok() && beforeRename) status = beforeRename();
+  if (status.ok()) status = fs.RenameFile(tempPath, path);
+  if (!status.ok()) fs.Unlink(tempPath);
+  return status;
+}
+
+bool SameFile(FileSystem& fs, const std::string& a, const std::string& b) {
   FileStamp first, second;
-  Presence firstPresence = platform.Stamp(a, &first);
+  Presence firstPresence = fs.Stamp(a, &first);
   if (firstPresence == Presence::kMissing) return false;
-  Presence secondPresence = platform.Stamp(b, &second);
+  Presence secondPresence = fs.Stamp(b, &second);
   if (secondPresence == Presence::kMissing) return false;
   // A name the file system cannot answer for may be the other file under another spelling:
   // the guards built on this refuse rather than replace it.

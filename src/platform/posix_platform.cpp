@@ -20,6 +20,7 @@
 #include <ctime>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "platform/checkrun_abi.h"
 #include "platform/command_line.h"
@@ -31,13 +32,60 @@ extern char** environ;
 namespace talven {
 namespace {
 
-int RetryOpen(const char* path, int flags, mode_t mode = 0) {
-  int fd;
+// Makes a system call again while a signal interrupts it; returns its last result.
+template <class Call>
+auto RetryOnSignal(Call call) {
+  decltype(call()) result;
   do {
-    fd = ::open(path, flags | O_CLOEXEC, mode);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
+    result = call();
+  } while (result < 0 && errno == EINTR);
+  return result;
 }
+
+int RetryOpen(const char* path, int flags, mode_t mode = 0) {
+  return RetryOnSignal([&] { return ::open(path, flags | O_CLOEXEC, mode); });
+}
+
+// The one place an errno of this backend becomes a Status.
+Status PosixError(const std::string& path, int error) { return Status::Error(error, path); }
+
+// A descriptor of the file system's, closed when the object goes.
+class PosixFile : public File {
+ public:
+  PosixFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  ~PosixFile() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  Status Read(void* buffer, size_t n, size_t* got) override {
+    return Moved(RetryOnSignal([&] { return ::read(fd_, buffer, n); }), got);
+  }
+  Status Write(const void* buffer, size_t n, size_t* put) override {
+    return Moved(RetryOnSignal([&] { return ::write(fd_, buffer, n); }), put);
+  }
+  Status SeekStart() override {
+    return ::lseek(fd_, 0, SEEK_SET) == 0 ? Status() : PosixError(path_, errno);
+  }
+  Status Sync() override {
+    return RetryOnSignal([&] { return ::fsync(fd_); }) == 0 ? Status() : PosixError(path_, errno);
+  }
+  Status Close() override {
+    // The descriptor is released whatever close reports: it is never closed twice.
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0 ? Status() : PosixError(path_, errno);
+  }
+
+ private:
+  // The outcome of a read or write that gave count: *moved receives the bytes moved.
+  Status Moved(ssize_t count, size_t* moved) {
+    *moved = count > 0 ? static_cast<size_t>(count) : 0;
+    return count < 0 ? PosixError(path_, errno) : Status();
+  }
+
+  int fd_;
+  std::string path_;
+};
 
 class FlockGuard : public NamedGuard {
  public:
@@ -190,18 +238,15 @@ class PosixPlatform : public Platform {
   explicit PosixPlatform(NativePlatformOptions options);
   ~PosixPlatform() override;
 
-  int OpenRead(const std::string& path, FileFacts* facts) override;
-  int CreateReplacement(const std::string& path, std::string* tempPath) override;
-  bool SyncFile(int fd) override;
-  bool RenameFile(const std::string& from, const std::string& to) override;
-  int64_t Read(int fd, void* buffer, size_t n) override;
-  int64_t Write(int fd, const void* buffer, size_t n) override;
-  bool SeekStart(int fd) override;
-  int Close(int fd) override;
-  void Unlink(const std::string& path) override;
+  Status OpenRead(const std::string& path, std::unique_ptr<File>* file,
+                  FileFacts* facts) override;
+  Status CreateReplacement(const std::string& path, std::unique_ptr<File>* file,
+                           std::string* tempPath) override;
+  Status RenameFile(const std::string& from, const std::string& to) override;
+  Status Unlink(const std::string& path) override;
   Presence Stamp(const std::string& path, FileStamp* stamp) override;
-  bool ReplaceWholeFile(const std::string& path, const std::string& contents,
-                   const std::string& modeFrom) override;
+  Status ReplaceWholeFile(const std::string& path, const std::string& contents,
+                          const std::string& modeFrom) override;
   std::string CurrentDirectory() override;
   std::string ProgramPath() override;
   std::string WindowsDirectory() override { return options_.windowsDirectory; }
@@ -223,7 +268,8 @@ class PosixPlatform : public Platform {
 
  private:
   // CreateReplacement, with the new file's permission bits kept within limit.
-  int OpenReplacement(const std::string& path, mode_t limit, std::string* tempPath);
+  Status OpenReplacement(const std::string& path, mode_t limit, std::unique_ptr<File>* file,
+                         std::string* tempPath);
   // The fallback guard folder, chosen once (see GuardDirectory).
   std::string ChooseGuardDirectory();
 
@@ -254,44 +300,41 @@ PosixPlatform::~PosixPlatform() {
   ::rmdir(guardDirectory_.c_str());
 }
 
-int PosixPlatform::OpenRead(const std::string& path, FileFacts* facts) {
+Status PosixPlatform::OpenRead(const std::string& path, std::unique_ptr<File>* file,
+                               FileFacts* facts) {
+  file->reset();
   // O_NONBLOCK so that a FIFO in the list cannot hang the run; only regular files are
   // measured, as the Windows run-time refuses to open a directory. The flag has no effect
   // on a regular file's reads, so it stays set. One status query tells the type, the
   // length and the time.
   int fd = RetryOpen(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return -1;
+  if (fd < 0) return PosixError(path, errno);
+  auto opened = std::make_unique<PosixFile>(fd, path);
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    errno = EISDIR;
-    return -1;
-  }
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return PosixError(path, EISDIR);
   if (facts != nullptr) {
     facts->length = st.st_size;
     facts->timeKnown = UnixTimeToFileTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec, &facts->lastWrite);
   }
-  return fd;
+  *file = std::move(opened);
+  return Status();
 }
 
-int PosixPlatform::CreateReplacement(const std::string& path, std::string* tempPath) {
-  return OpenReplacement(path, 0777, tempPath);
+Status PosixPlatform::CreateReplacement(const std::string& path, std::unique_ptr<File>* file,
+                                        std::string* tempPath) {
+  return OpenReplacement(path, 0777, file, tempPath);
 }
 
-int PosixPlatform::OpenReplacement(const std::string& path, mode_t limit, std::string* tempPath) {
+Status PosixPlatform::OpenReplacement(const std::string& path, mode_t limit,
+                                      std::unique_ptr<File>* file, std::string* tempPath) {
+  file->reset();
   tempPath->clear();
-  if (path.empty()) {
-    errno = ENOENT;
-    return -1;
-  }
+  if (path.empty()) return PosixError(path, ENOENT);
   const PathParts parts = SplitPath(path);
-  if (parts.name.empty()) {
-    errno = EISDIR;
-    return -1;
-  }
+  if (parts.name.empty()) return PosixError(path, EISDIR);
   bool keep = false;
   mode_t bits = 0;
-  if (!ReplacementMode(path, parts.directory, &keep, &bits)) return -1;
+  if (!ReplacementMode(path, parts.directory, &keep, &bits)) return PosixError(path, errno);
   RemoveStaleReplacements(parts);
   // A fresh name beside the file, so that the final rename stays on one file system.
   static std::atomic<unsigned> serial{0};
@@ -303,57 +346,33 @@ int PosixPlatform::OpenReplacement(const std::string& path, mode_t limit, std::s
                        0666 & limit);
     if (fd < 0) {
       if (errno == EEXIST) continue;
-      return -1;
+      return PosixError(candidate, errno);
     }
+    auto created = std::make_unique<PosixFile>(fd, candidate);
     // Held while the file is written, so that a later run never takes it for a leftover.
     ::flock(fd, LOCK_EX | LOCK_NB);
     if (keep && ::fchmod(fd, bits & limit) != 0) {
-      ::close(fd);
+      const int error = errno;
+      created.reset();
       ::unlink(candidate.c_str());
-      return -1;
+      return PosixError(candidate, error);
     }
     *tempPath = candidate;
-    return fd;
+    *file = std::move(created);
+    return Status();
   }
-  errno = EEXIST;
-  return -1;
+  return PosixError(path, EEXIST);
 }
 
-bool PosixPlatform::SyncFile(int fd) {
-  int result;
-  do {
-    result = ::fsync(fd);
-  } while (result != 0 && errno == EINTR);
-  return result == 0;
-}
-
-bool PosixPlatform::RenameFile(const std::string& from, const std::string& to) {
-  if (::rename(from.c_str(), to.c_str()) != 0) return false;
+Status PosixPlatform::RenameFile(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) return PosixError(from, errno);
   SyncDirectory(SplitPath(to).directory);
-  return true;
+  return Status();
 }
 
-int64_t PosixPlatform::Read(int fd, void* buffer, size_t n) {
-  ssize_t got;
-  do {
-    got = ::read(fd, buffer, n);
-  } while (got < 0 && errno == EINTR);
-  return got;
+Status PosixPlatform::Unlink(const std::string& path) {
+  return ::unlink(path.c_str()) == 0 ? Status() : PosixError(path, errno);
 }
-
-int64_t PosixPlatform::Write(int fd, const void* buffer, size_t n) {
-  ssize_t put;
-  do {
-    put = ::write(fd, buffer, n);
-  } while (put < 0 && errno == EINTR);
-  return put;
-}
-
-bool PosixPlatform::SeekStart(int fd) { return ::lseek(fd, 0, SEEK_SET) == 0; }
-
-int PosixPlatform::Close(int fd) { return ::close(fd); }
-
-void PosixPlatform::Unlink(const std::string& path) { ::unlink(path.c_str()); }
 
 Presence PosixPlatform::Stamp(const std::string& path, FileStamp* stamp) {
   struct stat st {};
@@ -369,18 +388,14 @@ Presence PosixPlatform::Stamp(const std::string& path, FileStamp* stamp) {
   return Presence::kFound;
 }
 
-bool PosixPlatform::ReplaceWholeFile(const std::string& path, const std::string& contents,
-                                const std::string& modeFrom) {
+Status PosixPlatform::ReplaceWholeFile(const std::string& path, const std::string& contents,
+                                       const std::string& modeFrom) {
   struct stat source {};
-  if (::stat(modeFrom.c_str(), &source) != 0) return false;
+  if (::stat(modeFrom.c_str(), &source) != 0) return PosixError(modeFrom, errno);
   std::string temp;
-  int fd = OpenReplacement(path, source.st_mode & 0777, &temp);
-  if (fd < 0) return false;
-  bool ok = WriteFully(*this, fd, contents.data(), contents.size()) && SyncFile(fd);
-  if (::close(fd) != 0) ok = false;
-  if (ok && !RenameFile(temp, path)) ok = false;
-  if (!ok) ::unlink(temp.c_str());
-  return ok;
+  std::unique_ptr<File> file;
+  if (Status s = OpenReplacement(path, source.st_mode & 0777, &file, &temp); !s.ok()) return s;
+  return CommitReplacement(*this, std::move(file), temp, path, contents);
 }
 
 std::string PosixPlatform::CurrentDirectory() {

@@ -1,9 +1,9 @@
 // The Windows backend of the platform layer.
 //
 // Every text the tool keeps is bytes in the ANSI code page, as the A functions of the
-// system take them; they become wide characters only at the system call. Descriptors are
-// those of the C run time (_open_osfhandle over a handle from CreateFileW), so that the
-// runs see plain ints as on every platform.
+// system take them; they become wide characters only at the system call. An open file holds
+// a descriptor of the C run time (_open_osfhandle over a handle from CreateFileW), in binary
+// mode.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -22,6 +22,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <memory>
+#include <utility>
 
 #include "platform/checkrun_abi.h"
 #include "platform/checkrun_com_win32.h"
@@ -59,30 +61,28 @@ FileTime ToFileTime(const FILETIME& t) {
   return (static_cast<FileTime>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
 }
 
-// The errno that the C run time would give for the last system error, for callers that
-// look at errno after a failed call as they do on POSIX.
-void SetErrnoFromLastError() {
-  switch (::GetLastError()) {
+// The one place a system error of this backend becomes a Status: the errno that the C run
+// time would give for it, and the path.
+Status WindowsError(const std::string& path, DWORD error) {
+  switch (error) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
     case ERROR_INVALID_NAME:
     case ERROR_BAD_NETPATH:
-      errno = ENOENT;
-      break;
+      return Status::Error(ENOENT, path);
     case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
     case ERROR_WRITE_PROTECT:
-      errno = EACCES;
-      break;
+      return Status::Error(EACCES, path);
     case ERROR_FILE_EXISTS:
     case ERROR_ALREADY_EXISTS:
-      errno = EEXIST;
-      break;
+      return Status::Error(EEXIST, path);
     default:
-      errno = EIO;
-      break;
+      return Status::Error(EIO, path);
   }
 }
+
+Status LastError(const std::string& path) { return WindowsError(path, ::GetLastError()); }
 
 // Opens a file through its wide name. Others may read, write, rename and delete it
 // meanwhile, as the run time's _open allows.
@@ -104,11 +104,58 @@ bool IsRegularFile(HANDLE h, BY_HANDLE_FILE_INFORMATION* info) {
   return (info->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-// Hands a handle to the C run time; -1 (and the handle closed) when it takes none.
-int ToDescriptor(Handle& handle, int flags) {
+// A descriptor of the C run time, closed when the object goes.
+class Win32File : public File {
+ public:
+  Win32File(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  ~Win32File() override {
+    if (fd_ >= 0) ::_close(fd_);
+  }
+
+  Status Read(void* buffer, size_t n, size_t* got) override {
+    *got = 0;
+    unsigned count = n > INT_MAX ? INT_MAX : static_cast<unsigned>(n);
+    int result = ::_read(fd_, buffer, count);
+    if (result < 0) return Status::Error(errno, path_);
+    *got = static_cast<size_t>(result);
+    return Status();
+  }
+  Status Write(const void* buffer, size_t n, size_t* put) override {
+    *put = 0;
+    unsigned count = n > INT_MAX ? INT_MAX : static_cast<unsigned>(n);
+    int result = ::_write(fd_, buffer, count);
+    if (result < 0) return Status::Error(errno, path_);
+    *put = static_cast<size_t>(result);
+    return Status();
+  }
+  Status SeekStart() override {
+    return ::_lseeki64(fd_, 0, SEEK_SET) == 0 ? Status() : Status::Error(errno, path_);
+  }
+  Status Sync() override {
+    auto h = reinterpret_cast<HANDLE>(::_get_osfhandle(fd_));
+    if (h == INVALID_HANDLE_VALUE) return Status::Error(EBADF, path_);
+    return ::FlushFileBuffers(h) != 0 ? Status() : LastError(path_);
+  }
+  Status Close() override {
+    // The descriptor is released whatever _close reports: it is never closed twice.
+    const int fd = fd_;
+    fd_ = -1;
+    return ::_close(fd) == 0 ? Status() : Status::Error(errno, path_);
+  }
+
+ private:
+  int fd_;
+  std::string path_;
+};
+
+// Hands a handle to the C run time as an open file of path; the handle is closed when the
+// run time takes none.
+Status ToFile(Handle& handle, int flags, const std::string& path, std::unique_ptr<File>* file) {
   int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle.get()), flags | _O_BINARY);
-  if (fd >= 0) handle.release();
-  return fd;
+  if (fd < 0) return Status::Error(errno, path);
+  handle.release();
+  *file = std::make_unique<Win32File>(fd, path);
+  return Status();
 }
 
 std::string AnsiFromWideBuffer(const wchar_t* text, size_t length) {
@@ -234,61 +281,45 @@ class Win32Platform : public Platform {
     if (comEntered_) ::CoUninitialize();
   }
 
-  int OpenRead(const std::string& path, FileFacts* facts) override {
+  Status OpenRead(const std::string& path, std::unique_ptr<File>* file,
+                  FileFacts* facts) override {
+    file->reset();
     Handle h(OpenHandle(path, GENERIC_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL));
-    if (!h.valid()) {
-      SetErrnoFromLastError();
-      return -1;
-    }
+    if (!h.valid()) return LastError(path);
     // One query tells the type, the length and the time. Only files on disk are measured.
     BY_HANDLE_FILE_INFORMATION info{};
-    if (!IsRegularFile(h.get(), &info)) {
-      errno = EISDIR;
-      return -1;
-    }
-    int fd = ToDescriptor(h, _O_RDONLY);
-    if (fd < 0) return -1;
+    if (!IsRegularFile(h.get(), &info)) return Status::Error(EISDIR, path);
+    if (Status s = ToFile(h, _O_RDONLY, path, file); !s.ok()) return s;
     if (facts != nullptr) {
       facts->length = static_cast<int64_t>((static_cast<uint64_t>(info.nFileSizeHigh) << 32) |
                                            info.nFileSizeLow);
       facts->lastWrite = ToFileTime(info.ftLastWriteTime);
       facts->timeKnown = true;
     }
-    return fd;
+    return Status();
   }
 
-  int CreateReplacement(const std::string& path, std::string* tempPath) override {
+  Status CreateReplacement(const std::string& path, std::unique_ptr<File>* file,
+                           std::string* tempPath) override {
+    file->reset();
     tempPath->clear();
-    if (path.empty()) {
-      errno = ENOENT;
-      return -1;
-    }
+    if (path.empty()) return Status::Error(ENOENT, path);
     // What the path names now must be a file on disk this process may write, or nothing:
     // a directory, a device or a read-only file is never replaced.
     {
       Handle old(OpenHandle(path, GENERIC_WRITE, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL));
       if (old.valid()) {
         BY_HANDLE_FILE_INFORMATION info{};
-        if (!IsRegularFile(old.get(), &info)) {
-          errno = EINVAL;
-          return -1;
-        }
+        if (!IsRegularFile(old.get(), &info)) return Status::Error(EINVAL, path);
         // A read-only file is refused even where the open for writing went through (an
         // administrator's process may open it so).
-        if (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) {
-          errno = EACCES;
-          return -1;
-        }
+        if (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) return Status::Error(EACCES, path);
       } else if (::GetLastError() != ERROR_FILE_NOT_FOUND) {
-        SetErrnoFromLastError();
-        return -1;
+        return LastError(path);
       }
     }
     const PathParts parts = SplitPath(path);
-    if (parts.name.empty()) {
-      errno = EISDIR;
-      return -1;
-    }
+    if (parts.name.empty()) return Status::Error(EISDIR, path);
     RemoveStaleReplacements(parts);
     // A fresh name beside the file, so that the final rename stays on one volume; of a fixed
     // length, so that a final name near the limit still leaves room for it.
@@ -300,47 +331,30 @@ class Win32Platform : public Platform {
       Handle h(OpenHandle(candidate, GENERIC_WRITE, CREATE_NEW, FILE_ATTRIBUTE_NORMAL));
       if (!h.valid()) {
         if (::GetLastError() == ERROR_FILE_EXISTS) continue;
-        SetErrnoFromLastError();
-        return -1;
+        return LastError(candidate);
       }
-      int fd = ToDescriptor(h, _O_WRONLY);
-      if (fd < 0) {
+      if (Status s = ToFile(h, _O_WRONLY, candidate, file); !s.ok()) {
         ::DeleteFileW(AnsiToWide(candidate).c_str());
-        return -1;
+        return s;
       }
       *tempPath = candidate;
-      return fd;
+      return Status();
     }
-    errno = EEXIST;
-    return -1;
+    return Status::Error(EEXIST, path);
   }
 
-  bool SyncFile(int fd) override {
-    auto h = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
-    return h != INVALID_HANDLE_VALUE && ::FlushFileBuffers(h) != 0;
-  }
-
-  bool RenameFile(const std::string& from, const std::string& to) override {
+  Status RenameFile(const std::string& from, const std::string& to) override {
     // Written through: the move is on disk when it returns.
-    return ::MoveFileExW(AnsiToWide(from).c_str(), AnsiToWide(to).c_str(),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    if (!::MoveFileExW(AnsiToWide(from).c_str(), AnsiToWide(to).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return LastError(from);
+    }
+    return Status();
   }
 
-  int64_t Read(int fd, void* buffer, size_t n) override {
-    unsigned count = n > INT_MAX ? INT_MAX : static_cast<unsigned>(n);
-    return ::_read(fd, buffer, count);
+  Status Unlink(const std::string& path) override {
+    return ::DeleteFileW(AnsiToWide(path).c_str()) ? Status() : LastError(path);
   }
-
-  int64_t Write(int fd, const void* buffer, size_t n) override {
-    unsigned count = n > INT_MAX ? INT_MAX : static_cast<unsigned>(n);
-    return ::_write(fd, buffer, count);
-  }
-
-  bool SeekStart(int fd) override { return ::_lseeki64(fd, 0, SEEK_SET) == 0; }
-
-  int Close(int fd) override { return ::_close(fd); }
-
-  void Unlink(const std::string& path) override { ::DeleteFileW(AnsiToWide(path).c_str()); }
 
   Presence Stamp(const std::string& path, FileStamp* stamp) override {
     if (path.empty()) return Presence::kMissing;
@@ -369,26 +383,27 @@ class Win32Platform : public Platform {
     return Presence::kFound;
   }
 
-  bool ReplaceWholeFile(const std::string& path, const std::string& contents,
-                        const std::string& modeFrom) override {
+  Status ReplaceWholeFile(const std::string& path, const std::string& contents,
+                          const std::string& modeFrom) override {
     // The copy takes the attributes of the file it copies (read-only, hidden), as copying
     // a file does on Windows.
     DWORD attributes = ::GetFileAttributesW(AnsiToWide(modeFrom).c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+    if (attributes == INVALID_FILE_ATTRIBUTES) return LastError(modeFrom);
     std::string temp;
-    int fd = CreateReplacement(path, &temp);
-    if (fd < 0) return false;
-    bool ok = WriteFully(*this, fd, contents.data(), contents.size()) && SyncFile(fd);
-    if (::_close(fd) != 0) ok = false;
+    std::unique_ptr<File> file;
+    if (Status s = CreateReplacement(path, &file, &temp); !s.ok()) return s;
     const DWORD kept = attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
                                      FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE);
-    if (ok && kept != 0 && !::SetFileAttributesW(AnsiToWide(temp).c_str(), kept)) ok = false;
-    if (ok && !RenameFile(temp, path)) ok = false;
-    if (!ok) {
+    Status status = CommitReplacement(*this, std::move(file), temp, path, contents, [&] {
+      if (kept == 0 || ::SetFileAttributesW(AnsiToWide(temp).c_str(), kept)) return Status();
+      return LastError(temp);
+    });
+    if (!status.ok()) {
+      // A read-only copy that could not be renamed is removed once it may be.
       ::SetFileAttributesW(AnsiToWide(temp).c_str(), FILE_ATTRIBUTE_NORMAL);
       Unlink(temp);
     }
-    return ok;
+    return status;
   }
 
   std::string CurrentDirectory() override {

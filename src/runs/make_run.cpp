@@ -45,6 +45,7 @@ ErrorCode CreateCheckIni(Platform& platform, const RunConfig& config) {
   if (config.settings != Presence::kFound) return kErrCreateIni;
   return platform.ReplaceWholeFile(target, StripSettingsCopy(config.settingsText),
                                    config.settingsPath)
+                 .ok()
              ? kOk
              : kErrCreateIni;
 }
@@ -109,8 +110,6 @@ RunOutcome MakeCheckTable(Platform& platform, const RunConfig& config, const Run
       code = pipeline.Measure();
       if (code == kOk) code = writer.Add(record.fingerprint);
       record.fingerprint.sums = {};
-      // Open when it was opened and measured here; a worker closes the files it measures.
-      if (record.fd >= 0) platform.Close(record.fd);
     }
     if (code != kOk) {
       writer.Abandon();

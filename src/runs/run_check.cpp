@@ -97,8 +97,6 @@ ErrorCode CheckRun::CheckRecords() {
     const std::string path = current.path;
     observer.OnStatus(kStrChecking, &path);
     code = pipeline.Measure();
-    // Open when it was opened and measured here; a worker closes the files it measures.
-    if (current.fd >= 0) platform.Close(current.fd);
     if (code != kOk) return Abort(code, ShownPath(current));
     CompareRecords(platform, stored, current.fingerprint, context);
     current.fingerprint.sums = {};

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "checktable/table_format.h"
 #include "config/run_config.h"
@@ -49,8 +50,9 @@ ErrorCode BeginReport(Platform& platform, const RunConfig& config, RunContext& c
       SameFile(platform, path, config.tablePath)) {
     return kErrOpenCheckResult;
   }
-  context.resultFd = platform.CreateReplacement(path, &context.resultTemp);
-  if (context.resultFd < 0) return kErrOpenCheckResult;
+  if (!platform.CreateReplacement(path, &context.result, &context.resultTemp).ok()) {
+    return kErrOpenCheckResult;
+  }
   context.report.emplace();
   ReportBuffer& report = *context.report;
   const Language language = config.language;
@@ -95,20 +97,11 @@ ErrorCode FinishReport(Platform& platform, const RunConfig& config, RunContext& 
   Append(context, LoadMessage(language, kStrReportTotal) + total + "\n");
   std::string bytes = EncodeReport(*context.report);
   context.report.reset();
-  // On disk before the rename, so that a crash after it finds the new report whole.
-  bool written = WriteFully(platform, context.resultFd, bytes.data(), bytes.size()) &&
-                 platform.SyncFile(context.resultFd);
-  bool closed = platform.Close(context.resultFd) == 0;
-  context.resultFd = -1;
   // A report that is not on disk in full does not replace the previous one.
-  if (!written || !closed ||
-      !platform.RenameFile(context.resultTemp, config.resultPath)) {
-    platform.Unlink(context.resultTemp);
-    context.resultTemp.clear();
-    return kErrOpenCheckResult;
-  }
+  Status committed = CommitReplacement(platform, std::move(context.result), context.resultTemp,
+                                       config.resultPath, bytes);
   context.resultTemp.clear();
-  return kOk;
+  return committed.ok() ? kOk : kErrOpenCheckResult;
 }
 
 std::string EncodeReport(const ReportBuffer& report) {

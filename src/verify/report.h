@@ -11,9 +11,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "platform/file_system.h"
 #include "resources/error_code.h"
 
 namespace talven {
@@ -40,7 +42,7 @@ struct ReportBuffer {
 
 // The record of one checking run, shared with the report.
 struct RunContext {
-  int resultFd = -1;       // the open check-result file, or -1
+  std::unique_ptr<File> result;  // the open check-result file, from BeginReport
   std::string resultTemp;  // its name until it is renamed onto the result path
   int16_t runState = 0;    // 0 passed, 1 a file differs, ErrorCode * 100 stopped on that code
   // The CompareFlags of the file compared last: 1 where it differs.

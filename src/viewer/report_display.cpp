@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -24,30 +25,25 @@ namespace {
 bool ReadReportFile(Platform& platform, const std::string& path, std::string* bytes,
                     std::string* error) {
   FileFacts facts;
-  errno = 0;
-  int fd = platform.OpenRead(path, &facts);
-  if (fd < 0) {
+  std::unique_ptr<File> file;
+  if (Status opened = platform.OpenRead(path, &file, &facts); !opened.ok()) {
     // The platform refuses a directory or a device as it refuses them in a run.
-    *error = errno == EISDIR ? "not a regular file"
-             : errno != 0    ? std::strerror(errno)
-                             : "cannot be opened";
+    *error = opened.error() == EISDIR ? "not a regular file"
+             : opened.error() != 0    ? std::strerror(opened.error())
+                                      : "cannot be opened";
     return false;
   }
   if (facts.length < 0 || static_cast<uint64_t>(facts.length) > kMaxReportFile) {
-    platform.Close(fd);
     *error = "the file is too large to be a check result (" + std::to_string(facts.length) +
              " bytes)";
     return false;
   }
-  errno = 0;
-  bool read = ReadToEnd(platform, fd, bytes, kMaxReportFile);
-  int readError = errno;
-  platform.Close(fd);
-  if (!read) {
+  Status read = ReadToEnd(*file, path, bytes, kMaxReportFile);
+  if (!read.ok()) {
     *error = bytes->size() > kMaxReportFile ? "the file is too large to be a check result"
-                                             : std::strerror(readError);
+                                             : std::strerror(read.error());
   }
-  return read;
+  return read.ok();
 }
 
 // A text that is not laid out as a report, decoded whole: UTF-8 where it is valid, else

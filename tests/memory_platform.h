@@ -1,7 +1,7 @@
-// A platform whose files live in memory: a map from path to bytes, descriptors with
+// A platform whose files live in memory: a map from path to bytes, open files with
 // positions, a fixed clock and zone, and no call into the operating system. The fuzz
-// targets run the parsers over it, so that every input is read the same way on every
-// machine and nothing touches the disk.
+// targets and the unit tests that need no disk run over it, so that every input is read the
+// same way on every machine and nothing touches the disk. It is used from one thread.
 #pragma once
 
 #include <cstddef>
@@ -14,7 +14,7 @@
 
 #include "platform/platform.h"
 
-namespace talven::fuzzing {
+namespace talven::testing {
 
 class MemoryPlatform : public Platform {
  public:
@@ -26,8 +26,8 @@ class MemoryPlatform : public Platform {
   bool HasFile(const std::string& path) const;
   // The bytes of the file at path; empty when there is none.
   std::string FileBytes(const std::string& path) const;
-  // The descriptors opened and not yet closed.
-  size_t OpenDescriptors() const { return descriptors_.size(); }
+  // The files opened and not yet closed.
+  size_t OpenFiles() const { return *openFiles_; }
 
   // What the environment calls answer; a test may change any of them.
   std::string currentDirectory = "/home/user";
@@ -50,19 +50,15 @@ class MemoryPlatform : public Platform {
   std::shared_ptr<std::vector<std::string>> componentCalls =
       std::make_shared<std::vector<std::string>>();
 
-  int OpenRead(const std::string& path, FileFacts* facts) override;
-  int CreateReplacement(const std::string& path, std::string* tempPath) override;
-  // Files in memory are on no disk to flush to.
-  bool SyncFile(int fd) override { return descriptors_.count(fd) != 0; }
-  bool RenameFile(const std::string& from, const std::string& to) override;
-  int64_t Read(int fd, void* buffer, size_t n) override;
-  int64_t Write(int fd, const void* buffer, size_t n) override;
-  bool SeekStart(int fd) override;
-  int Close(int fd) override;
-  void Unlink(const std::string& path) override;
+  Status OpenRead(const std::string& path, std::unique_ptr<File>* file,
+                  FileFacts* facts) override;
+  Status CreateReplacement(const std::string& path, std::unique_ptr<File>* file,
+                           std::string* tempPath) override;
+  Status RenameFile(const std::string& from, const std::string& to) override;
+  Status Unlink(const std::string& path) override;
   Presence Stamp(const std::string& path, FileStamp* stamp) override;
-  bool ReplaceWholeFile(const std::string& path, const std::string& contents,
-                   const std::string& modeFrom) override;
+  Status ReplaceWholeFile(const std::string& path, const std::string& contents,
+                          const std::string& modeFrom) override;
   std::string CurrentDirectory() override { return currentDirectory; }
   std::string ProgramPath() override { return programPath; }
   std::string WindowsDirectory() override { return windowsDirectory; }
@@ -79,27 +75,24 @@ class MemoryPlatform : public Platform {
   void WriteStdout(const std::string& text) override { stdoutText += text; }
 
  private:
-  // One file. Descriptors and names share it, so that a file renamed or unlinked while
-  // open stays readable through its descriptor, as on a real file system.
+  class MemoryFile;
+  // One file. Open files and names share it, so that a file renamed or unlinked while open
+  // stays readable through the open file, as on a real file system.
   struct Node {
     std::string bytes;
     bool writable = true;
     uint64_t inode = 0;
     FileTime lastWrite = 0;
   };
-  struct Descriptor {
-    std::shared_ptr<Node> node;
-    size_t position = 0;
-    bool writing = false;
-  };
 
   std::shared_ptr<Node> NewNode(std::string bytes, bool writable);
-  Descriptor* Find(int fd);
-  int Open(std::shared_ptr<Node> node, bool writing);
+  std::unique_ptr<File> Open(std::shared_ptr<Node> node, bool writing, const std::string& path);
+  // The time a change is stamped with; it moves on by a second at each change.
+  FileTime Tick();
 
   std::map<std::string, std::shared_ptr<Node>> files_;
-  std::map<int, Descriptor> descriptors_;
-  int nextFd_ = 3;
+  // Shared with the open files, which count themselves out when they close.
+  std::shared_ptr<size_t> openFiles_ = std::make_shared<size_t>(0);
   uint64_t nextInode_ = 1;
   unsigned nextTemp_ = 0;
   // The time every change is stamped with; it moves on by a second at each change, so
@@ -110,4 +103,4 @@ class MemoryPlatform : public Platform {
   std::shared_ptr<std::set<std::string>> heldGuards_ = std::make_shared<std::set<std::string>>();
 };
 
-}  // namespace talven::fuzzing
+}  // namespace talven::testing

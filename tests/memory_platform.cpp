@@ -1,10 +1,11 @@
 #include "memory_platform.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <utility>
 
-namespace talven::fuzzing {
+namespace talven::testing {
 namespace {
 
 // 2012-06-04 00:05:01 UTC: every file made here is first stamped with it.
@@ -42,27 +43,85 @@ class MemoryComponent : public CheckRunComponent {
 
 }  // namespace
 
+// An open file: the node it reads or writes and its position.
+class MemoryPlatform::MemoryFile : public File {
+ public:
+  MemoryFile(MemoryPlatform& platform, std::shared_ptr<Node> node, bool writing, std::string path)
+      : platform_(platform),
+        openFiles_(platform.openFiles_),
+        node_(std::move(node)),
+        writing_(writing),
+        path_(std::move(path)) {
+    ++*openFiles_;
+  }
+  ~MemoryFile() override {
+    if (node_) --*openFiles_;
+  }
+
+  Status Read(void* buffer, size_t n, size_t* got) override {
+    *got = 0;
+    if (!node_ || writing_) return Status::Error(EBADF, path_);
+    const std::string& bytes = node_->bytes;
+    size_t available = position_ < bytes.size() ? bytes.size() - position_ : 0;
+    *got = std::min(n, available);
+    if (*got != 0) std::memcpy(buffer, bytes.data() + position_, *got);
+    position_ += *got;
+    return Status();
+  }
+  Status Write(const void* buffer, size_t n, size_t* put) override {
+    *put = 0;
+    if (!node_ || !writing_) return Status::Error(EBADF, path_);
+    std::string& bytes = node_->bytes;
+    if (bytes.size() < position_ + n) bytes.resize(position_ + n, '\0');
+    if (n != 0) std::memcpy(bytes.data() + position_, buffer, n);
+    position_ += n;
+    node_->lastWrite = platform_.Tick();
+    *put = n;
+    return Status();
+  }
+  Status SeekStart() override {
+    if (!node_) return Status::Error(EBADF, path_);
+    position_ = 0;
+    return Status();
+  }
+  // Files in memory are on no disk to flush to.
+  Status Sync() override { return node_ ? Status() : Status::Error(EBADF, path_); }
+  Status Close() override {
+    if (!node_) return Status::Error(EBADF, path_);
+    node_.reset();
+    --*openFiles_;
+    return Status();
+  }
+
+ private:
+  MemoryPlatform& platform_;
+  std::shared_ptr<size_t> openFiles_;
+  std::shared_ptr<Node> node_;  // empty once closed
+  bool writing_;
+  std::string path_;
+  size_t position_ = 0;
+};
+
 MemoryPlatform::MemoryPlatform() : clock_(kStartTime) {}
+
+FileTime MemoryPlatform::Tick() {
+  FileTime now = clock_;
+  clock_ += kFileTimeTicksPerSecond;
+  return now;
+}
 
 std::shared_ptr<MemoryPlatform::Node> MemoryPlatform::NewNode(std::string bytes, bool writable) {
   auto node = std::make_shared<Node>();
   node->bytes = std::move(bytes);
   node->writable = writable;
   node->inode = nextInode_++;
-  node->lastWrite = clock_;
-  clock_ += kFileTimeTicksPerSecond;
+  node->lastWrite = Tick();
   return node;
 }
 
-MemoryPlatform::Descriptor* MemoryPlatform::Find(int fd) {
-  auto it = descriptors_.find(fd);
-  return it == descriptors_.end() ? nullptr : &it->second;
-}
-
-int MemoryPlatform::Open(std::shared_ptr<Node> node, bool writing) {
-  int fd = nextFd_++;
-  descriptors_[fd] = Descriptor{std::move(node), 0, writing};
-  return fd;
+std::unique_ptr<File> MemoryPlatform::Open(std::shared_ptr<Node> node, bool writing,
+                                           const std::string& path) {
+  return std::make_unique<MemoryFile>(*this, std::move(node), writing, path);
 }
 
 void MemoryPlatform::PutFile(const std::string& path, std::string bytes, bool writable) {
@@ -76,25 +135,30 @@ std::string MemoryPlatform::FileBytes(const std::string& path) const {
   return it == files_.end() ? std::string() : it->second->bytes;
 }
 
-int MemoryPlatform::OpenRead(const std::string& path, FileFacts* facts) {
+Status MemoryPlatform::OpenRead(const std::string& path, std::unique_ptr<File>* file,
+                                FileFacts* facts) {
+  file->reset();
   auto it = files_.find(path);
-  if (it == files_.end()) return -1;
+  if (it == files_.end()) return Status::Error(ENOENT, path);
   if (facts != nullptr) {
     facts->length = static_cast<int64_t>(it->second->bytes.size());
     facts->lastWrite = it->second->lastWrite;
     facts->timeKnown = true;
   }
-  return Open(it->second, false);
+  *file = Open(it->second, false, path);
+  return Status();
 }
 
-int MemoryPlatform::CreateReplacement(const std::string& path, std::string* tempPath) {
+Status MemoryPlatform::CreateReplacement(const std::string& path, std::unique_ptr<File>* file,
+                                         std::string* tempPath) {
+  file->reset();
   tempPath->clear();
   // A name ending in a separator is a directory, never a file to replace.
-  if (path.empty() || path.back() == '/') return -1;
+  if (path.empty() || path.back() == '/') return Status::Error(EISDIR, path);
   bool writable = true;
   auto it = files_.find(path);
   if (it != files_.end()) {
-    if (!it->second->writable) return -1;
+    if (!it->second->writable) return Status::Error(EACCES, path);
     writable = it->second->writable;
   }
   std::string candidate;
@@ -104,52 +168,24 @@ int MemoryPlatform::CreateReplacement(const std::string& path, std::string* temp
   auto node = NewNode(std::string(), writable);
   files_[candidate] = node;
   *tempPath = candidate;
-  return Open(std::move(node), true);
+  *file = Open(std::move(node), true, candidate);
+  return Status();
 }
 
-bool MemoryPlatform::RenameFile(const std::string& from, const std::string& to) {
+Status MemoryPlatform::RenameFile(const std::string& from, const std::string& to) {
   auto it = files_.find(from);
-  if (it == files_.end() || to.empty() || to.back() == '/') return false;
-  if (from == to) return true;
+  if (it == files_.end()) return Status::Error(ENOENT, from);
+  if (to.empty() || to.back() == '/') return Status::Error(EISDIR, to);
+  if (from == to) return Status();
   std::shared_ptr<Node> node = it->second;
   files_.erase(it);
   files_[to] = std::move(node);
-  return true;
+  return Status();
 }
 
-int64_t MemoryPlatform::Read(int fd, void* buffer, size_t n) {
-  Descriptor* d = Find(fd);
-  if (d == nullptr || d->writing) return -1;
-  const std::string& bytes = d->node->bytes;
-  size_t available = d->position < bytes.size() ? bytes.size() - d->position : 0;
-  size_t count = std::min(n, available);
-  if (count != 0) std::memcpy(buffer, bytes.data() + d->position, count);
-  d->position += count;
-  return static_cast<int64_t>(count);
+Status MemoryPlatform::Unlink(const std::string& path) {
+  return files_.erase(path) != 0 ? Status() : Status::Error(ENOENT, path);
 }
-
-int64_t MemoryPlatform::Write(int fd, const void* buffer, size_t n) {
-  Descriptor* d = Find(fd);
-  if (d == nullptr || !d->writing) return -1;
-  std::string& bytes = d->node->bytes;
-  if (bytes.size() < d->position + n) bytes.resize(d->position + n, '\0');
-  if (n != 0) std::memcpy(bytes.data() + d->position, buffer, n);
-  d->position += n;
-  d->node->lastWrite = clock_;
-  clock_ += kFileTimeTicksPerSecond;
-  return static_cast<int64_t>(n);
-}
-
-bool MemoryPlatform::SeekStart(int fd) {
-  Descriptor* d = Find(fd);
-  if (d == nullptr) return false;
-  d->position = 0;
-  return true;
-}
-
-int MemoryPlatform::Close(int fd) { return descriptors_.erase(fd) != 0 ? 0 : -1; }
-
-void MemoryPlatform::Unlink(const std::string& path) { files_.erase(path); }
 
 Presence MemoryPlatform::Stamp(const std::string& path, FileStamp* stamp) {
   auto it = files_.find(path);
@@ -163,12 +199,13 @@ Presence MemoryPlatform::Stamp(const std::string& path, FileStamp* stamp) {
   return Presence::kFound;
 }
 
-bool MemoryPlatform::ReplaceWholeFile(const std::string& path, const std::string& contents,
-                                 const std::string& modeFrom) {
+Status MemoryPlatform::ReplaceWholeFile(const std::string& path, const std::string& contents,
+                                        const std::string& modeFrom) {
   auto source = files_.find(modeFrom);
-  if (source == files_.end() || path.empty() || path.back() == '/') return false;
+  if (source == files_.end()) return Status::Error(ENOENT, modeFrom);
+  if (path.empty() || path.back() == '/') return Status::Error(EISDIR, path);
   files_[path] = NewNode(contents, source->second->writable);
-  return true;
+  return Status();
 }
 
 std::unique_ptr<NamedGuard> MemoryPlatform::TakeGuard(const std::string& name, bool* alreadyHeld) {
@@ -198,4 +235,4 @@ std::unique_ptr<CheckRunComponent> MemoryPlatform::CreateCheckRunComponent() {
   return std::make_unique<MemoryComponent>(componentCalls);
 }
 
-}  // namespace talven::fuzzing
+}  // namespace talven::testing

@@ -1,0 +1,142 @@
+// The file calls of the platform: files opened as objects that close themselves, and the
+// calls that name files by path.
+//
+// Each operating system implements FileSystem in its backend (posix_platform.cpp,
+// win32_platform.cpp); tests/memory_platform.h keeps files in memory for the unit tests and
+// the fuzzers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/status.h"
+
+namespace talven {
+
+// A FILETIME as one number: 100-nanosecond intervals since 1601-01-01 00:00:00.
+using FileTime = uint64_t;
+
+// 100-nanosecond ticks in a second, and seconds from 1601-01-01 to 1970-01-01.
+constexpr int64_t kFileTimeTicksPerSecond = 10000000;
+constexpr int64_t kSecondsFrom1601To1970 = 11644473600LL;
+
+// The FILETIME of a time counted from 1970-01-01 00:00:00 UTC:
+// (seconds + 11644473600) * 10^7 + nanoseconds / 100. Returns false for a time before 1601.
+inline bool UnixTimeToFileTime(int64_t seconds, int64_t nanoseconds, FileTime* time) {
+  if (seconds < -kSecondsFrom1601To1970) return false;
+  *time = static_cast<FileTime>(seconds + kSecondsFrom1601To1970) *
+              static_cast<FileTime>(kFileTimeTicksPerSecond) +
+          static_cast<FileTime>(nanoseconds / 100);
+  return true;
+}
+
+// What identifies one version of a file, so that a reader can tell whether the file it
+// parsed earlier is still the same.
+struct FileStamp {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  int64_t size = -1;
+  int64_t mtimeNs = 0;
+  int64_t ctimeNs = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
+// What opening a file found out about it, from the one status query the open makes.
+struct FileFacts {
+  int64_t length = -1;     // bytes; -1 when unknown
+  FileTime lastWrite = 0;  // valid only when timeKnown
+  bool timeKnown = false;  // false for a time the FILETIME cannot hold (before 1601)
+};
+
+// Whether a file is there, as far as the file system can tell.
+enum class Presence { kFound, kMissing, kFailed };
+
+// An open file. Destroying it closes it; a close whose failure matters (the writer's, which
+// may lose what was written) is made with Close instead. One thread at a time uses a file;
+// different files may be used from different threads at once.
+class File {
+ public:
+  File() = default;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  // Closes the file unless Close did; a failure to close is then not reported.
+  virtual ~File() = default;
+
+  // One read of at most n bytes, retried when a signal interrupts it; *got receives the
+  // count read (0 at the end of the file, and on failure).
+  virtual Status Read(void* buffer, size_t n, size_t* got) = 0;
+  // One write of at most n bytes, retried when a signal interrupts it; *put receives the
+  // count written (0 on failure).
+  virtual Status Write(const void* buffer, size_t n, size_t* put) = 0;
+  // Moves the position to offset 0.
+  virtual Status SeekStart() = 0;
+  // Makes what was written durable (fsync; FlushFileBuffers on Windows), before the file is
+  // renamed into place. A failure means the file is not safely written.
+  virtual Status Sync() = 0;
+  // Closes the file now. The file is closed whatever the result; every later call fails.
+  virtual Status Close() = 0;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // OpenRead and the calls of the files it gives may come from several threads at once (a
+  // run measures files on worker threads); an implementation keeps no state between them
+  // that such calls could race on. Every file is closed when a program is started.
+
+  // Opens a regular file for reading, positioned at its start, into *file (reset on
+  // failure). A directory, or anything else that cannot be read as a file, fails. Never
+  // blocks on a FIFO. Where facts is given, it receives the file's length and last-write
+  // time as the open found them.
+  virtual Status OpenRead(const std::string& path, std::unique_ptr<File>* file,
+                          FileFacts* facts) = 0;
+  // Starts the replacement of the file at path: creates a new, empty file under a name of
+  // its own in the same directory and opens it write-only into *file; *tempPath receives its
+  // name (both are reset on failure). The name has a fixed length whatever the length of
+  // path's last component (platform/replacement_name.h), so any final name the file system
+  // takes can be replaced.
+  // The new file never carries set-user-id, set-group-id or sticky bits: it takes the
+  // permission bits of the file it replaces when that is a regular file (not a link to
+  // one) owned by the running user, else read and write as the umask allows (on Windows
+  // the system's defaults).
+  // Refuses when path names something that is not a regular file (a FIFO, a device, a
+  // directory, also through a link), a file this process may not write, or a symbolic
+  // link that the kernel's protected-symlinks rule guards (one of another user in a sticky
+  // directory that others may write, unless that user owns the directory), so that such a
+  // file is never replaced. A link to a regular file is itself replaced by the rename.
+  // Before it makes its file it removes the temporary files that earlier replacements of
+  // the same file left (a killed run): only those of this naming and of this user whose
+  // process no longer runs. The new file takes the place of the old one only through
+  // RenameFile, so an interrupted writer leaves the old file or none.
+  virtual Status CreateReplacement(const std::string& path, std::unique_ptr<File>* file,
+                                   std::string* tempPath) = 0;
+  // Renames a file onto another name, replacing what was there, and makes the rename itself
+  // durable where the system can (the directory is synced; on Windows the move is written
+  // through).
+  virtual Status RenameFile(const std::string& from, const std::string& to) = 0;
+  // Deletes a file. Its callers remove what a failed write left, and go on whatever the
+  // result.
+  virtual Status Unlink(const std::string& path) = 0;
+
+  // Identifies the present version of a file: kFound with *stamp filled, kMissing when
+  // nothing is there (or a directory on the way is missing), kFailed when the file system
+  // could not answer.
+  virtual Presence Stamp(const std::string& path, FileStamp* stamp) = 0;
+  // Writes contents as the file at path through CreateReplacement, Sync, Close and
+  // RenameFile, so that it refuses what they refuse and replaces an existing file only once
+  // the new one is complete. The new file's permission bits are those CreateReplacement
+  // gives, and never more than those of modeFrom (a file that must exist; on Windows its
+  // read-only, hidden, system and archive attributes are taken). A failure leaves the old
+  // file as it was.
+  virtual Status ReplaceWholeFile(const std::string& path, const std::string& contents,
+                                  const std::string& modeFrom) = 0;
+
+  // The process's current directory, against which relative paths are taken, or an empty
+  // text when it cannot be had.
+  virtual std::string CurrentDirectory() = 0;
+};
+
+}  // namespace talven

@@ -1,0 +1,97 @@
+// The calls of the platform that are not about files: time, processors, named guards,
+// processes, the outside component, the user's language and standard output, and where the
+// program and the system directories are.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace talven {
+
+// A calendar date and time, as the local clock shows it.
+struct LocalDateTime {
+  int year = 0;
+  int month = 0;  // 1..12
+  int day = 0;
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+};
+
+// A named guard held by this process. The guard is released when the object is destroyed
+// (or when the process ends).
+class NamedGuard {
+ public:
+  virtual ~NamedGuard() = default;
+};
+
+// The outside component that brackets every check. Its calls mirror the interface table
+// the component library exports: Begin(access name, mode), End(), and the final release,
+// which is the destruction of this object.
+class CheckRunComponent {
+ public:
+  virtual ~CheckRunComponent() = default;
+  // Returns the component's 32-bit status; a negative value is a failure.
+  virtual int32_t Begin(const char* accessName, int32_t mode) = 0;
+  virtual int32_t End() = 0;
+};
+
+class System {
+ public:
+  virtual ~System() = default;
+
+  // --- Paths.
+
+  // The full path of the running program's own executable.
+  virtual std::string ProgramPath() = 0;
+  // The directories that the "<Win>" and "<Win.Sys>" entry names stand for.
+  virtual std::string WindowsDirectory() = 0;
+  virtual std::string SystemDirectory() = 0;
+
+  // --- Time.
+
+  // Seconds east of UTC in force at this moment (daylight saving included).
+  virtual int64_t UtcOffsetNow() = 0;
+  // The difference, in minutes, between the zone's daylight and standard offsets in the
+  // present year; 0 where the zone has no daylight saving.
+  virtual int DaylightBiasMinutes() = 0;
+  // The present local date and time.
+  virtual LocalDateTime LocalNow() = 0;
+
+  // --- Processors.
+
+  // How many processors this process may run on (its affinity); at least 1.
+  virtual int UsableProcessors() = 0;
+
+  // --- Named guards.
+
+  // Takes the guard of this name. *alreadyHeld is set when another process holds it; the
+  // result is then empty. An empty result with *alreadyHeld false means the guard could
+  // not be made at all.
+  virtual std::unique_ptr<NamedGuard> TakeGuard(const std::string& name, bool* alreadyHeld) = 0;
+  // True when another process holds the guard of this name; holds nothing afterwards.
+  virtual bool GuardHeldElsewhere(const std::string& name) = 0;
+
+  // --- Processes and the outside component.
+
+  // Starts a program without waiting for it, with lastArgument (when not empty) as its last
+  // argument. The command is split as a Windows command line is: blanks separate words,
+  // double quotes group. On POSIX systems lastArgument is passed as one argument as it is,
+  // blanks and quotes included; on Windows the program gets one command line, the command,
+  // a blank and lastArgument, which the program splits itself. Returns 33 on success, else
+  // a code below 32 (2 program not found, 3 path not found, 5 access denied, 11 not a
+  // program, 0 anything else).
+  virtual uint32_t StartProgram(const std::string& command, const std::string& lastArgument) = 0;
+  // Creates the outside component that brackets a check; empty when it cannot be created.
+  virtual std::unique_ptr<CheckRunComponent> CreateCheckRunComponent() = 0;
+
+  // --- The user.
+
+  // True when the user's language is Japanese.
+  virtual bool JapaneseUser() = 0;
+  // Writes text (UTF-8) to standard output and flushes it.
+  virtual void WriteStdout(const std::string& text) = 0;
+};
+
+}  // namespace talven
