@@ -5,6 +5,8 @@
 // regsvr32 talven-checkrun.dll registers it for the current user
 // (HKCU\Software\Classes\CLSID\{class}\InprocServer32, apartment-threaded);
 // regsvr32 /u talven-checkrun.dll removes that key again.
+// The MSI (packaging/windows/talven.wxs) writes the same entries under HKLM for the
+// machine instead, without calling DllRegisterServer.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
