@@ -1,6 +1,7 @@
 // The Windows program as a whole, and the sample component as a COM server: talven.exe run
 // as a real process on real files, its 32-bit exit codes, and the component registered in
-// the user's classes, created by the platform and called around a check.
+// the user's classes, created by the platform and called around a check; the manifest that
+// both programs carry.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -191,6 +192,43 @@ TEST_F(Win32ProgramTest, ASecondInstanceIsRefused) {
   EXPECT_EQ(refused.exitCode, -3);
   EXPECT_NE(refused.out.find("This Application is already invoked."), std::string::npos)
       << refused.out;
+}
+
+// The manifest compiled into a program (resource 1 of type RT_MANIFEST), read from the file
+// without starting it; empty when the program has none.
+std::string ProgramManifest(const std::string& program) {
+  HMODULE module = ::LoadLibraryExW(AnsiToWide(BuiltProgram(program)).c_str(), nullptr,
+                                    LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  if (module == nullptr) return {};
+  std::string text;
+  HRSRC found = ::FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+  HGLOBAL loaded = found != nullptr ? ::LoadResource(module, found) : nullptr;
+  const void* bytes = loaded != nullptr ? ::LockResource(loaded) : nullptr;
+  if (bytes != nullptr) {
+    text.assign(static_cast<const char*>(bytes), ::SizeofResource(module, found));
+  }
+  ::FreeLibrary(module);
+  return text;
+}
+
+TEST(Win32ManifestTest, BothProgramsRunWithTheRightsOfWhoeverStartsThem) {
+  // Without a requested level, Windows guesses from the file name and the version texts
+  // whether a program installs something, and may ask for elevation. Each program asks to
+  // run as its invoker, once, in the trust section.
+  for (const char* program : {"talven", "talven-view"}) {
+    const std::string manifest = ProgramManifest(program);
+    ASSERT_FALSE(manifest.empty()) << program;
+    const size_t trust = manifest.find("<trustInfo xmlns=\"urn:schemas-microsoft-com:asm.v3\">");
+    const size_t level = manifest.find("<requestedExecutionLevel level=\"asInvoker\"");
+    const size_t trustEnd = manifest.find("</trustInfo>");
+    ASSERT_NE(trust, std::string::npos) << program << "\n" << manifest;
+    ASSERT_NE(level, std::string::npos) << program << "\n" << manifest;
+    EXPECT_LT(trust, level) << program;
+    EXPECT_LT(level, trustEnd) << program;
+    EXPECT_EQ(manifest.find("<requestedExecutionLevel", level + 1), std::string::npos)
+        << program;
+    EXPECT_NE(manifest.find("uiAccess=\"false\"", level), std::string::npos) << program;
+  }
 }
 
 }  // namespace
