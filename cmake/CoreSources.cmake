@@ -24,6 +24,7 @@ set(TALVEN_CORE_PORTABLE_SOURCES
   src/viewer/report_display.cpp
   src/viewer/zero_width.cpp
   src/viewer/run_viewer.cpp
+  src/listing/list_builder.cpp
 )
 
 # The resources: the string table and the dialog templates. A library of their own, built
@@ -40,6 +41,7 @@ set(TALVEN_CORE_POSIX_SOURCES
   src/platform/posix_platform.cpp
   src/platform/display_posix.cpp
   src/messages/text_encoding_posix.cpp
+  src/platform/file_tree_posix.cpp
 )
 set(TALVEN_CORE_WIN32_SOURCES
   src/platform/win32_platform.cpp

@@ -27,6 +27,13 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The Japanese dialog's glyphs.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS fonts-noto-cjk)
 
+# /etc/talven/talven.ini is the administrator's to edit: a conffile, which an upgrade does
+# not overwrite. The first install makes the check table of it; a purge removes the table
+# and the report.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
+    "${CMAKE_SOURCE_DIR}/data/debian/conffiles;${CMAKE_SOURCE_DIR}/data/debian/postinst;${CMAKE_SOURCE_DIR}/data/debian/postrm")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
 # cpack refuses a package whose talven would look for the component elsewhere.
 configure_file(${CMAKE_CURRENT_LIST_DIR}/PackageChecks.cmake.in
                ${CMAKE_BINARY_DIR}/PackageChecks.cmake @ONLY)

@@ -13,12 +13,12 @@ fail() {
   failures=$((failures + 1))
 }
 
-for file in bin/talven bin/talven-view; do
+for file in bin/talven bin/talven-view bin/talven-list; do
   [ -x "$prefix/$file" ] || fail "$file is missing or not executable"
 done
 for file in \
   lib/talven/libtalven-checkrun.so lib/talven/libtalven-dialog.so \
-  share/man/man1/talven.1.gz share/man/man1/talven-view.1.gz \
+  share/man/man1/talven.1.gz share/man/man1/talven-view.1.gz share/man/man1/talven-list.1.gz \
   share/applications/talven.desktop \
   share/doc/talven/README.md share/doc/talven/docs/dialog-en.png \
   share/doc/talven/examples/sample/talven.ini \
@@ -40,7 +40,7 @@ for size in 16 32 48 256; do
 done
 
 sh "$here/check-man.sh" "$prefix/share/man/man1/talven.1.gz" \
-  "$prefix/share/man/man1/talven-view.1.gz"
+  "$prefix/share/man/man1/talven-view.1.gz" "$prefix/share/man/man1/talven-list.1.gz"
 case $? in 0 | 77) ;; *) fail "a manual page renders with warnings" ;; esac
 
 if command -v desktop-file-validate >/dev/null 2>&1; then
@@ -51,7 +51,7 @@ else
 fi
 
 # The installed programs, without a display.
-for program in talven talven-view; do
+for program in talven talven-view talven-list; do
   [ -x "$prefix/bin/$program" ] || continue
   for option in --help --version; do
     out=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= "$prefix/bin/$program" "$option")

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package (scripts/package.sh), unpacks it into a scratch folder and
-# checks it: the control fields, the component path compiled into talven, and the install
-# tree (scripts/check-install-tree.sh).
+# checks it: the control fields, the component path compiled into talven, the install
+# tree (scripts/check-install-tree.sh), the settings file it installs (a conffile, checking
+# the package's own programs, which a making and a checking run of the unpacked programs
+# pass), and lintian's verdict.
 #
 #   scripts/check-package.sh [build directory]      (default: build-deb)
 set -euo pipefail
@@ -25,13 +27,63 @@ depends=$(dpkg-deb --field "$deb" Depends)
 for library in libc6 libqt6widgets6; do
   case $depends in *"$library"*) ;; *) fail "Depends lacks $library: $depends" ;; esac
 done
-# Nothing outside /usr, and talven looks for the component where the package puts it.
-outside=$(find "$root" -mindepth 1 -maxdepth 1 ! -name usr)
+# Nothing outside /usr but the settings file and the state folder, and talven looks for
+# the component where the package puts it.
+outside=$(cd "$root" && find . -mindepth 1 ! -path './usr' ! -path './usr/*' |
+  grep -vxF -e ./etc -e ./etc/talven -e ./etc/talven/talven.ini -e ./var -e ./var/lib \
+    -e ./var/lib/talven || true)
 [ -z "$outside" ] || fail "files outside /usr: $outside"
 grep -qaF /usr/lib/talven/libtalven-checkrun.so "$root/usr/bin/talven" ||
   fail "talven does not load its component from /usr/lib/talven"
 
 scripts/check-install-tree.sh "$root/usr" || failures=$((failures + 1))
+[ -s "$root/usr/share/doc/talven/copyright" ] || fail "the copyright file is missing"
+
+# The settings file: the administrator's (a conffile), checking the package's programs,
+# with its table and report in /var/lib/talven, a folder that only root writes.
+control=$root/control
+dpkg-deb -e "$deb" "$control"
+[ "$(cat "$control/conffiles" 2>/dev/null)" = /etc/talven/talven.ini ] ||
+  fail "/etc/talven/talven.ini is not the package's one conffile"
+ini=$root/etc/talven/talven.ini
+for program in /usr/bin/talven /usr/bin/talven-view /usr/bin/talven-list \
+  /usr/lib/talven/libtalven-checkrun.so /usr/lib/talven/libtalven-dialog.so; do
+  grep -qx "[0-9]*=$program" "$ini" || fail "talven.ini does not list $program"
+  [ -s "$root$program" ] || fail "talven.ini lists $program, which the package lacks"
+done
+[ -d "$root/var/lib/talven" ] || fail "the package has no folder /var/lib/talven"
+[ "$(stat -c %a "$root/var/lib/talven")" = 755 ] ||
+  fail "/var/lib/talven may be written by others than root"
+# A making and a checking run of the unpacked programs on the installed settings, its
+# names moved into the unpacked tree: the settings file reaches its table folder.
+sed "s#=/usr/#=$root/usr/#" "$ini" >"$root/etc/talven/unpacked.ini"
+sed -i 's/^FilenameLength=.*/FilenameLength=255/' "$root/etc/talven/unpacked.ini"
+guards=$root/guards
+mkdir -m 700 "$guards"
+run() {
+  env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= XDG_RUNTIME_DIR="$guards" \
+    "$root/usr/bin/talven" "$@" -INI "$root/etc/talven/unpacked.ini"
+}
+if run -MAKE >"$root/make.log" && [ -s "$root/var/lib/talven/talven.tbl" ]; then
+  code=0
+  run -VERIFY >"$root/verify.log" || code=$?
+  [ "$code" -eq 255 ] || fail "the installed settings do not check: $code $(cat "$root/verify.log")"
+  [ -s "$root/var/lib/talven/check.tbl" ] || fail "no report in /var/lib/talven"
+else
+  fail "the installed settings make no table in /var/lib/talven: $(cat "$root/make.log")"
+fi
+
+# lintian: no error and no warning (the overrides, each with its reason, are in the
+# package: usr/share/lintian/overrides/talven).
+if command -v lintian >/dev/null 2>&1; then
+  if lintian --fail-on error,warning "$deb"; then
+    echo "lintian: no errors, no warnings"
+  else
+    fail "lintian reports errors or warnings"
+  fi
+else
+  echo "lintian is not installed (scripts/install-packages.sh lintian); the package is not linted"
+fi
 
 # The systemd examples, pointed at the unpacked talven, where systemd-analyze is installed.
 if command -v systemd-analyze >/dev/null 2>&1; then

@@ -8,7 +8,8 @@ packages=(
   hyperfine
   # The manual pages' and the desktop entry's checks, and the icons' script.
   man-db groff-base desktop-file-utils python3
-  # The Debian package: dpkg-shlibdeps computes its dependencies, cpack needs file.
-  dpkg-dev file
+  # The Debian package: dpkg-shlibdeps computes its dependencies, cpack needs file, and
+  # lintian checks the package.
+  dpkg-dev file lintian
 )
 "$(dirname "$0")/install-packages.sh" "${packages[@]}"

@@ -265,15 +265,22 @@ bool ResolveEntryPath(Platform& platform, const std::string& settingsDirectory, 
   std::string full = ResolveFullPath(platform, name);
   if (full.empty() || full.size() > kMaxPath) return true;  // the open fails, as for no file
   StorePath(fullPath, full);
-  // The name stored is one that a checking run, wherever it is started, resolves to this
-  // same path: the file name where that is enough, else the shortest form that is.
-  for (const std::string& form : StoredNameForms(full, settingsDirectory)) {
-    if (form[0] != '.' && form.size() <= kMaxPath && StoredNamePath(platform, settingsDirectory, form) == full) {
-      std::memcpy(storedName, form.c_str(), form.size() + 1);
-      return true;
+  std::string form = StoredNameFor(platform, settingsDirectory, full);
+  if (form.empty()) return false;
+  std::memcpy(storedName, form.c_str(), form.size() + 1);
+  return true;
+}
+
+std::string StoredNameFor(Platform& platform, const std::string& settingsDirectory,
+                          const std::string& fullPath) {
+  // The file name where that is enough, else the shortest form that names the same path.
+  for (const std::string& form : StoredNameForms(fullPath, settingsDirectory)) {
+    if (form[0] != '.' && form.size() <= kMaxPath &&
+        StoredNamePath(platform, settingsDirectory, form) == fullPath) {
+      return form;
     }
   }
-  return false;
+  return {};
 }
 
 void ResolveStoredName(Platform& platform, const std::string& settingsDirectory,

@@ -111,6 +111,13 @@ std::string DefaultSettingsPath(const std::string& programPath);
 bool ResolveEntryPath(Platform& platform, const std::string& settingsDirectory, char* storedName,
                       char* fullPath);
 
+// The shortest name that ResolveStoredName takes back to fullPath (a full path, as
+// ResolveFullPath gives it) wherever a check is started: the name ResolveEntryPath stores
+// for it, and so a name to list it under. Empty when there is none (a path too long, or one
+// that no form names again).
+std::string StoredNameFor(Platform& platform, const std::string& settingsDirectory,
+                          const std::string& fullPath);
+
 // The path to open for a name stored in a check table, by the rules of a checking run:
 // placeholders and names relative to the settings directory as above; a name from the root
 // as it stands (on Windows on the settings directory's drive); a name beginning with "."

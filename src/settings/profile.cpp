@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "platform/file_io.h"
 
@@ -184,6 +185,81 @@ std::string DeleteProfileSection(const std::string& text, const std::string& sec
     }
   });
   if (!deleting) out.append(text, kept, std::string::npos);
+  return out;
+}
+
+bool ProfileValueText(const std::string& value, std::string* written) {
+  if (value.find_first_of("\r\n") != std::string::npos) return false;
+  // Rule 3 trims the blanks at either end and takes away one pair of enclosing quotation
+  // marks: a value that would lose either is written inside a pair of its own.
+  bool quote = !value.empty() &&
+               (IsBlank(value.front()) || IsBlank(value.back()) ||
+                (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+                 value.back() == value.front()));
+  *written = quote ? '"' + value + '"' : value;
+  return true;
+}
+
+std::string ReplaceNumberedList(const std::string& text, const std::string& section,
+                                const std::string& countKey,
+                                const std::vector<std::string>& values) {
+  // The file's own line ending, taken from its first line.
+  size_t firstLf = text.find('\n');
+  const char* eol = firstLf != std::string::npos && firstLf > 0 && text[firstLf - 1] == '\r'
+                        ? "\r\n"
+                        : "\n";
+  std::string lines = countKey + '=' + std::to_string(values.size()) + eol;
+  for (size_t i = 0; i < values.size(); ++i) {
+    std::string written;
+    ProfileValueText(values[i], &written);
+    lines += std::to_string(i + 1) + '=' + written + eol;
+  }
+
+  // Only the first section of the name counts for the reader; its count key and numbered
+  // keys go, and the new lines take the place of the first of them (or follow the header).
+  std::string out;
+  out.reserve(text.size() + lines.size());
+  size_t kept = 0;
+  int state = 0;  // 0 before the section, 1 inside it, 2 after it
+  bool inserted = false;
+  size_t afterHeader = std::string::npos;
+  ForEachLine(text, [&](size_t begin, size_t end, std::string_view line) {
+    std::string_view name, key, value;
+    if (SectionHeader(line, &name)) {
+      if (state == 1) state = 2;
+      if (state == 0 && Lower(std::string(name)) == Lower(section)) {
+        state = 1;
+        afterHeader = end;
+      }
+      return;
+    }
+    int64_t number = 0;
+    if (state == 1 && KeyLine(line, &key, &value) &&
+        (Lower(std::string(key)) == Lower(countKey) || PlainNumber(key, &number))) {
+      out.append(text, kept, begin - kept);
+      if (!inserted) out += lines;
+      inserted = true;
+      kept = end;
+    }
+  });
+  if (inserted) {
+    out.append(text, kept, std::string::npos);
+    return out;
+  }
+  // A last line without its line ending gets one before anything follows it.
+  auto endLine = [&](std::string& s) {
+    if (!s.empty() && s.back() != '\n' && s != "\xEF\xBB\xBF") s += eol;
+  };
+  if (afterHeader != std::string::npos) {
+    out.assign(text, 0, afterHeader);
+    endLine(out);
+    out += lines;
+    out.append(text, afterHeader, std::string::npos);
+    return out;
+  }
+  out = text;
+  endLine(out);
+  out += '[' + section + ']' + eol + lines;
   return out;
 }
 

@@ -19,6 +19,7 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 
 namespace talven {
@@ -76,6 +77,21 @@ std::string DeleteProfileKey(const std::string& text, const std::string& section
 // The text with every section of that name deleted: each header line and every line up to
 // the next section header.
 std::string DeleteProfileSection(const std::string& text, const std::string& section);
+
+// How value is written after a key's '=' so that rule 3 reads it back as it is: as it
+// stands, or in double quotation marks where it begins or ends with white space or is
+// itself enclosed in a pair. False for a value no line can hold (one with CR or LF).
+bool ProfileValueText(const std::string& value, std::string* written);
+
+// The text with the list of the first section of that name replaced: its countKey line and
+// every key written as plain decimal go, and countKey=<number of values>, 1=values[0], 2=...
+// take the place of the first of them (or follow the section's header; a section that is
+// missing is added at the end). The lines end as the text's first line does. Every other
+// byte stays, later sections of the same name (which the reader skips) included.
+// REQUIRES: ProfileValueText accepts every value.
+std::string ReplaceNumberedList(const std::string& text, const std::string& section,
+                                const std::string& countKey,
+                                const std::vector<std::string>& values);
 
 // The settings copy's text: the settings file without [Mode] MakeTbl, [File] CheckTblIni
 // and the [CheckFiles] section, wherever and however often they appear; every other byte

@@ -1,0 +1,337 @@
+#include "listing/list_builder.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <set>
+
+#include "checktable/check_table.h"
+#include "checktable/measurement.h"
+#include "config/run_config.h"
+#include "platform/file_io.h"
+#include "settings/paths.h"
+#include "settings/profile.h"
+
+namespace talven {
+namespace {
+
+constexpr char kUsage[] =
+    "usage: talven-list [--settings FILE] [--update] [--] PATH...\n"
+    "       talven-list --help | --version\n"
+    "Lists the regular files under each PATH (a file, or a directory searched through)\n"
+    "as the numbered [CheckFiles] list of the settings file, each named as a checking run\n"
+    "finds it from the settings file's directory. Symbolic links and special files found\n"
+    "in a directory are skipped.\n"
+    "  --settings FILE  the settings file (default: talven.ini beside talven-list)\n"
+    "  --update         write the list into the settings file's [CheckFiles] section,\n"
+    "                   keeping the rest of the file; without it the list is printed\n"
+    "Nothing is printed or written when a name is longer than [File] FilenameLength, a\n"
+    "file has more than 32767 blocks of [CheckSum] Band bytes, or there are more than\n"
+    "32767 files: the smallest settings that fit are reported instead.\n"
+    "Exit status: 0 done, 1 refused (see standard error), 2 bad command line.\n";
+
+// The longest settings file read for an update, as a run reads it.
+constexpr size_t kMaxSettingsBytes = size_t{64} << 20;
+
+struct Listed {
+  std::string fullPath;
+  std::string name;  // the name the list gives it
+  int64_t size = 0;
+};
+
+std::string ErrorLine(const Status& status) {
+  return status.path() + ": " + std::strerror(status.error()) + "\n";
+}
+
+// A path without the trailing separator that a directory operand may carry ("/" stays).
+std::string WithoutTrailingSeparator(std::string path) {
+  while (path.size() > 1 && path.back() == PathSeparator()) path.pop_back();
+  return path;
+}
+
+class Builder {
+ public:
+  Builder(Platform& platform, DirectoryReader& reader, const RunConfig& config)
+      : platform_(platform), reader_(reader), config_(config) {
+    // The files a making or checking run of these settings writes change with every run:
+    // listed, they would fail every check.
+    Exclude(config.tablePath, "the check table of the settings file");
+    Exclude(config.resultPath, "the check-result report of the settings file");
+    if (!config.copyTarget.empty()) {
+      Exclude(ResolveFullPath(platform, config.copyTarget),
+              "the settings copy that a making run writes");
+    }
+  }
+
+  // Adds a path of the command line: a file, or the files under a directory.
+  void AddOperand(const std::string& operand) {
+    std::string full = WithoutTrailingSeparator(ResolveFullPath(platform_, operand));
+    if (full.empty()) {
+      err += operand + ": the path is too long to resolve\n";
+      failed = true;
+      return;
+    }
+    EntryKind kind;
+    int64_t size = 0;
+    // A path named on the command line is taken where it leads, a link included.
+    if (Status s = reader_.Inspect(full, true, &kind, &size); !s.ok()) {
+      err += ErrorLine(Status::Error(s.error(), operand));
+      failed = true;
+      return;
+    }
+    if (kind == EntryKind::kDirectory) {
+      Walk(full);
+    } else if (kind == EntryKind::kRegular) {
+      Add(full, size);
+    } else {
+      err += operand + ": not a regular file or a directory\n";
+      failed = true;
+    }
+  }
+
+  std::vector<Listed> files;
+  std::string err;
+  bool failed = false;  // a path could not be read: the list would be incomplete
+
+ private:
+  void Exclude(const std::string& path, const char* what) {
+    // The run's paths are joined, not folded: "sub/../x.tbl" is the file x.tbl.
+    std::string folded = ResolveFullPathIn(config_.settingsDirectory, path);
+    if (!folded.empty()) excluded_.emplace(folded, what);
+  }
+
+  void Walk(const std::string& directory) {
+    std::vector<std::string> names;
+    if (Status s = reader_.List(directory, &names); !s.ok()) {
+      err += ErrorLine(s);
+      failed = true;
+      return;
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+      std::string path = directory;
+      if (path.back() != PathSeparator()) path += PathSeparator();
+      path += name;
+      EntryKind kind;
+      int64_t size = 0;
+      // Links inside a tree are not followed: one could lead out of the tree, or round in
+      // a loop, and the list would name a file under a name that is not its own.
+      if (Status s = reader_.Inspect(path, false, &kind, &size); !s.ok()) {
+        err += ErrorLine(s);
+        failed = true;
+        continue;
+      }
+      switch (kind) {
+        case EntryKind::kDirectory: Walk(path); break;
+        case EntryKind::kRegular: Add(path, size); break;
+        case EntryKind::kLink: err += "skipped " + path + ": a symbolic link\n"; break;
+        case EntryKind::kOther: err += "skipped " + path + ": not a regular file\n"; break;
+      }
+    }
+  }
+
+  void Add(const std::string& path, int64_t size) {
+    if (!seen_.insert(path).second) return;
+    if (auto it = excluded_.find(path); it != excluded_.end()) {
+      err += "skipped " + path + ": " + it->second + "\n";
+      return;
+    }
+    files.push_back({path, StoredNameFor(platform_, config_.settingsDirectory, path), size});
+  }
+
+  Platform& platform_;
+  DirectoryReader& reader_;
+  const RunConfig& config_;
+  std::set<std::string> seen_;
+  std::map<std::string, const char*> excluded_;
+};
+
+// The reasons the list cannot serve the settings, with the smallest settings that would fit;
+// empty when it can.
+std::string LimitReport(const std::vector<Listed>& files, const RunConfig& config) {
+  std::string report;
+  const std::string& settings = config.settingsPath;
+
+  std::vector<const Listed*> unnamed, tooLong, tooBig;
+  size_t longest = 0;
+  int64_t largest = 0;
+  for (const Listed& f : files) {
+    std::string written;
+    if (f.name.empty() || !ProfileValueText(f.name, &written)) {
+      unnamed.push_back(&f);
+      continue;
+    }
+    if (f.name.size() > static_cast<size_t>(config.format.nameWidth)) {
+      tooLong.push_back(&f);
+      longest = std::max(longest, f.name.size());
+    }
+    const int64_t blockSize = config.format.blockSize;
+    if (blockSize <= 0 || f.size > blockSize * kMaxBlocks || f.size > INT32_MAX) {
+      tooBig.push_back(&f);
+      largest = std::max(largest, f.size);
+    }
+  }
+  if (!unnamed.empty()) {
+    report += std::to_string(unnamed.size()) +
+              " file(s) have no name that a check could find again from " +
+              config.settingsDirectory +
+              " (a path longer than 255 bytes, a '\\' or a line break in a name):\n";
+    for (const Listed* f : unnamed) report += "  " + f->fullPath + "\n";
+  }
+  if (!tooLong.empty()) {
+    report += std::to_string(tooLong.size()) + " name(s) longer than FilenameLength=" +
+              std::to_string(config.format.nameWidth) + ":\n";
+    for (const Listed* f : tooLong) {
+      report += "  " + f->name + " (" + std::to_string(f->name.size()) + " bytes)\n";
+    }
+    report += "set [File] FilenameLength=" + std::to_string(longest) + " (or more) in " +
+              settings + "\n";
+  }
+  if (!tooBig.empty()) {
+    const int64_t blockSize = config.format.blockSize;
+    if (blockSize <= 0) {
+      report += "Band=" + std::to_string(blockSize) +
+                " cannot measure a file: a Band is 1 to 32767 bytes\n";
+    } else {
+      report += std::to_string(tooBig.size()) + " file(s) larger than Band=" +
+                std::to_string(blockSize) + " x " + std::to_string(kMaxBlocks) + " = " +
+                std::to_string(blockSize * kMaxBlocks) + " bytes:\n";
+      for (const Listed* f : tooBig) {
+        report += "  " + f->name + " (" + std::to_string(f->size) + " bytes)\n";
+      }
+    }
+    const int64_t band = std::max<int64_t>(1, (largest + kMaxBlocks - 1) / kMaxBlocks);
+    if (largest > INT32_MAX || band > kMaxBlocks) {
+      report += "no Band fits a file of " + std::to_string(largest) +
+                " bytes: the largest file a table can hold is " +
+                std::to_string(int64_t{kMaxBlocks} * kMaxBlocks) + " bytes\n";
+    } else {
+      report += "set [CheckSum] Band=" + std::to_string(band) + " (or more) in " + settings +
+                "\n";
+    }
+  }
+  if (files.size() > static_cast<size_t>(kMaxRecords)) {
+    report += std::to_string(files.size()) + " files: a check table holds at most " +
+              std::to_string(kMaxRecords) + "\n";
+  }
+  return report;
+}
+
+// The settings file the list is for: the one named, or talven's default beside this program.
+std::string SettingsArgument(Platform& platform, const std::string* named) {
+  if (named != nullptr) return *named;
+  return DefaultSettingsPath(DirectoryPart(platform.ProgramPath()) + "talven");
+}
+
+// Writes the list into the settings file, or creates one that holds only the list.
+std::string WriteList(Platform& platform, const RunConfig& config,
+                      const std::vector<std::string>& names) {
+  const std::string& path = config.settingsPath;
+  std::string text;
+  FileStamp stamp;
+  Presence presence = ReadSnapshot(platform, path, &text, &stamp, kMaxSettingsBytes);
+  if (presence == Presence::kFailed) return path + ": cannot be read\n";
+  // Lines of single bytes cannot be spliced into a file of UTF-16 characters.
+  if (text.compare(0, 2, "\xFF\xFE") == 0 || text.compare(0, 2, "\xFE\xFF") == 0) {
+    return path + ": a UTF-16 settings file is not updated; print the list and add it by hand\n";
+  }
+  std::string updated = ReplaceNumberedList(text, "CheckFiles", "MaxNumber", names);
+  Status status;
+  if (presence == Presence::kFound) {
+    status = platform.ReplaceWholeFile(path, updated, path);
+  } else {
+    std::unique_ptr<File> file;
+    std::string tempPath;
+    status = platform.CreateReplacement(path, &file, &tempPath);
+    if (status.ok()) status = CommitReplacement(platform, std::move(file), tempPath, path, updated);
+  }
+  return status.ok() ? std::string() : ErrorLine(Status::Error(status.error(), path));
+}
+
+}  // namespace
+
+ListRun RunList(Platform& platform, DirectoryReader& reader,
+                const std::vector<std::string>& arguments) {
+  ListRun run;
+  auto usage = [&](const std::string& why) {
+    run.err = "talven-list: " + why + "\n" + kUsage;
+    run.exitCode = kListUsage;
+    return run;
+  };
+  std::string settingsNamed;
+  bool haveSettings = false;
+  bool update = false;
+  std::vector<std::string> paths;
+  bool options = true;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& a = arguments[i];
+    if (options && a == "--") {
+      options = false;
+    } else if (options && (a == "--help" || a == "-h")) {
+      run.out = kUsage;
+      return run;
+    } else if (options && a == "--version") {
+      run.out = std::string("talven-list ") + TALVEN_VERSION + "\n";
+      return run;
+    } else if (options && a == "--update") {
+      update = true;
+    } else if (options && a == "--settings") {
+      if (i + 1 == arguments.size() || arguments[i + 1].empty()) {
+        return usage("--settings needs a file");
+      }
+      settingsNamed = arguments[++i];
+      haveSettings = true;
+    } else if (options && a.size() > 1 && a[0] == '-') {
+      return usage("unknown option " + a);
+    } else if (a.empty()) {
+      return usage("an empty PATH");
+    } else {
+      paths.push_back(a);
+    }
+  }
+  if (paths.empty()) return usage("no PATH given");
+
+  auto refuse = [&](const std::string& why) {
+    run.out.clear();
+    run.err += why;
+    run.err += "talven-list: nothing was written\n";
+    run.exitCode = kListRefused;
+    return run;
+  };
+  const std::string argument = SettingsArgument(platform, haveSettings ? &settingsNamed : nullptr);
+  const RunConfig config = LoadRunConfig(platform, Language::kEnglish, argument.c_str());
+  if (config.settingsPath.empty()) {
+    return refuse(argument + ": the settings file's path is too long\n");
+  }
+  if (config.settings == Presence::kFailed) {
+    return refuse(config.settingsPath + ": the settings file cannot be read\n");
+  }
+
+  Builder builder(platform, reader, config);
+  for (const std::string& path : paths) builder.AddOperand(path);
+  run.err = builder.err;
+  if (builder.failed) return refuse("talven-list: a path could not be read: the list would miss files\n");
+  std::vector<Listed>& files = builder.files;
+  if (files.empty()) return refuse("talven-list: no regular file found; a table of no file checks nothing\n");
+  std::sort(files.begin(), files.end(),
+            [](const Listed& a, const Listed& b) { return a.fullPath < b.fullPath; });
+  if (std::string report = LimitReport(files, config); !report.empty()) return refuse(report);
+
+  std::vector<std::string> names;
+  names.reserve(files.size());
+  for (const Listed& f : files) names.push_back(f.name);
+  if (!update) {
+    run.out = ReplaceNumberedList("", "CheckFiles", "MaxNumber", names);
+    return run;
+  }
+  if (std::string failure = WriteList(platform, config, names); !failure.empty()) {
+    return refuse(failure);
+  }
+  run.out = "talven-list: " + std::to_string(names.size()) + " file(s) listed in " +
+            config.settingsPath + "\n";
+  return run;
+}
+
+}  // namespace talven

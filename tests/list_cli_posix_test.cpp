@@ -1,0 +1,226 @@
+// talven-list started as a process over real trees of files, and the list it writes taken
+// through real making and checking runs of talven.
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "test_support.h"
+
+namespace talven::testing {
+namespace {
+
+class ListCliTest : public ::testing::Test {
+ protected:
+  ListCliTest() { MakeDirectory(dir / "run"); }
+
+  ProcessResult List(const std::vector<std::string>& arguments, const std::string& cwd = {}) {
+    std::vector<std::string> argv{BuiltProgram("talven-list")};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    RunOptions options;
+    options.workingDirectory = cwd.empty() ? dir.path() : cwd;
+    return RunProcess(argv, options);
+  }
+  ProcessResult Talven(const std::vector<std::string>& arguments, const std::string& cwd = "/") {
+    return RunTalven(arguments, {cwd, dir / "run"});
+  }
+  // The exit status of a window-less check as a process sees it.
+  static int Status(int code) { return code & 0xFF; }
+
+  TempDir dir;
+};
+
+TEST_F(ListCliTest, UpdateKeepsTheRestOfTheFileAndTheListChecksTheTree) {
+  MakeDirectory(dir / "app");
+  MakeDirectory(dir / "app/sub dir");
+  MakeDirectory(dir / "app/sub dir/deep");
+  WriteFile(dir / "app/main.bin", std::string(5000, 'm'));
+  WriteFile(dir / "app/sub dir/ü ファイル.txt", "utf-8 name\n");
+  WriteFile(dir / "app/sub dir/deep/z", "");
+  WriteFile(dir / "app/ lead and trail ", "blanks at both ends\n");
+  WriteFile(dir / "app/\"quoted\"", "a name in quotation marks\n");
+  MakeFifo(dir / "app/fifo");
+  MakeLink("main.bin", dir / "app/link");
+  const std::string head = "; checks the app\r\n[File]\r\nFilenameLength=60\r\n[CheckFiles]\r\n"
+                           "; the list follows\r\n";
+  const std::string tail = "0=not an entry\r\n[Mode]\r\nLocalFileTime=1\r\n[CheckFiles]\r\n"
+                           "1=a later section of the same name, which the reader skips\r\n";
+  // The settings file in the folder of the files, named from another working directory.
+  WriteFile(dir / "app/s.ini", head + "1=old.bin\r\nMaxNumber=9\r\n2=gone\r\n" + tail);
+  ProcessResult o = List({"--settings", dir / "app/s.ini", "--update", dir / "app"}, "/");
+  ASSERT_EQ(o.exitCode, 0) << o.err;
+  EXPECT_NE(o.err.find("skipped " + (dir / "app/link") + ": a symbolic link"), std::string::npos);
+  EXPECT_NE(o.err.find("skipped " + (dir / "app/fifo") + ": not a regular file"),
+            std::string::npos);
+  // The settings file lists itself: it does not change from the making run on.
+  const std::string expected =
+      head +
+      "MaxNumber=6\r\n"
+      "1=\" lead and trail \"\r\n"
+      "2=\"\"quoted\"\"\r\n"
+      "3=main.bin\r\n"
+      "4=s.ini\r\n"
+      "5=sub dir/deep/z\r\n"
+      "6=sub dir/ü ファイル.txt\r\n" +
+      tail;
+  EXPECT_EQ(ReadFile(dir / "app/s.ini"), expected);
+  EXPECT_EQ(TemporaryFilesIn(dir / "app"), std::vector<std::string>{});
+
+  EXPECT_EQ(Talven({"-MAKE", "-INI", dir / "app/s.ini"}).exitCode, 0);
+  ProcessResult check = Talven({"-VERIFY", "-INI", dir / "app/s.ini"});
+  EXPECT_EQ(check.exitCode, Status(kExitPassed)) << check.out;
+  EXPECT_NE(check.out.find("Files checked: 6"), std::string::npos) << check.out;
+
+  // Listed again, the table and the report that the runs wrote beside the settings file are
+  // left out: they change with every run.
+  o = List({"--settings", "app/s.ini", "app"});
+  ASSERT_EQ(o.exitCode, 0) << o.err;
+  EXPECT_NE(o.err.find("skipped " + (dir / "app/talven.tbl")), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("skipped " + (dir / "app/check.tbl")), std::string::npos) << o.err;
+  EXPECT_EQ(o.out, "[CheckFiles]\nMaxNumber=6\n1=\" lead and trail \"\n2=\"\"quoted\"\"\n"
+                   "3=main.bin\n4=s.ini\n5=sub dir/deep/z\n6=sub dir/ü ファイル.txt\n");
+  EXPECT_EQ(ReadFile(dir / "app/s.ini"), expected);  // printed, not written
+
+  WriteFile(dir / "app/sub dir/ü ファイル.txt", "utf-8 namf\n");
+  EXPECT_EQ(Talven({"-VERIFY", "-INI", dir / "app/s.ini"}).exitCode, Status(kExitDiffers));
+}
+
+TEST_F(ListCliTest, SettingsFileElsewhereNamesTheFilesFromTheRoot) {
+  MakeDirectory(dir / "conf");
+  MakeDirectory(dir / "data");
+  WriteFile(dir / "data/a.bin", "a");
+  WriteFile(dir / "data/b.bin", "bb");
+  WriteFile(dir / "conf/local.txt", "beside the settings");
+  const std::vector<std::string> arguments{"--settings", "conf/s.ini", "--update", "data/",
+                                           "conf/local.txt", dir / "data/a.bin"};
+  // Names from the root outgrow the default name field of 40 bytes.
+  ProcessResult o = List(arguments);
+  EXPECT_EQ(o.exitCode, 1);
+  EXPECT_NE(o.err.find("set [File] FilenameLength=" +
+                       std::to_string((dir / "data/a.bin").size()) + " (or more)"),
+            std::string::npos)
+      << o.err;
+  EXPECT_FALSE(FileExists(dir / "conf/s.ini"));
+
+  WriteFile(dir / "conf/s.ini", "[File]\nFilenameLength=255\n");
+  o = List(arguments);
+  ASSERT_EQ(o.exitCode, 0) << o.err;
+  EXPECT_EQ(ReadFile(dir / "conf/s.ini"),
+            "[File]\nFilenameLength=255\n[CheckFiles]\nMaxNumber=3\n1=local.txt\n2=" +
+                (dir / "data/a.bin") + "\n3=" + (dir / "data/b.bin") + "\n");
+  // Made and checked from working directories other than the one the list was made in.
+  EXPECT_EQ(Talven({"-MAKE", "-INI", dir / "conf/s.ini"}, dir / "data").exitCode, 0);
+  ProcessResult check = Talven({"-VERIFY", "-INI", dir / "conf/s.ini"}, "/");
+  EXPECT_EQ(check.exitCode, Status(kExitPassed)) << check.out;
+  WriteFile(dir / "data/b.bin", "bc");
+  EXPECT_EQ(Talven({"-VERIFY", "-INI", dir / "conf/s.ini"}).exitCode, Status(kExitDiffers));
+}
+
+TEST_F(ListCliTest, ListsThatDoNotFitTheSettingsAreReportedAndNothingIsWritten) {
+  MakeDirectory(dir / "d");
+  MakeDirectory(dir / "d/a-directory-of-some-length");
+  WriteFile(dir / "d/a-directory-of-some-length/name.bin", "x");  // 35 bytes from d
+  WriteFile(dir / "d/short", std::string(32768, 's'));
+  struct Case {
+    std::string settings;
+    std::vector<std::string> reported;  // each appears in standard error
+  } cases[] = {
+      // The name field is 22 bytes at the least, whatever FilenameLength says.
+      {"[File]\nFilenameLength=5\n",
+       {"1 name(s) longer than FilenameLength=22:\n",
+        "  a-directory-of-some-length/name.bin (35 bytes)\n",
+        "set [File] FilenameLength=35 (or more) in " + (dir / "d/s.ini")}},
+      // 32768 bytes are 32768 blocks of one byte, one more than a record carries.
+      {"[File]\nFilenameLength=35\n[CheckSum]\nBand=1\n",
+       {"1 file(s) larger than Band=1 x 32767 = 32767 bytes:\n", "  short (32768 bytes)\n",
+        "set [CheckSum] Band=2 (or more) in "}},
+      {"[File]\nFilenameLength=35\n[CheckSum]\nBand=0\n",
+       {"Band=0 cannot measure a file", "set [CheckSum] Band=2 (or more)"}},
+      // A Band of 32768 is stored as a negative block size.
+      {"[File]\nFilenameLength=35\n[CheckSum]\nBand=32768\n",
+       {"Band=-32768 cannot measure a file"}},
+      {"[File]\nFilenameLength=30\n[CheckSum]\nBand=1\n",
+       {"set [File] FilenameLength=35 (or more)", "set [CheckSum] Band=2 (or more)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.settings);
+    WriteFile(dir / "d/s.ini", c.settings);
+    ProcessResult o = List({"--settings", "d/s.ini", "--update", "d"});
+    EXPECT_EQ(o.exitCode, 1);
+    EXPECT_EQ(o.out, "");
+    for (const std::string& text : c.reported) {
+      EXPECT_NE(o.err.find(text), std::string::npos) << o.err;
+    }
+    EXPECT_NE(o.err.find("nothing was written"), std::string::npos);
+    EXPECT_EQ(ReadFile(dir / "d/s.ini"), c.settings);
+  }
+  // At the limits themselves the list fits, and the making run takes it.
+  WriteFile(dir / "d/short", std::string(32767, 's'));
+  WriteFile(dir / "d/s.ini", "[File]\nFilenameLength=35\n[CheckSum]\nBand=1\n");
+  ProcessResult o = List({"--settings", "d/s.ini", "--update", "d"});
+  EXPECT_EQ(o.exitCode, 0) << o.err;
+  EXPECT_EQ(Talven({"-MAKE", "-INI", dir / "d/s.ini"}).exitCode, 0);
+  EXPECT_EQ(Talven({"-VERIFY", "-INI", dir / "d/s.ini"}).exitCode, Status(kExitPassed));
+}
+
+TEST_F(ListCliTest, FilesWithoutANameACheckFindsAgainAreRefused) {
+  MakeDirectory(dir / "d");
+  WriteFile(dir / "d/back\\slash", "a '\\' separates in a listed name");
+  WriteFile(dir / "d/line\nbreak", "no settings line holds this name");
+  WriteFile(dir / "d/fine", "");
+  ProcessResult o = List({"--settings", "s.ini", "--update", "d"});
+  EXPECT_EQ(o.exitCode, 1);
+  EXPECT_NE(o.err.find("2 file(s) have no name"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("  " + (dir / "d/back\\slash") + "\n"), std::string::npos) << o.err;
+  EXPECT_FALSE(FileExists(dir / "s.ini"));
+
+  // Without them the list is written, into a settings file made for it.
+  RemoveFile(dir / "d/back\\slash");
+  RemoveFile(dir / "d/line\nbreak");
+  o = List({"--settings", "s.ini", "--update", "d"});
+  EXPECT_EQ(o.exitCode, 0) << o.err;
+  EXPECT_EQ(ReadFile(dir / "s.ini"), "[CheckFiles]\nMaxNumber=1\n1=d/fine\n");
+}
+
+TEST_F(ListCliTest, MoreFilesThanATableHoldsAreRefused) {
+  MakeDirectory(dir / "many");
+  for (int i = 0; i <= 32767; ++i) WriteFile(dir / "many" + "/" + std::to_string(i), "");
+  WriteFile(dir / "s.ini", "[CheckFiles]\n1=keep\n");
+  ProcessResult o = List({"--settings", "s.ini", "--update", "many"});
+  EXPECT_EQ(o.exitCode, 1);
+  EXPECT_NE(o.err.find("32768 files: a check table holds at most 32767"), std::string::npos);
+  EXPECT_EQ(ReadFile(dir / "s.ini"), "[CheckFiles]\n1=keep\n");
+}
+
+TEST_F(ListCliTest, BadCommandLinesAndUnreadablePathsWriteNothing) {
+  WriteFile(dir / "s.ini", "[CheckFiles]\n1=keep\n");
+  WriteFile(dir / "f", "");
+  MakeFifo(dir / "fifo");
+  struct Case {
+    std::vector<std::string> arguments;
+    int exitCode;
+    std::string reported;
+  } cases[] = {
+      {{"--settings", "s.ini", "--update"}, 2, "no PATH given"},
+      {{"--settings"}, 2, "--settings needs a file"},
+      {{"--settings", "s.ini", "--frobnicate", "f"}, 2, "unknown option --frobnicate"},
+      {{"--settings", "s.ini", "--update", "f", "missing"}, 1,
+       "missing: No such file or directory"},
+      {{"--settings", "s.ini", "--update", "fifo"}, 1, "fifo: not a regular file or a directory"},
+      {{"--settings", "s.ini", "--update", "--", "--help"}, 1, "--help: No such file"},
+      // A settings path that is a directory cannot be read, let alone updated.
+      {{"--settings", dir.path(), "--update", "f"}, 1, "the settings file cannot be read"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reported);
+    ProcessResult o = List(c.arguments);
+    EXPECT_EQ(o.exitCode, c.exitCode);
+    EXPECT_NE(o.err.find(c.reported), std::string::npos) << o.err;
+    EXPECT_EQ(ReadFile(dir / "s.ini"), "[CheckFiles]\n1=keep\n");
+  }
+  ProcessResult help = List({"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_EQ(help.out.rfind("usage: talven-list ", 0), 0u);
+}
+
+}  // namespace
+}  // namespace talven::testing

@@ -1,0 +1,73 @@
+// Writing the numbered list into a settings file's text: every other byte stays, and the
+// reader takes back exactly the names written.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "settings/profile.h"
+
+namespace talven {
+namespace {
+
+TEST(ReplaceNumberedListTest, ReplacesTheFirstSectionsListAndKeepsEverythingElse) {
+  const std::vector<std::string> two{"a.bin", "sub/b.bin"};
+  struct Case {
+    const char* what;
+    std::string before;
+    std::string after;
+  } cases[] = {
+      {"no file yet", "", "[CheckFiles]\nMaxNumber=2\n1=a.bin\n2=sub/b.bin\n"},
+      {"no section; a last line without its end",
+       "[File]\nFilenameLength=40",
+       "[File]\nFilenameLength=40\n[CheckFiles]\nMaxNumber=2\n1=a.bin\n2=sub/b.bin\n"},
+      {"an empty section followed by another",
+       "[checkfiles]\n[Mode]\nLocalFileTime=1\n",
+       "[checkfiles]\nMaxNumber=2\n1=a.bin\n2=sub/b.bin\n[Mode]\nLocalFileTime=1\n"},
+      {"a section header as the last line, without its end", "[CheckFiles]",
+       "[CheckFiles]\nMaxNumber=2\n1=a.bin\n2=sub/b.bin\n"},
+      {"the old list, comments, other keys and odd numbers",
+       "[CheckFiles]\n; first\n 3 = c\nmaxnumber=7\n01=leading zero\n-1=sign\n1=a\nOther=x\n",
+       "[CheckFiles]\n; first\nMaxNumber=2\n1=a.bin\n2=sub/b.bin\n01=leading zero\n-1=sign\n"
+       "Other=x\n"},
+      {"CR LF lines, a byte-order mark, a later section of the same name",
+       "\xEF\xBB\xBF[X]\r\nk=v\r\n[CheckFiles]\r\n1=old\r\n[CheckFiles]\r\n1=skipped\r\n",
+       "\xEF\xBB\xBF[X]\r\nk=v\r\n[CheckFiles]\r\nMaxNumber=2\r\n1=a.bin\r\n2=sub/b.bin\r\n"
+       "[CheckFiles]\r\n1=skipped\r\n"},
+      {"only a byte-order mark", "\xEF\xBB\xBF",
+       "\xEF\xBB\xBF[CheckFiles]\nMaxNumber=2\n1=a.bin\n2=sub/b.bin\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ReplaceNumberedList(c.before, "CheckFiles", "MaxNumber", two), c.after);
+  }
+}
+
+TEST(ReplaceNumberedListTest, TheReaderTakesBackEveryNameAsWritten) {
+  const std::vector<std::string> names{
+      "plain",        " leading blank", "trailing blank ", "\"in quotes\"", "'in single'",
+      "\"unmatched",  "mixed\"'",       "a=b;c # d",      "ü ファイル",       "\t tab",
+      "'",            "\"",
+  };
+  std::string text = ReplaceNumberedList("[Mode]\nLocalFileTime=1\n", "CheckFiles",
+                                         "MaxNumber", names);
+  ProfileFile profile(text);
+  ASSERT_NE(profile.Find("CheckFiles", "MaxNumber"), nullptr);
+  EXPECT_EQ(ParseProfileInt(*profile.Find("CheckFiles", "MaxNumber")),
+            static_cast<int32_t>(names.size()));
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string* read = profile.FindNumbered("CheckFiles", static_cast<int64_t>(i + 1));
+    ASSERT_NE(read, nullptr) << names[i];
+    EXPECT_EQ(*read, names[i]);
+  }
+}
+
+TEST(ReplaceNumberedListTest, ALineBreakCannotBeWritten) {
+  std::string written;
+  for (const char* name : {"a\nb", "a\rb", "\n"}) {
+    EXPECT_FALSE(ProfileValueText(name, &written)) << name;
+  }
+}
+
+}  // namespace
+}  // namespace talven
