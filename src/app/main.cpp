@@ -44,8 +44,9 @@ constexpr char kUsage[] =
     "       a refused second dialog\n"
     "  255  (-1) the last check passed\n"
     "  254  (-2) a file differs, also when the check later stopped on an error\n"
-    "  253  (-3) without a window only: -VERIFY could not check before any difference,\n"
-    "       -MAKE stopped on an error, or another instance runs\n"
+    "  253  (-3) a check stopped on an error before any difference (also in the\n"
+    "       dialog); without a window: -MAKE stopped on an error, or another instance\n"
+    "       runs; the dialog was asked for where none can be shown\n"
     "\n"
     "See talven(1) for the settings file.\n";
 
@@ -82,8 +83,8 @@ int main(int argc, char** argv) {
     app_context.appMessageBox = [&shell](const std::string& text) { shell->ShowMessageBox(text); };
   }
 
-  // Without a display the application says on standard output that the dialog cannot be
-  // shown, and ends with exit code 0.
+  // Without a display the application says on standard error that the dialog cannot be
+  // shown, and ends with exit code -3: nothing was checked.
   talven::CTALVENApp app(app_context, display ? shell.get() : nullptr);
   app.InitInstance(std::vector<std::string>(argv + 1, argv + argc));
   // Exit statuses are 8 bits: -1 arrives as 255, -2 as 254, -3 as 253.
