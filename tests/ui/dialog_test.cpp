@@ -297,9 +297,10 @@ TEST_F(DialogTest, AGoneFileFailsTheCheckAndTheRestIsChecked) {
   EXPECT_TRUE(presenter.boxes.empty());
   EXPECT_EQ(DialogExitCode(session), kExitDiffers);
   EXPECT_EQ(Text(kIdStatusLine).rfind(kFailedEnglish, 0), 0u) << Text(kIdStatusLine);
-  std::vector<std::string> history = StatusHistory();
-  ASSERT_EQ(history.size(), 4u);
-  EXPECT_EQ(history[2], "Check the file. -> " + (dir / "c.txt"));
+  std::vector<std::string> statuses = StatusHistory();
+  ASSERT_EQ(statuses.size(), 4u);
+  EXPECT_EQ(statuses[0], "Check the file. -> " + (dir / "a.txt"));
+  EXPECT_EQ(statuses[2], "Check the file. -> " + (dir / "c.txt"));
 }
 
 TEST_F(DialogTest, EnterRunsExecuteAndEscapeCloses) {

@@ -112,8 +112,9 @@ TEST_F(ProgramTest, HelpAndVersionAnswerBeforeAnythingElse) {
   bool held = false;
   auto guard = other.TakeGuard("VESTORIA_PROGRAM_CHECK", &held);
   ASSERT_TRUE(guard);
-  const std::vector<std::string> talvenWords = {"-MAKE",    "-VERIFY",   "-INI", "-CHK", "-AUTO",
-                                                "-PROJECT", "--version", "255",  "254",  "253"};
+  const std::vector<std::string> talvenWords = {"-MAKE", "-VERIFY",   "-INI", "-RESULT",
+                                                "-JSON", "-CHK",      "-AUTO", "-PROJECT",
+                                                "--version", "255",   "254",   "253"};
   struct Case {
     std::vector<std::string> argv;
     std::string firstLine;
