@@ -223,7 +223,7 @@ TEST_F(AppTest, MakingRunFailuresPrintThePathThenTheMessage) {
   } cases[] = {
       {"[CheckFiles]\n1=a\n2=gone\n", "Error :" + (dir / "gone") + "\nError: Open Exe.\n"},
       {"[File]\nCheckTblIni=" + (dir / "no/copy.ini") + "\n[CheckFiles]\n1=a\n",
-       "Error :" + (dir / "no/copy.ini") + "\nError: Failed to create INI file.\n"},
+       "Error :" + NativeSeparators(dir / "no/copy.ini") + "\nError: Failed to create INI file.\n"},
   };
   for (const Case& c : cases) {
     RemoveFile(dir / "talven.tbl");

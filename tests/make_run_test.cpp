@@ -99,10 +99,11 @@ TEST_F(MakeRunTest, CopyThatCannotBeWrittenGivesCode10AndTouchesNoTable) {
     std::string target;
     std::string shown;  // the path line: the copy's full path
   } cases[] = {
-      {dir / "missing/copy.ini", dir / "missing/copy.ini"},
+      {dir / "missing/copy.ini", NativeSeparators(dir / "missing/copy.ini")},
       {dir / "talven.ini", dir / "talven.ini"},         // the settings file itself
       {dir / "./x/../talven.ini", dir / "talven.ini"},  // the same, spelled otherwise
       {dir.path(), dir.path()},                         // a directory
+      // Too long for a path: named as the settings name it.
       {"/" + std::string(300, 'p'), "/" + std::string(300, 'p')},
       // A link to it: make_run_posix_test.cpp.
   };
@@ -114,7 +115,7 @@ TEST_F(MakeRunTest, CopyThatCannotBeWrittenGivesCode10AndTouchesNoTable) {
     EXPECT_EQ(window.boxes, std::vector<std::string>{"Error: Failed to create INI file."});
     EXPECT_EQ(window.history, (std::vector<std::pair<int, std::string>>{
                                   {kIdStatusLine, "Creating INI file..."},
-                                  {kIdStatusLine, NativeSeparators(c.shown)}}));
+                                  {kIdStatusLine, c.shown}}));
     EXPECT_EQ(ReadFile(dir / "talven.ini"), settings);
     EXPECT_EQ(ReadFile(dir / "talven.tbl"), "old table");
   }
