@@ -119,8 +119,9 @@ class QuietShell : public Shell {
 // Records the dialog runs that the application asks for.
 class RecordingDialog : public QuietShell {
  public:
-  void RunDialog(AppContext&, const std::string& settingsArgument) override {
+  bool RunDialog(AppContext&, const std::string& settingsArgument) override {
     runs.push_back(settingsArgument);
+    return true;
   }
   std::vector<std::string> runs;
 };
@@ -155,9 +156,50 @@ TEST_F(AppTest, WithoutMakeTheDialogRunsOnTheSettingsArgument) {
   EXPECT_EQ(dialog.runs, std::vector<std::string>{"my.ini"});
   EXPECT_FALSE(FileExists(dir / "talven.tbl"));
 
-  // No dialog to show: said plainly, nothing else happens.
-  EXPECT_EQ(Run({}), kExitNoCheck);
-  EXPECT_NE(platform.stdoutText.find("dialog"), std::string::npos);
+  // No dialog to show: said plainly on standard error, and nothing was checked.
+  EXPECT_EQ(Run({}), kExitRunError);
+  EXPECT_EQ(platform.stdoutText, "");
+  EXPECT_NE(platform.stderrText.find("dialog"), std::string::npos);
+}
+
+// A dialog that cannot be shown checked nothing either.
+TEST_F(AppTest, ADialogThatCannotBeShownEndsWithRunError) {
+  class RefusingDialog : public QuietShell {
+   public:
+    bool RunDialog(AppContext&, const std::string&) override { return false; }
+  } dialog;
+  EXPECT_EQ(Run({"-INI", "my.ini"}, &dialog), kExitRunError);
+}
+
+// Where a check stopped before any file differed, no caller may read "passed": the dialog
+// ends as the window-less run does.
+TEST(ExitCodeForTest, EveryOutcomeInTheDialogAndWithoutAWindow) {
+  auto outcome = [](ErrorCode code, Verdict verdict) {
+    RunOutcome o;
+    o.code = code;
+    o.verdict = verdict;
+    return std::optional<RunOutcome>(o);
+  };
+  struct Case {
+    const char* what;
+    std::optional<RunOutcome> last;
+    int dialog;      // windowless false
+    int windowless;  // windowless true
+  } cases[] = {
+      {"no check", std::nullopt, kExitNoCheck, kExitNoCheck},
+      {"passed", outcome(kOk, Verdict::kPassed), kExitPassed, kExitPassed},
+      {"failed", outcome(kOk, Verdict::kFailed), kExitDiffers, kExitDiffers},
+      {"stopped before a difference", outcome(kErrOpenCheckTable, Verdict::kNone), kExitRunError,
+       kExitRunError},
+      {"stopped after a difference", outcome(kErrOpenExe, Verdict::kFailed), kExitDiffers,
+       kExitDiffers},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ExitCodeFor(c.last, false, false), c.dialog);
+    EXPECT_EQ(ExitCodeFor(c.last, true, false), c.windowless);
+    EXPECT_EQ(ExitCodeFor(c.last, true, true), kExitRunError);
+  }
 }
 
 TEST_F(AppTest, MakingRunWritesCopyAndTableAndEndsWithZero) {
@@ -181,7 +223,7 @@ TEST_F(AppTest, MakingRunFailuresPrintThePathThenTheMessage) {
   } cases[] = {
       {"[CheckFiles]\n1=a\n2=gone\n", "Error :" + (dir / "gone") + "\nError: Open Exe.\n"},
       {"[File]\nCheckTblIni=" + (dir / "no/copy.ini") + "\n[CheckFiles]\n1=a\n",
-       "Error: Failed to create INI file.\n"},
+       "Error :" + NativeSeparators(dir / "no/copy.ini") + "\nError: Failed to create INI file.\n"},
   };
   for (const Case& c : cases) {
     RemoveFile(dir / "talven.tbl");
@@ -361,8 +403,9 @@ TEST_F(AppTest, TheGuardIsHeldWhileTheRunGoesOn) {
   class ProbingDialog : public QuietShell {
    public:
     explicit ProbingDialog(Platform& p) : platform_(p) {}
-    void RunDialog(AppContext&, const std::string&) override {
+    bool RunDialog(AppContext&, const std::string&) override {
       heldDuringRun = platform_.GuardHeldElsewhere(kInstanceGuard);
+      return true;
     }
     bool heldDuringRun = false;
 

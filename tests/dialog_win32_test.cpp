@@ -276,7 +276,8 @@ TEST_F(Win32DialogTest, AFailedCheckShowsItsBoxOverTheDialogAndEnablesBrowse) {
   EXPECT_NE(boxes[0].text.find("Error: Open Check Table."), std::string::npos) << boxes[0].text;
   EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_OK));
   EXPECT_FALSE(boxes[0].caption.empty());
-  EXPECT_EQ(DialogExitCode(session), kExitPassed);
+  // Nothing was checked: not "passed".
+  EXPECT_EQ(DialogExitCode(session), kExitRunError);
   EXPECT_TRUE(Enabled(kIdButton1000));
   Escape();
 }

@@ -35,14 +35,18 @@ TEST_F(MakeCliPosixTest, FailurePrintsThePathThenTheMessageAndEnds253) {
   }
 }
 
-TEST_F(MakeCliPosixTest, WithoutMakeAndWithoutDisplayItEndsCleanly) {
+// A start that asks for the dialog where none can be shown checked nothing: a misspelt flag
+// must not pass for a check that went well.
+TEST_F(MakeCliPosixTest, WithoutMakeAndWithoutDisplayItEndsWithRunError) {
   WriteFile(dir / "talven.ini", "[CheckFiles]\n1=data/values.txt\n");
   for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{}, {"-MAKEX", "-INI", "talven.ini"}, {"plain\""}}) {
+       {std::vector<std::string>{}, {"-MAKEX", "-INI", "talven.ini"}, {"plain\""},
+        {"--verify", "-INI", "talven.ini"}, {"-VERFY", "-INI", "talven.ini"}}) {
     ProcessResult o = Talven(arguments, dir.path());
     EXPECT_TRUE(o.exited);
-    EXPECT_EQ(o.exitCode, 0);
-    EXPECT_NE(o.out, "");  // it says why nothing is shown
+    EXPECT_EQ(o.exitCode, 253);
+    EXPECT_EQ(o.out, "");
+    EXPECT_NE(o.err.find("the dialog cannot be shown here"), std::string::npos) << o.err;
     EXPECT_FALSE(FileExists(dir / "talven.tbl"));
   }
 }

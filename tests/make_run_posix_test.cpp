@@ -24,8 +24,9 @@ TEST_F(MakeRunPosixTest, CopyThatCannotBeWrittenGivesCode10AndTouchesNoTable) {
   RecordingWindow window;
   EXPECT_EQ(RunMakeTable(session, &window), kErrCreateIni);
   EXPECT_EQ(window.boxes, std::vector<std::string>{"Error: Failed to create INI file."});
-  EXPECT_EQ(window.history,
-            (std::vector<std::pair<int, std::string>>{{kIdStatusLine, "Creating INI file..."}}));
+  EXPECT_EQ(window.history, (std::vector<std::pair<int, std::string>>{
+                                {kIdStatusLine, "Creating INI file..."},
+                                {kIdStatusLine, dir / "link.ini"}}));
   EXPECT_EQ(ReadFile(dir / "talven.ini"), settings);
   EXPECT_EQ(ReadFile(dir / "talven.tbl"), "old table");
 }

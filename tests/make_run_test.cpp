@@ -97,12 +97,14 @@ TEST_F(MakeRunTest, CopyThatCannotBeWrittenGivesCode10AndTouchesNoTable) {
   const std::string list = "[CheckFiles]\n1=a\n";
   struct Case {
     std::string target;
+    std::string shown;  // the path line: the copy's full path
   } cases[] = {
-      {dir / "missing/copy.ini"},
-      {dir / "talven.ini"},         // the settings file itself
-      {dir / "./x/../talven.ini"},  // the same, spelled otherwise
-      {dir.path()},                 // a directory
-      {"/" + std::string(300, 'p')},
+      {dir / "missing/copy.ini", NativeSeparators(dir / "missing/copy.ini")},
+      {dir / "talven.ini", dir / "talven.ini"},         // the settings file itself
+      {dir / "./x/../talven.ini", dir / "talven.ini"},  // the same, spelled otherwise
+      {dir.path(), dir.path()},                         // a directory
+      // Too long for a path: named as the settings name it.
+      {"/" + std::string(300, 'p'), "/" + std::string(300, 'p')},
       // A link to it: make_run_posix_test.cpp.
   };
   for (const Case& c : cases) {
@@ -111,8 +113,9 @@ TEST_F(MakeRunTest, CopyThatCannotBeWrittenGivesCode10AndTouchesNoTable) {
     RecordingWindow window;
     EXPECT_EQ(RunMakeTable(session, &window), kErrCreateIni) << c.target;
     EXPECT_EQ(window.boxes, std::vector<std::string>{"Error: Failed to create INI file."});
-    EXPECT_EQ(window.history,
-              (std::vector<std::pair<int, std::string>>{{kIdStatusLine, "Creating INI file..."}}));
+    EXPECT_EQ(window.history, (std::vector<std::pair<int, std::string>>{
+                                  {kIdStatusLine, "Creating INI file..."},
+                                  {kIdStatusLine, c.shown}}));
     EXPECT_EQ(ReadFile(dir / "talven.ini"), settings);
     EXPECT_EQ(ReadFile(dir / "talven.tbl"), "old table");
   }

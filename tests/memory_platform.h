@@ -45,6 +45,7 @@ class MemoryPlatform : public Platform {
 
   // What the program showed and started, in order.
   std::string stdoutText;
+  std::string stderrText;
   std::vector<std::string> startedPrograms;
   // The component's calls: "Begin <name> <mode>", "End", "Release".
   std::shared_ptr<std::vector<std::string>> componentCalls =
@@ -73,6 +74,7 @@ class MemoryPlatform : public Platform {
   std::unique_ptr<CheckRunComponent> CreateCheckRunComponent() override;
   bool JapaneseUser() override { return japanese; }
   void WriteStdout(const std::string& text) override { stdoutText += text; }
+  void WriteStderr(const std::string& text) override { stderrText += text; }
 
  private:
   class MemoryFile;

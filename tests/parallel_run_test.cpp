@@ -294,13 +294,14 @@ TEST_F(ParallelRunTest, CheckingRunsMatchTheSequentialRun) {
       {"nothing changed", {}, kOk, 0, ""},
       {"first, middle and last changed", {change(1), change(6), change(kFiles)}, kOk, 1, ""},
       {"one emptied", {[](ParallelRunTest& t) { WriteFile(t.dir / Name(5), ""); }}, kOk, 1, ""},
-      {"first missing", {remove(1)}, kErrOpenExe, 300, ""},
+      // A file that is gone differs; the run goes on.
+      {"first missing", {remove(1)}, kOk, 1, ""},
       {"a directory in the middle",
        {remove(7), [](ParallelRunTest& t) { fs::create_directory(t.dir / Name(7)); }},
        kErrOpenExe,
        300,
        ""},
-      {"last missing", {change(3), remove(kFiles)}, kErrOpenExe, 300, ""},
+      {"last missing", {change(3), remove(kFiles)}, kOk, 1, ""},
       {"a record cut short", {change(2), cutTable(8)}, kErrGetCheckTableInfo, 800, ""},
       // A table that is not whole is not checked at all.
       {"a missing file before a record cut short",
@@ -393,7 +394,7 @@ TEST_F(ParallelRunTest, LongListsMatchTheSequentialRunAtEveryHandOff) {
   } checks[] = {
       {"nothing changed", {}, 0, kOk, 0},
       {"changed at the edges of hand-offs", {1, 32, 33, 128, 129, 700}, 0, kOk, 1},
-      {"changed, then missing after the read-ahead wrapped", {5, 400}, 401, kErrOpenExe, 300},
+      {"changed, then missing after the read-ahead wrapped", {5, 400}, 401, kOk, 1},
   };
   for (const CheckCase& c : checks) {
     SCOPED_TRACE(c.what);

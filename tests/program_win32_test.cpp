@@ -156,10 +156,14 @@ TEST_F(Win32ProgramTest, ExitCodesAreThirtyTwoBits) {
       {"passes", "-VERIFY -INI " + Ini(), -1, "<< Integrity Check Passed >>"},
       {"flags with a slash", "/verify /ini " + Ini(), -1, "Passed"},
       {"a changed file", "-VERIFY -INI " + Ini(), -2, "<< Integrity Check Failed >>"},
+      {"a file gone", "-VERIFY -JSON -INI " + Ini(), -2,
+       "\"exitCode\": -2, \"filesChecked\": 2, \"filesNotChecked\": 0, \"differing\": [{\"name\": "
+       "\"a.bin\", \"size\": true, \"time\": true, \"sums\": true, \"state\": \"gone\"}"},
       {"no table", "-VERIFY -INI " + Ini(), -3, "Error: Open Check Table."},
   };
   for (const Case& c : cases) {
     if (std::string(c.what) == "a changed file") WriteFile(dir / "a.bin", "alpha and more");
+    if (std::string(c.what) == "a file gone") ::DeleteFileW(AnsiToWide(dir / "a.bin").c_str());
     if (std::string(c.what) == "no table") ::DeleteFileW(AnsiToWide(dir / "talven.tbl").c_str());
     ProcessResult run = Talven(c.arguments);
     EXPECT_EQ(run.exitCode, c.exitCode) << c.what << "\n" << run.out;

@@ -1,5 +1,6 @@
 // The verification run end to end: a table made from real files, the files changed in
 // place, then RunCheck with a recording window; the report read back from its file.
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -148,16 +149,19 @@ TEST_F(RunCheckTest, RunCheckOnlyEverSetsTheExitCodeToMinusTwo) {
   EXPECT_EQ(session.exitCode, kExitPassed);
 }
 
-TEST_F(RunCheckTest, FirstFileDiffersAndThirdIsMissing) {
+TEST_F(RunCheckTest, FirstFileDiffersAndThirdCannotBeOpened) {
   Make(kThreeFiles);
   WriteFile(dir / "a.bin", Bytes(40, 2, 7));
   SetLastWrite(dir / "a.bin", 0);
   ASSERT_TRUE(RemoveFile(dir / "c.bin"));
+  ASSERT_TRUE(MakeDirectory(dir / "c.bin"));
   EXPECT_EQ(Check(), kErrOpenExe);
   EXPECT_EQ(summary.runState, 300);
   EXPECT_EQ(session.exitCode, kExitDiffers);
   EXPECT_EQ(ReportText(),
             Report({Line("a.bin", {0, 0, 1}), Line("b.bin", {0, 0, 0})}, "Error: Open Exe."));
+  EXPECT_EQ(summary.checked, 2);
+  EXPECT_EQ(summary.notChecked, 1);
   // The status line still names the file at which the run stopped.
   std::vector<std::pair<int, std::string>> expected = {
       {kIdStatusLine, StatusOf("a.bin")},
@@ -166,6 +170,59 @@ TEST_F(RunCheckTest, FirstFileDiffersAndThirdIsMissing) {
   };
   EXPECT_EQ(window.history, expected);
   EXPECT_TRUE(window.boxes.empty()) << "the caller shows the message";
+}
+
+// A file that is gone, or grown past the blocks a record carries, fails every column of its
+// row, and the files after it are checked; with workers as on the run's own thread.
+TEST_F(RunCheckTest, GoneAndOverlongFilesDifferAndTheRunGoesOn) {
+  struct Case {
+    const char* what;
+    std::function<void(RunCheckTest&)> spoil;
+    FileState state;
+    int64_t neededBlockSize;
+  } cases[] = {
+      {"gone", [](RunCheckTest& t) { RemoveFile(t.dir / "b.bin"); }, FileState::kGone, 0},
+      {"its directory gone",
+       [](RunCheckTest& t) {
+         RemoveFile(t.dir / "sub.moved/b.bin");
+         RemoveFile(t.dir / "sub.moved");
+         ASSERT_EQ(std::rename((t.dir / "sub").c_str(), (t.dir / "sub.moved").c_str()), 0);
+       },
+       FileState::kGone, 0},
+      // Band 16: 16 * 32767 bytes is the most a record carries.
+      {"one byte past the block limit",
+       [](RunCheckTest& t) { WriteFile(t.dir / "b.bin", std::string(16 * 32767 + 1, 'b')); },
+       FileState::kPastBlockLimit, 17},
+  };
+  for (int workers : {1, 4}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + ", workers " + std::to_string(workers));
+      session.app.runOptions.workers = workers;
+      const bool inSub = std::string(c.what) == "its directory gone";
+      if (inSub) {
+        ASSERT_TRUE(MakeDirectory(dir / "sub") || FileExists(dir / "sub"));
+      }
+      const std::string bName = inSub ? "sub/b.bin" : "b.bin";
+      Make({{"a.bin", "alpha"}, {bName, std::string(16 * 32767, 'b')}, {"c.bin", "charlie"}});
+      c.spoil(*this);
+      ASSERT_EQ(Check(), kOk);
+      EXPECT_EQ(summary.runState, 1);
+      EXPECT_EQ(summary.verdict, Verdict::kFailed);
+      EXPECT_EQ(summary.checked, 3);
+      EXPECT_EQ(summary.notChecked, 0);
+      EXPECT_EQ(session.exitCode, kExitDiffers);
+      ASSERT_EQ(summary.differing.size(), 1u);
+      EXPECT_EQ(summary.differing[0].name, bName);
+      EXPECT_EQ(summary.differing[0].state, c.state);
+      EXPECT_EQ(summary.differing[0].neededBlockSize, c.neededBlockSize);
+      EXPECT_EQ(ReportText(), Report({Line("a.bin", {0, 0, 0}), Line(bName, {1, 1, 1}),
+                                      Line("c.bin", {0, 0, 0})},
+                                     "Fail"));
+      ASSERT_GE(window.history.size(), 2u);
+      EXPECT_EQ(window.history[window.history.size() - 2].second, StatusOf("c.bin"));
+      EXPECT_TRUE(window.boxes.empty());
+    }
+  }
 }
 
 TEST_F(RunCheckTest, MissingTableLeavesAnEarlierResultAlone) {
@@ -260,11 +317,6 @@ TEST_F(RunCheckTest, StoppedRunsWriteTheReportWithTheError) {
        5,
        {},
        "a.bin"},
-      {"b.bin vanished",
-       [b](RunCheckTest&) { RemoveFile(b); },
-       3,
-       {Line("a.bin", {0, 0, 0})},
-       "b.bin"},
       {"b.bin is a directory now",
        [b](RunCheckTest&) {
          RemoveFile(b);

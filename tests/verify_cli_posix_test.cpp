@@ -1,6 +1,8 @@
 // The window-less runs as real processes, where the POSIX program alone can be tested so: its
 // language follows LANG (on Windows it is the user's language of the system), and a making
 // run that fails shows no message box that would wait for a click.
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,9 +29,80 @@ TEST_F(VerifyCliPosixTest, JapaneseUser) {
   EXPECT_EQ(report.substr(report.size() - 15), "\xc4\xb0\xc0\xd9      : OK\n");
 
   RemoveFile(dir / "b.bin");
+  ASSERT_TRUE(MakeDirectory(dir / "b.bin"));
   checked = Talven({"-VERIFY", "-INI", ini}, "ja_JP.UTF-8");
   EXPECT_EQ(checked.exitCode, 253);
-  EXPECT_EQ(checked.out, "Error :" + (dir / "b.bin") + "\nEXEﾌｧｲﾙのｵｰﾌﾟﾝ時にｴﾗｰが起きました。\n");
+  EXPECT_EQ(checked.out, "Error :" + (dir / "b.bin") +
+                             "\nEXEﾌｧｲﾙのｵｰﾌﾟﾝ時にｴﾗｰが起きました。\nﾁｪｯｸしなかったﾌｧｲﾙ数: 2\n");
+  EXPECT_EQ(checked.err, "理由: ﾃﾞｨﾚｸﾄﾘか、通常のﾌｧｲﾙではありません。\n");
+}
+
+// -VERIFY -JSON: one JSON object that a real parser reads, in place of the text lines. Names
+// that are not UTF-8 keep their bytes as \udcXX.
+TEST_F(VerifyCliPosixTest, JsonOutputParses) {
+  const std::string valid = "\xc3\xbc.bin", invalid = "d\xe9.bin";  // "ü.bin", a Latin-1 byte
+  struct Case {
+    const char* what;
+    std::function<void(VerifyCliPosixTest&)> spoil;
+    int exitCode;
+    std::string parsed;  // as python's json.dumps(sort_keys=True) writes it back
+  };
+  const std::string report = "\"report\": \"" + (dir / "check.tbl") + "\"";
+  const Case cases[] = {
+      {"passed", [](VerifyCliPosixTest&) {}, 255,
+       "{\"differing\": [], \"error\": null, \"exitCode\": -1, \"filesChecked\": 5, "
+       "\"filesNotChecked\": 0, " + report + ", \"verdict\": \"passed\"}"},
+      {"a file gone, two names changed",
+       [&](VerifyCliPosixTest& t) {
+         RemoveFile(t.dir / "b.bin");
+         WriteFile(t.dir / valid, "YOU");
+         WriteFile(t.dir / invalid, "DEE");
+       },
+       254,
+       "{\"differing\": [{\"name\": \"b.bin\", \"size\": true, \"state\": \"gone\", \"sums\": "
+       "true, \"time\": true}, {\"name\": \"\\u00fc.bin\", \"size\": false, \"state\": "
+       "\"measured\", \"sums\": true, \"time\": false}, {\"name\": \"d\\udce9.bin\", \"size\": "
+       "false, \"state\": \"measured\", \"sums\": true, \"time\": false}], \"error\": null, "
+       "\"exitCode\": -2, \"filesChecked\": 5, \"filesNotChecked\": 0, " + report +
+       ", \"verdict\": \"failed\"}"},
+      {"stopped on a directory",
+       [](VerifyCliPosixTest& t) {
+         RemoveFile(t.dir / "b.bin");
+         ASSERT_TRUE(MakeDirectory(t.dir / "b.bin"));
+       },
+       253,
+       "{\"differing\": [], \"error\": {\"code\": 3, \"message\": \"Error: Open Exe.\", "
+       "\"path\": \"" + (dir / "b.bin") + "\"}, \"exitCode\": -3, \"filesChecked\": 1, "
+       "\"filesNotChecked\": 4, " + report + ", \"verdict\": \"none\"}"},
+      {"no table", [](VerifyCliPosixTest& t) { RemoveFile(t.dir / "talven.tbl"); }, 253,
+       "{\"differing\": [], \"error\": {\"code\": 1, \"message\": \"Error: Open Check Table.\", "
+       "\"path\": \"" + (dir / "talven.tbl") + "\"}, \"exitCode\": -3, \"filesChecked\": 0, "
+       "\"filesNotChecked\": 0, \"report\": null, \"verdict\": \"none\"}"},
+  };
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // A directory a case left where a listed file belongs is moved out of the way.
+    std::rename((dir / "b.bin").c_str(), (dir / (std::to_string(++round) + "b.bin")).c_str());
+    Prepare();
+    WriteFile(dir / valid, "you");
+    WriteFile(dir / invalid, "dee");
+    WriteFile(ini, "[File]\nFilenameLength=22\n[CheckFiles]\n1=a.bin\n2=b.bin\n3=" + valid +
+                       "\n4=" + invalid + "\n5=c.bin\n");
+    ASSERT_EQ(Make().exitCode, 0);
+    c.spoil(*this);
+    ProcessResult checked = Talven({"-VERIFY", "-JSON", "-INI", ini});
+    EXPECT_EQ(checked.exitCode, c.exitCode);
+    ASSERT_EQ(checked.out.find('\n'), checked.out.size() - 1) << checked.out;
+    WriteFile(dir / "out.json", checked.out);
+    ProcessResult parsed = RunProcess(
+        {"/usr/bin/python3", "-c",
+         "import json, sys\n"
+         "print(json.dumps(json.load(open(sys.argv[1], encoding='utf-8')), sort_keys=True))",
+         dir / "out.json"});
+    EXPECT_EQ(parsed.exitCode, 0) << parsed.err;
+    EXPECT_EQ(parsed.out, c.parsed + "\n");
+  }
 }
 
 // A making run that fails shows its message box after standard output on Windows, where no

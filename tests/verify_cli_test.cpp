@@ -1,4 +1,5 @@
 // The window-less check as a real process: its standard output and its exit status.
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -40,14 +41,31 @@ TEST_F(VerifyCliTest, OutcomesAndExitStatuses) {
   const Case cases[] = {
       {"a file differs", [](VerifyCliTest& t) { WriteFile(t.dir / "b.bin", "short"); }, ExitCodeSeen(-2),
        "Differs: b.bin (size, check sum)\n"},
-      {"a file is missing", [](VerifyCliTest& t) { RemoveFile(t.dir / "b.bin"); }, ExitCodeSeen(-3),
-       "Error :" + bPath + "\nError: Open Exe.\n"},
+      {"a file is missing", [](VerifyCliTest& t) { RemoveFile(t.dir / "b.bin"); }, ExitCodeSeen(-2),
+       "Differs: b.bin (size, date-time, check sum; file not found)\n"},
       {"a file differs, then one is missing",
        [](VerifyCliTest& t) {
          WriteFile(t.dir / "a.bin", "ALPHA ALPHA ALPHA");
          RemoveFile(t.dir / "c.bin");
        },
-       ExitCodeSeen(-2), "Error :" + cPath + "\nError: Open Exe.\n"},
+       ExitCodeSeen(-2),
+       "Differs: a.bin (check sum)\nDiffers: c.bin (size, date-time, check sum; file not "
+       "found)\n"},
+      {"the first file is missing", [](VerifyCliTest& t) { RemoveFile(t.dir / "a.bin"); },
+       ExitCodeSeen(-2), "Differs: a.bin (size, date-time, check sum; file not found)\n"},
+      {"a directory stands where a file was",
+       [](VerifyCliTest& t) {
+         RemoveFile(t.dir / "b.bin");
+         ASSERT_TRUE(MakeDirectory(t.dir / "b.bin"));
+       },
+       ExitCodeSeen(-3), "Error :" + bPath + "\nError: Open Exe.\nFiles not checked: 2\n"},
+      {"a file differs, then a directory stands where one was",
+       [](VerifyCliTest& t) {
+         WriteFile(t.dir / "a.bin", "ALPHA ALPHA ALPHA");
+         RemoveFile(t.dir / "c.bin");
+         ASSERT_TRUE(MakeDirectory(t.dir / "c.bin"));
+       },
+       ExitCodeSeen(-2), "Error :" + cPath + "\nError: Open Exe.\nFiles not checked: 1\n"},
       {"a file was emptied", [](VerifyCliTest& t) { WriteFile(t.dir / "c.bin", ""); }, ExitCodeSeen(-2),
        "Differs: c.bin (size, check sum)\n"},
       {"the table is missing", [](VerifyCliTest& t) { RemoveFile(t.dir / "talven.tbl"); },
@@ -58,7 +76,8 @@ TEST_F(VerifyCliTest, OutcomesAndExitStatuses) {
          table[0] = 2;
          WriteFile(t.dir / "talven.tbl", table);
        },
-       ExitCodeSeen(-3), "Error :" + (dir / "talven.tbl") + "\nError: Get Check Table Info.\n"},
+       ExitCodeSeen(-3),
+       "Error :" + (dir / "talven.tbl") + "\nError: Get Check Table Info.\nFiles not checked: 2\n"},
       {"the table was zero-filled",
        [](VerifyCliTest& t) {
          WriteFile(t.dir / "talven.tbl", std::string(ReadFile(t.dir / "talven.tbl").size(), '\0'));
@@ -69,7 +88,8 @@ TEST_F(VerifyCliTest, OutcomesAndExitStatuses) {
          std::string table = ReadFile(t.dir / "talven.tbl");
          WriteFile(t.dir / "talven.tbl", table.substr(0, table.size() - 1));
        },
-       ExitCodeSeen(-3), "Error :" + (dir / "talven.tbl") + "\nError: Get Check Table Info.\n"},
+       ExitCodeSeen(-3),
+       "Error :" + (dir / "talven.tbl") + "\nError: Get Check Table Info.\nFiles not checked: 3\n"},
       {"the report's directory is missing",
        [](VerifyCliTest& t) { t.Prepare("Result=absent/check.tbl\n"); }, ExitCodeSeen(-3),
        "Error :" + (dir / "absent/check.tbl") + "\nError: Open Check Result.\n"},
@@ -77,8 +97,13 @@ TEST_F(VerifyCliTest, OutcomesAndExitStatuses) {
        [](VerifyCliTest& t) { t.Prepare("Result=talven.ini\n"); }, ExitCodeSeen(-3),
        "Error :" + (dir / "talven.ini") + "\nError: Open Check Result.\n"},
   };
+  int round = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    // A directory a case left where a listed file belongs is moved out of the way.
+    for (const char* name : {"b.bin", "c.bin"}) {
+      std::rename((dir / name).c_str(), (dir / (std::to_string(++round) + name)).c_str());
+    }
     Prepare();
     ASSERT_EQ(Make().exitCode, 0);
     c.spoil(*this);
@@ -86,6 +111,146 @@ TEST_F(VerifyCliTest, OutcomesAndExitStatuses) {
     EXPECT_EQ(checked.exitCode, c.exitCode);
     EXPECT_EQ(checked.out, StdoutText(c.out.rfind("Differs: ", 0) == 0 ? Closing(false, c.out) : c.out));
   }
+}
+
+// A file that is gone or has grown past the blocks a record carries is a difference of that
+// file: its report row fails in every column and the files after it are still checked.
+TEST_F(VerifyCliTest, GoneAndOverlongFilesFailTheirRowAndTheCheckGoesOn) {
+  struct Case {
+    const char* what;
+    std::string settings;  // extra keys after [File]
+    std::function<void(VerifyCliTest&)> spoil;
+    std::string differs;
+    std::string err;  // standard error
+  };
+  const Case cases[] = {
+      {"gone", "", [](VerifyCliTest& t) { RemoveFile(t.dir / "b.bin"); },
+       "Differs: b.bin (size, date-time, check sum; file not found)\n", ""},
+      {"grown past the block limit", "[CheckSum]\nBand=1\n",
+       [](VerifyCliTest& t) { WriteFile(t.dir / "b.bin", std::string(40000, 'b')); },
+       "Differs: b.bin (size, date-time, check sum; more blocks than a record holds)\n",
+       "Warning: set [CheckSum] Band to 2 or more, then make the table again.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Prepare(c.settings);
+    ASSERT_EQ(Make().exitCode, 0);
+    c.spoil(*this);
+    ProcessResult checked = Verify();
+    EXPECT_EQ(checked.exitCode, ExitCodeSeen(-2));
+    EXPECT_EQ(checked.out, StdoutText(Closing(false, c.differs)));
+    EXPECT_EQ(checked.err, StdoutText(c.err));
+    const std::string report = Report();
+    EXPECT_NE(report.find("\na.bin                   Pass       Pass       Pass\n"
+                          "b.bin                   Fail       Fail       Fail\n"
+                          "c.bin                   Pass       Pass       Pass\n-----"),
+              std::string::npos)
+        << report;
+    EXPECT_EQ(report.substr(report.size() - 20), "Total        : Fail\n");
+  }
+}
+
+// -RESULT puts the report where its value names (against the current directory), and the
+// closing lines name it; [File] Result is left alone.
+TEST_F(VerifyCliTest, ResultFlagWritesTheReportThere) {
+  ASSERT_EQ(Make().exitCode, 0);
+  TempDir elsewhere;
+  ASSERT_TRUE(MakeDirectory(elsewhere / "out"));
+  const std::string report = elsewhere / NativeSeparators("out/mine.res");
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string written;  // the report's path
+  } cases[] = {
+      {{"-VERIFY", "-INI", ini, "-RESULT", NativeSeparators("out/mine.res")}, report},
+      {{"/result", "  " + report + " ", "-verify", "-INI", ini}, report},
+      // Without a value RESULT takes none: the settings' report.
+      {{"-VERIFY", "-INI", ini, "-RESULT"}, dir / "check.tbl"},
+      {{"-VERIFY", "-RESULT", "-INI", ini}, dir / "check.tbl"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[c.arguments.size() - 1]);
+    RemoveFile(report);
+    RemoveFile(dir / "check.tbl");
+    ProcessResult checked = RunTalven(c.arguments, {elsewhere.path(), runtime, "C"});
+    EXPECT_EQ(checked.exitCode, ExitCodeSeen(-1));
+    EXPECT_EQ(checked.out,
+              StdoutText("Check is finished. << Integrity Check Passed >>\nFiles checked: 3\n"
+                         "Report is in " + c.written + ".\nShow it with: " +
+                         BuiltProgram("talven-view") + " " + c.written + "\n"));
+    EXPECT_TRUE(FileExists(c.written));
+    EXPECT_EQ(FileExists(dir / "check.tbl"), c.written == dir / "check.tbl");
+  }
+  // A report that cannot be written there is the error it always was, naming that path.
+  ProcessResult failed =
+      RunTalven({"-VERIFY", "-INI", ini, "-RESULT", NativeSeparators("absent/mine.res")},
+                {elsewhere.path(), runtime, "C"});
+  EXPECT_EQ(failed.exitCode, ExitCodeSeen(-3));
+  EXPECT_EQ(failed.out, StdoutText("Error :" + (elsewhere / NativeSeparators("absent/mine.res")) +
+                                   "\nError: Open Check Result.\n"));
+}
+
+// Warnings go to standard error and change no table, report or exit code.
+TEST_F(VerifyCliTest, WarningsPointAtTheSettingToChange) {
+  const std::string longName = "a-rather-long-file-name-30.bin";  // 30 bytes
+  struct Case {
+    const char* what;
+    std::string list;                  // the [CheckFiles] section's keys at making time
+    std::string laterList;             // the list at checking time; empty: the same
+    int madeExit;                      // of -MAKE -VERIFY
+    std::string madeErr;               // its standard error
+    std::string checkErr;              // of a later -VERIFY; unchecked after a failed make
+  };
+  const Case cases[] = {
+      {"a gap ends the list", "1=a.bin\n2=b.bin\n4=c.bin\n5=d.bin\n", "", -1,
+       "Warning: [CheckFiles] 4 is never read: the list ends before it (a gap, or MaxNumber).\n"
+       "Warning: [CheckFiles] 5 is never read: the list ends before it (a gap, or MaxNumber).\n",
+       "Warning: [CheckFiles] 4 is never read: the list ends before it (a gap, or MaxNumber).\n"
+       "Warning: [CheckFiles] 5 is never read: the list ends before it (a gap, or MaxNumber).\n"},
+      {"past MaxNumber", "MaxNumber=2\n1=a.bin\n3=c.bin\n", "", -1,
+       "Warning: [CheckFiles] 3 is never read: the list ends before it (a gap, or MaxNumber).\n",
+       "Warning: [CheckFiles] 3 is never read: the list ends before it (a gap, or MaxNumber).\n"},
+      {"entries added since the table was made", "1=a.bin\n", "1=a.bin\n2=b.bin\n3=c.bin\n", -1,
+       "",
+       "Warning: b.bin is listed but not in the check table; make the table again to check it.\n"
+       "Warning: c.bin is listed but not in the check table; make the table again to check it.\n"},
+      {"a name too long", "1=a.bin\n2=" + longName + "\n", "", -3,
+       "Warning: set [File] FilenameLength to 30 or more.\n", ""},
+      {"a listed file that does not exist", "1=a.bin\n2=absent.bin\n", "", -3,
+       "Reason: the file does not exist.\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Prepare();
+    WriteFile(dir / longName, "long");
+    auto settings = [&](const std::string& list) {
+      WriteFile(ini, "[File]\nFilenameLength=22\n[CheckFiles]\n" + list);
+    };
+    settings(c.list);
+    RemoveFile(dir / "talven.tbl");
+    // -VERIFY keeps a failing making run from waiting on a message box.
+    ProcessResult made = Talven({"-MAKE", "-VERIFY", "-INI", ini});
+    EXPECT_EQ(made.exitCode, ExitCodeSeen(c.madeExit)) << made.out;
+    EXPECT_EQ(made.err, StdoutText(c.madeErr));
+    if (c.madeExit != -1) {
+      EXPECT_FALSE(FileExists(dir / "talven.tbl"));
+      continue;
+    }
+    const std::string table = ReadFile(dir / "talven.tbl");
+    if (!c.laterList.empty()) settings(c.laterList);
+    ProcessResult checked = Verify();
+    EXPECT_EQ(checked.exitCode, ExitCodeSeen(-1)) << checked.out;
+    EXPECT_EQ(checked.err, StdoutText(c.checkErr));
+    EXPECT_EQ(ReadFile(dir / "talven.tbl"), table);
+  }
+}
+
+// The settings copy that cannot be written is named.
+TEST_F(VerifyCliTest, AFailedSettingsCopyNamesItsPath) {
+  const std::string copy = dir / NativeSeparators("absent/copy.ini");
+  WriteFile(ini, "[File]\nFilenameLength=22\nCheckTblIni=" + copy + "\n[CheckFiles]\n1=a.bin\n");
+  ProcessResult made = Talven({"-MAKE", "-VERIFY", "-INI", ini});
+  EXPECT_EQ(made.exitCode, ExitCodeSeen(-3));
+  EXPECT_EQ(made.out, StdoutText("Error :" + copy + "\nError: Failed to create INI file.\n"));
 }
 
 TEST_F(VerifyCliTest, MissingTableLeavesAnEarlierReport) {

@@ -1,10 +1,15 @@
 #include "app/app.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <string_view>
+
 #include "dialog/viewer_launch.h"
 #include "messages/messages.h"
 #include "resources/string_ids.h"
 #include "runs/make_run.h"
 #include "runs/run_check.h"
+#include "platform/utf8.h"
 #include "settings/profile.h"
 
 namespace talven {
@@ -15,7 +20,7 @@ namespace {
 bool KnownFlag(const std::string& arg) {
   if (arg.size() < 2 || (arg[0] != '-' && arg[0] != '/')) return false;
   std::string name = arg.substr(1);
-  for (const char* flag : {"CHK", "INI", "MAKE", "VERIFY", "AUTO", "PROJECT"}) {
+  for (const char* flag : {"CHK", "INI", "RESULT", "MAKE", "VERIFY", "JSON", "AUTO", "PROJECT"}) {
     if (EqualsIgnoringCase(name, flag)) return true;
   }
   return false;
@@ -54,6 +59,11 @@ std::string CheckSummaryText(Platform& platform, const RunConfig& config,
       if (!what.empty()) what += ", ";
       what += ToDisplay(language, LoadMessage(language, id));
     }
+    if (file.state != FileState::kMeasured) {
+      what += "; " + ToDisplay(language, LoadMessage(language, file.state == FileState::kGone
+                                                                   ? kStrSummaryGone
+                                                                   : kStrSummaryPastBlockLimit));
+    }
     std::string insert = file.name + " (" + what + ")";
     text += FormatString(language, kStrSummaryDiffers, &insert, kMaxStatusText).display + "\n";
   }
@@ -66,12 +76,92 @@ std::string CheckSummaryText(Platform& platform, const RunConfig& config,
   return text;
 }
 
+// One line of text id with insert on standard error, in the run's language.
+void Warn(Platform& platform, Language language, int id, const std::string* insert) {
+  platform.WriteStderr(FormatString(language, id, insert, kMaxStatusText).display + "\n");
+}
+
+// The text of the system's reason why a listed file could not be opened.
+int ReasonId(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+      return kStrReasonNotFound;
+    case EACCES:
+    case EPERM:
+      return kStrReasonDenied;
+    case EISDIR:
+      return kStrReasonNotAFile;
+    default:
+      return kStrReasonOther;
+  }
+}
+
+const char* VerdictName(Verdict verdict) {
+  switch (verdict) {
+    case Verdict::kPassed:
+      return "passed";
+    case Verdict::kFailed:
+      return "failed";
+    case Verdict::kNone:
+      break;
+  }
+  return "none";
+}
+
+const char* StateName(FileState state) {
+  switch (state) {
+    case FileState::kGone:
+      return "gone";
+    case FileState::kPastBlockLimit:
+      return "past-block-limit";
+    case FileState::kMeasured:
+      break;
+  }
+  return "measured";
+}
+
+const char* JsonBool(bool value) { return value ? "true" : "false"; }
+
 // The settings file named on the command line, or none for the default one.
 const char* SettingsArgument(const std::string& argument) {
   return argument.empty() ? nullptr : argument.c_str();
 }
 
 }  // namespace
+
+std::string JsonString(const std::string& text) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string out = "\"";
+  for (size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte >= 0x80) {
+      Utf8Character c = DecodeUtf8Character(std::string_view(text).substr(i));
+      if (c.length > 0) {
+        out.append(text, i, c.length);
+        i += c.length;
+      } else {
+        out += "\\udc";
+        out += kHex[byte >> 4];
+        out += kHex[byte & 15];
+        ++i;
+      }
+      continue;
+    }
+    if (byte == '"' || byte == '\\') {
+      out += '\\';
+      out += static_cast<char>(byte);
+    } else if (byte < 0x20 || byte == 0x7F) {
+      out += "\\u00";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 15];
+    } else {
+      out += static_cast<char>(byte);
+    }
+    ++i;
+  }
+  return out + "\"";
+}
 
 void CTALVENCommandLineInfo::ParseParam(const std::string& text, bool isFlag, bool /*isLast*/) {
   if (isFlag) {
@@ -80,6 +170,10 @@ void CTALVENCommandLineInfo::ParseParam(const std::string& text, bool isFlag, bo
       pendingValue = kChkValue;
     } else if (EqualsIgnoringCase(text, "INI")) {
       pendingValue = kIniValue;
+    } else if (EqualsIgnoringCase(text, "RESULT")) {
+      pendingValue = kResultValue;
+    } else if (EqualsIgnoringCase(text, "JSON")) {
+      jsonFlag = true;
     } else if (EqualsIgnoringCase(text, "MAKE")) {
       makeFlag = true;
     } else if (EqualsIgnoringCase(text, "VERIFY")) {
@@ -96,6 +190,9 @@ void CTALVENCommandLineInfo::ParseParam(const std::string& text, bool isFlag, bo
       break;  // consumed, not used
     case kIniValue:
       settingsArgument = TrimBlanks(text);
+      break;
+    case kResultValue:
+      resultArgument = TrimBlanks(text);
       break;
   }
   pendingValue = kPlain;
@@ -117,8 +214,9 @@ int ExitCodeFor(const std::optional<RunOutcome>& lastCheck, bool windowless, boo
   if (windowless && stopped) return kExitRunError;
   if (!lastCheck) return kExitNoCheck;
   if (lastCheck->verdict == Verdict::kFailed) return kExitDiffers;
-  // A script must tell "passed" from "could not check".
-  if (lastCheck->code != kOk && windowless) return kExitRunError;
+  // A caller must tell "passed" from "could not check", after the dialog as after a
+  // window-less check.
+  if (lastCheck->code != kOk) return kExitRunError;
   return kExitPassed;
 }
 
@@ -126,6 +224,8 @@ bool CTALVENApp::InitInstance(const std::vector<std::string>& arguments) {
   CTALVENCommandLineInfo info;
   ParseCommandLine(info, arguments);
   windowless_ = info.makeFlag || info.verifyFlag;
+  json_ = info.jsonFlag && info.verifyFlag;
+  resultArgument_ = info.resultArgument;
   // A check run for a script never waits on a message box that someone has to click.
   if (info.verifyFlag) app_.windowlessBoxes = false;
 
@@ -144,19 +244,26 @@ bool CTALVENApp::InitInstance(const std::vector<std::string>& arguments) {
   if (windowless_) {
     // A run without a window reads its settings file once: its values, its list and the
     // settings copy come from one version of the file.
-    const RunConfig config = LoadRunConfig(app_.platform, app_.language,
-                                           SettingsArgument(info.settingsArgument));
+    RunConfig config = LoadRunConfig(app_.platform, app_.language,
+                                     SettingsArgument(info.settingsArgument));
+    if (!resultArgument_.empty()) UseResultArgument(app_.platform, config, resultArgument_);
     if (info.makeFlag) {
       MakingRun(config, info.verifyFlag);
     } else {
-      WindowlessCheck(config);
+      WindowlessCheck(config, false);
     }
-  } else if (dialog_ != nullptr) {
-    dialog_->RunDialog(app_, info.settingsArgument);
   } else {
-    app_.platform.WriteStdout(
-        "talven: the dialog cannot be shown here; use -MAKE or -VERIFY to run without a "
-        "window.\n");
+    // A start that asks for the dialog where none can be shown checked nothing; a script
+    // that misspelt a flag must not take that for a run that went well.
+    if (dialog_ == nullptr) {
+      app_.platform.WriteStderr(
+          "talven: the dialog cannot be shown here; use -MAKE or -VERIFY to run without a "
+          "window.\n");
+    }
+    if (dialog_ == nullptr || !dialog_->RunDialog(app_, info.settingsArgument)) {
+      windowless_ = true;
+      stopped_ = true;
+    }
   }
   return false;
 }
@@ -166,19 +273,83 @@ void CTALVENApp::ShowStop(const RunOutcome& outcome) {
   ShowError(app_, nullptr, outcome.code);
 }
 
+void CTALVENApp::ShowWarnings(const RunConfig& config, const RunOutcome& outcome,
+                              bool unreadKeys) {
+  Platform& platform = app_.platform;
+  const Language language = config.language;
+  if (outcome.code == kErrOpenExe && outcome.openError != 0) {
+    std::string number = std::to_string(outcome.openError);
+    Warn(platform, language, ReasonId(outcome.openError), &number);
+  }
+  if (outcome.neededNameWidth > 0) {
+    std::string width = std::to_string(outcome.neededNameWidth);
+    Warn(platform, language, kStrWarnNameWidth, &width);
+  }
+  // The largest block size any file needs, once.
+  int64_t band = outcome.neededBlockSize;
+  for (const CheckedFile& file : outcome.differing) band = std::max(band, file.neededBlockSize);
+  if (band > 0) {
+    std::string value = std::to_string(band);
+    Warn(platform, language, kStrWarnBand, &value);
+  }
+  for (int64_t number : unreadKeys ? config.unreadNumbers : std::vector<int64_t>()) {
+    std::string key = std::to_string(number);
+    Warn(platform, language, kStrWarnUnreadKey, &key);
+  }
+  for (const std::string& name : outcome.unlisted) {
+    Warn(platform, language, kStrWarnUnlisted, &name);
+  }
+}
+
+void CTALVENApp::PrintJson(const RunConfig& config, const std::optional<RunOutcome>& check,
+                           const RunOutcome& stop) {
+  const Language language = config.language;
+  const RunOutcome& outcome = check ? *check : stop;
+  const int exitCode = ExitCodeFor(check, true, !check.has_value());
+  std::string json = "{\"verdict\": \"" + std::string(VerdictName(outcome.verdict)) +
+                     "\", \"exitCode\": " + std::to_string(exitCode) +
+                     ", \"filesChecked\": " + std::to_string(outcome.checked) +
+                     ", \"filesNotChecked\": " + std::to_string(outcome.notChecked) +
+                     ", \"differing\": [";
+  for (size_t i = 0; i < outcome.differing.size(); ++i) {
+    const CheckedFile& file = outcome.differing[i];
+    if (i > 0) json += ", ";
+    json += "{\"name\": " + JsonString(file.name) + ", \"size\": " + JsonBool(file.size) +
+            ", \"time\": " + JsonBool(file.time) + ", \"sums\": " + JsonBool(file.sums) +
+            ", \"state\": \"" + StateName(file.state) + "\"}";
+  }
+  json += "], \"error\": ";
+  if (outcome.code == kOk) {
+    json += "null";
+  } else {
+    json += "{\"code\": " + std::to_string(outcome.code) + ", \"message\": " +
+            JsonString(ToDisplay(language, LoadMessage(language, kStrErrorBase + outcome.code))) +
+            ", \"path\": " + (outcome.path.empty() ? "null" : JsonString(outcome.path)) + "}";
+  }
+  json += ", \"report\": " + (outcome.reportPath.empty() ? "null" : JsonString(outcome.reportPath));
+  json += "}\n";
+  app_.platform.WriteStdout(json);
+}
+
 void CTALVENApp::MakingRun(const RunConfig& config, bool thenCheck) {
   QuietObserver quiet;
   RunOutcome outcome = RunMakeTable(app_.platform, config, app_.runOptions, quiet);
   if (outcome.code != kOk) {
-    ShowStop(outcome);
+    if (json_) {
+      PrintJson(config, std::nullopt, outcome);
+    } else {
+      ShowStop(outcome);
+    }
+    ShowWarnings(config, outcome, true);
     // A script must tell a table made from one that was not.
     stopped_ = true;
     return;
   }
-  if (thenCheck) WindowlessCheck(config);
+  ShowWarnings(config, outcome, true);
+  if (thenCheck) WindowlessCheck(config, true);
 }
 
-void CTALVENApp::WindowlessCheck(const RunConfig& config) {
+void CTALVENApp::WindowlessCheck(const RunConfig& config, bool afterMaking) {
   app_.windowlessBoxes = false;
   RunOutcome outcome;
   if (ErrorCode code = SettingsFileStatus(config); code != kOk) {
@@ -188,11 +359,23 @@ void CTALVENApp::WindowlessCheck(const RunConfig& config) {
     QuietObserver quiet;
     outcome = RunCheck(app_.platform, config, app_.runOptions, quiet);
   }
-  if (outcome.code == kOk) {
+  if (json_) {
+    PrintJson(config, outcome, outcome);
+  } else if (outcome.code == kOk) {
     app_.platform.WriteStdout(CheckSummaryText(app_.platform, config, outcome));
   } else {
     ShowStop(outcome);
+    // The files after the one the check stopped on went unchecked: a reader must not take
+    // the lines before the error for the whole list.
+    if (outcome.notChecked > 0) {
+      std::string count = std::to_string(outcome.notChecked);
+      app_.platform.WriteStdout(
+          FormatString(config.language, kStrSummaryNotChecked, &count, kMaxStatusText).display +
+          "\n");
+    }
   }
+  // A making run before this check warned about the list's keys already.
+  ShowWarnings(config, outcome, !afterMaking);
   app_.lastCheck = std::move(outcome);
 }
 

@@ -18,14 +18,21 @@ namespace talven {
 constexpr int kExitNoCheck = 0;
 constexpr int kExitPassed = -1;
 constexpr int kExitDiffers = -2;
-// A window-less run that stopped on an error (a check before any file differed, a making
-// run), or that was refused because another instance runs.
+// A check that stopped on an error before any file differed (in the dialog or without a
+// window), a window-less making run that stopped, a window-less run refused because another
+// instance runs, or a start that asks for the dialog where none can be shown.
 constexpr int kExitRunError = -3;
+
+// Turns text into a JSON string, quotes included. Valid UTF-8 passes as it is (control
+// characters, '"' and '\\' escaped); each byte that is not part of a valid UTF-8 character
+// becomes \uDCxx, xx its value (the lone low surrogates U+DC80 to U+DCFF), so that a name of
+// any bytes can be told and taken back.
+std::string JsonString(const std::string& text);
 
 // The exit code a process ends with: what its last check found (kExitNoCheck where none
 // ran), where a window-less run stopped on an error kExitRunError. A check that stopped
-// after a file differed still tells the difference; in the dialog one stopped before tells
-// kExitPassed, as a check that went through would.
+// after a file differed still tells the difference; one stopped before tells kExitRunError,
+// in the dialog as without a window.
 int ExitCodeFor(const std::optional<RunOutcome>& lastCheck, bool windowless, bool stopped);
 
 // The name of the guard that marks a running instance.
@@ -35,7 +42,7 @@ inline constexpr char kInstanceGuard[] = "VESTORIA_PROGRAM_CHECK";
 class CTALVENCommandLineInfo {
  public:
   // What the next plain parameter is.
-  enum Pending { kPlain = 0, kChkValue = 1, kIniValue = 2 };
+  enum Pending { kPlain = 0, kChkValue = 1, kIniValue = 2, kResultValue = 3 };
 
   // One argument: a flag (its name without the leading '-' or '/') or a plain parameter.
   void ParseParam(const std::string& text, bool isFlag, bool isLast);
@@ -43,7 +50,10 @@ class CTALVENCommandLineInfo {
   std::string plainParameter;
   bool makeFlag = false;
   bool verifyFlag = false;
+  bool jsonFlag = false;
   std::string settingsArgument;
+  // The value of RESULT, trimmed as INI's is: where a window-less check writes its report.
+  std::string resultArgument;
   int pendingValue = kPlain;
 };
 
@@ -70,14 +80,24 @@ class CTALVENApp {
 
  private:
   void MakingRun(const RunConfig& config, bool thenCheck);
-  void WindowlessCheck(const RunConfig& config);
+  // afterMaking: a making run of this process came first (and warned about the list).
+  void WindowlessCheck(const RunConfig& config, bool afterMaking);
   // Shows the error a window-less run stopped on: the path concerned, then the message.
   void ShowStop(const RunOutcome& outcome);
+  // Says on standard error what may help with a run's outcome; changes nothing.
+  // unreadKeys: also name the list's keys that no making run reads.
+  void ShowWarnings(const RunConfig& config, const RunOutcome& outcome, bool unreadKeys);
+  // With -JSON: the outcome of a window-less check (or of the making run before it) as one
+  // JSON object on standard output, in place of the text lines.
+  void PrintJson(const RunConfig& config, const std::optional<RunOutcome>& check,
+                 const RunOutcome& stop);
 
   AppContext& app_;
   Shell* dialog_;
   std::unique_ptr<NamedGuard> instanceGuard_;
   bool windowless_ = false;
+  bool json_ = false;
+  std::string resultArgument_;
   // A window-less run was refused or stopped before its check could tell anything.
   bool stopped_ = false;
 };

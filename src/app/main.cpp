@@ -22,8 +22,8 @@
 namespace {
 
 constexpr char kUsage[] =
-    "usage: talven [-MAKE] [-VERIFY] [-INI <settings file>] [-CHK <value>] [-AUTO]\n"
-    "              [-PROJECT] [<parameter>]\n"
+    "usage: talven [-MAKE] [-VERIFY] [-INI <settings file>] [-RESULT <report file>]\n"
+    "              [-JSON] [-CHK <value>] [-AUTO] [-PROJECT] [<parameter>]\n"
     "       talven --help | --version\n"
     "\n"
     "Checks a configured set of files for tampering. Without -MAKE or -VERIFY the dialog\n"
@@ -33,6 +33,8 @@ constexpr char kUsage[] =
     "  -VERIFY          check the listed files against the table, without a window;\n"
     "                   with -MAKE, after a successful making run\n"
     "  -INI <file>      the settings file (default: the program's path, ending in .ini)\n"
+    "  -RESULT <file>   where -VERIFY writes its report, instead of [File] Result\n"
+    "  -JSON            with -VERIFY: one JSON object on standard output instead of text\n"
     "  -CHK <value>     accepted; the value is not used\n"
     "  -AUTO, -PROJECT  accepted; no effect\n"
     "  <parameter>      when not empty, the check-run component brackets every check\n"
@@ -43,9 +45,11 @@ constexpr char kUsage[] =
     "  0    no check ran: the dialog closed without Execute, a successful making run,\n"
     "       a refused second dialog\n"
     "  255  (-1) the last check passed\n"
-    "  254  (-2) a file differs, also when the check later stopped on an error\n"
-    "  253  (-3) without a window only: -VERIFY could not check before any difference,\n"
-    "       -MAKE stopped on an error, or another instance runs\n"
+    "  254  (-2) a file differs (or is gone), also when the check later stopped on an\n"
+    "       error\n"
+    "  253  (-3) a check stopped on an error before any difference (also in the\n"
+    "       dialog); without a window: -MAKE stopped on an error, or another instance\n"
+    "       runs; the dialog was asked for where none can be shown\n"
     "\n"
     "See talven(1) for the settings file.\n";
 
@@ -82,8 +86,8 @@ int main(int argc, char** argv) {
     app_context.appMessageBox = [&shell](const std::string& text) { shell->ShowMessageBox(text); };
   }
 
-  // Without a display the application says on standard output that the dialog cannot be
-  // shown, and ends with exit code 0.
+  // Without a display the application says on standard error that the dialog cannot be
+  // shown, and ends with exit code -3: nothing was checked.
   talven::CTALVENApp app(app_context, display ? shell.get() : nullptr);
   app.InitInstance(std::vector<std::string>(argv + 1, argv + argc));
   // Exit statuses are 8 bits: -1 arrives as 255, -2 as 254, -3 as 253.

@@ -20,6 +20,12 @@ constexpr size_t kReadPiece = 256 << 10;
 
 int64_t BlockCountOf(int64_t size, int16_t blockSize) { return (size + blockSize - 1) / blockSize; }
 
+int64_t BlockSizeNeeded(int64_t length) {
+  if (length < 0 || length > INT32_MAX) return 0;
+  const int64_t needed = length == 0 ? 1 : (length + kMaxBlocks - 1) / kMaxBlocks;
+  return needed > INT16_MAX ? 0 : needed;
+}
+
 FileTime ToLocalFileTime(Platform& platform, FileTime time) {
   int64_t shift = platform.UtcOffsetNow() * kFileTimeTicksPerSecond;
   if (shift < 0 && time < static_cast<FileTime>(-shift)) return time;
@@ -32,7 +38,11 @@ std::string ShownPath(const Measurement& file) {
 
 ErrorCode OpenCheckFile(Platform& platform, Measurement& file) {
   file.opened = FileFacts();
-  return platform.OpenRead(file.path, &file.file, &file.opened).ok() ? kOk : kErrOpenExe;
+  file.openError = 0;
+  Status status = platform.OpenRead(file.path, &file.file, &file.opened);
+  if (status.ok()) return kOk;
+  file.openError = status.error();
+  return kErrOpenExe;
 }
 
 namespace {
@@ -69,10 +79,12 @@ bool ObtainSums(Fingerprint& fingerprint, size_t n) {
 ErrorCode Measure(Platform& platform, bool localTime, Measurement& file, int16_t blockSize) {
   Fingerprint& f = file.fingerprint;
   f.sums = {};
+  file.pastBlockLimit = false;
   const int64_t length = file.opened.length;
   // A file of 2 GiB or more cannot be measured in the 32-bit size field.
   if (length < 0 || length > INT32_MAX) {
     f.size = -1;
+    file.pastBlockLimit = length > INT32_MAX;
     return kErrGetExeInfo;
   }
   f.size = static_cast<int32_t>(length);
@@ -85,7 +97,10 @@ ErrorCode Measure(Platform& platform, bool localTime, Measurement& file, int16_t
   if (blockSize <= 0) return kErrNoMemory;
   // More blocks than a record can carry would leave part of the file unsummed.
   const int64_t blocks = BlockCountOf(length, blockSize);
-  if (blocks > kMaxBlocks) return kErrGetExeInfo;
+  if (blocks > kMaxBlocks) {
+    file.pastBlockLimit = true;
+    return kErrGetExeInfo;
+  }
   if (!ObtainSums(f, static_cast<size_t>(blocks))) return kErrNoMemory;
   if (blocks == 0) return kOk;
 

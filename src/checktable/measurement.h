@@ -22,6 +22,12 @@ struct Measurement {
   char path[kTextBuffer] = {};
   std::unique_ptr<File> file;  // open from OpenCheckFile until measured
   FileFacts opened;  // the length and time of the file as OpenCheckFile found them
+  // Why OpenCheckFile failed: the system's error number (errno values on every system);
+  // 0 when it did not fail or no path could be formed.
+  int openError = 0;
+  // FingerprintFile failed because the file needs more blocks than a record carries (or is
+  // 2 GiB or more); opened.length says how long it is.
+  bool pastBlockLimit = false;
   Fingerprint fingerprint;
 
   void Clear() { *this = Measurement(); }
@@ -62,6 +68,9 @@ ErrorCode FingerprintFile(Platform& platform, Measurement& file, int16_t blockSi
 // Read calls of file.file, so it may run on another thread than the run's.
 ErrorCode FingerprintFileUtc(Platform& platform, Measurement& file, int16_t blockSize);
 
+// The smallest block size at which a file of length bytes needs at most kMaxBlocks blocks;
+// 0 when no block size a table can hold (at most 32767) does, or the file is 2 GiB or more.
+int64_t BlockSizeNeeded(int64_t length);
 // The number of blocks of a file: size / blockSize rounded up. REQUIRES: blockSize > 0,
 // size >= 0.
 int64_t BlockCountOf(int64_t size, int16_t blockSize);

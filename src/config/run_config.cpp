@@ -52,20 +52,28 @@ int32_t Int(const ProfileFile& profile, const char* section, const char* key,
 }
 
 // The names of the list, in the order a making run takes them: without a MaxNumber up to
-// the first number that has no name, with one every number up to it that has a name.
-std::vector<std::string> ListedNames(const ProfileFile& profile, int32_t maxNumber) {
+// the first number that has no name, with one every number up to it that has a name. The
+// numbered keys with a name after that go to *unread.
+std::vector<std::string> ListedNames(const ProfileFile& profile, int32_t maxNumber,
+                                     std::vector<int64_t>* unread) {
   std::vector<std::string> names;
+  int64_t n = 1;
   if (maxNumber == 0) {
-    for (int64_t n = 1;; ++n) {
+    for (;; ++n) {
       const std::string* name = profile.FindNumbered("CheckFiles", n);
       if (name == nullptr) break;
       names.push_back(*name);
     }
-    return names;
+  } else {
+    for (n = profile.NextNumberedKey("CheckFiles", 1); n != 0 && n <= maxNumber;
+         n = profile.NextNumberedKey("CheckFiles", n + 1)) {
+      names.push_back(*profile.FindNumbered("CheckFiles", n));
+    }
   }
-  for (int64_t n = profile.NextNumberedKey("CheckFiles", 1); n != 0 && n <= maxNumber;
-       n = profile.NextNumberedKey("CheckFiles", n + 1)) {
-    names.push_back(*profile.FindNumbered("CheckFiles", n));
+  unread->clear();
+  for (n = n == 0 ? 0 : profile.NextNumberedKey("CheckFiles", n); n != 0;
+       n = n == INT64_MAX ? 0 : profile.NextNumberedKey("CheckFiles", n + 1)) {
+    unread->push_back(n);
   }
   return names;
 }
@@ -76,7 +84,7 @@ void TakeUseTimeValues(const Snapshot& s, RunConfig& c) {
   c.format = TableFormatFor(c.format.nameWidth, Int(s.profile, "CheckSum", "Band", 1024));
   c.viewer = Text(s.profile, "File", "Notepad", "", kViewerBuffer);
   c.copyTarget = TrimBlanks(Text(s.profile, "File", "CheckTblIni", "", kCopyBuffer));
-  c.entries = ListedNames(s.profile, c.maxNumber);
+  c.entries = ListedNames(s.profile, c.maxNumber, &c.unreadNumbers);
   c.settingsText = s.text;
 }
 
@@ -110,6 +118,12 @@ RunConfig LoadRunConfig(Platform& platform, Language language, const char* argum
   c.unreadValues = s.presence == Presence::kFailed;
   TakeUseTimeValues(s, c);
   return c;
+}
+
+void UseResultArgument(Platform& platform, RunConfig& config, const std::string& argument) {
+  std::string path = ResolveFullPath(platform, argument);
+  config.resultPath = path.size() > kMaxPath ? std::string() : path;
+  config.resultNamed = path.empty() ? argument : path;
 }
 
 RunConfig RefreshRunConfig(Platform& platform, const RunConfig& start) {

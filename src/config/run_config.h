@@ -49,6 +49,9 @@ struct RunConfig {
   // The listed names of [CheckFiles], in list order: 1, 2, 3, ... up to the first number
   // without a name, or, with a MaxNumber, every number up to it that has one.
   std::vector<std::string> entries;
+  // The numbered keys of [CheckFiles] with a name that the list above does not take: after
+  // the first number without a name (no MaxNumber), or past MaxNumber. In key order.
+  std::vector<int64_t> unreadNumbers;
   // The settings file's bytes, for the settings copy.
   std::string settingsText;
 };
@@ -59,6 +62,12 @@ struct RunConfig {
 // the run then has the defaults, as without a settings file.
 RunConfig LoadRunConfig(Platform& platform, Language language, const char* argument);
 
+// Sends the report to the file that argument names (the -RESULT value, resolved against the
+// current directory as the settings-file argument is) instead of [File] Result: a user who
+// may read the listed files but not write beside the settings file can still check them. A
+// path too long to keep is not cut: the report then cannot be opened, and the error names
+// the argument.
+void UseResultArgument(Platform& platform, RunConfig& config, const std::string& argument);
 // The dialog's values for one Execute or Make Table: those read when it opened, with the
 // keys read at use ([File] Notepad and CheckTblIni, [CheckSum] Band, the list) taken from
 // the settings file as it is now.

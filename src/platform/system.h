@@ -92,6 +92,8 @@ class System {
   virtual bool JapaneseUser() = 0;
   // Writes text (UTF-8) to standard output and flushes it.
   virtual void WriteStdout(const std::string& text) = 0;
+  // Writes text (UTF-8) to standard error and flushes it.
+  virtual void WriteStderr(const std::string& text) = 0;
 };
 
 }  // namespace talven

@@ -531,22 +531,29 @@ class Win32Platform : public Platform {
   }
 
   void WriteStdout(const std::string& text) override {
-    // A console shows wide characters; a file or a pipe gets the UTF-8 bytes, as the
-    // program writes them on every platform.
-    HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    WriteStandard(STD_OUTPUT_HANDLE, stdout, text);
+  }
+  void WriteStderr(const std::string& text) override {
+    WriteStandard(STD_ERROR_HANDLE, stderr, text);
+  }
+
+ private:
+  // A console shows wide characters; a file or a pipe gets the UTF-8 bytes, as the program
+  // writes them on every platform.
+  static void WriteStandard(DWORD which, std::FILE* stream, const std::string& text) {
+    HANDLE out = ::GetStdHandle(which);
     DWORD mode = 0;
     if (out != nullptr && out != INVALID_HANDLE_VALUE && ::GetConsoleMode(out, &mode)) {
-      std::fflush(stdout);
+      std::fflush(stream);
       std::wstring wide = Utf8ToWide(text);
       DWORD written = 0;
       ::WriteConsoleW(out, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
       return;
     }
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+    std::fwrite(text.data(), 1, text.size(), stream);
+    std::fflush(stream);
   }
 
- private:
   // Mutex names may not hold a backslash; a guard directory (tests give one of their own,
   // so that their guards meet no one else's) becomes part of the name with '/' for '\'.
   std::wstring GuardName(const std::string& name) const {

@@ -24,11 +24,16 @@ RunOutcome Stop(ErrorCode code, const std::string& path) {
 }
 
 // True when an entry's name does not fit the table's name field: longer than its width, or
-// so long that its buffer had to cut it (it would then name another file).
-bool NameTooLong(const RunConfig& config, const std::string& listed, const Measurement& entry) {
+// so long that its buffer had to cut it (it would then name another file). *needed is then
+// the FilenameLength that would hold it, or 0 where none would.
+bool NameTooLong(const RunConfig& config, const std::string& listed, const Measurement& entry,
+                 int32_t* needed) {
   size_t length = std::strlen(entry.fingerprint.Name());
-  if (length > static_cast<size_t>(config.format.nameWidth)) return true;
-  return length >= kMaxPath && listed.size() > kMaxPath;
+  *needed = 0;
+  if (length >= kMaxPath && listed.size() > kMaxPath) return true;
+  if (length <= static_cast<size_t>(config.format.nameWidth)) return false;
+  if (length <= static_cast<size_t>(kMaxNameWidth)) *needed = static_cast<int32_t>(length);
+  return true;
 }
 
 }  // namespace
@@ -65,6 +70,7 @@ RunOutcome MakeCheckTable(Platform& platform, const RunConfig& config, const Run
   // entry too many, a name too long) stops the run when its entry's turn comes, after every
   // file before it.
   size_t next = 0;
+  int32_t neededNameWidth = 0;
   auto source = [&](Fingerprint&, Measurement& entry, ErrorCode* code) {
     if (next == config.entries.size()) return PipelineStep::kEnd;
     const std::string& listed = config.entries[next];
@@ -80,7 +86,7 @@ RunOutcome MakeCheckTable(Platform& platform, const RunConfig& config, const Run
       *code = kErrTooManyFiles;
       return PipelineStep::kStop;
     }
-    if (NameTooLong(config, listed, entry)) {
+    if (NameTooLong(config, listed, entry, &neededNameWidth)) {
       *code = kErrNameTooLong;
       return PipelineStep::kStop;
     }
@@ -113,7 +119,13 @@ RunOutcome MakeCheckTable(Platform& platform, const RunConfig& config, const Run
     }
     if (code != kOk) {
       writer.Abandon();
-      return Stop(code, ShownPath(record));
+      RunOutcome outcome = Stop(code, ShownPath(record));
+      if (code == kErrNameTooLong) outcome.neededNameWidth = neededNameWidth;
+      if (code == kErrOpenExe) outcome.openError = record.openError;
+      if (code == kErrGetExeInfo && record.pastBlockLimit) {
+        outcome.neededBlockSize = BlockSizeNeeded(record.opened.length);
+      }
+      return outcome;
     }
   }
   observer.OnStatus(kStrTableMade, nullptr);
@@ -126,7 +138,12 @@ RunOutcome RunMakeTable(Platform& platform, const RunConfig& config, const RunOp
   if (ErrorCode code = SettingsFileStatus(config); code != kOk) {
     return Stop(code, config.settingsNamed);
   }
-  if (ErrorCode code = CreateCheckIni(platform, config); code != kOk) return Stop(code, {});
+  if (ErrorCode code = CreateCheckIni(platform, config); code != kOk) {
+    // The copy's path where one could be formed, else the target as the settings name it.
+    std::string target =
+        config.copyTarget.empty() ? std::string() : ResolveFullPath(platform, config.copyTarget);
+    return Stop(code, target.empty() ? config.copyTarget : target);
+  }
   return MakeCheckTable(platform, config, options, observer);
 }
 

@@ -1,12 +1,15 @@
 #include "runs/run_check.h"
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "checktable/check_table.h"
 #include "checktable/measurement.h"
 #include "settings/paths.h"
+#include "settings/profile.h"
 #include "checktable/fingerprint_pipeline.h"
 #include "config/run_config.h"
 #include "platform/checkrun_abi.h"
@@ -44,13 +47,45 @@ struct CheckRun {
   // closed. The run's own error stands even when the report cannot be written as well.
   ErrorCode Abort(ErrorCode code, const std::string& path) {
     context.runState = static_cast<int16_t>(code * 100);
-    FinishReport(platform, config, context);
+    if (FinishReport(platform, config, context) == kOk) outcome.reportPath = config.resultPath;
     reader.Close();
     return Stop(code, path);
   }
 
+  // The files of the table not compared when the run stops now.
+  void CountNotChecked(int32_t count) {
+    outcome.notChecked = count > outcome.checked ? count - outcome.checked : 0;
+  }
+
+  // Notes the names of the settings file's list that the table does not hold: entries
+  // added to the list since the table was made, which no check measures.
+  void FindUnlisted(const std::set<std::string>& storedNames);
+
   ErrorCode CheckRecords();
 };
+
+void CheckRun::FindUnlisted(const std::set<std::string>& storedNames) {
+  for (const std::string& listed : config.entries) {
+    // The name as a making run would store it.
+    Measurement entry;
+    char* name = entry.fingerprint.name.data();
+    CopyProfileText(listed, name, kNameBuffer);
+    if (!ResolveEntryPath(platform, config.settingsDirectory, name, entry.path)) continue;
+    if (storedNames.count(name) == 0) outcome.unlisted.push_back(listed);
+  }
+}
+
+// A listed file that is gone, or has grown past the blocks a record carries, has changed as
+// surely as one whose size differs: it is a difference of that file, and the check goes on.
+// Any other failure (a file there but not readable) leaves the file's state unknown and
+// stops the run.
+FileState MissedState(const Measurement& file, ErrorCode code) {
+  if (code == kErrOpenExe && file.path[0] != '\0' && file.openError == ENOENT) {
+    return FileState::kGone;
+  }
+  if (code == kErrGetExeInfo && file.pastBlockLimit) return FileState::kPastBlockLimit;
+  return FileState::kMeasured;
+}
 
 ErrorCode CheckRun::CheckRecords() {
   // Settings that were not read in full may name another table or record layout: no
@@ -69,11 +104,13 @@ ErrorCode CheckRun::CheckRecords() {
   // a count that reads negative or zero, a record cut short or bytes after the last record
   // mean a table no making run finished, and no file is checked against it.
   if (ErrorCode code = reader.CheckExtent(); code != kOk) {
+    CountNotChecked(count);
     return Abort(code, config.tableNamed);
   }
   // The table is read on this thread, record by record; a record that cannot be read stops
   // the run when its turn comes, after every file before it.
   int32_t next = 0;
+  std::set<std::string> storedNames;
   auto source = [&](Fingerprint& tableRecord, Measurement& file, ErrorCode* code) {
     if (next >= count) return PipelineStep::kEnd;
     ++next;
@@ -83,6 +120,7 @@ ErrorCode CheckRun::CheckRecords() {
     }
     file.Clear();
     file.fingerprint.name = tableRecord.name;
+    if (!config.entries.empty()) storedNames.insert(tableRecord.Name());
     ResolveStoredName(platform, config.settingsDirectory, tableRecord.Name(), file.path);
     return PipelineStep::kMeasure;
   };
@@ -92,16 +130,38 @@ ErrorCode CheckRun::CheckRecords() {
   for (;;) {
     ErrorCode code = kOk;
     PipelineStep step = pipeline.Next(&code);
-    if (step == PipelineStep::kEnd) break;
-    if (step == PipelineStep::kStop) return Abort(code, config.tableNamed);
+    if (step == PipelineStep::kEnd) {
+      FindUnlisted(storedNames);
+      break;
+    }
+    if (step == PipelineStep::kStop) {
+      CountNotChecked(count);
+      return Abort(code, config.tableNamed);
+    }
     const std::string path = current.path;
     observer.OnStatus(kStrChecking, &path);
     code = pipeline.Measure();
-    if (code != kOk) return Abort(code, ShownPath(current));
-    CompareRecords(platform, stored, current.fingerprint, context);
+    CheckedFile file;
+    file.name = stored.Name();
+    if (code == kOk) {
+      CompareRecords(platform, stored, current.fingerprint, context);
+    } else {
+      file.state = MissedState(current, code);
+      if (file.state == FileState::kMeasured) {
+        if (code == kErrOpenExe) outcome.openError = current.openError;
+        if (current.pastBlockLimit) outcome.neededBlockSize = BlockSizeNeeded(current.opened.length);
+        CountNotChecked(count);
+        return Abort(code, ShownPath(current));
+      }
+      if (file.state == FileState::kPastBlockLimit) {
+        file.neededBlockSize = BlockSizeNeeded(current.opened.length);
+      }
+      context.sizeFlag = context.timeFlag = context.sumFlag = 1;
+    }
     current.fingerprint.sums = {};
-    const CheckedFile file{stored.Name(), context.sizeFlag != 0, context.timeFlag != 0,
-                           context.sumFlag != 0};
+    file.size = context.sizeFlag != 0;
+    file.time = context.timeFlag != 0;
+    file.sums = context.sumFlag != 0;
     if (file.size || file.time || file.sums) {
       context.runState = 1;
       outcome.verdict = Verdict::kFailed;
@@ -116,6 +176,7 @@ ErrorCode CheckRun::CheckRecords() {
   // The verdict is known, but without its report the run did not finish: no verdict is
   // shown, and the caller reports the code.
   if (written != kOk) return Stop(written, config.resultNamed);
+  outcome.reportPath = config.resultPath;
   if (outcome.verdict == Verdict::kNone) outcome.verdict = Verdict::kPassed;
   return kOk;
 }

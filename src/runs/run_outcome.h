@@ -10,12 +10,22 @@
 
 namespace talven {
 
+// Why a checked file differs beside what was compared.
+enum class FileState {
+  kMeasured,        // measured and compared
+  kGone,            // no longer there: it differs in size, time and sums
+  kPastBlockLimit,  // grown past the blocks a record carries: it differs in all three
+};
+
 // One checked file that differs, and what differs.
 struct CheckedFile {
   std::string name;  // the stored name, as the report shows it
   bool size = false;
   bool time = false;
   bool sums = false;
+  FileState state = FileState::kMeasured;
+  // kPastBlockLimit: the smallest block size ([CheckSum] Band) that would measure it.
+  int64_t neededBlockSize = 0;
 };
 
 enum class Verdict {
@@ -35,7 +45,21 @@ struct RunOutcome {
   // the code * 100 when the run stopped.
   int16_t runState = 0;
   int32_t checked = 0;  // the files a check compared
+  // The check-result file a check wrote; empty where it wrote none.
+  std::string reportPath;
+  // The files of a check's table that were not compared because the run stopped (the file
+  // it stopped on included).
+  int32_t notChecked = 0;
   std::vector<CheckedFile> differing;
+  // What a caller may point out without changing anything of the run:
+  // where a listed file could not be opened, the system's reason (an errno value), else 0;
+  int openError = 0;
+  // where a listed name did not fit the table, the FilenameLength it needs, else 0;
+  int32_t neededNameWidth = 0;
+  // where a file had more blocks than a record carries, the Band it needs, else 0;
+  int64_t neededBlockSize = 0;
+  // for a check: the names of the settings file's list that its table does not hold.
+  std::vector<std::string> unlisted;
 };
 
 // How a run goes about its work, beside what the settings file says.

@@ -33,17 +33,18 @@ class QtShell : public Shell {
   bool DisplayAvailable() override { return talven::DisplayAvailable(); }
   bool BoxesVisible() override { return VisibleDisplayAvailable(); }
 
-  void RunDialog(AppContext& app, const std::string& settingsArgument) override {
+  bool RunDialog(AppContext& app, const std::string& settingsArgument) override {
     if (!Load()) {
-      app.platform.WriteStdout("talven: the dialog module " TALVEN_SHELL_MODULE_FILE
+      app.platform.WriteStderr("talven: the dialog module " TALVEN_SHELL_MODULE_FILE
                                    " of this build is neither beside the program nor at " +
                                    fixedPath_ +
                                    "; use -MAKE or -VERIFY to run without a window.\n");
-      return;
+      return false;
     }
     DialogHost host(app);
     host.settingsPath = settingsArgument;
     module_.run_dialog(ShellLanguage(app), &host.Commands());
+    return true;
   }
 
   void ShowMessageBox(const std::string& utf8Text) override {

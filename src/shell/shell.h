@@ -19,8 +19,9 @@ class Shell {
   // True where a person can see a box; the window-less runs show theirs only there.
   virtual bool BoxesVisible() = 0;
   // Shows the main dialog modally on the settings-file argument (empty: the default
-  // settings file) and returns when it is closed. Says on standard output when it cannot.
-  virtual void RunDialog(AppContext& app, const std::string& settingsArgument) = 0;
+  // settings file) and returns when it is closed: true. Says why on standard error and
+  // returns false when it cannot show it.
+  virtual bool RunDialog(AppContext& app, const std::string& settingsArgument) = 0;
   // The application's own box (an exclamation mark, no owner); text is UTF-8.
   virtual void ShowMessageBox(const std::string& utf8Text) = 0;
 };

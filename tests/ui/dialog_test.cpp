@@ -268,7 +268,8 @@ TEST_F(DialogTest, ExecuteStoppedByAnErrorShowsItAndStillEnablesBrowse) {
   EXPECT_EQ(presenter.Texts(), std::vector<std::string>{"Error: Open Check Table."});
   EXPECT_EQ(presenter.boxes[0].owner, dialog.get());
   EXPECT_EQ(presenter.boxes[0].icon, MessageIcon::kNone);
-  EXPECT_EQ(DialogExitCode(session), kExitPassed);
+  // Nothing was checked: not "passed".
+  EXPECT_EQ(DialogExitCode(session), kExitRunError);
   EXPECT_TRUE(Enabled(kIdButton1000));
   EXPECT_TRUE(Enabled(kIdExecute));
 }
@@ -279,10 +280,27 @@ TEST_F(DialogTest, DifferenceThenErrorKeepsMinusTwo) {
   Open();
   WriteFile(dir / "a.txt", "ALPHA CHANGED\n");
   ::unlink((dir / "sub/b.bin").c_str());
+  ASSERT_TRUE(MakeDirectory(dir / "sub/b.bin"));  // there, but not a file to read
   Execute();
   EXPECT_EQ(presenter.Texts(), std::vector<std::string>{"Error: Open Exe."});
   EXPECT_EQ(DialogExitCode(session), kExitDiffers);
   EXPECT_EQ(Text(kIdStatusLine), "Check the file. -> " + (dir / "sub/b.bin"));
+}
+
+// A listed file that is gone differs; the check goes on to the files after it.
+TEST_F(DialogTest, AGoneFileFailsTheCheckAndTheRestIsChecked) {
+  WriteSettings("MakeTbl=0");
+  MakeTable();
+  Open();
+  ::unlink((dir / "a.txt").c_str());
+  Execute();
+  EXPECT_TRUE(presenter.boxes.empty());
+  EXPECT_EQ(DialogExitCode(session), kExitDiffers);
+  EXPECT_EQ(Text(kIdStatusLine).rfind(kFailedEnglish, 0), 0u) << Text(kIdStatusLine);
+  std::vector<std::string> statuses = StatusHistory();
+  ASSERT_EQ(statuses.size(), 4u);
+  EXPECT_EQ(statuses[0], "Check the file. -> " + (dir / "a.txt"));
+  EXPECT_EQ(statuses[2], "Check the file. -> " + (dir / "c.txt"));
 }
 
 TEST_F(DialogTest, EnterRunsExecuteAndEscapeCloses) {

@@ -27,13 +27,14 @@ class ProgramTest : public HarnessTest {
   }
 };
 
-TEST_F(ProgramTest, DialogRunWithoutDisplayEndsWithOneLineAndZero) {
+TEST_F(ProgramTest, DialogRunWithoutDisplayEndsWithOneLineAndRunError) {
   ProcessResult r = RunProcess({TalvenProgram(), "-INI", dir / "talven.ini"}, Headless(dir));
   EXPECT_EQ(r.signal, 0);
-  EXPECT_EQ(r.exitCode, 0);
-  ASSERT_FALSE(r.out.empty());
-  EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << r.out;  // exactly one line
-  EXPECT_NE(r.out.find("-MAKE"), std::string::npos);
+  EXPECT_EQ(r.exitCode, 253);
+  EXPECT_EQ(r.out, "");
+  ASSERT_FALSE(r.err.empty());
+  EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;  // exactly one line
+  EXPECT_NE(r.err.find("-MAKE"), std::string::npos);
 }
 
 TEST_F(ProgramTest, WindowlessRunsWorkWithoutDisplay) {
@@ -111,8 +112,9 @@ TEST_F(ProgramTest, HelpAndVersionAnswerBeforeAnythingElse) {
   bool held = false;
   auto guard = other.TakeGuard("VESTORIA_PROGRAM_CHECK", &held);
   ASSERT_TRUE(guard);
-  const std::vector<std::string> talvenWords = {"-MAKE",    "-VERIFY",   "-INI", "-CHK", "-AUTO",
-                                                "-PROJECT", "--version", "255",  "254",  "253"};
+  const std::vector<std::string> talvenWords = {"-MAKE", "-VERIFY",   "-INI", "-RESULT",
+                                                "-JSON", "-CHK",      "-AUTO", "-PROJECT",
+                                                "--version", "255",   "254",   "253"};
   struct Case {
     std::vector<std::string> argv;
     std::string firstLine;
@@ -169,7 +171,8 @@ TEST_F(ProgramTest, UnreachableDisplayCountsAsNone) {
   EXPECT_EQ(failed.out, "Error :" + (dir / "a.txt") + "\nError: Open Exe.\n");
   ProcessResult dialog = RunProcess({TalvenProgram(), "-INI", dir / "talven.ini"}, env);
   EXPECT_EQ(dialog.signal, 0);
-  EXPECT_EQ(dialog.exitCode, 0);
+  EXPECT_EQ(dialog.exitCode, 253);
+  EXPECT_NE(dialog.err.find("the dialog cannot be shown here"), std::string::npos);
 }
 
 // A platform that draws nowhere (offscreen, minimal) serves the dialog's tests, but a

@@ -31,16 +31,18 @@ class Win32Shell : public Shell {
   bool DisplayAvailable() override { return talven::DisplayAvailable(); }
   bool BoxesVisible() override { return VisibleDisplayAvailable(); }
 
-  void RunDialog(AppContext& app, const std::string& settingsArgument) override {
+  bool RunDialog(AppContext& app, const std::string& settingsArgument) override {
     HideOwnConsole();
     SystemMessagePresenter presenter;
     Win32TalvenDialog dialog(app, presenter);
     dialog.settingsPath = settingsArgument;
     if (dialog.DoModal() == -1) {
-      app.platform.WriteStdout(
+      app.platform.WriteStderr(
           "talven: the dialog cannot be shown here; use -MAKE or -VERIFY to run without a "
           "window.\n");
+      return false;
     }
+    return true;
   }
 
   void ShowMessageBox(const std::string& utf8Text) override {
