@@ -88,6 +88,7 @@ class PlatformWrapper : public Platform {
   }
   bool JapaneseUser() override { return target_.JapaneseUser(); }
   void WriteStdout(const std::string& text) override { target_.WriteStdout(text); }
+  void WriteStdoutUtf8(const std::string& text) override { target_.WriteStdoutUtf8(text); }
 
  private:
   Platform& target_;
