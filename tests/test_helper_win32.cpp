@@ -12,11 +12,6 @@
 //       its own, and ends with the number of arguments as its exit code
 //   talven_test_helper acp
 //       writes the ANSI code page and 1 when the user's language is Japanese, else 0
-//   talven_test_helper console <command file> <output file>
-//       as a command prompt in a console of its own, which it makes: runs the
-//       command line that the file holds (UTF-8) with no standard handles given, waits for
-//       it, writes what the console then shows (UTF-8, one line per row, trailing blanks
-//       cut) to the output file and ends with the command's exit code
 #include <windows.h>
 
 #include <cstdio>
@@ -26,7 +21,6 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "platform/win32_platform.h"
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "hold") == 0) {
@@ -66,55 +60,7 @@ int main(int argc, char** argv) {
     std::printf("%u %d\n", ::GetACP(), platform->JapaneseUser() ? 1 : 0);
     return 0;
   }
-  if (argc == 4 && std::strcmp(argv[1], "console") == 0) {
-    std::string command;
-    if (std::FILE* in = std::fopen(argv[2], "rb")) {
-      char buffer[4096];
-      for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) command.append(buffer, n);
-      std::fclose(in);
-    }
-    // A console of its own, wide enough that no line of the test wraps.
-    ::FreeConsole();
-    if (!::AllocConsole()) return 103;
-    HANDLE screen = ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                                  nullptr);
-    if (screen == INVALID_HANDLE_VALUE) return 101;
-    ::SetConsoleScreenBufferSize(screen, COORD{400, 200});
-    std::wstring commandLine = talven::Utf8ToWide(command);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                          nullptr, &startup, &process)) {
-      return 100;
-    }
-    ::WaitForSingleObject(process.hProcess, INFINITE);
-    DWORD code = 0;
-    ::GetExitCodeProcess(process.hProcess, &code);
-    ::CloseHandle(process.hThread);
-    ::CloseHandle(process.hProcess);
-    CONSOLE_SCREEN_BUFFER_INFO info{};
-    if (!::GetConsoleScreenBufferInfo(screen, &info)) return 101;
-    std::wstring shown;
-    for (SHORT row = 0; row <= info.dwCursorPosition.Y; ++row) {
-      std::wstring line(static_cast<size_t>(info.dwSize.X), L' ');
-      DWORD read = 0;
-      ::ReadConsoleOutputCharacterW(screen, line.data(), static_cast<DWORD>(line.size()),
-                                    COORD{0, row}, &read);
-      line.resize(read);
-      line.erase(line.find_last_not_of(L' ') + 1);
-      shown += line + L"\n";
-    }
-    std::string utf8 = talven::WideToUtf8(shown);
-    std::FILE* out = std::fopen(argv[3], "wb");
-    if (out == nullptr) return 102;
-    std::fwrite(utf8.data(), 1, utf8.size(), out);
-    std::fclose(out);
-    return static_cast<int>(code);
-  }
-  std::fputs("usage: talven_test_helper hold <dir> <name> | zone | touch <file> | args ... | acp |\n"
-             "       console <command file> <output file>\n",
+  std::fputs("usage: talven_test_helper hold <dir> <name> | zone | touch <file> | args ... | acp\n",
              stderr);
   return 2;
 }
