@@ -197,7 +197,7 @@ class Win32TextProgramTest : public ::testing::TestWithParam<Locale> {
     return {locale.failed, locale.differs + locale.folder + L"\\" + locale.file,
             locale.showWith,
             // A report path with a blank is quoted, so that the command can be copied.
-            L" \"" + folderWide + L"\\check.tbl\"\n"};
+            L" \"" + folderWide + L"\\check.tbl\"\r\n"};
   }
 
   TempDir dir;

@@ -526,7 +526,7 @@ class Win32Platform : public Platform {
 
   void WriteStdout(const std::string& text) override {
     // Text in the ANSI code page: a console is given it as UTF-16, a file or a pipe its
-    // bytes as they are, so that each stream holds one encoding.
+    // bytes, so that each stream holds one encoding.
     WriteOut(text, [](const std::string& t) { return AnsiToWide(t); });
   }
 
@@ -552,9 +552,16 @@ class Win32Platform : public Platform {
       ::WriteConsoleW(out, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
       return;
     }
-    for (size_t at = 0; at < text.size();) {
-      const DWORD chunk = static_cast<DWORD>(std::min<size_t>(text.size() - at, 1u << 30));
-      if (!::WriteFile(out, text.data() + at, chunk, &written, nullptr) || written == 0) return;
+    // Lines end in CR LF in a file or a pipe, as the C run time's text mode writes them.
+    std::string lines;
+    lines.reserve(text.size() + text.size() / 16);
+    for (char c : text) {
+      if (c == '\n') lines += '\r';
+      lines += c;
+    }
+    for (size_t at = 0; at < lines.size();) {
+      const DWORD chunk = static_cast<DWORD>(std::min<size_t>(lines.size() - at, 1u << 30));
+      if (!::WriteFile(out, lines.data() + at, chunk, &written, nullptr) || written == 0) return;
       at += written;
     }
   }
