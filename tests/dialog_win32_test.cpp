@@ -77,13 +77,14 @@ class RecordingPresenter : public Win32MessagePresenter {
   struct Box {
     HWND owner;
     std::string text;
-    std::string caption;
+    std::string caption;  // empty with defaultCaption
+    bool defaultCaption;  // no caption given: the system's own
     UINT type;
   };
-  int Show(HWND owner, const std::wstring& text, const std::wstring& caption,
-           UINT type) override {
+  int Show(HWND owner, const std::wstring& text, const wchar_t* caption, UINT type) override {
     std::lock_guard<std::mutex> lock(mutex);
-    boxes.push_back({owner, WideToUtf8(text), WideToUtf8(caption), type});
+    boxes.push_back({owner, WideToUtf8(text), caption != nullptr ? WideToUtf8(caption) : "",
+                     caption == nullptr, type});
     return IDOK;
   }
   std::vector<Box> Boxes() {
@@ -200,7 +201,10 @@ TEST_F(Win32DialogTest, OpensWithTheTemplateOfEachLanguageAndMode) {
     Open();
     const DialogTemplate& layout = *FindDialogTemplate(kDialogMain, c.language);
     EXPECT_EQ(WindowText(hwnd), c.caption);
-    EXPECT_EQ(ItemText(hwnd, kIdButton1000), c.button1000);
+    // In check mode the program sets the caption, in the ANSI code page (which may not spell
+    // the Japanese one); in make-table mode it is the template's own.
+    EXPECT_EQ(ItemText(hwnd, kIdButton1000),
+              c.button1000Enabled ? c.button1000 : WideToUtf8(AnsiToWide(Shown(c.button1000))));
     EXPECT_EQ(Enabled(kIdButton1000), c.button1000Enabled);
     EXPECT_TRUE(Enabled(kIdExecute));
     EXPECT_EQ(FocusOf(hwnd), Item(kIdExecute));
@@ -275,7 +279,7 @@ TEST_F(Win32DialogTest, AFailedCheckShowsItsBoxOverTheDialogAndEnablesBrowse) {
   EXPECT_EQ(boxes[0].owner, hwnd);
   EXPECT_NE(boxes[0].text.find("Error: Open Check Table."), std::string::npos) << boxes[0].text;
   EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_OK));
-  EXPECT_FALSE(boxes[0].caption.empty());
+  EXPECT_TRUE(boxes[0].defaultCaption) << boxes[0].caption;
   // Nothing was checked: not "passed".
   EXPECT_EQ(DialogExitCode(session), kExitRunError);
   EXPECT_TRUE(Enabled(kIdButton1000));
@@ -347,8 +351,11 @@ TEST_F(Win32DialogTest, BrowseProbesTheViewerGuardAndStartsTheViewer) {
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[0].text, "This Application is already invoked.");
   EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
+  // The application's box has the program's caption; an error's box the system's.
+  EXPECT_EQ(boxes[0].caption, "talven_tests");
   EXPECT_NE(boxes[1].text.find(dir / "no"), std::string::npos) << boxes[1].text;
   EXPECT_EQ(boxes[1].type, static_cast<UINT>(MB_OK));
+  EXPECT_TRUE(boxes[1].defaultCaption) << boxes[1].caption;
   EXPECT_LT(dialog->LastLaunch().result, 32);
   Escape();
 }

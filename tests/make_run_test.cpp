@@ -157,9 +157,9 @@ TEST_F(MakeRunTest, StatusLineShowsProgressAndTheEnd) {
   RecordingWindow japanese;
   ASSERT_EQ(RunMakeTable(session, &japanese), kOk);
   EXPECT_EQ(japanese.history, (std::vector<std::pair<int, std::string>>{
-                                  {kIdStatusLine, "INIﾌｧｲﾙ作成中..."},
-                                  {kIdStatusLine, "ﾁｪｯｸﾃｰﾌﾞﾙ作成中..."},
-                                  {kIdStatusLine, "ﾃｰﾌﾞﾙ作成が完了しました。"}}));
+                                  {kIdStatusLine, Shown("INIﾌｧｲﾙ作成中...")},
+                                  {kIdStatusLine, Shown("ﾁｪｯｸﾃｰﾌﾞﾙ作成中...")},
+                                  {kIdStatusLine, Shown("ﾃｰﾌﾞﾙ作成が完了しました。")}}));
 }
 
 TEST_F(MakeRunTest, FailingFileStopsTheRunAndNamesItsPath) {

@@ -121,7 +121,7 @@ TEST_F(MessagesTest, ShowErrorWithoutWindowPrintsThenShowsTheAppBox) {
       platform.appBoxes.clear();
       ShowError(session.app, nullptr, code);
       const Text& t = TextOf(3000 + code);
-      std::string expected = japanese ? t.japanese : t.english;
+      std::string expected = Shown(japanese ? t.japanese : t.english);
       EXPECT_EQ(platform.stdoutText, expected + "\n");
       EXPECT_EQ(platform.appBoxes, std::vector<std::string>{expected});
     }
@@ -156,10 +156,10 @@ TEST_F(MessagesTest, ViewerErrorNamesTheFirstWordAndTheLaunchResult) {
     const ViewerLaunch launch{c.command, c.result};
     RecordingWindow window;
     ShowViewerStartError(session.app, &window, launch);
-    EXPECT_EQ(window.boxes, std::vector<std::string>{c.message});
+    EXPECT_EQ(window.boxes, std::vector<std::string>{Shown(c.message)});
     platform.stdoutText.clear();
     ShowViewerStartError(session.app, nullptr, launch);
-    EXPECT_EQ(platform.stdoutText, c.message + "\n");
+    EXPECT_EQ(platform.stdoutText, Shown(c.message) + "\n");
   }
 }
 
@@ -201,7 +201,7 @@ TEST_F(MessagesTest, StatusTextsAreFormattedIntoTheControl) {
     if (c.japanese) UseJapanese();
     RecordingWindow window;
     SetStatusText(session.app.language, &window, kIdStatusLine, c.id, c.insert ? &*c.insert : nullptr);
-    EXPECT_EQ(window.texts[kIdStatusLine], c.shown) << c.id;
+    EXPECT_EQ(window.texts[kIdStatusLine], Shown(c.shown)) << c.id;
     EXPECT_EQ(window.history.size(), 1u);
     // Without a window the text is composed and dropped.
     platform.stdoutText.clear();
@@ -230,7 +230,7 @@ TEST_F(MessagesTest, FormattedStatusTextStaysWithin305Bytes) {
       std::string loaded = LoadMessage(session.app.language, id);
       bool hasInsert = loaded.find("%s") != std::string::npos;
       EXPECT_EQ(text.bytes.size(), hasInsert ? kMaxStatusText : loaded.size()) << id;
-      EXPECT_TRUE(IsValidUtf8(text.display)) << id;
+      EXPECT_TRUE(IsWholeShownText(text.display)) << id;
     }
     ComposedText jp = FormatString(session.app.language, 1006, &path255, kMaxStatusText);
     if (japanese) {
@@ -238,24 +238,28 @@ TEST_F(MessagesTest, FormattedStatusTextStaysWithin305Bytes) {
       EXPECT_EQ(jp.bytes, path255 + Utf8ToCodePage932(" をﾁｪｯｸしています... "));
     }
   }
-  // A name is not cut inside a character.
+  // A name is not cut inside a character: one of two bytes where the shown encoding has
+  // one (UTF-8, code page 932), else one of one byte.
+  std::string character = Shown("\xC3\xA9");  // é
+  if (character.size() < 2) character = Shown("\xE6\x97\xA5");  // 日
+  if (character == "?") character = Shown("\xC3\xA9");
   std::string accented;
-  for (int i = 0; i < 300; ++i) accented += "\xC3\xA9";
+  for (int i = 0; i < 300; ++i) accented += character;
   for (int id : {1005, 1006}) {
     ComposedText text = FormatString(session.app.language, id, &accented, kMaxStatusText);
     EXPECT_LE(text.bytes.size(), kMaxStatusText);
     EXPECT_GE(text.bytes.size(), kMaxStatusText - 1);
-    EXPECT_TRUE(IsValidUtf8(text.display)) << id;
+    EXPECT_TRUE(IsWholeShownText(text.display)) << id;
   }
   RecordingWindow viewer;
   ShowViewerStartError(session.app, &viewer, {accented, 2});
   ASSERT_EQ(viewer.boxes.size(), 1u);
-  EXPECT_TRUE(IsValidUtf8(viewer.boxes[0]));
+  EXPECT_TRUE(IsWholeShownText(viewer.boxes[0]));
 
   RecordingWindow window;
   SetStatusText(session.app.language, &window, kIdStatusLine, 1006, &huge);
   EXPECT_EQ(window.texts[kIdStatusLine].substr(0, 5), "hhhhh");
-  EXPECT_EQ(Cp932ToUtf8(FormatString(session.app.language, 1006, &huge, kMaxStatusText).bytes),
+  EXPECT_EQ(Cp932ToShown(FormatString(session.app.language, 1006, &huge, kMaxStatusText).bytes),
             window.texts[kIdStatusLine]);
 }
 

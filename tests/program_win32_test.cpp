@@ -50,6 +50,11 @@ class SampleServer {
       std::wstring dll = AnsiToWide(path_);
       ::RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(dll.c_str()),
                        static_cast<DWORD>((dll.size() + 1) * sizeof(wchar_t)));
+      // Without a threading model COM makes the object in the first apartment of the
+      // process only, and a worker's apartment would get a proxy the interface has none of.
+      const wchar_t kApartment[] = L"Apartment";
+      ::RegSetValueExW(key, L"ThreadingModel", 0, REG_SZ, reinterpret_cast<const BYTE*>(kApartment),
+                       sizeof kApartment);
       ::RegCloseKey(key);
     }
     return hr;
@@ -182,6 +187,43 @@ TEST_F(Win32ProgramTest, ACheckWithTheRegisteredComponentRunsAsOneWithout) {
   EXPECT_EQ(with.exitCode, -1) << with.out;
   EXPECT_EQ(with.exitCode, without.exitCode);
   EXPECT_EQ(with.out, without.out);
+}
+
+TEST_F(Win32ProgramTest, TheDialogsChecksCallTheComponentInTheirOwnApartment) {
+  // The dialog runs each check on a worker thread of its own; there the component is made,
+  // called and released as in the window-less run. The sample records its calls in a file.
+  ASSERT_EQ(Talven("-MAKE -INI " + Ini()).exitCode, 0);
+  SampleServer server;
+  ASSERT_TRUE(server.loaded());
+  ASSERT_EQ(server.Register(), S_OK);
+  RunOptions options;
+  options.environment = {{"LC_ALL", "en_US.UTF-8"}, {"TALVEN_CHECKRUN_RECORD", dir / "calls.txt"}};
+  options.timeoutSeconds = 120;
+  StartedProcess process({BuiltProgram("talven"), "-INI", dir / "talven.ini", "PROJECT1"},
+                         options);
+  HWND dialog = WaitForShownDialog(L"Check the CheckData Files");
+  if (dialog != nullptr) {
+    for (int run = 1; run <= 2; ++run) {
+      PressControlKey(::GetDlgItem(dialog, IDOK), VK_RETURN);
+      EXPECT_TRUE(WaitFor([&] {
+        return ControlText(dialog, 1002).rfind(L"Check is finished.", 0) == 0 &&
+               ::IsWindowEnabled(::GetDlgItem(dialog, IDOK));
+      })) << run;
+      // Begin before the first file, End after the closing text.
+      std::string ends;
+      for (int i = 0; i < run; ++i) {
+        ends += "talven check run begins (access " TALVEN_CHECKRUN_ACCESS_NAME ", mode 1)\n"
+                "talven check run ends\n";
+      }
+      EXPECT_TRUE(WaitFor([&] { return ReadFile(dir / "calls.txt") == ends; }))
+          << ReadFile(dir / "calls.txt");
+    }
+    PressControlKey(::GetDlgItem(dialog, IDOK), VK_ESCAPE);
+  }
+  ProcessResult ended = process.Wait();
+  ASSERT_EQ(server.Unregister(), S_OK);
+  ASSERT_NE(dialog, nullptr) << "talven.exe showed no dialog";
+  EXPECT_EQ(ended.exitCode, -1);
 }
 
 TEST_F(Win32ProgramTest, ASecondInstanceIsRefused) {

@@ -477,12 +477,12 @@ TEST_F(RunCheckTest, JapaneseClosingTextNamesNoPath) {
   Make(kThreeFiles);
   ASSERT_EQ(Check(), kOk);
   EXPECT_EQ(window.texts[kIdStatusLine],
-            "ﾁｪｯｸが完了しました。 << 改ざん無し >>\n「参照」ボタンを押すと，結果を参照できます。");
-  EXPECT_EQ(window.history.front().second, (dir / "a.bin") + " をﾁｪｯｸしています... ");
+            Shown("ﾁｪｯｸが完了しました。 << 改ざん無し >>\n「参照」ボタンを押すと，結果を参照できます。"));
+  EXPECT_EQ(window.history.front().second, (dir / "a.bin") + Shown(" をﾁｪｯｸしています... "));
   WriteFile(dir / "a.bin", "other");
   ASSERT_EQ(Check(), kOk);
   EXPECT_EQ(window.texts[kIdStatusLine],
-            "ﾁｪｯｸが完了しました。 << 改ざん有り >>\n「参照」ボタンを押すと，結果を参照できます。");
+            Shown("ﾁｪｯｸが完了しました。 << 改ざん有り >>\n「参照」ボタンを押すと，結果を参照できます。"));
 }
 
 }  // namespace

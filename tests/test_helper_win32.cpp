@@ -10,6 +10,8 @@
 //   talven_test_helper args <argument>...
 //       writes each argument in brackets, the value of TALVEN_PROBE (or "-") on a line of
 //       its own, and ends with the number of arguments as its exit code
+//   talven_test_helper acp
+//       writes the ANSI code page and 1 when the user's language is Japanese, else 0
 #include <windows.h>
 
 #include <cstdio>
@@ -53,7 +55,12 @@ int main(int argc, char** argv) {
     std::fputs("to standard error", stderr);
     return argc - 2;
   }
-  std::fputs("usage: talven_test_helper hold <dir> <name> | zone | touch <file> | args ...\n",
+  if (argc == 2 && std::strcmp(argv[1], "acp") == 0) {
+    std::unique_ptr<talven::Platform> platform = talven::CreateNativePlatform();
+    std::printf("%u %d\n", ::GetACP(), platform->JapaneseUser() ? 1 : 0);
+    return 0;
+  }
+  std::fputs("usage: talven_test_helper hold <dir> <name> | zone | touch <file> | args ... | acp\n",
              stderr);
   return 2;
 }

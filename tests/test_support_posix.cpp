@@ -16,6 +16,8 @@
 
 #include "test_support.h"
 
+#include "messages/text_encoding.h"
+
 extern char** environ;
 
 namespace talven::testing {
@@ -214,5 +216,9 @@ ProcessResult StartedProcess::Stop() {
   }
   return child_->Result();
 }
+
+std::string Shown(const std::string& utf8) { return utf8; }
+
+bool IsWholeShownText(const std::string& text) { return IsValidUtf8(text); }
 
 }  // namespace talven::testing

@@ -25,7 +25,7 @@ TEST_F(ViewerLaunchTest, HeldGuardMessageInJapanese) {
   bool held = false;
   auto guard = platform.TakeGuard(kViewerGuard, &held);
   LaunchViewer(session, &window, &last);
-  EXPECT_EQ(window.boxes, std::vector<std::string>{"このｱﾌﾟﾘｹｰｼｮﾝは既に起動されています。"});
+  EXPECT_EQ(window.boxes, std::vector<std::string>{Shown("このｱﾌﾟﾘｹｰｼｮﾝは既に起動されています。")});
 }
 
 TEST_F(ViewerLaunchTest, OverlongSettingIsKeptToItsBufferAndRefused) {

@@ -93,6 +93,12 @@ std::string Utf8ToCodePage932(const std::string& utf8) {
   return out;
 }
 
+std::string Shown(const std::string& utf8) { return WideToAnsi(Utf8ToWide(utf8)); }
+
+bool IsWholeShownText(const std::string& text) {
+  return AnsiToWide(text).find(L'\ufffd') == std::wstring::npos;
+}
+
 uint32_t CurrentProcessId() { return ::GetCurrentProcessId(); }
 
 std::string BuiltProgram(const std::string& name) { return ProgramDirectory() + name + ".exe"; }
@@ -303,6 +309,35 @@ ProcessResult StartedProcess::Stop() {
 
 ProcessResult RunCommandLine(const std::string& commandLine, const RunOptions& options) {
   return StartedProcess(StartChild(AnsiToWide(commandLine), options)).Wait();
+}
+
+bool WaitFor(const std::function<bool()>& pred, int seconds) {
+  for (int i = 0; i < seconds * 100; ++i) {
+    if (pred()) return true;
+    ::Sleep(10);
+  }
+  return pred();
+}
+
+HWND WaitForShownDialog(const wchar_t* caption) {
+  HWND found = nullptr;
+  WaitFor([&] {
+    found = ::FindWindowW(L"#32770", caption);
+    // The main dialog's Execute (1) is made with the window; it is shown once filled.
+    return found != nullptr && ::IsWindowVisible(found) && ::GetDlgItem(found, IDOK) != nullptr;
+  });
+  return found != nullptr && ::IsWindowVisible(found) ? found : nullptr;
+}
+
+std::wstring ControlText(HWND window, int id) {
+  wchar_t text[2048] = {};
+  ::GetDlgItemTextW(window, id, text, static_cast<int>(std::size(text)));
+  return text;
+}
+
+void PressControlKey(HWND control, WPARAM key) {
+  ::PostMessageW(control, WM_KEYDOWN, key, 1);
+  ::PostMessageW(control, WM_KEYUP, key, 0xC0000001);
 }
 
 }  // namespace talven::testing

@@ -71,7 +71,9 @@ std::string CheckSummaryText(Platform& platform, const RunConfig& config,
   text += FormatString(language, kStrSummaryChecked, &count, kMaxStatusText).display + "\n";
   const std::string& report = config.resultPath;
   text += FormatString(language, kStrSummaryReport, &report, kMaxStatusText).display + "\n";
-  std::string show = DefaultViewer(platform) + " " + report;
+  // A command to copy as it stands: a path with blanks is quoted, as the viewer's is.
+  const bool blanks = report.find_first_of(" \t") != std::string::npos;
+  std::string show = DefaultViewer(platform) + " " + (blanks ? "\"" + report + "\"" : report);
   text += FormatString(language, kStrSummaryShow, &show, kMaxStatusText).display + "\n";
   return text;
 }

@@ -54,25 +54,26 @@ constexpr char kUsage[] =
     "See talven(1) for the settings file.\n";
 
 // Writes text to standard output; 0 when it all arrived, 1 otherwise.
-int PrintAndEnd(const char* text) {
-  std::fputs(text, stdout);
+int PrintAndEnd(talven::Platform& platform, const char* text) {
+  platform.WriteStdout(text);
   return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Answered before the instance guard, the settings or Qt are touched, so they work on any
-  // machine and while another instance runs. Only as the first argument: the rest of the
-  // command line keeps its single-dash flags.
-  if (argc > 1 && std::strcmp(argv[1], "--help") == 0) return PrintAndEnd(kUsage);
-  if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
-    return PrintAndEnd("talven " TALVEN_VERSION "\n");
-  }
-
   talven::NativePlatformOptions options;
   options.componentLibrary = TALVEN_COMPONENT_PATH;
   std::unique_ptr<talven::Platform> platform = talven::CreateNativePlatform(options);
+  // Answered before the instance guard, the settings or Qt are touched, so they work on any
+  // machine and while another instance runs. Only as the first argument: the rest of the
+  // command line keeps its single-dash flags. Written through the platform, which finds
+  // the console of a Windows program's parent.
+  if (argc > 1 && std::strcmp(argv[1], "--help") == 0) return PrintAndEnd(*platform, kUsage);
+  if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
+    return PrintAndEnd(*platform, "talven " TALVEN_VERSION "\n");
+  }
+
   talven::AppContext app_context(*platform);
   app_context.runOptions.workers =
       talven::FingerprintWorkersFor(std::getenv("TALVEN_THREADS"), platform->UsableProcessors());

@@ -1,6 +1,7 @@
 // The sample check-run component for Windows: an in-process COM server. Each Begin and End
 // goes to the Application event log under the source "TALVEN", so an operator can see when
-// checks ran. A real component registers its own DLL under the same class identifier.
+// checks ran; where the environment variable TALVEN_CHECKRUN_RECORD names a file, each is
+// also appended to that file as a line of text. A real component registers its own DLL under the same class identifier.
 //
 // regsvr32 talven-checkrun.dll registers it for the current user
 // (HKCU\Software\Classes\CLSID\{class}\InprocServer32, apartment-threaded);
@@ -29,7 +30,27 @@ std::atomic<long> g_users{0};
 
 constexpr wchar_t kEventSource[] = L"TALVEN";
 
+// Appends text and a line feed to the file that TALVEN_CHECKRUN_RECORD names, if any.
+void RecordInFile(const wchar_t* text) {
+  wchar_t path[MAX_PATH * 4];
+  DWORD n = ::GetEnvironmentVariableW(L"TALVEN_CHECKRUN_RECORD", path, std::size(path));
+  if (n == 0 || n >= std::size(path)) return;
+  HANDLE file = ::CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  char line[256];
+  int length = ::WideCharToMultiByte(CP_UTF8, 0, text, -1, line, sizeof line - 1, nullptr,
+                                     nullptr);
+  if (length > 0) {
+    line[length - 1] = '\n';  // in place of the terminating NUL
+    DWORD written = 0;
+    ::WriteFile(file, line, static_cast<DWORD>(length), &written, nullptr);
+  }
+  ::CloseHandle(file);
+}
+
 void Record(const wchar_t* text) {
+  RecordInFile(text);
   HANDLE log = ::RegisterEventSourceW(nullptr, kEventSource);
   if (log == nullptr) return;
   const wchar_t* strings[] = {text};

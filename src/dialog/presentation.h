@@ -17,7 +17,8 @@ namespace talven {
 
 class Window;
 
-// Shows the application's own message box (exclamation icon, OK button); text is UTF-8.
+// Shows the application's own message box (exclamation icon, OK button); text is in
+// the platform's text encoding (messages/text_encoding.h).
 using AppMessageBox = std::function<void(const std::string&)>;
 
 // What the application keeps for the whole process: the program makes one, a test makes a
@@ -42,7 +43,7 @@ struct AppContext {
   std::optional<RunOutcome> lastCheck;
 };
 
-// Shows the message of a nonzero code, followed directly by detail (UTF-8, already within
+// Shows the message of a nonzero code, followed directly by detail (shown text, already within
 // the message's limit): with a window, a message box over it; without one, the message and a
 // line feed on standard output, then the application's message box.
 void ShowError(AppContext& app, Window* window, ErrorCode code, const std::string& detail = {});
@@ -62,7 +63,7 @@ void SetStatusText(Language language, Window* window, int control, int textId,
 
 // The closing text of a finished check: "Check is finished. " and the verdict, a line
 // break and the report sentence, at most 305 bytes (a long result path is shortened).
-// Bytes of the string table's code page and UTF-8 for a person.
+// Bytes of the string table's code page, and the text a person is shown.
 ComposedText ClosingText(Language language, const std::string& resultPath, int16_t runState);
 
 // A run's status texts in the status line of a window (none: nothing is shown).

@@ -10,8 +10,7 @@ void CutInsert(std::string& text, size_t n) {
   static const char kMark[] = "...";
   constexpr size_t kMarkBytes = sizeof kMark - 1;
   if (text.size() <= n) return;
-  size_t keep = n >= kMarkBytes ? n - kMarkBytes : 0;
-  while (keep > 0 && (static_cast<unsigned char>(text[keep]) & 0xC0) == 0x80) --keep;
+  size_t keep = ShownCharacterBoundary(text, n >= kMarkBytes ? n - kMarkBytes : 0);
   text.resize(keep);
   text.append(kMark, n >= kMarkBytes ? kMarkBytes : n);
 }
@@ -25,7 +24,7 @@ std::string LoadMessage(Language language, int id, size_t limit) {
 }
 
 std::string ToDisplay(Language language, const std::string& bytes) {
-  return language == Language::kJapanese ? Cp932ToUtf8(bytes) : bytes;
+  return language == Language::kJapanese ? Cp932ToShown(bytes) : bytes;
 }
 
 ComposedText FormatString(Language language, int id, const std::string* insert, size_t limit) {

@@ -13,7 +13,8 @@ constexpr size_t kMaxMessage = 255;     // a ShowError message, a loaded status 
 constexpr size_t kMaxStatusText = 305;  // a formatted status text, an ErrorText text
 
 // A text in two forms: the bytes of the string table's code page (what files hold and
-// what the limits count) and the UTF-8 a person is shown.
+// what the limits count) and the text a person is shown, in the platform's text encoding
+// (UTF-8 on Linux, the ANSI code page on Windows: messages/text_encoding.h).
 struct ComposedText {
   std::string bytes;
   std::string display;
@@ -23,7 +24,7 @@ struct ComposedText {
 // the table does not hold.
 std::string LoadMessage(Language language, int id, size_t limit = kMaxMessage);
 
-// String bytes of a language as UTF-8.
+// String bytes of a language in the platform's text encoding.
 std::string ToDisplay(Language language, const std::string& bytes);
 
 // Formats string id by the rules of wsprintf with at most one %s: the insert (taken as it
@@ -32,8 +33,9 @@ std::string ToDisplay(Language language, const std::string& bytes);
 // Without an insert (nullptr) the loaded text comes out unchanged.
 ComposedText FormatString(Language language, int id, const std::string* insert, size_t limit);
 
-// Cuts a path or name (UTF-8, as Linux names are) to at most n bytes without splitting a
-// character, so that what a person is shown stays valid text. A cut one ends in "...", so
+// Cuts a path or name (in the platform's text encoding, as the system gives names) to at
+// most n bytes without splitting a character, so that what a person is shown stays valid
+// text. A cut one ends in "...", so
 // that it is not taken for the name of another file.
 void CutInsert(std::string& text, size_t n);
 

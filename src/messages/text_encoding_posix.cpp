@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+#include "platform/utf8.h"
+
 namespace talven {
 
 std::string Cp932ToUtf8(const std::string& bytes) {
@@ -29,6 +31,13 @@ std::string Cp932ToUtf8(const std::string& bytes) {
   }
   ::iconv_close(cd);
   return out;
+}
+
+// Linux shows UTF-8.
+std::string Cp932ToShown(const std::string& bytes) { return Cp932ToUtf8(bytes); }
+
+size_t ShownCharacterBoundary(const std::string& text, size_t n) {
+  return Utf8CharacterBoundary(text, n);
 }
 
 }  // namespace talven

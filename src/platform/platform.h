@@ -89,6 +89,7 @@ class PlatformWrapper : public Platform {
   bool JapaneseUser() override { return target_.JapaneseUser(); }
   void WriteStdout(const std::string& text) override { target_.WriteStdout(text); }
   void WriteStderr(const std::string& text) override { target_.WriteStderr(text); }
+  void WriteStdoutUtf8(const std::string& text) override { target_.WriteStdoutUtf8(text); }
 
  private:
   Platform& target_;

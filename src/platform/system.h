@@ -79,9 +79,10 @@ class System {
   // argument. The command is split as a Windows command line is: blanks separate words,
   // double quotes group. On POSIX systems lastArgument is passed as one argument as it is,
   // blanks and quotes included; on Windows the program gets one command line, the command,
-  // a blank and lastArgument, which the program splits itself. Returns 33 on success, else
-  // a code below 32 (2 program not found, 3 path not found, 5 access denied, 11 not a
-  // program, 0 anything else).
+  // a blank and lastArgument, which the program splits itself. Returns a value above 31 on
+  // success, else a code below 32 (2 program not found, 3 path not found, 5 access denied,
+  // 11 not a program, 0 anything else): on POSIX systems 33 or one of these codes, on
+  // Windows the result of WinExec as it is.
   virtual uint32_t StartProgram(const std::string& command, const std::string& lastArgument) = 0;
   // Creates the outside component that brackets a check; empty when it cannot be created.
   virtual std::unique_ptr<CheckRunComponent> CreateCheckRunComponent() = 0;
@@ -90,9 +91,13 @@ class System {
 
   // True when the user's language is Japanese.
   virtual bool JapaneseUser() = 0;
-  // Writes text (UTF-8) to standard output and flushes it.
+  // Writes text, in the platform's text encoding (UTF-8 on POSIX systems, the ANSI code
+  // page on Windows), to standard output and flushes it.
   virtual void WriteStdout(const std::string& text) = 0;
-  // Writes text (UTF-8) to standard error and flushes it.
+  // Standard output for UTF-8 text (the report viewer's). A console shows it as it shows any text;
+  // a file or a pipe gets the UTF-8 bytes.
+  virtual void WriteStdoutUtf8(const std::string& text) { WriteStdout(text); }
+  // Writes text in the platform's text encoding to standard error and flushes it.
   virtual void WriteStderr(const std::string& text) = 0;
 };
 

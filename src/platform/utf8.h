@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace talven {
@@ -42,6 +43,14 @@ inline Utf8Character DecodeUtf8Character(std::string_view bytes) {
     return {};
   }
   return {code, length, false};
+}
+
+// The largest n' <= n at which UTF-8 text can be cut without splitting a character: the
+// continuation bytes after n stay with their lead.
+inline size_t Utf8CharacterBoundary(const std::string& text, size_t n) {
+  if (n >= text.size()) return text.size();
+  while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+  return n;
 }
 
 }  // namespace talven

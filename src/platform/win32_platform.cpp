@@ -18,6 +18,7 @@
 #include <objbase.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -30,6 +31,7 @@
 #include "platform/file_io.h"
 #include "platform/platform.h"
 #include "platform/replacement_name.h"
+#include "platform/utf8.h"
 
 namespace talven {
 namespace {
@@ -278,6 +280,7 @@ class Win32Platform : public Platform {
       : options_(std::move(options)),
         comEntered_(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
   ~Win32Platform() override {
+    if (console_ != INVALID_HANDLE_VALUE) ::CloseHandle(console_);
     if (comEntered_) ::CoUninitialize();
   }
 
@@ -498,26 +501,17 @@ class Win32Platform : public Platform {
   uint32_t StartProgram(const std::string& command, const std::string& lastArgument) override {
     // WinExec takes one command line, the command, a blank and the last argument, as the
     // program has always been started; it splits the line itself, looks the program up as
-    // Windows does and answers with its own codes: above 31 for a start, else 0, 2, 3, 11
-    // (or another system error code).
+    // Windows does and answers with its own result, above 31 for a start, which the caller
+    // keeps as it is.
     const std::string commandLine = lastArgument.empty() ? command : command + " " + lastArgument;
-    UINT result = ::WinExec(commandLine.c_str(), SW_SHOWNORMAL);
-    if (result > 31) return 33;
-    switch (result) {
-      case ERROR_FILE_NOT_FOUND:
-      case ERROR_PATH_NOT_FOUND:
-      case ERROR_ACCESS_DENIED:
-      case ERROR_BAD_FORMAT:
-        return result;
-      default:
-        return 0;
-    }
+    return ::WinExec(commandLine.c_str(), SW_SHOWNORMAL);
   }
 
   std::unique_ptr<CheckRunComponent> CreateCheckRunComponent() override {
     // The component is found by its class identifier through the registry, in-process
-    // only.
-    if (!comEntered_) return nullptr;
+    // only. The calling thread must be in a single-threaded apartment (the main thread
+    // entered one when the platform was made; a worker enters its own), or the creation
+    // fails.
     ITalvenCheckRun* component = nullptr;
     HRESULT hr = ::CoCreateInstance(kTalvenCheckRunClass, nullptr, CLSCTX_INPROC_SERVER,
                                     kTalvenCheckRunInterface,
@@ -531,27 +525,70 @@ class Win32Platform : public Platform {
   }
 
   void WriteStdout(const std::string& text) override {
-    WriteStandard(STD_OUTPUT_HANDLE, stdout, text);
+    // Text in the ANSI code page: a console is given it as UTF-16, a file or a pipe its
+    // bytes, so that each stream holds one encoding.
+    WriteOut(STD_OUTPUT_HANDLE, text, [](const std::string& t) { return AnsiToWide(t); });
   }
+
   void WriteStderr(const std::string& text) override {
-    WriteStandard(STD_ERROR_HANDLE, stderr, text);
+    WriteOut(STD_ERROR_HANDLE, text, [](const std::string& t) { return AnsiToWide(t); });
+  }
+
+  void WriteStdoutUtf8(const std::string& text) override {
+    // A file or a pipe gets the UTF-8 bytes, as the viewer writes them on every platform.
+    WriteOut(STD_OUTPUT_HANDLE, text, [](const std::string& t) { return Utf8ToWide(t); });
   }
 
  private:
-  // A console shows wide characters; a file or a pipe gets the UTF-8 bytes, as the program
-  // writes them on every platform.
-  static void WriteStandard(DWORD which, std::FILE* stream, const std::string& text) {
-    HANDLE out = ::GetStdHandle(which);
+  // Standard output or standard error (which), and a console's output converted by toWide. A program of the Windows
+  // subsystem has standard handles only where its parent gave them (a pipe, a file, or a
+  // console it shares); without them the text goes to the console of the parent, a command
+  // prompt or PowerShell, where there is one.
+  template <typename ToWide>
+  void WriteOut(DWORD which, const std::string& text, ToWide toWide) {
+    HANDLE out = StandardHandle(which);
+    if (out == nullptr) return;
+    std::fflush(which == STD_ERROR_HANDLE ? stderr : stdout);
     DWORD mode = 0;
-    if (out != nullptr && out != INVALID_HANDLE_VALUE && ::GetConsoleMode(out, &mode)) {
-      std::fflush(stream);
-      std::wstring wide = Utf8ToWide(text);
-      DWORD written = 0;
+    DWORD written = 0;
+    if (::GetConsoleMode(out, &mode)) {
+      std::wstring wide = toWide(text);
       ::WriteConsoleW(out, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
       return;
     }
-    std::fwrite(text.data(), 1, text.size(), stream);
-    std::fflush(stream);
+    // Lines end in CR LF in a file or a pipe, as the C run time's text mode writes them.
+    std::string lines;
+    lines.reserve(text.size() + text.size() / 16);
+    for (char c : text) {
+      if (c == '\n') lines += '\r';
+      lines += c;
+    }
+    for (size_t at = 0; at < lines.size();) {
+      const DWORD chunk = static_cast<DWORD>(std::min<size_t>(lines.size() - at, 1u << 30));
+      if (!::WriteFile(out, lines.data() + at, chunk, &written, nullptr) || written == 0) return;
+      at += written;
+    }
+  }
+
+  // The handle of standard output or standard error; nullptr where there is none to write
+  // to. Without one, both go to the parent's console.
+  HANDLE StandardHandle(DWORD which) {
+    HANDLE out = ::GetStdHandle(which);
+    if (out != nullptr && out != INVALID_HANDLE_VALUE) {
+      // A handle value copied from a parent that did not pass the handle itself names
+      // nothing in this process.
+      ::SetLastError(NO_ERROR);
+      if (::GetFileType(out) != FILE_TYPE_UNKNOWN || ::GetLastError() == NO_ERROR) return out;
+    }
+    if (!consoleTried_) {
+      consoleTried_ = true;
+      // Fails where the parent has no console, and where this process has one already
+      // (attached by its main); the console's output opens in the second case alone.
+      ::AttachConsole(ATTACH_PARENT_PROCESS);
+      console_ = ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_WRITE,
+                               nullptr, OPEN_EXISTING, 0, nullptr);
+    }
+    return console_ != INVALID_HANDLE_VALUE ? console_ : nullptr;
   }
 
   // Mutex names may not hold a backslash; a guard directory (tests give one of their own,
@@ -569,6 +606,9 @@ class Win32Platform : public Platform {
 
   NativePlatformOptions options_;
   bool comEntered_;
+  // The parent's console, attached at the first write that finds no standard output.
+  bool consoleTried_ = false;
+  HANDLE console_ = INVALID_HANDLE_VALUE;
 };
 
 }  // namespace
@@ -641,25 +681,53 @@ std::string WideToUtf8(const std::wstring& text) {
 
 std::wstring AnsiToWide(const std::string& text) { return CodePageToWide(::GetACP(), text); }
 
-std::string WideToAnsi(const std::wstring& text, bool* lossless) {
+std::string WideToCodePage(unsigned codePage, const std::wstring& text, bool* lossless) {
   if (lossless != nullptr) *lossless = true;
   if (text.empty()) return {};
+  // UTF-7 and UTF-8 take neither a default character nor WC_NO_BEST_FIT_CHARS: the system
+  // refuses the call with either.
+  const bool takesDefault = codePage != CP_UTF7 && codePage != CP_UTF8;
+  // Unpaired surrogates make UTF-8 fail rather than become U+FFFD unnoticed.
+  const DWORD flags =
+      takesDefault ? WC_NO_BEST_FIT_CHARS : (codePage == CP_UTF8 ? WC_ERR_INVALID_CHARS : 0);
   BOOL usedDefault = FALSE;
-  // UTF-7 and UTF-8 as the ANSI code page take no default character.
-  const UINT acp = ::GetACP();
-  const bool takesDefault = acp != CP_UTF7 && acp != CP_UTF8;
-  int n = ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(),
-                                static_cast<int>(text.size()), nullptr, 0, nullptr,
-                                takesDefault ? &usedDefault : nullptr);
+  int n = ::WideCharToMultiByte(codePage, flags, text.data(), static_cast<int>(text.size()),
+                                nullptr, 0, nullptr, takesDefault ? &usedDefault : nullptr);
   if (n <= 0) {
     if (lossless != nullptr) *lossless = false;
     return {};
   }
   std::string out(static_cast<size_t>(n), '\0');
-  ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), static_cast<int>(text.size()),
-                        out.data(), n, nullptr, nullptr);
+  ::WideCharToMultiByte(codePage, flags, text.data(), static_cast<int>(text.size()), out.data(),
+                        n, nullptr, nullptr);
   if (usedDefault && lossless != nullptr) *lossless = false;
   return out;
+}
+
+std::string WideToAnsi(const std::wstring& text, bool* lossless) {
+  return WideToCodePage(::GetACP(), text, lossless);
+}
+
+std::string ConvertCodePage(unsigned from, unsigned to, const std::string& text) {
+  if (from == to) return text;
+  return WideToCodePage(to, CodePageToWide(from, text));
+}
+
+size_t CodePageCharacterBoundary(unsigned codePage, const std::string& text, size_t n) {
+  if (n >= text.size()) return text.size();
+  if (codePage == CP_UTF8) return Utf8CharacterBoundary(text, n);
+  CPINFO info{};
+  if (!::GetCPInfo(codePage, &info) || info.MaxCharSize < 2) return n;
+  // A trail byte looks like a lead or a single byte: only a walk from the start tells.
+  size_t at = 0;
+  while (at < n) {
+    const size_t length =
+        ::IsDBCSLeadByteEx(codePage, static_cast<BYTE>(text[at])) && at + 1 < text.size() ? 2
+                                                                                           : 1;
+    if (at + length > n) break;
+    at += length;
+  }
+  return at;
 }
 
 std::wstring Utf8ToWide(const std::string& text) {

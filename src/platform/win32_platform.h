@@ -3,6 +3,7 @@
 // system calls. Tests of the backend use them to name files as the program does.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace talven {
@@ -19,9 +20,22 @@ std::string WideToUtf8(const std::wstring& text);
 // become U+FFFD.
 std::wstring AnsiToWide(const std::string& text);
 
-// UTF-16 in the ANSI code page. *lossless (where given) is cleared when a character has no
-// form in the code page and was replaced.
+// UTF-16 in code page codePage. *lossless (where given) is cleared when a character has no
+// form in the code page and was replaced. No best-fit look-alike is taken where the code
+// page has default characters; UTF-8 (65001) has none and spells every character.
+std::string WideToCodePage(unsigned codePage, const std::wstring& text, bool* lossless = nullptr);
+
+// UTF-16 in the ANSI code page, as WideToCodePage.
 std::string WideToAnsi(const std::wstring& text, bool* lossless = nullptr);
+
+// Text of code page from in code page to, through UTF-16 (CodePageToWide, WideToCodePage);
+// unchanged where the two are one.
+std::string ConvertCodePage(unsigned from, unsigned to, const std::string& text);
+
+// The largest n' <= n at which text in code page codePage can be cut without splitting a
+// character: a double-byte character (a lead byte and its trail, which may be 0x5C) or a
+// UTF-8 sequence stays whole.
+size_t CodePageCharacterBoundary(unsigned codePage, const std::string& text, size_t n);
 
 // UTF-8 as UTF-16, for the console; invalid sequences become U+FFFD.
 std::wstring Utf8ToWide(const std::string& text);

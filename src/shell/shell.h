@@ -22,8 +22,9 @@ class Shell {
   // settings file) and returns when it is closed: true. Says why on standard error and
   // returns false when it cannot show it.
   virtual bool RunDialog(AppContext& app, const std::string& settingsArgument) = 0;
-  // The application's own box (an exclamation mark, no owner); text is UTF-8.
-  virtual void ShowMessageBox(const std::string& utf8Text) = 0;
+  // The application's own box (an exclamation mark, no owner); text is in the platform's
+  // text encoding (messages/text_encoding.h).
+  virtual void ShowMessageBox(const std::string& text) = 0;
 };
 
 // The shell of this build's system. programPath: the running program (on Linux the dialog

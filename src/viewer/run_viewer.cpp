@@ -10,7 +10,7 @@ namespace {
 
 // Writes text to standard output; 0 when it all arrived, 1 otherwise.
 int PrintAndEnd(Platform& platform, const std::string& text) {
-  platform.WriteStdout(text);
+  platform.WriteStdoutUtf8(text);
   return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
 }
 

@@ -15,24 +15,12 @@
 namespace talven {
 namespace {
 
-// talven.exe is a console program, for the window-less runs' output and exit codes. Started
-// from Explorer, its console is its own: hidden while the dialog is shown. A console shared
-// with a command prompt stays as it is.
-void HideOwnConsole() {
-  HWND console = ::GetConsoleWindow();
-  DWORD processes[2];
-  if (console != nullptr && ::GetConsoleProcessList(processes, 2) == 1) {
-    ::ShowWindow(console, SW_HIDE);
-  }
-}
-
 class Win32Shell : public Shell {
  public:
   bool DisplayAvailable() override { return talven::DisplayAvailable(); }
   bool BoxesVisible() override { return VisibleDisplayAvailable(); }
 
   bool RunDialog(AppContext& app, const std::string& settingsArgument) override {
-    HideOwnConsole();
     SystemMessagePresenter presenter;
     Win32TalvenDialog dialog(app, presenter);
     dialog.settingsPath = settingsArgument;
@@ -45,10 +33,10 @@ class Win32Shell : public Shell {
     return true;
   }
 
-  void ShowMessageBox(const std::string& utf8Text) override {
+  void ShowMessageBox(const std::string& text) override {
     // The caption is the program's file name without its extension, as the application
     // framework's boxes had it.
-    SystemMessagePresenter().Show(nullptr, Utf8ToWide(utf8Text), ProgramCaption(),
+    SystemMessagePresenter().Show(nullptr, AnsiToWide(text), ProgramCaption().c_str(),
                                   MB_OK | MB_ICONEXCLAMATION);
   }
 };

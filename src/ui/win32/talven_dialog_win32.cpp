@@ -1,6 +1,7 @@
 #include "ui/win32/talven_dialog_win32.h"
 
 #include <commctrl.h>
+#include <objbase.h>
 
 #include <utility>
 #include <vector>
@@ -78,9 +79,9 @@ INT_PTR CALLBACK AboutProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
 
 }  // namespace
 
-int SystemMessagePresenter::Show(HWND owner, const std::wstring& text,
-                                 const std::wstring& caption, UINT type) {
-  return ::MessageBoxW(owner, text.c_str(), caption.c_str(), type);
+int SystemMessagePresenter::Show(HWND owner, const std::wstring& text, const wchar_t* caption,
+                                 UINT type) {
+  return ::MessageBoxW(owner, text.c_str(), caption, type);
 }
 
 std::wstring ProgramCaption() {
@@ -213,18 +214,24 @@ void Win32TalvenDialog::OnDialogThread(const std::function<void()>& call) {
 
 void Win32TalvenDialog::SetItemText(int control, const std::string& text) {
   OnDialogThread([&] {
-    ::SetDlgItemTextW(hwnd_, control, Utf8ToWide(text).c_str());
+    ::SetDlgItemTextW(hwnd_, control, AnsiToWide(text).c_str());
     if (onItemText) onItemText(control, text);
   });
 }
 
-void Win32TalvenDialog::Box(const std::string& text, UINT type) {
-  OnDialogThread([&] { presenter_.Show(hwnd_, Utf8ToWide(text), ProgramCaption(), MB_OK | type); });
+void Win32TalvenDialog::Box(const std::string& text, const wchar_t* caption, UINT type) {
+  OnDialogThread([&] { presenter_.Show(hwnd_, AnsiToWide(text), caption, MB_OK | type); });
 }
 
-void Win32TalvenDialog::ShowMessageBox(const std::string& text) { Box(text, 0); }
+// An error's box over the dialog has the system's default caption, as a box without a
+// caption of its own has.
+void Win32TalvenDialog::ShowMessageBox(const std::string& text) { Box(text, nullptr, 0); }
 
-void Win32TalvenDialog::WarningBox(const std::string& text) { Box(text, MB_ICONEXCLAMATION); }
+// The application's own box (the refusal of a second viewer) has the program's caption.
+void Win32TalvenDialog::WarningBox(const std::string& text) {
+  const std::wstring caption = ProgramCaption();
+  Box(text, caption.c_str(), MB_ICONEXCLAMATION);
+}
 
 void Win32TalvenDialog::EnableItem(int control, bool enabled) {
   OnDialogThread([&] {
@@ -246,7 +253,11 @@ void Win32TalvenDialog::StartWork(std::function<ErrorCode()> work,
   runResult_ = kOk;
   HWND hwnd = hwnd_;
   worker_ = std::thread([this, hwnd, work = std::move(work)] {
+    // The check-run component is made, called and released in an apartment: the worker's
+    // own, left when the run is over.
+    const bool apartment = SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
     runResult_ = work();
+    if (apartment) ::CoUninitialize();
     ::PostMessageW(hwnd, kMsgRunDone, 0, 0);
   });
 }

@@ -3,10 +3,13 @@
 // dialog's logic (CTALVENDlg), which decides what each command does.
 //
 // The making and checking runs execute on a worker thread while the dialog takes no input
-// (its buttons disabled, Enter, Esc and the close box ignored). The runs reach the dialog
+// (its buttons disabled, Enter, Esc and the close box ignored). The worker is a
+// single-threaded COM apartment of its own, in which a check makes, calls and releases the
+// check-run component. The runs reach the dialog
 // through the Window interface from that thread: every status text and message box is sent
 // to the dialog's thread (SendMessage) and waited for, so each text is on the screen in
-// the order it was set. The end of a run is posted back.
+// the order it was set. The end of a run is posted back. Texts are in the ANSI code page,
+// fixed parts and inserted paths alike, and become UTF-16 at the call that shows them.
 #pragma once
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -33,15 +36,14 @@ class Win32MessagePresenter {
  public:
   virtual ~Win32MessagePresenter() = default;
   // A modal box over owner (nullptr: an application box) with MessageBoxW's type flags
-  // (MB_OK, and MB_ICONEXCLAMATION or none); returns the button pressed.
-  virtual int Show(HWND owner, const std::wstring& text, const std::wstring& caption,
-                   UINT type) = 0;
+  // (MB_OK, and MB_ICONEXCLAMATION or none); caption nullptr gives the system's default
+  // caption. Returns the button pressed.
+  virtual int Show(HWND owner, const std::wstring& text, const wchar_t* caption, UINT type) = 0;
 };
 
 class SystemMessagePresenter : public Win32MessagePresenter {
  public:
-  int Show(HWND owner, const std::wstring& text, const std::wstring& caption,
-           UINT type) override;
+  int Show(HWND owner, const std::wstring& text, const wchar_t* caption, UINT type) override;
 };
 
 // The caption of the application's boxes: the running program's file name without its
@@ -74,7 +76,7 @@ class Win32TalvenDialog : public DialogWindow {
   // Watchers, called on the dialog's thread (tests and the screenshots use them):
   // once the dialog has opened (after OnInitDialog);
   std::function<void(HWND)> onOpened;
-  // after each control text was set, in the order they were set;
+  // after each control text (ANSI code page) was set, in the order they were set;
   std::function<void(int control, const std::string& text)> onItemText;
   // when a run has ended and the dialog takes input again.
   std::function<void()> onRunFinished;
@@ -97,7 +99,7 @@ class Win32TalvenDialog : public DialogWindow {
   INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void OnInitDialog();
   void OnRunDone();
-  void Box(const std::string& text, UINT type);
+  void Box(const std::string& text, const wchar_t* caption, UINT type);
   // Runs call on the dialog's thread, waiting for it when called from another thread.
   void OnDialogThread(const std::function<void()>& call);
 
