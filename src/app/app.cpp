@@ -167,8 +167,9 @@ void CTALVENApp::ShowStop(const RunOutcome& outcome) {
 }
 
 void CTALVENApp::MakingRun(const RunConfig& config, bool thenCheck) {
-  QuietObserver quiet;
-  RunOutcome outcome = RunMakeTable(app_.platform, config, app_.runOptions, quiet);
+  TerminalProgressObserver progress(app_.platform);
+  RunOutcome outcome = RunMakeTable(app_.platform, config, app_.runOptions, progress);
+  progress.Clear();
   if (outcome.code != kOk) {
     ShowStop(outcome);
     // A script must tell a table made from one that was not.
@@ -185,8 +186,9 @@ void CTALVENApp::WindowlessCheck(const RunConfig& config) {
     outcome.code = code;
     outcome.path = config.settingsNamed;
   } else {
-    QuietObserver quiet;
-    outcome = RunCheck(app_.platform, config, app_.runOptions, quiet);
+    TerminalProgressObserver progress(app_.platform);
+    outcome = RunCheck(app_.platform, config, app_.runOptions, progress);
+    progress.Clear();
   }
   if (outcome.code == kOk) {
     app_.platform.WriteStdout(CheckSummaryText(app_.platform, config, outcome));

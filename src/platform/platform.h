@@ -88,6 +88,8 @@ class PlatformWrapper : public Platform {
   }
   bool JapaneseUser() override { return target_.JapaneseUser(); }
   void WriteStdout(const std::string& text) override { target_.WriteStdout(text); }
+  bool StderrIsTerminal() override { return target_.StderrIsTerminal(); }
+  void WriteStderr(const std::string& text) override { target_.WriteStderr(text); }
 
  private:
   Platform& target_;

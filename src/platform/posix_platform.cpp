@@ -261,6 +261,8 @@ class PosixPlatform : public Platform {
   std::unique_ptr<CheckRunComponent> CreateCheckRunComponent() override;
   bool JapaneseUser() override;
   void WriteStdout(const std::string& text) override;
+  bool StderrIsTerminal() override { return ::isatty(STDERR_FILENO) == 1; }
+  void WriteStderr(const std::string& text) override;
 
   // The directory that holds the guards' lock files, created if need be; empty when no
   // safe one can be had.
@@ -620,6 +622,11 @@ bool PosixPlatform::JapaneseUser() {
 void PosixPlatform::WriteStdout(const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
+}
+
+void PosixPlatform::WriteStderr(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
 }
 
 }  // namespace

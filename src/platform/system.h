@@ -1,5 +1,5 @@
 // The calls of the platform that are not about files: time, processors, named guards,
-// processes, the outside component, the user's language and standard output, and where the
+// processes, the outside component, the user's language, standard output and error, and where the
 // program and the system directories are.
 #pragma once
 
@@ -92,6 +92,11 @@ class System {
   virtual bool JapaneseUser() = 0;
   // Writes text (UTF-8) to standard output and flushes it.
   virtual void WriteStdout(const std::string& text) = 0;
+  // True when standard error is a terminal (a console on Windows), where a line can be
+  // rewritten in place; false for a file, a pipe or none.
+  virtual bool StderrIsTerminal() = 0;
+  // Writes text (UTF-8) to standard error and flushes it.
+  virtual void WriteStderr(const std::string& text) = 0;
 };
 
 }  // namespace talven

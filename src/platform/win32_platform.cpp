@@ -546,6 +546,27 @@ class Win32Platform : public Platform {
     std::fflush(stdout);
   }
 
+  bool StderrIsTerminal() override {
+    HANDLE err = ::GetStdHandle(STD_ERROR_HANDLE);
+    DWORD mode = 0;
+    return err != nullptr && err != INVALID_HANDLE_VALUE && ::GetConsoleMode(err, &mode) != 0;
+  }
+
+  void WriteStderr(const std::string& text) override {
+    // As standard output: wide characters to a console, the UTF-8 bytes to anything else.
+    HANDLE err = ::GetStdHandle(STD_ERROR_HANDLE);
+    DWORD mode = 0;
+    if (err != nullptr && err != INVALID_HANDLE_VALUE && ::GetConsoleMode(err, &mode)) {
+      std::fflush(stderr);
+      std::wstring wide = Utf8ToWide(text);
+      DWORD written = 0;
+      ::WriteConsoleW(err, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+      return;
+    }
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+  }
+
  private:
   // Mutex names may not hold a backslash; a guard directory (tests give one of their own,
   // so that their guards meet no one else's) becomes part of the name with '/' for '\'.

@@ -94,7 +94,15 @@ ErrorCode CheckRun::CheckRecords() {
     PipelineStep step = pipeline.Next(&code);
     if (step == PipelineStep::kEnd) break;
     if (step == PipelineStep::kStop) return Abort(code, config.tableNamed);
+    // A cancel stops the run before the next file: the new report is dropped, and the
+    // one of an earlier run stays.
+    if (options.Cancelled()) {
+      AbandonReport(platform, context);
+      reader.Close();
+      return Stop(kErrCancelled, {});
+    }
     const std::string path = current.path;
+    observer.OnProgress(outcome.checked + 1, count);
     observer.OnStatus(kStrChecking, &path);
     code = pipeline.Measure();
     if (code != kOk) return Abort(code, ShownPath(current));
