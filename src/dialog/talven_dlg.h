@@ -73,8 +73,8 @@ class CTALVENDlg {
   const RunConfig& Config() const { return config_; }
 
  private:
-  // Runs work off the window's thread with input refused; then, on the window's thread,
-  // then(outcome) and input again.
+  // Runs work off the window's thread with input refused but a cancel; then, on the
+  // window's thread, then(outcome) and input again.
   void StartRun(std::function<RunOutcome()> work, std::function<void(const RunOutcome&)> then);
   void SetInputEnabled(bool enabled);
   // The run options of a dialog run: the application's, with the dialog's cancel flag.
