@@ -23,6 +23,8 @@ TEXTS = [
     (1011, "kStrMakingTable", "Making the check table...", "ﾁｪｯｸﾃｰﾌﾞﾙ作成中..."),
     (1012, "kStrTableMade", "Finish a Make Table.", "ﾃｰﾌﾞﾙ作成が完了しました。"),
     (1013, "kStrCreatingIni", "Creating INI file...", "INIﾌｧｲﾙ作成中..."),
+    # The closing report sentence where no Browse button is shown (make-table mode).
+    (1014, "kStrReportIsInNoBrowse", "Report is in %s.", "結果は %s にあります。"),
     (1020, "kStrReportTitle", "** Check the CheckData Files **\n\n", "** CheckDataの改ざんﾁｪｯｸ **\n\n"),
     (1021, "kStrReportProgram", "Program Name : ", "ﾌﾟﾛｸﾞﾗﾑ名 : "),
     (1022, "kStrReportVersion", "Version      : ", "ﾊﾞｰｼﾞｮﾝ   : "),
@@ -75,6 +77,8 @@ TEXTS = [
     (3012, "kStrErrTooManyFiles", "Error: Too many files.", "ﾁｪｯｸするﾌｧｲﾙが多すぎます。"),
     (3013, "kStrErrNameTooLong", "Error: File name too long.", "ﾌｧｲﾙ名が長すぎます。"),
     (3014, "kStrErrNoFiles", "Error: No files to check.", "ﾁｪｯｸするﾌｧｲﾙがありません。"),
+    (3015, "kStrErrCancelled", "Error: Cancelled. The table and the report were left as they were.",
+     "中止しました。ﾃｰﾌﾞﾙと結果ﾌｧｲﾙは変更されていません。"),
     (3110, "kStrTotalPass", "Pass", "OK"),
     (3111, "kStrTotalFail", "Fail", "NG"),
     (3112, "kStrColumnPass", "  Pass     ", "   OK      "),

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "dialog/viewer_launch.h"
@@ -304,35 +305,66 @@ TEST_F(Win32DialogTest, MakeTableModeMakesTheTableThenChecksAgainstIt) {
   Escape();
 }
 
-TEST_F(Win32DialogTest, DuringARunButtonsAreDisabledAndEscCloseAndEnterRefused) {
+// During a run only a cancel is taken: Cancel, Esc (the dialog's IDCANCEL), the close box
+// and WM_CLOSE stop the run before its next file and leave the table and the report as
+// they were; Execute and button 1000 are refused and the dialog stays open.
+TEST_F(Win32DialogTest, DuringARunCancelAndTheCloseBoxCancelItAndEnterIsRefused) {
   WriteSettings("MakeTbl=0");
   MakeTable();
-  struct Seen {
-    bool executeEnabled, cancelEnabled, browseEnabled, stillOpen;
-  };
-  std::vector<Seen> seen;
-  // While the worker waits for its first status text to be shown, the dialog's thread is
-  // free: the keys and commands a person could give arrive now.
-  onItemText = [&](int control, const std::string&) {
-    if (control != kIdStatusLine || !seen.empty()) return;
-    ::SendMessageW(hwnd, WM_COMMAND, IDCANCEL, 0);
-    ::SendMessageW(hwnd, WM_CLOSE, 0, 0);
-    ::SendMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
-    ::SendMessageW(hwnd, WM_COMMAND, IDOK, 0);
-    seen.push_back({Enabled(kIdExecute), Enabled(kIdCancel), Enabled(kIdButton1000),
-                    ::IsWindow(hwnd) != FALSE});
-  };
   Open();
-  ClickAndWait(kIdExecute);
-  ASSERT_EQ(seen.size(), 1u);
-  EXPECT_FALSE(seen[0].executeEnabled);
-  EXPECT_FALSE(seen[0].cancelEnabled);
-  EXPECT_FALSE(seen[0].browseEnabled);
-  EXPECT_TRUE(seen[0].stillOpen);
-  // One run only, though Execute came twice.
-  std::vector<std::string> history = StatusHistory();
-  EXPECT_EQ(std::count(history.begin(), history.end(), PassedStatus()), 1);
-  EXPECT_TRUE(::IsWindow(hwnd));
+  ClickAndWait(kIdExecute);  // the report of a finished check
+  const std::string table = ReadFile(dir / "talven.tbl");
+  const std::string report = ReadFile(dir / "check.tbl");
+  WriteFile(dir / "a.txt", "alpha changed\r\n");
+
+  struct Way {
+    const char* name;
+    UINT message;
+    WPARAM wParam;
+  };
+  const Way ways[] = {{"Cancel", WM_COMMAND, IDCANCEL},
+                      {"close box", WM_SYSCOMMAND, SC_CLOSE},
+                      {"WM_CLOSE", WM_CLOSE, 0}};
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    struct Seen {
+      bool executeEnabled, cancelEnabled, browseEnabled, stillOpen;
+      std::pair<int32_t, int32_t> taskbar;
+      std::string status;
+    };
+    std::vector<Seen> seen;
+    // While the worker waits for its first status text to be shown, the dialog's thread is
+    // free: the keys and commands a person could give arrive now.
+    onItemText = [&](int control, const std::string& text) {
+      if (control != kIdStatusLine || !seen.empty()) return;
+      ::SendMessageW(hwnd, way.message, way.wParam, 0);
+      ::SendMessageW(hwnd, WM_COMMAND, IDOK, 0);
+      seen.push_back({Enabled(kIdExecute), Enabled(kIdCancel), Enabled(kIdButton1000),
+                      ::IsWindow(hwnd) != FALSE, dialog->TaskbarShown(), text});
+    };
+    ClickAndWait(kIdExecute);
+    onItemText = nullptr;
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_FALSE(seen[0].executeEnabled);
+    EXPECT_TRUE(seen[0].cancelEnabled);
+    EXPECT_FALSE(seen[0].browseEnabled);
+    EXPECT_TRUE(seen[0].stillOpen);
+    // The first file's count in the status line and on the taskbar button.
+    EXPECT_EQ(seen[0].status, "1/3 Check the file. -> " + dir / "a.txt");
+    EXPECT_EQ(seen[0].taskbar, (std::pair<int32_t, int32_t>{1, 3}));
+    EXPECT_EQ(dialog->TaskbarShown(), (std::pair<int32_t, int32_t>{0, 0}));
+    // The run stopped after its first file; the second Execute started none.
+    EXPECT_EQ(ItemText(hwnd, kIdStatusLine),
+              "Error: Cancelled. The table and the report were left as they were.");
+    ASSERT_TRUE(session.app.lastCheck.has_value());
+    EXPECT_EQ(session.app.lastCheck->code, kErrCancelled);
+    EXPECT_EQ(session.app.lastCheck->checked, 1);
+    EXPECT_TRUE(presenter.Boxes().empty());
+    EXPECT_EQ(ReadFile(dir / "talven.tbl"), table);
+    EXPECT_EQ(ReadFile(dir / "check.tbl"), report);
+    EXPECT_TRUE(::IsWindow(hwnd));
+    EXPECT_TRUE(Enabled(kIdExecute));
+  }
   Escape();
 }
 
@@ -479,6 +511,62 @@ TEST_F(Win32ViewerTest, ShowsTheReportInAReadOnlyFixedWidthEdit) {
   while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
   }
   EXPECT_EQ(ReportEditText("a\r\nb\n"), L"a\r\nb\r\n");
+}
+
+// At the widest name column the report's lines are wider than a screen: the window opens
+// within the work area, the edit scrolls sideways, and Esc and Ctrl+W close the window.
+TEST_F(Win32ViewerTest, WideReportFitsTheWorkAreaAndClosesOnItsKeys) {
+  std::string text;
+  for (int i = 0; i < 80; ++i) {
+    text += std::string(255, static_cast<char>('a' + i % 26)) +
+            "  Pass       Pass       Fail\n";
+  }
+  struct Key {
+    const char* name;
+    WPARAM key;
+    bool control;
+  };
+  const Key keys[] = {{"Esc", VK_ESCAPE, false}, {"Ctrl+W", 'W', true}};
+  for (const Key& k : keys) {
+    SCOPED_TRACE(k.name);
+    HWND window = CreateReportWindow(::GetModuleHandleW(nullptr), dir / "r.tbl", text,
+                                     Language::kEnglish);
+    ASSERT_NE(window, nullptr);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    ASSERT_TRUE(::GetMonitorInfoW(::MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor));
+    RECT placed{};
+    ::GetWindowRect(window, &placed);
+    const RECT& work = monitor.rcWork;
+    EXPECT_GE(placed.left, work.left);
+    EXPECT_GE(placed.top, work.top);
+    EXPECT_LE(placed.right, work.right);
+    EXPECT_LE(placed.bottom, work.bottom);
+    HWND edit = ::GetDlgItem(window, kReportEditId);
+    EXPECT_NE(::GetWindowLongW(edit, GWL_STYLE) & WS_HSCROLL, 0);
+    SCROLLINFO scroll{};
+    scroll.cbSize = sizeof scroll;
+    scroll.fMask = SIF_RANGE | SIF_PAGE;
+    ASSERT_TRUE(::GetScrollInfo(edit, SB_HORZ, &scroll));
+    EXPECT_GT(scroll.nMax - scroll.nMin + 1, static_cast<int>(scroll.nPage));
+
+    // The key as the focused edit gets it, with Ctrl held in the thread's key state.
+    BYTE state[256] = {};
+    ::GetKeyboardState(state);
+    BYTE held[256];
+    std::copy(std::begin(state), std::end(state), held);
+    held[VK_CONTROL] = k.control ? 0x80 : 0;
+    ::SetKeyboardState(held);
+    ::PostMessageW(edit, WM_KEYDOWN, k.key, 1);
+    EXPECT_EQ(RunMessageLoop(), 0);
+    ::SetKeyboardState(state);
+    EXPECT_FALSE(::IsWindow(window));
+  }
+  // Another key closes nothing.
+  MSG plain{};
+  plain.message = WM_KEYDOWN;
+  plain.wParam = 'W';
+  EXPECT_FALSE(IsCloseKey(plain));
 }
 
 TEST_F(Win32ViewerTest, PrintsJoinsItsArgumentsAndRefusesInABox) {

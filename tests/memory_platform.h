@@ -45,6 +45,8 @@ class MemoryPlatform : public Platform {
 
   // What the program showed and started, in order.
   std::string stdoutText;
+  // What standard error is taken for, and what was written there.
+  bool stderrTerminal = false;
   std::string stderrText;
   std::vector<std::string> startedPrograms;
   // The component's calls: "Begin <name> <mode>", "End", "Release".
@@ -74,6 +76,7 @@ class MemoryPlatform : public Platform {
   std::unique_ptr<CheckRunComponent> CreateCheckRunComponent() override;
   bool JapaneseUser() override { return japanese; }
   void WriteStdout(const std::string& text) override { stdoutText += text; }
+  bool StderrIsTerminal() override { return stderrTerminal; }
   void WriteStderr(const std::string& text) override { stderrText += text; }
 
  private:

@@ -34,6 +34,7 @@ const Text kTexts[] = {
     {1011, "Making the check table...", "ﾁｪｯｸﾃｰﾌﾞﾙ作成中..."},
     {1012, "Finish a Make Table.", "ﾃｰﾌﾞﾙ作成が完了しました。"},
     {1013, "Creating INI file...", "INIﾌｧｲﾙ作成中..."},
+    {1014, "Report is in %s.", "結果は %s にあります。"},
     {1020, "** Check the CheckData Files **\n\n", "** CheckDataの改ざんﾁｪｯｸ **\n\n"},
     {1021, "Program Name : ", "ﾌﾟﾛｸﾞﾗﾑ名 : "},
     {1022, "Version      : ", "ﾊﾞｰｼﾞｮﾝ   : "},
@@ -79,6 +80,8 @@ const Text kTexts[] = {
     {3012, "Error: Too many files.", "ﾁｪｯｸするﾌｧｲﾙが多すぎます。"},
     {3013, "Error: File name too long.", "ﾌｧｲﾙ名が長すぎます。"},
     {3014, "Error: No files to check.", "ﾁｪｯｸするﾌｧｲﾙがありません。"},
+    {3015, "Error: Cancelled. The table and the report were left as they were.",
+     "中止しました。ﾃｰﾌﾞﾙと結果ﾌｧｲﾙは変更されていません。"},
     {3110, "Pass", "OK"},
     {3111, "Fail", "NG"},
     {3112, "  Pass     ", "   OK      "},
@@ -115,7 +118,7 @@ class MessagesTest : public HarnessTest {};
 TEST_F(MessagesTest, ShowErrorWithoutWindowPrintsThenShowsTheAppBox) {
   for (bool japanese : {false, true}) {
     if (japanese) UseJapanese();
-    for (ErrorCode code = 1; code <= kErrNoFiles; ++code) {
+    for (ErrorCode code = 1; code <= kErrCancelled; ++code) {
       if (code == kErrViewerStart) continue;
       platform.stdoutText.clear();
       platform.appBoxes.clear();

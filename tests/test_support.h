@@ -239,6 +239,7 @@ class TestPlatform : private RealPlatformHolder, public PlatformWrapper {
   LocalDateTime LocalNow() override { return localNow; }
   bool JapaneseUser() override { return japanese; }
   void WriteStdout(const std::string& text) override { stdoutText += text; }
+  bool StderrIsTerminal() override { return stderrTerminal; }
   void WriteStderr(const std::string& text) override { stderrText += text; }
   std::unique_ptr<CheckRunComponent> CreateCheckRunComponent() override {
     return componentFactory ? componentFactory() : nullptr;
@@ -256,6 +257,8 @@ class TestPlatform : private RealPlatformHolder, public PlatformWrapper {
   std::function<std::unique_ptr<CheckRunComponent>()> componentFactory;
 
   std::string stdoutText;
+  // What standard error is taken for, and what was written there.
+  bool stderrTerminal = false;
   std::string stderrText;
   // The application's message boxes of the sessions made with RecordBoxes().
   std::vector<std::string> appBoxes;

@@ -117,5 +117,63 @@ TEST_F(VerifyCliPosixTest, AnEmptyListMakesNoTable) {
   EXPECT_EQ(ReadFile(dir / "talven.tbl"), table);
 }
 
+// Where standard error is a terminal, a run shows its progress there on one line, rewritten
+// in place and cleared at the end; where it is a pipe, as in every other test, nothing.
+// `script` gives the program a pseudo-terminal; its standard output goes to a file, so the
+// terminal's record holds standard error alone.
+TEST_F(VerifyCliPosixTest, ProgressLineOnATerminalOnly) {
+  if (!FileExists("/usr/bin/script")) GTEST_SKIP() << "no /usr/bin/script";
+  ProcessResult made = Make();
+  ASSERT_EQ(made.exitCode, 0);
+  EXPECT_EQ(made.err, "");
+  ProcessResult piped = Verify();
+  EXPECT_EQ(piped.exitCode, 255);  // -1: passed
+  EXPECT_EQ(piped.err, "");
+
+  struct Case {
+    const char* option;
+    int exitCode;
+    std::vector<std::string> lines;  // the progress lines in order
+  };
+  const Case cases[] = {
+      {"-MAKE", 0, {"1/3 ", "2/3 ", "3/3 "}},
+      {"-VERIFY", 255,
+       {"1/3 ", "1/3 " + (dir / "a.bin"), "2/3 ", "2/3 " + (dir / "b.bin"), "3/3 ",
+        "3/3 " + (dir / "c.bin")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.option);
+    const std::string record = dir / "terminal.txt";
+    const std::string command = "'" + BuiltProgram("talven") + "' " + c.option + " -INI '" + ini +
+                                "' >'" + (dir / "stdout.txt") + "'";
+    RunOptions options;
+    options.cleanEnvironment = true;
+    options.environment = {
+        {"LANG", "C"}, {"TZ", "UTC0"}, {"XDG_RUNTIME_DIR", runtime}, {"HOME", dir.path()}};
+    ProcessResult run = RunProcess({"/usr/bin/script", "-qec", command, record}, options);
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    if (c.option == std::string("-VERIFY")) {
+      EXPECT_EQ(ReadFile(dir / "stdout.txt"), Closing(true));
+    }
+
+    // What the terminal was sent: each line after a carriage return, a shorter one padded
+    // over the longer one before it and written again, and at the end blanks over the
+    // last line with the cursor back at its start.
+    std::string expected;
+    size_t shown = 0;
+    for (const std::string& line : c.lines) {
+      expected += "\r" + line;
+      if (shown > line.size()) expected += std::string(shown - line.size(), ' ') + "\r" + line;
+      shown = line.size();
+    }
+    expected += "\r" + std::string(shown, ' ') + "\r";
+    const std::string text = ReadFile(record);
+    EXPECT_NE(text.find(expected), std::string::npos) << text;
+    // Nothing of the run's own text went to the terminal.
+    EXPECT_EQ(text.find("Check is finished"), std::string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace talven::testing

@@ -334,8 +334,9 @@ void CTALVENApp::PrintJson(const RunConfig& config, const std::optional<RunOutco
 }
 
 void CTALVENApp::MakingRun(const RunConfig& config, bool thenCheck) {
-  QuietObserver quiet;
-  RunOutcome outcome = RunMakeTable(app_.platform, config, app_.runOptions, quiet);
+  TerminalProgressObserver progress(app_.platform);
+  RunOutcome outcome = RunMakeTable(app_.platform, config, app_.runOptions, progress);
+  progress.Clear();
   if (outcome.code != kOk) {
     if (json_) {
       PrintJson(config, std::nullopt, outcome);
@@ -358,8 +359,9 @@ void CTALVENApp::WindowlessCheck(const RunConfig& config, bool afterMaking) {
     outcome.code = code;
     outcome.path = config.settingsNamed;
   } else {
-    QuietObserver quiet;
-    outcome = RunCheck(app_.platform, config, app_.runOptions, quiet);
+    TerminalProgressObserver progress(app_.platform);
+    outcome = RunCheck(app_.platform, config, app_.runOptions, progress);
+    progress.Clear();
   }
   if (json_) {
     PrintJson(config, outcome, outcome);

@@ -1,6 +1,9 @@
 #include "dialog/presentation.h"
 
+#include <string_view>
+
 #include "messages/window.h"
+#include "platform/utf8.h"
 #include "resources/dialog_templates.h"
 #include "resources/string_ids.h"
 
@@ -41,16 +44,116 @@ void SetStatusText(Language language, Window* window, int control, int textId,
   if (window != nullptr) window->SetItemText(control, text.display);
 }
 
-ComposedText ClosingText(Language language, const std::string& resultPath, int16_t runState) {
+ComposedText ClosingText(Language language, const std::string& resultPath, int16_t runState,
+                         bool browseShown) {
   std::string head = LoadMessage(language, kStrCheckFinished) +
                      LoadMessage(language, runState == 0 ? kStrPassed : kStrFailed) + "\n";
   size_t room = kMaxStatusText > head.size() ? kMaxStatusText - head.size() : 0;
-  ComposedText tail = FormatString(language, kStrReportIsIn, &resultPath, room);
+  ComposedText tail = FormatString(language, browseShown ? kStrReportIsIn : kStrReportIsInNoBrowse,
+                                   &resultPath, room);
   return {head + tail.bytes, ToDisplay(language, head) + tail.display};
 }
 
+std::string ProgressPrefix(int32_t number, int32_t total) {
+  return std::to_string(number) + "/" + std::to_string(total) + " ";
+}
+
 void StatusLineObserver::OnStatus(int textId, const std::string* insert) {
-  SetStatusText(language_, window_, kIdStatusLine, textId, insert);
+  textId_ = textId;
+  hasInsert_ = insert != nullptr;
+  insert_ = hasInsert_ ? *insert : std::string();
+  // A text that names no file starts a step (or tells the run's end): no file is counted
+  // until the run comes to its next one.
+  if (!hasInsert_) number_ = total_ = 0;
+  Show();
+}
+
+void StatusLineObserver::OnProgress(int32_t number, int32_t total) {
+  number_ = number;
+  total_ = total;
+  if (counted_ && textId_ != 0 && !hasInsert_) Show();
+}
+
+void StatusLineObserver::Show() {
+  if (!counted_ || total_ == 0) {
+    SetStatusText(language_, window_, kIdStatusLine, textId_, hasInsert_ ? &insert_ : nullptr);
+    return;
+  }
+  // The count is ASCII, the same bytes in either code page; the text after it gets what is
+  // left of the limit, so a long path is shortened rather than the line overrun.
+  const std::string prefix = ProgressPrefix(number_, total_);
+  const size_t room = kMaxStatusText > prefix.size() ? kMaxStatusText - prefix.size() : 0;
+  ComposedText text =
+      FormatString(language_, textId_, hasInsert_ ? &insert_ : nullptr, room);
+  if (window_ != nullptr) window_->SetItemText(kIdStatusLine, prefix + text.display);
+}
+
+namespace {
+
+// The columns a character may take on a terminal: 1 for ASCII, and 2 for every other one,
+// which is what the widest (East Asian) characters take, so that a line never runs wider
+// than counted. A byte that starts no character is written as it is and counted as 1.
+size_t Columns(std::string_view text, size_t* length) {
+  Utf8Character c = DecodeUtf8Character(text);
+  *length = c.length != 0 ? c.length : 1;
+  return c.length <= 1 ? 1 : 2;
+}
+
+size_t ColumnsOf(std::string_view text) {
+  size_t columns = 0;
+  for (size_t i = 0, n = 0; i < text.size(); i += n) columns += Columns(text.substr(i), &n);
+  return columns;
+}
+
+// The end of text that fits in room columns, from a character's start.
+std::string TailWithin(const std::string& text, size_t room) {
+  size_t columns = ColumnsOf(text);
+  size_t i = 0;
+  while (columns > room && i < text.size()) {
+    size_t n = 0;
+    columns -= Columns(std::string_view(text).substr(i), &n);
+    i += n;
+  }
+  return text.substr(i);
+}
+
+}  // namespace
+
+void TerminalProgressObserver::OnStatus(int /*textId*/, const std::string* insert) {
+  // Only the file a status text names joins the line; the steps' own texts are the
+  // dialog's.
+  if (!active_ || insert == nullptr || total_ == 0) return;
+  Write(ProgressPrefix(number_, total_) + *insert);
+}
+
+void TerminalProgressObserver::OnProgress(int32_t number, int32_t total) {
+  if (!active_) return;
+  number_ = number;
+  total_ = total;
+  // A check names each file in the status text that follows; the making run names none.
+  Write(ProgressPrefix(number_, total_));
+}
+
+void TerminalProgressObserver::Write(std::string line) {
+  const std::string prefix = ProgressPrefix(number_, total_);
+  if (line.size() > prefix.size()) {
+    // A long name keeps its end, which tells the file, behind "...".
+    const std::string name = line.substr(prefix.size());
+    const size_t room = kLineColumns > prefix.size() ? kLineColumns - prefix.size() : 0;
+    if (ColumnsOf(name) > room) line = prefix + "..." + TailWithin(name, room > 3 ? room - 3 : 0);
+  }
+  const size_t columns = ColumnsOf(line);
+  // What is left of a longer line before is overwritten with blanks.
+  std::string text = "\r" + line;
+  if (shown_ > columns) text += std::string(shown_ - columns, ' ') + "\r" + line;
+  platform_.WriteStderr(text);
+  shown_ = columns;
+}
+
+void TerminalProgressObserver::Clear() {
+  if (!active_ || shown_ == 0) return;
+  platform_.WriteStderr("\r" + std::string(shown_, ' ') + "\r");
+  shown_ = 0;
 }
 
 }  // namespace talven

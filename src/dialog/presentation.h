@@ -63,18 +63,70 @@ void SetStatusText(Language language, Window* window, int control, int textId,
 
 // The closing text of a finished check: "Check is finished. " and the verdict, a line
 // break and the report sentence, at most 305 bytes (a long result path is shortened).
+// The sentence asks for a press of Browse only where browseShown (check mode); where control
+// 1000 is the make-table button it tells only where the report is.
 // Bytes of the string table's code page, and the text a person is shown.
-ComposedText ClosingText(Language language, const std::string& resultPath, int16_t runState);
+ComposedText ClosingText(Language language, const std::string& resultPath, int16_t runState,
+                         bool browseShown = true);
 
-// A run's status texts in the status line of a window (none: nothing is shown).
+// The count "n/N " that stands before a status text while a run goes through its files.
+std::string ProgressPrefix(int32_t number, int32_t total);
+
+// A run's status texts in the status line of a window (none: nothing is shown). counted:
+// while the run goes through its files, its text is preceded by the file's count "n/N ",
+// the whole within the status line's limit; a text that names no file, such as the one
+// that tells the run's end, clears the count.
 class StatusLineObserver : public RunObserver {
  public:
-  StatusLineObserver(Language language, Window* window) : language_(language), window_(window) {}
+  StatusLineObserver(Language language, Window* window, bool counted = false)
+      : language_(language), window_(window), counted_(counted) {}
   void OnStatus(int textId, const std::string* insert) override;
+  // A text that names a file (a check's) is followed by the next file's own, which shows the
+  // new count; one that names none (the making run's) is shown again with it.
+  void OnProgress(int32_t number, int32_t total) override;
 
  private:
+  void Show();
+
   Language language_;
   Window* window_;
+  bool counted_;
+  int textId_ = 0;
+  bool hasInsert_ = false;
+  std::string insert_;
+  int32_t number_ = 0;
+  int32_t total_ = 0;
+};
+
+// A window-less run's progress on standard error where that is a terminal: one line,
+// "n/N " and the file's name, rewritten in place with each file and cleared when the run
+// ends (Clear, or at the latest when the observer goes). Nothing where standard error is a
+// file or a pipe.
+class TerminalProgressObserver : public RunObserver {
+ public:
+  explicit TerminalProgressObserver(Platform& platform)
+      : platform_(platform), active_(platform.StderrIsTerminal()) {}
+  ~TerminalProgressObserver() override { Clear(); }
+  TerminalProgressObserver(const TerminalProgressObserver&) = delete;
+  TerminalProgressObserver& operator=(const TerminalProgressObserver&) = delete;
+
+  void OnStatus(int textId, const std::string* insert) override;
+  void OnProgress(int32_t number, int32_t total) override;
+  // Removes the line, so that what the program writes next starts on a clean line.
+  void Clear();
+
+  // The widest line it writes, in characters: within the 80 columns of the narrowest
+  // terminal, so that a carriage return always goes back to the line's start.
+  static constexpr size_t kLineColumns = 79;
+
+ private:
+  void Write(std::string line);
+
+  Platform& platform_;
+  bool active_;
+  int32_t number_ = 0;
+  int32_t total_ = 0;
+  size_t shown_ = 0;  // the characters of the line now on the terminal
 };
 
 }  // namespace talven

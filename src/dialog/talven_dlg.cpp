@@ -6,6 +6,27 @@
 #include "runs/run_check.h"
 
 namespace talven {
+namespace {
+
+// The status line with the count of each file, and the window's own progress display.
+class DialogRunObserver : public StatusLineObserver {
+ public:
+  DialogRunObserver(Language language, DialogWindow& window)
+      : StatusLineObserver(language, &window, true), window_(window) {}
+  ~DialogRunObserver() override { window_.ShowProgress(0, 0); }
+  DialogRunObserver(const DialogRunObserver&) = delete;
+  DialogRunObserver& operator=(const DialogRunObserver&) = delete;
+
+  void OnProgress(int32_t number, int32_t total) override {
+    StatusLineObserver::OnProgress(number, total);
+    window_.ShowProgress(number, total);
+  }
+
+ private:
+  DialogWindow& window_;
+};
+
+}  // namespace
 
 bool CTALVENDlg::OnInitDialog() {
   const Language language = app_.language;
@@ -28,14 +49,18 @@ void CTALVENDlg::OnOK() {
   if (running_) return;
   StartRun(
       [this] {
-        StatusLineObserver observer(app_.language, &window_);
-        return RunCheck(app_.platform, config_, app_.runOptions, observer);
+        DialogRunObserver observer(app_.language, window_);
+        return RunCheck(app_.platform, config_, DialogRunOptions(), observer);
       },
       [this](const RunOutcome& outcome) {
         app_.lastCheck = outcome;
         if (outcome.code == kOk) {
-          window_.SetItemText(kIdStatusLine,
-                              ClosingText(app_.language, config_.resultPath, outcome.runState).display);
+          // Only check mode shows a Browse button to name.
+          window_.SetItemText(kIdStatusLine, ClosingText(app_.language, config_.resultPath,
+                                                         outcome.runState, !makeTable_)
+                                                 .display);
+        } else if (outcome.code == kErrCancelled) {
+          ShowCancelled();
         } else {
           ShowError(app_, &window_, outcome.code);
         }
@@ -50,10 +75,12 @@ void CTALVENDlg::OnButton1000() {
     // taken and the dialog cannot close until the box is answered.
     StartRun(
         [this] {
-          StatusLineObserver observer(app_.language, &window_);
+          DialogRunObserver observer(app_.language, window_);
           RunOutcome outcome = RunMakeTable(app_.platform, RefreshRunConfig(app_.platform, config_),
-                                            app_.runOptions, observer);
-          if (outcome.code != kOk) {
+                                            DialogRunOptions(), observer);
+          if (outcome.code == kErrCancelled) {
+            ShowCancelled();
+          } else if (outcome.code != kOk) {
             if (!outcome.path.empty()) ShowErrorPath(app_, &window_, outcome.path);
             ShowError(app_, &window_, outcome.code);
           }
@@ -65,6 +92,22 @@ void CTALVENDlg::OnButton1000() {
   }
 }
 
+bool CTALVENDlg::OnCancel() {
+  if (!running_) return true;
+  cancel_.store(true);
+  return false;
+}
+
+RunOptions CTALVENDlg::DialogRunOptions() const {
+  RunOptions options = app_.runOptions;
+  options.cancel = &cancel_;
+  return options;
+}
+
+void CTALVENDlg::ShowCancelled() {
+  window_.SetItemText(kIdStatusLine, ToDisplay(app_.language, ErrorText(app_.language, kErrCancelled)));
+}
+
 void CTALVENDlg::OnSysCommand(uint32_t command, intptr_t /*parameter*/) {
   if (running_) return;
   if ((command & 0xFFF0u) == kCommandAbout) window_.ShowAbout();
@@ -74,6 +117,7 @@ void CTALVENDlg::OnSysCommand(uint32_t command, intptr_t /*parameter*/) {
 void CTALVENDlg::StartRun(std::function<RunOutcome()> work,
                           std::function<void(const RunOutcome&)> then) {
   running_ = true;
+  cancel_.store(false);
   SetInputEnabled(false);
   window_.StartWork(
       [this, work = std::move(work)] {
@@ -89,7 +133,8 @@ void CTALVENDlg::StartRun(std::function<RunOutcome()> work,
 
 void CTALVENDlg::SetInputEnabled(bool enabled) {
   window_.EnableItem(kIdExecute, enabled);
-  window_.EnableItem(kIdCancel, enabled);
+  // Cancel takes input always: while a run goes on it cancels the run.
+  window_.EnableItem(kIdCancel, true);
   window_.EnableItem(kIdButton1000, enabled && button1000Enabled_);
 }
 

@@ -4,6 +4,7 @@
 // DialogWindow and forwards its commands here.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -29,6 +30,10 @@ class DialogWindow : public Window {
   virtual void StartWork(std::function<ErrorCode()> work, std::function<void(ErrorCode)> done) = 0;
   // Shows the About box modally.
   virtual void ShowAbout() = 0;
+  // A run has come to file number (from 1) of total; (0, 0): no run goes on. A window
+  // with a progress display of its own beside the status line (the taskbar button's on
+  // Windows) shows it there; the status line shows the count in any window.
+  virtual void ShowProgress(int32_t /*number*/, int32_t /*total*/) {}
 };
 
 // The system command that opens the About box; commands 16 to 31 all do.
@@ -51,23 +56,32 @@ class CTALVENDlg {
   // Control 1000: the making run in make-table mode, the viewer in check mode. Each reads
   // the keys it uses from the settings file as it is now.
   void OnButton1000();
-  // Cancel, Esc and the close box: true when the dialog may close (no run goes on).
-  bool OnCancel() const { return !running_; }
+  // Cancel, Esc and the close box: true when the dialog may close (no run goes on). While a
+  // run goes on they cancel it instead: the run stops before its next file and commits
+  // nothing, and the dialog stays open. Safe to call on the window's thread only.
+  bool OnCancel();
   // Commands 16 to 31 open the About box; others have no default action here.
   void OnSysCommand(uint32_t command, intptr_t parameter);
 
   bool MakeTableMode() const { return makeTable_; }
   bool Running() const { return running_; }
+  // True when the run going on was asked to stop.
+  bool CancelRequested() const { return cancel_.load(); }
   // The viewer command of the last Browse and its start result.
   const ViewerLaunch& LastLaunch() const { return lastLaunch_; }
   // The values read when the dialog opened.
   const RunConfig& Config() const { return config_; }
 
  private:
-  // Runs work off the window's thread with input refused; then, on the window's thread,
-  // then(outcome) and input again.
+  // Runs work off the window's thread with input refused but a cancel; then, on the
+  // window's thread, then(outcome) and input again.
   void StartRun(std::function<RunOutcome()> work, std::function<void(const RunOutcome&)> then);
   void SetInputEnabled(bool enabled);
+  // The run options of a dialog run: the application's, with the dialog's cancel flag.
+  RunOptions DialogRunOptions() const;
+  // Shows that a run was cancelled: the message in the status line, where the person who
+  // cancelled it looks, without a box to answer.
+  void ShowCancelled();
 
   AppContext& app_;
   DialogWindow& window_;
@@ -77,6 +91,8 @@ class CTALVENDlg {
   bool makeTable_ = false;
   bool button1000Enabled_ = true;
   bool running_ = false;
+  // Set on the window's thread by Cancel, read by the run between files.
+  std::atomic<bool> cancel_{false};
   ViewerLaunch lastLaunch_;
 };
 

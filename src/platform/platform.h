@@ -90,6 +90,7 @@ class PlatformWrapper : public Platform {
   void WriteStdout(const std::string& text) override { target_.WriteStdout(text); }
   void WriteStderr(const std::string& text) override { target_.WriteStderr(text); }
   void WriteStdoutUtf8(const std::string& text) override { target_.WriteStdoutUtf8(text); }
+  bool StderrIsTerminal() override { return target_.StderrIsTerminal(); }
 
  private:
   Platform& target_;

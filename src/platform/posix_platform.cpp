@@ -261,6 +261,7 @@ class PosixPlatform : public Platform {
   std::unique_ptr<CheckRunComponent> CreateCheckRunComponent() override;
   bool JapaneseUser() override;
   void WriteStdout(const std::string& text) override;
+  bool StderrIsTerminal() override { return ::isatty(STDERR_FILENO) == 1; }
   void WriteStderr(const std::string& text) override;
 
   // The directory that holds the guards' lock files, created if need be; empty when no

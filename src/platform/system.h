@@ -1,5 +1,5 @@
 // The calls of the platform that are not about files: time, processors, named guards,
-// processes, the outside component, the user's language and standard output, and where the
+// processes, the outside component, the user's language, standard output and error, and where the
 // program and the system directories are.
 #pragma once
 
@@ -97,6 +97,9 @@ class System {
   // Standard output for UTF-8 text (the report viewer's). A console shows it as it shows any text;
   // a file or a pipe gets the UTF-8 bytes.
   virtual void WriteStdoutUtf8(const std::string& text) { WriteStdout(text); }
+  // True when standard error is a terminal (a console on Windows), where a line can be
+  // rewritten in place; false for a file, a pipe or none.
+  virtual bool StderrIsTerminal() = 0;
   // Writes text in the platform's text encoding to standard error and flushes it.
   virtual void WriteStderr(const std::string& text) = 0;
 };

@@ -539,11 +539,17 @@ class Win32Platform : public Platform {
     WriteOut(STD_OUTPUT_HANDLE, text, [](const std::string& t) { return Utf8ToWide(t); });
   }
 
+  bool StderrIsTerminal() override {
+    HANDLE err = StandardHandle(STD_ERROR_HANDLE);
+    DWORD mode = 0;
+    return err != nullptr && ::GetConsoleMode(err, &mode) != 0;
+  }
+
  private:
-  // Standard output or standard error (which), and a console's output converted by toWide. A program of the Windows
-  // subsystem has standard handles only where its parent gave them (a pipe, a file, or a
-  // console it shares); without them the text goes to the console of the parent, a command
-  // prompt or PowerShell, where there is one.
+  // Standard output or standard error (which), a console's given the text converted by
+  // toWide. A program of the Windows subsystem has standard handles only where its parent
+  // gave them (a pipe, a file, or a console it shares); without them the text goes to the
+  // console of the parent, a command prompt or PowerShell, where there is one.
   template <typename ToWide>
   void WriteOut(DWORD which, const std::string& text, ToWide toWide) {
     HANDLE out = StandardHandle(which);

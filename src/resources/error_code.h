@@ -1,4 +1,4 @@
-// The result of every operation of the making and checking runs: 0 for success, 1 to 14
+// The result of every operation of the making and checking runs: 0 for success, 1 to 15
 // for a failure whose message is string 3000 + code.
 #pragma once
 
@@ -28,6 +28,8 @@ enum : ErrorCode {
   kErrNameTooLong = 13,
   // The list names no file: a table of nothing would pass every check.
   kErrNoFiles = 14,
+  // The person running the dialog cancelled the run; nothing it would write was committed.
+  kErrCancelled = 15,
 };
 
 }  // namespace talven

@@ -1,5 +1,6 @@
 #include "runs/make_run.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -93,6 +94,7 @@ RunOutcome MakeCheckTable(Platform& platform, const RunConfig& config, const Run
     ++next;
     return PipelineStep::kMeasure;
   };
+  const auto total = static_cast<int32_t>(std::min<size_t>(config.entries.size(), kMaxRecords));
   Fingerprint noTableRecord;  // a making run reads none
   FingerprintPipeline pipeline(platform,
                                {options.workers, config.format.blockSize, config.localFileTime},
@@ -113,6 +115,13 @@ RunOutcome MakeCheckTable(Platform& platform, const RunConfig& config, const Run
       break;
     }
     if (step == PipelineStep::kMeasure) {
+      // A cancel stops the run before the next file: the table being written is dropped,
+      // and the one of an earlier run stays.
+      if (options.Cancelled()) {
+        writer.Abandon();
+        return Stop(kErrCancelled, {});
+      }
+      observer.OnProgress(writer.count() + 1, total);
       code = pipeline.Measure();
       if (code == kOk) code = writer.Add(record.fingerprint);
       record.fingerprint.sums = {};

@@ -138,7 +138,16 @@ ErrorCode CheckRun::CheckRecords() {
       CountNotChecked(count);
       return Abort(code, config.tableNamed);
     }
+    // A cancel stops the run before the next file: the new report is dropped, and the
+    // one of an earlier run stays.
+    if (options.Cancelled()) {
+      CountNotChecked(count);
+      AbandonReport(platform, context);
+      reader.Close();
+      return Stop(kErrCancelled, {});
+    }
     const std::string path = current.path;
+    observer.OnProgress(outcome.checked + 1, count);
     observer.OnStatus(kStrChecking, &path);
     code = pipeline.Measure();
     CheckedFile file;

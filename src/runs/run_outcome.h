@@ -2,6 +2,7 @@
 // observer, and one outcome when it ends. How either is shown is the caller's business.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -70,6 +71,12 @@ struct RunOptions {
   int workers = 1;
   // Whether the outside component brackets a check (a plain parameter was given).
   bool checkRunComponent = false;
+  // Set from another thread (a window's) to stop the run before its next file; none: the
+  // run cannot be cancelled. A cancelled run ends with kErrCancelled and commits nothing:
+  // the table and the report stay as they were.
+  const std::atomic<bool>* cancel = nullptr;
+
+  bool Cancelled() const { return cancel != nullptr && cancel->load(std::memory_order_relaxed); }
 };
 
 // Told about a run as it goes on. Called on the run's own thread.
@@ -79,6 +86,8 @@ class RunObserver {
   // The run reaches a step whose status text is string textId, with insert (a path) for its
   // %s where there is one.
   virtual void OnStatus(int textId, const std::string* insert) = 0;
+  // The run comes to file number (from 1) of total, before it measures it.
+  virtual void OnProgress(int32_t /*number*/, int32_t /*total*/) {}
   // A check compared one more file.
   virtual void OnFileChecked(const CheckedFile& /*file*/) {}
 };

@@ -70,7 +70,8 @@ typedef struct talven_dialog_commands_v1 {
   void (*ok)(void* host);
   /* Control 1000. */
   void (*button1000)(void* host);
-  /* Cancel, Esc and the close box: nonzero when the dialog may close. */
+  /* Cancel, Esc and the close box: nonzero when the dialog may close; while a run goes on
+   * zero, and the run is cancelled. */
   int (*may_close)(void* host);
   /* A system command; TALVEN_SHELL_SYSCOMMAND_ABOUT (and every one up to 31) opens the
    * About box. */

@@ -104,6 +104,16 @@ ErrorCode FinishReport(Platform& platform, const RunConfig& config, RunContext& 
   return committed.ok() ? kOk : kErrOpenCheckResult;
 }
 
+void AbandonReport(Platform& platform, RunContext& context) {
+  context.report.reset();
+  if (context.result) {
+    context.result->Close();
+    context.result.reset();
+  }
+  if (!context.resultTemp.empty()) platform.Unlink(context.resultTemp);
+  context.resultTemp.clear();
+}
+
 std::string EncodeReport(const ReportBuffer& report) {
   std::string bytes;
   bytes.reserve(kReportHeaderBytes + report.text.size());

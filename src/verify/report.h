@@ -67,6 +67,10 @@ void AppendReportLine(const RunConfig& config, RunContext& context, const Finger
 // of an earlier run stays as it was.
 ErrorCode FinishReport(Platform& platform, const RunConfig& config, RunContext& context);
 
+// Drops the report begun by BeginReport: its file is closed and removed, and whatever stands
+// at ResultPath stays as it was.
+void AbandonReport(Platform& platform, RunContext& context);
+
 // Widens a rule or the column head to a name width: from byte 22 on, the line moves right
 // and the gap is filled with fill. A narrower width leaves the line as it is.
 std::string WidenReportLine(std::string line, int32_t nameWidth, char fill);

@@ -5,6 +5,8 @@
 
 #include <dirent.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 
@@ -236,10 +238,11 @@ TEST_F(DialogTest, ExecutePassesAndShowsEachFileAsItIsChecked) {
   EXPECT_TRUE(Enabled(kIdButton1000));
   EXPECT_TRUE(Enabled(kIdExecute));
   EXPECT_TRUE(Enabled(kIdCancel));
+  // Each file's status text after its count.
   EXPECT_EQ(StatusHistory(), (std::vector<std::string>{
-                                 "Check the file. -> " + (dir / "a.txt"),
-                                 "Check the file. -> " + (dir / "sub/b.bin"),
-                                 "Check the file. -> " + (dir / "c.txt"),
+                                 "1/3 Check the file. -> " + (dir / "a.txt"),
+                                 "2/3 Check the file. -> " + (dir / "sub/b.bin"),
+                                 "3/3 Check the file. -> " + (dir / "c.txt"),
                                  PassedStatus(),
                              }));
   EXPECT_TRUE(FileExists(dir / "check.tbl"));
@@ -284,7 +287,7 @@ TEST_F(DialogTest, DifferenceThenErrorKeepsMinusTwo) {
   Execute();
   EXPECT_EQ(presenter.Texts(), std::vector<std::string>{"Error: Open Exe."});
   EXPECT_EQ(DialogExitCode(session), kExitDiffers);
-  EXPECT_EQ(Text(kIdStatusLine), "Check the file. -> " + (dir / "sub/b.bin"));
+  EXPECT_EQ(Text(kIdStatusLine), "2/3 Check the file. -> " + (dir / "sub/b.bin"));
 }
 
 // A listed file that is gone differs; the check goes on to the files after it.
@@ -319,12 +322,14 @@ TEST_F(DialogTest, WhileARunShowsAMessageTheDialogTakesNoInput) {
   WriteSettings("MakeTbl=1");
   ::unlink((dir / "c.txt").c_str());
   Open();
-  bool running = false, executeEnabled = true, cancelEnabled = true, stillVisible = false;
+  bool running = false, executeEnabled = true, cancelEnabled = false, stillVisible = false;
   presenter.onShow = [&] {
     running = dialog->Running();
     executeEnabled = Enabled(kIdExecute);
     cancelEnabled = Enabled(kIdCancel);
-    dialog->reject();  // Esc, the close box and Cancel are refused during a run
+    // Esc, the close box and Cancel cancel a run, never close the dialog during one; this
+    // run has stopped already, and its error stands.
+    dialog->reject();
     QTest::keyClick(dialog.get(), Qt::Key_Escape);
     stillVisible = dialog->isVisible();
   };
@@ -332,7 +337,7 @@ TEST_F(DialogTest, WhileARunShowsAMessageTheDialogTakesNoInput) {
   EXPECT_EQ(presenter.Texts(), std::vector<std::string>{"Error: Open Exe."});
   EXPECT_TRUE(running);
   EXPECT_FALSE(executeEnabled);
-  EXPECT_FALSE(cancelEnabled);
+  EXPECT_TRUE(cancelEnabled);
   EXPECT_TRUE(stillVisible);
   EXPECT_TRUE(Enabled(kIdCancel));
   EXPECT_TRUE(Enabled(kIdButton1000));
@@ -355,7 +360,9 @@ TEST_F(DialogTest, MakeTableModeWritesTheTableAndTheCopy) {
     EXPECT_EQ(DialogExitCode(session), kExitNoCheck);
     EXPECT_EQ(StatusHistory(),
               (std::vector<std::string>{"Creating INI file...", "Making the check table...",
-                                        "Finish a Make Table."}));
+                                        "1/3 Making the check table...",
+                                        "2/3 Making the check table...",
+                                        "3/3 Making the check table...", "Finish a Make Table."}));
     std::string table = ReadFile(dir / "talven.tbl");
     ASSERT_GE(table.size(), 4u);
     EXPECT_EQ(static_cast<unsigned char>(table[0]) | static_cast<unsigned char>(table[1]) << 8,
@@ -375,7 +382,8 @@ TEST_F(DialogTest, ExecuteInMakeTableModeLeavesButton1000Alone) {
   EXPECT_EQ(DialogExitCode(session), kExitPassed);
   EXPECT_EQ(Text(kIdButton1000), "Make Table");
   EXPECT_TRUE(Enabled(kIdButton1000));
-  EXPECT_EQ(Text(kIdStatusLine), PassedStatus());
+  // No Browse button is shown in this mode: the closing text asks for no press of it.
+  EXPECT_EQ(Text(kIdStatusLine), kPassedEnglish + ("Report is in " + (dir / "check.tbl") + "."));
 }
 
 TEST_F(DialogTest, BrowseStartsTheViewerOnTheReport) {
@@ -431,6 +439,129 @@ TEST_F(DialogTest, BrowseWithoutAResultPathShowsTheCheckResultErrorAndStartsNoth
   EXPECT_EQ(presenter.boxes[1].owner, dialog.get());
   EXPECT_EQ(host->Logic().LastLaunch().command, "");
   EXPECT_TRUE(Enabled(kIdButton1000));
+}
+
+// The names in a folder, sorted: what a run left behind shows among them.
+std::vector<std::string> ListDirectory(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(DialogTest, MakeTableModeClosingTextNamesNoBrowseButtonInEitherLanguage) {
+  struct Case {
+    bool japanese;
+    std::string closing;
+  };
+  const Case cases[] = {
+      {false, kPassedEnglish + ("Report is in " + (dir / "check.tbl") + ".")},
+      {true, "ﾁｪｯｸが完了しました。 << 改ざん無し >>\n結果は " + (dir / "check.tbl") + " にあります。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.japanese ? "Japanese" : "English");
+    if (c.japanese) UseJapanese();
+    WriteSettings("MakeTbl=1");
+    MakeTable();
+    Open();
+    Execute();
+    EXPECT_EQ(Text(kIdStatusLine), c.closing);
+  }
+}
+
+// A list long enough that a run is cancelled well before its end.
+class CancelDialogTest : public DialogTest {
+ protected:
+  static constexpr int kFiles = 40;
+
+  void WriteLongList(const std::string& mode) {
+    std::string list;
+    for (int i = 1; i <= kFiles; ++i) {
+      const std::string name = "f" + std::to_string(i) + ".bin";
+      WriteFile(dir / name, std::string(100 + i, static_cast<char>('a' + i % 26)));
+      list += std::to_string(i) + "=" + name + "\n";
+    }
+    WriteFile(dir / "talven.ini", "[Program]\nName=Sample Tool\n[File]\nCheckTbl=talven.tbl\n"
+                                  "Result=check.tbl\n[Mode]\n" + mode + "\n[CheckFiles]\n" + list);
+  }
+
+  // Starts a run with start and cancels it the way cancel does once the status line shows
+  // the count "2/N": the run waits for each text to be shown, so the cancel comes while
+  // file 2 is being handled, and the run stops before file 3.
+  void CancelAtTheSecondFile(const std::function<void()>& start,
+                             const std::function<void()>& cancel) {
+    bool cancelled = false;
+    QMetaObject::Connection hook =
+        QObject::connect(dialog.get(), &QtTalvenDialog::ItemTextSet,
+                         [&](int control, const QString& text) {
+                           if (control != kIdStatusLine || cancelled) return;
+                           if (!text.startsWith(QStringLiteral("2/40 "))) return;
+                           cancelled = true;
+                           EXPECT_TRUE(Enabled(kIdCancel));
+                           cancel();
+                         });
+    RunAndWait(start);
+    QObject::disconnect(hook);
+    EXPECT_TRUE(cancelled) << "the run showed no count 2/40";
+  }
+};
+
+TEST_F(CancelDialogTest, CancelledRunLeavesTheTableAndTheReportAsTheyWere) {
+  struct Way {
+    const char* name;
+    std::function<void(QtTalvenDialog&)> cancel;
+  };
+  const Way ways[] = {
+      {"Cancel button",
+       [this](QtTalvenDialog&) { QTest::mouseClick(Button(kIdCancel), Qt::LeftButton); }},
+      {"Esc", [](QtTalvenDialog& dlg) { QTest::keyClick(&dlg, Qt::Key_Escape); }},
+      {"close box", [](QtTalvenDialog& dlg) { dlg.close(); }},
+  };
+  for (const char* mode : {"MakeTbl=0", "MakeTbl=1"}) {
+    for (const Way& way : ways) {
+      SCOPED_TRACE(std::string(mode) + ", " + way.name);
+      WriteLongList(mode);
+      MakeTable();
+      Open();
+      Execute();  // a report of a finished check
+      const std::string table = ReadFile(dir / "talven.tbl");
+      const std::string report = ReadFile(dir / "check.tbl");
+      const std::vector<std::string> names = ListDirectory(dir.path());
+      // Every file changed: a run that went on would write another table and report.
+      for (int i = 1; i <= kFiles; ++i) WriteFile(dir / ("f" + std::to_string(i) + ".bin"), "x");
+
+      QtTalvenDialog& dlg = *dialog;
+      const bool makeTable = host->Logic().MakeTableMode();
+      CancelAtTheSecondFile(
+          [&] { QTest::mouseClick(Button(makeTable ? kIdButton1000 : kIdExecute), Qt::LeftButton); },
+          [&] { way.cancel(dlg); });
+      EXPECT_TRUE(dlg.isVisible()) << "a cancel closed the dialog";
+      EXPECT_EQ(Text(kIdStatusLine),
+                "Error: Cancelled. The table and the report were left as they were.");
+      EXPECT_TRUE(presenter.boxes.empty());
+      EXPECT_EQ(ReadFile(dir / "talven.tbl"), table);
+      EXPECT_EQ(ReadFile(dir / "check.tbl"), report);
+      EXPECT_EQ(ListDirectory(dir.path()), names) << "a replacement file was left behind";
+      if (!makeTable) {
+        // The check stopped after its second file, as a run stopped on an error does.
+        ASSERT_TRUE(session.app.lastCheck.has_value());
+        EXPECT_EQ(session.app.lastCheck->code, kErrCancelled);
+        EXPECT_EQ(session.app.lastCheck->checked, 2);
+        EXPECT_EQ(session.app.lastCheck->verdict, Verdict::kFailed);
+      }
+      // The dialog takes input again, and the next run is not cancelled.
+      EXPECT_TRUE(Enabled(kIdExecute));
+      Execute();
+      EXPECT_EQ(session.app.lastCheck->code, kOk);
+      EXPECT_EQ(session.app.lastCheck->checked, kFiles);
+      // Once no run goes on, Esc closes the dialog.
+      QTest::keyClick(&dlg, Qt::Key_Escape);
+      EXPECT_FALSE(dlg.isVisible());
+      presenter.boxes.clear();
+    }
+  }
 }
 
 // The real viewer: the first Browse starts talven-view, which holds the viewer guard while

@@ -5,6 +5,11 @@
 
 #include <QFontMetrics>
 #include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
 
 #include "runs/make_run.h"
 #include "messages/text_encoding.h"
@@ -236,6 +241,50 @@ TEST_F(ViewTest, WindowShowsTheTextInAFixedWidthFont) {
   EXPECT_EQ(metrics.horizontalAdvance(QString::fromUtf8("ﾁｪｯｸ")), 4 * cell);
   EXPECT_EQ(metrics.horizontalAdvance(QString::fromUtf8("検査")), 4 * cell);
   EXPECT_EQ(window.windowTitle().toStdString(), "check.tbl - talven-view");
+}
+
+// At the widest name column a report's lines are wider than a screen: the window opens
+// within the screen, scrolls sideways to the verdict columns, and closes on Esc and Ctrl+W.
+TEST_F(ViewTest, WideReportWindowFitsTheScreenScrollsSidewaysAndClosesOnItsKeys) {
+  CheckFiles("Name=Sample Tool\nVersion=2.1\n", 255, {"sample.ini", "tool.exe"});
+  std::string display, error;
+  ASSERT_TRUE(LoadReportForDisplay(platform, reportPath, &display, &error)) << error;
+  struct Key {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+  };
+  const Key keys[] = {{"Esc", Qt::Key_Escape, Qt::NoModifier},
+                      {"Ctrl+W", Qt::Key_W, Qt::ControlModifier}};
+  for (const Key& k : keys) {
+    SCOPED_TRACE(k.name);
+    ReportWindow window(QString::fromStdString(reportPath), QString::fromStdString(display));
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_NE(window.screen(), nullptr);
+    const QRect available = window.screen()->availableGeometry();
+    const QFontMetrics metrics(window.Text()->font());
+    // The test is about lines wider than the screen.
+    ASSERT_GT(metrics.horizontalAdvance(QLatin1Char('M')) * 255, available.width());
+    EXPECT_TRUE(available.contains(window.frameGeometry()))
+        << window.frameGeometry().width() << "x" << window.frameGeometry().height() << " on "
+        << available.width() << "x" << available.height();
+    QScrollBar* bar = window.Text()->horizontalScrollBar();
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_GT(bar->maximum(), 0);
+    // Scrolled to its end, the line's last column, the check sum's verdict, is in view.
+    bar->setValue(bar->maximum());
+    QTextCursor cursor = window.Text()->document()->find(QStringLiteral("tool.exe"));
+    ASSERT_FALSE(cursor.isNull());
+    ASSERT_TRUE(cursor.block().text().endsWith(QStringLiteral("Fail")))
+        << cursor.block().text().toStdString();
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    EXPECT_LE(window.Text()->cursorRect(cursor).right(), window.Text()->viewport()->width());
+
+    QTest::keyClick(window.Text(), k.key, k.modifiers);
+    EXPECT_FALSE(window.isVisible());
+  }
 }
 
 TEST_F(ViewTest, JapaneseReportShowsEachNameInItsOwnEncodingInLine) {

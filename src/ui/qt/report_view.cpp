@@ -3,6 +3,10 @@
 #include <algorithm>
 
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeySequence>
+#include <QScreen>
+#include <QShortcut>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -38,7 +42,27 @@ ReportWindow::ReportWindow(const QString& fileName, const QString& text, QWidget
   }
   int width = metrics.horizontalAdvance(QLatin1Char('M')) * std::min(columns + 4, 160);
   int height = metrics.lineSpacing() * std::min(std::max(lines + 2, 10), 50);
+  // A wide name column (FilenameLength up to 255) makes lines wider than most screens:
+  // the window stays within the screen's free area, frame included, and the text scrolls
+  // sideways to the verdict columns at the lines' end.
+  QScreen* screen = this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen();
+  if (screen != nullptr) {
+    const QRect available = screen->availableGeometry();
+    // The frame is not known before the window is shown; a title bar and borders of this
+    // size are allowed for.
+    constexpr int kFrameAllowance = 64;
+    width = std::min(width, std::max(1, available.width() - kFrameAllowance));
+    height = std::min(height, std::max(1, available.height() - kFrameAllowance));
+  }
+  text_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   resize(width, height);
+
+  // Two shortcuts of one key would cancel each other out, so each key is named once.
+  for (const QKeySequence& key : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+    auto* shortcut = new QShortcut(key, this);
+    shortcut->setContext(Qt::WindowShortcut);
+    connect(shortcut, &QShortcut::activated, this, &QWidget::close);
+  }
 }
 
 }  // namespace talven

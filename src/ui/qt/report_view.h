@@ -12,7 +12,9 @@ class QPlainTextEdit;
 
 namespace talven {
 
-// A window that shows a report in a fixed-width font, read-only.
+// A window that shows a report in a fixed-width font, read-only. It opens within the screen
+// it is on, scrolls sideways to the report's right-hand columns, and closes on Esc and
+// Ctrl+W as well as on its close box.
 class ReportWindow : public QMainWindow {
   Q_OBJECT
 

@@ -3,8 +3,9 @@
 // program's side.
 //
 // The program's works (the making and checking runs) execute on a worker thread that the
-// dialog starts, while the dialog takes no input (the program disables the buttons and
-// refuses to close). A work reaches the dialog through the window operations from that
+// dialog starts, while the dialog takes no input but a cancel (the program disables Execute
+// and button 1000; Cancel, Esc and the close box ask the program to close, which cancels
+// the run instead). A work reaches the dialog through the window operations from that
 // thread; every status text and message box is handed to the GUI thread and waited for, so
 // each text is on the screen in the order it was set.
 #pragma once

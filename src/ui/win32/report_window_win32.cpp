@@ -45,6 +45,19 @@ LRESULT CALLBACK ReportProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
   }
 }
 
+// The part of the monitor nearest to the window that windows may take (the taskbar's left
+// out).
+RECT WorkAreaOf(HWND hwnd) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (::GetMonitorInfoW(::MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &info)) {
+    return info.rcWork;
+  }
+  RECT work{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+  ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  return work;
+}
+
 std::wstring FileNamePart(const std::string& path) {
   std::wstring wide = AnsiToWide(path);
   size_t slash = wide.find_last_of(L"\\/");
@@ -139,17 +152,42 @@ HWND CreateReportWindow(HINSTANCE module, const std::string& path, const std::st
              metrics.tmHeight * std::min(std::max(lines + 2, 10), 50) +
                  ::GetSystemMetrics(SM_CYHSCROLL)};
   ::AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, WS_EX_CLIENTEDGE);
-  ::SetWindowPos(hwnd, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
-                 SWP_NOMOVE | SWP_NOZORDER);
+  // A wide name column (FilenameLength up to 255) makes lines wider than most screens: the
+  // window stays within the work area of the monitor it opens on, and the edit scrolls
+  // sideways to the verdict columns at the lines' end.
+  const RECT work = WorkAreaOf(hwnd);
+  const int width = std::min(static_cast<int>(frame.right - frame.left),
+                             static_cast<int>(work.right - work.left));
+  const int tall = std::min(static_cast<int>(frame.bottom - frame.top),
+                            static_cast<int>(work.bottom - work.top));
+  RECT placed{};
+  ::GetWindowRect(hwnd, &placed);
+  const int x = std::max(static_cast<int>(work.left),
+                         std::min(static_cast<int>(placed.left), static_cast<int>(work.right) - width));
+  const int y = std::max(static_cast<int>(work.top),
+                         std::min(static_cast<int>(placed.top), static_cast<int>(work.bottom) - tall));
+  ::SetWindowPos(hwnd, nullptr, x, y, width, tall, SWP_NOZORDER);
   ::ShowWindow(hwnd, SW_SHOWNORMAL);
   ::UpdateWindow(hwnd);
   ::SetFocus(edit);
   return hwnd;
 }
 
+bool IsCloseKey(const MSG& msg) {
+  if (msg.message != WM_KEYDOWN) return false;
+  if (msg.wParam == VK_ESCAPE) return true;
+  return msg.wParam == 'W' && ::GetKeyState(VK_CONTROL) < 0 && ::GetKeyState(VK_MENU) >= 0;
+}
+
 int RunMessageLoop() {
   MSG msg;
   while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    // The keys reach the edit control, which has the focus; the window they close is the
+    // one it sits in.
+    if (IsCloseKey(msg) && msg.hwnd != nullptr) {
+      ::PostMessageW(::GetAncestor(msg.hwnd, GA_ROOT), WM_CLOSE, 0, 0);
+      continue;
+    }
     ::TranslateMessage(&msg);
     ::DispatchMessageW(&msg);
   }

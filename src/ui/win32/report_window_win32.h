@@ -20,14 +20,19 @@ constexpr int kReportEditId = 100;
 std::wstring ReportEditText(const std::string& utf8);
 
 // Makes and shows the window, titled "<file name> - talven-view", sized for the text within
-// reason. The font is a fixed-width face that holds Japanese ("ＭＳ ゴシック" for a Japanese
+// reason and within the work area of the monitor it opens on (the edit scrolls sideways
+// to what does not fit). The font is a fixed-width face that holds Japanese ("ＭＳ ゴシック" for a Japanese
 // user, Consolas else, whose fallback the system supplies), so that the report's columns
 // line up. Returns nullptr where no window can be made. The window ends the thread's
 // message loop (PostQuitMessage) when it is closed.
 HWND CreateReportWindow(HINSTANCE module, const std::string& path, const std::string& utf8Text,
                         Language language);
 
+// True for a key that closes the viewer's window: Esc, and Ctrl+W.
+bool IsCloseKey(const MSG& msg);
+
 // Serves the thread's messages until the window posts its quit message; returns its code.
+// A close key pressed in a window closes it.
 int RunMessageLoop();
 
 }  // namespace talven

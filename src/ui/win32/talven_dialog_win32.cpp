@@ -163,7 +163,7 @@ INT_PTR Win32TalvenDialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         case IDOK:  // Execute, and Enter
           logic_.OnOK();
           return TRUE;
-        case IDCANCEL:  // Cancel, Esc and the close box; refused while a run goes on
+        case IDCANCEL:  // Cancel, Esc and the close box; they cancel a run that goes on
           if (logic_.OnCancel()) ::EndDialog(hwnd_, IDCANCEL);
           return TRUE;
         case kIdButton1000:
@@ -273,6 +273,13 @@ void Win32TalvenDialog::OnRunDone() {
   HWND focused = ::GetFocus();
   if (focused == nullptr || !::IsWindowEnabled(focused)) FocusItem(kIdExecute);
   if (onRunFinished) onRunFinished();
+}
+
+void Win32TalvenDialog::ShowProgress(int32_t number, int32_t total) {
+  OnDialogThread([&] {
+    taskbar_.Show(hwnd_, number, total);
+    taskbarShown_ = {number, total};
+  });
 }
 
 void Win32TalvenDialog::ShowAbout() { ShowAboutBox(module_, hwnd_, app_.language); }

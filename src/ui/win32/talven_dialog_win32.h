@@ -3,7 +3,8 @@
 // dialog's logic (CTALVENDlg), which decides what each command does.
 //
 // The making and checking runs execute on a worker thread while the dialog takes no input
-// (its buttons disabled, Enter, Esc and the close box ignored). The worker is a
+// but a cancel (Execute and button 1000 disabled; Cancel, Esc and the close box cancel the
+// run). Each file's count shows in the status line and on the taskbar button. The worker is a
 // single-threaded COM apartment of its own, in which a check makes, calls and releases the
 // check-run component. The runs reach the dialog
 // through the Window interface from that thread: every status text and message box is sent
@@ -21,10 +22,12 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "dialog/talven_dlg.h"
 #include "resources/dialog_templates.h"
 #include "resources/error_code.h"
+#include "ui/win32/taskbar_progress_win32.h"
 
 namespace talven {
 
@@ -93,6 +96,11 @@ class Win32TalvenDialog : public DialogWindow {
   void FocusItem(int control) override;
   void StartWork(std::function<ErrorCode()> work, std::function<void(ErrorCode)> done) override;
   void ShowAbout() override;
+  void ShowProgress(int32_t number, int32_t total) override;
+
+  // The last progress shown on the taskbar button (number, total); (0, 0) when none.
+  std::pair<int32_t, int32_t> TaskbarShown() const { return taskbarShown_; }
+  bool TaskbarAvailable() const { return taskbar_.Available(); }
 
  private:
   static INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -112,6 +120,9 @@ class Win32TalvenDialog : public DialogWindow {
   DWORD threadId_ = 0;
   HICON bigIcon_ = nullptr;
   HICON smallIcon_ = nullptr;
+
+  TaskbarProgress taskbar_;
+  std::pair<int32_t, int32_t> taskbarShown_{0, 0};
 
   std::thread worker_;
   ErrorCode runResult_ = kOk;
