@@ -1,6 +1,7 @@
 #include "test_support.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -154,6 +155,12 @@ ProcessResult RunTalven(const std::vector<std::string>& arguments, const TalvenR
                          {"TZ", how.tz},
                          {"XDG_RUNTIME_DIR", how.runtimeDir},
                          {"HOME", how.cwd.empty() ? PathText(fs::current_path()) : how.cwd}};
+  // Windows gives every program the system's code page and language; wine takes them from
+  // LC_ALL where it is set (a suite run under another locale), so the program keeps this
+  // process's.
+  if (const char* lcAll = std::getenv("LC_ALL"); kWindows && lcAll != nullptr) {
+    options.environment["LC_ALL"] = lcAll;
+  }
   return RunProcess(argv, options);
 }
 
