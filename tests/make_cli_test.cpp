@@ -67,21 +67,25 @@ TEST_F(MakeCliTest, MakingRunWritesTheTableAndTheCopyByteForByte) {
   }
 }
 
-// Japanese names where the ANSI code page is 932 (on POSIX systems in UTF-8): ソ, 表, 能 and
-// 十 there end in the byte of '\' (0x5C), which separates nothing.
-TEST_F(MakeCliTest, JapaneseNamesWhoseSecondByteIsABackslash) {
-  auto narrow = [](const std::u16string& text) {
-    std::string out;
-    return Utf16ToNarrow(text, &out) ? out : std::string();
+// Names beyond ASCII in the ANSI code page (on POSIX systems in UTF-8): Japanese where the
+// code page is 932, whose ソ, 表, 能 and 十 end in the byte of '\\' (0x5C), which separates
+// nothing; otherwise names of code page 1252.
+TEST_F(MakeCliTest, NamesBeyondAsciiInTheAnsiCodePage) {
+  const std::u16string sets[][5] = {
+      // the settings file's folder, the program, the table, a folder and a file in it
+      {u"一覧表", u"ソフト", u"表", u"能", u"十"},
+      {u"Résumé", u"Ölfaß", u"Ça", u"Ñandú", u"ÿø"},
   };
-  const std::string list = narrow(u"一覧表");  // 一覧表
-  const std::string program = narrow(u"ソフト");  // ソフト
-  const std::string table = narrow(u"表");                // 表
-  const std::string folder = narrow(u"能"), file = narrow(u"十");  // 能, 十
-  if (list.empty() || (kWindows && AnsiCodePage() != kCodePage932)) {
-    GTEST_SKIP() << "the ANSI code page is not 932";
+  std::string list, program, table, folder, file;
+  for (const auto& set : sets) {
+    std::string* names[] = {&list, &program, &table, &folder, &file};
+    bool all = true;
+    for (int i = 0; i < 5; ++i) all = all && Utf16ToNarrow(set[i], names[i]);
+    if (all) break;
+    list.clear();
   }
-  if (kWindows) {
+  if (list.empty()) GTEST_SKIP() << "no sample names for code page " << AnsiCodePage();
+  if (kWindows && AnsiCodePage() == kCodePage932) {
     ASSERT_EQ(list.back(), '\\');
   }
   const std::string settingsDir = dir / list;
