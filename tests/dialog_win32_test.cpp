@@ -128,7 +128,7 @@ class Win32DialogTest : public ::testing::Test {
   void Open() {
     ::ResetEvent(opened);
     dialog = std::make_unique<Win32TalvenDialog>(session.app, presenter);
-    dialog->settingsPath = dir / "talven.ini";
+    dialog->settingsPath = settingsFile.empty() ? dir / "talven.ini" : settingsFile;
     dialog->onOpened = [this](HWND h) {
       hwnd = h;
       ::SetEvent(opened);
@@ -166,6 +166,7 @@ class Win32DialogTest : public ::testing::Test {
   }
 
   TempDir dir;
+  std::string settingsFile;  // the dialog's settings file; empty: talven.ini in dir
   std::unique_ptr<Platform> platform;
   RunHarness session;
   RecordingPresenter presenter;
@@ -387,6 +388,56 @@ TEST_F(Win32DialogTest, BrowseOpensTheDefaultViewerWhichHoldsTheGuard) {
     ::CloseHandle(probe);
     return !held;
   })) << "the viewer kept its guard after its window closed";
+  Escape();
+}
+
+// Names beyond ASCII in the ANSI code page, in code page 932 ones whose second byte is that
+// of '\': the dialog makes the table and the copy, checks, and the viewer shows the report.
+TEST_F(Win32DialogTest, NamesBeyondAsciiFromMakingToTheViewer) {
+  const std::vector<std::string> names = NamesBeyondAscii();
+  if (names.empty()) GTEST_SKIP() << "no sample names for code page " << ::GetACP();
+  const std::string folder = dir / names[0], sub = folder + "\\" + names[3];
+  ASSERT_TRUE(MakeDirectory(folder));
+  ASSERT_TRUE(MakeDirectory(sub));
+  WriteFile(folder + "\\" + names[1] + ".exe", "program bytes");
+  WriteFile(sub + "\\" + names[4] + ".dat", "data bytes");
+  settingsFile = folder + "\\" + names[1] + ".ini";
+  const std::string report = folder + "\\" + names[2] + ".txt";
+  WriteFile(settingsFile, "[File]\r\nCheckTbl=" + names[2] + ".tbl\r\nResult=" + names[2] +
+                              ".txt\r\nCheckTblIni=" + folder + "\\copy.ini\r\n[Mode]\r\n"
+                              "MakeTbl=1\r\n[CheckFiles]\r\n1=" + names[1] + ".exe\r\n2=" +
+                              names[3] + "\\" + names[4] + ".dat\r\n");
+  Open();
+  ClickAndWait(kIdButton1000);
+  EXPECT_TRUE(presenter.Boxes().empty());
+  EXPECT_TRUE(FileExists(folder + "\\" + names[2] + ".tbl"));
+  EXPECT_TRUE(FileExists(folder + "\\copy.ini"));
+  ClickAndWait(kIdExecute);
+  EXPECT_EQ(DialogExitCode(session), kExitPassed);
+  EXPECT_NE(ItemText(hwnd, kIdStatusLine).find(report), std::string::npos)
+      << ItemText(hwnd, kIdStatusLine);
+  ASSERT_TRUE(FileExists(report));
+
+  ::SendMessageW(Item(kIdButton1000), BM_CLICK, 0, 0);
+  EXPECT_GE(dialog->LastLaunch().result, 32) << dialog->LastLaunch().command;
+  const std::wstring title = AnsiToWide(names[2] + ".txt - talven-view");
+  HWND viewer = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    viewer = ::FindWindowW(L"TalvenReportView", title.c_str());
+    return viewer != nullptr;
+  })) << "the viewer's window did not appear";
+  std::string shown;
+  EXPECT_TRUE(WaitUntil([&] {
+    wchar_t text[8192] = {};
+    ::SendMessageW(::GetDlgItem(viewer, kReportEditId), WM_GETTEXT, 8192,
+                   reinterpret_cast<LPARAM>(text));
+    shown = WideToUtf8(text);
+    return shown.find(WideToUtf8(AnsiToWide(names[3] + "\\" + names[4] + ".dat"))) !=
+           std::string::npos;
+  })) << shown;
+  EXPECT_NE(shown.find(WideToUtf8(AnsiToWide(names[1] + ".exe"))), std::string::npos);
+  ::PostMessageW(viewer, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(viewer); }));
   Escape();
 }
 

@@ -67,24 +67,13 @@ TEST_F(MakeCliTest, MakingRunWritesTheTableAndTheCopyByteForByte) {
   }
 }
 
-// Names beyond ASCII in the ANSI code page (on POSIX systems in UTF-8): Japanese where the
-// code page is 932, whose ソ, 表, 能 and 十 end in the byte of '\\' (0x5C), which separates
-// nothing; otherwise names of code page 1252.
+// Names beyond ASCII in the ANSI code page (on POSIX systems in UTF-8); in code page 932
+// ones that end in the byte of '\' (0x5C), which separates nothing.
 TEST_F(MakeCliTest, NamesBeyondAsciiInTheAnsiCodePage) {
-  const std::u16string sets[][5] = {
-      // the settings file's folder, the program, the table, a folder and a file in it
-      {u"一覧表", u"ソフト", u"表", u"能", u"十"},
-      {u"Résumé", u"Ölfaß", u"Ça", u"Ñandú", u"ÿø"},
-  };
-  std::string list, program, table, folder, file;
-  for (const auto& set : sets) {
-    std::string* names[] = {&list, &program, &table, &folder, &file};
-    bool all = true;
-    for (int i = 0; i < 5; ++i) all = all && Utf16ToNarrow(set[i], names[i]);
-    if (all) break;
-    list.clear();
-  }
-  if (list.empty()) GTEST_SKIP() << "no sample names for code page " << AnsiCodePage();
+  const std::vector<std::string> names = NamesBeyondAscii();
+  if (names.empty()) GTEST_SKIP() << "no sample names for code page " << AnsiCodePage();
+  const std::string &list = names[0], &program = names[1], &table = names[2],
+                    &folder = names[3], &file = names[4];
   if (kWindows && AnsiCodePage() == kCodePage932) {
     ASSERT_EQ(list.back(), '\\');
   }

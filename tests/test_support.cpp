@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/code_page.h"
 #include "platform/replacement_name.h"
 
 namespace talven::testing {
@@ -143,6 +144,20 @@ std::string StdoutText(const std::string& text) {
     lines += c;
   }
   return lines;
+}
+
+std::vector<std::string> NamesBeyondAscii() {
+  const std::u16string sets[][5] = {
+      {u"一覧表", u"ソフト", u"表", u"能", u"十"},
+      {u"Résumé", u"Ölfaß", u"Ça", u"Ñandú", u"ÿø"},
+  };
+  for (const auto& set : sets) {
+    std::vector<std::string> names(5);
+    bool all = true;
+    for (int i = 0; i < 5; ++i) all = all && Utf16ToNarrow(set[i], &names[i]);
+    if (all) return names;
+  }
+  return {};
 }
 
 ProcessResult RunTalven(const std::vector<std::string>& arguments, const TalvenRun& how) {
