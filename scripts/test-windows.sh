@@ -21,8 +21,9 @@ if [ -n "${TALVEN_WINE_LOCALE:-}" ]; then
   export LC_ALL="$TALVEN_WINE_LOCALE" LANG="$TALVEN_WINE_LOCALE"
   export WINEPREFIX="${WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/talven/wine64-${TALVEN_WINE_LOCALE%%_*}}"
   # The tests whose names, texts or code page follow the locale; the rest are the same in
-  # every locale and ran in the first run.
-  [ "$#" -eq 0 ] && locale_tests=(-R "${TALVEN_LOCALE_TESTS:-DoubleBytePaths|Utf16|WindowsPaths|Win32Text|MakeCliTest|Win32Dialog|Win32Viewer|EntryList|Settings}")
+  # every locale and ran in the first run (the dialog's other tests expect its English
+  # texts).
+  [ "$#" -eq 0 ] && locale_tests=(-R "${TALVEN_LOCALE_TESTS:-DoubleBytePaths|Utf16|WindowsPaths|Win32Text|MakeCliTest|Win32DialogTest.(NamesBeyond|OpensWith)|Win32DialogProgramTest|EntryList|Settings}")
 fi
 
 . scripts/wine-env.sh

@@ -412,9 +412,13 @@ TEST_F(Win32DialogTest, NamesBeyondAsciiFromMakingToTheViewer) {
   EXPECT_TRUE(presenter.Boxes().empty());
   EXPECT_TRUE(FileExists(folder + "\\" + names[2] + ".tbl"));
   EXPECT_TRUE(FileExists(folder + "\\copy.ini"));
+  Escape();
+  // The copy is the settings file of the checks: the dialog on it is in check mode.
+  settingsFile = folder + "\\copy.ini";
+  Open();
   ClickAndWait(kIdExecute);
   EXPECT_EQ(DialogExitCode(session), kExitPassed);
-  EXPECT_NE(ItemText(hwnd, kIdStatusLine).find(report), std::string::npos)
+  EXPECT_NE(ItemText(hwnd, kIdStatusLine).find(WideToUtf8(AnsiToWide(report))), std::string::npos)
       << ItemText(hwnd, kIdStatusLine);
   ASSERT_TRUE(FileExists(report));
 
