@@ -36,15 +36,17 @@ set(TALVEN_RESOURCE_SOURCES
 )
 
 # What each operating system implements in files of its own: the platform backend, the
-# display probe and the code-page converter.
+# display probe, the code page and the code-page converter.
 set(TALVEN_CORE_POSIX_SOURCES
   src/platform/posix_platform.cpp
   src/platform/display_posix.cpp
+  src/platform/code_page_posix.cpp
   src/messages/text_encoding_posix.cpp
   src/platform/file_tree_posix.cpp
 )
 set(TALVEN_CORE_WIN32_SOURCES
   src/platform/win32_platform.cpp
   src/platform/display_win32.cpp
+  src/platform/code_page_win32.cpp
   src/messages/text_encoding_win32.cpp
 )

@@ -5,6 +5,7 @@
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -130,7 +131,7 @@ class Win32DialogTest : public ::testing::Test {
   void Open() {
     ::ResetEvent(opened);
     dialog = std::make_unique<Win32TalvenDialog>(session.app, presenter);
-    dialog->settingsPath = dir / "talven.ini";
+    dialog->settingsPath = settingsFile.empty() ? dir / "talven.ini" : settingsFile;
     dialog->onOpened = [this](HWND h) {
       hwnd = h;
       ::SetEvent(opened);
@@ -168,6 +169,7 @@ class Win32DialogTest : public ::testing::Test {
   }
 
   TempDir dir;
+  std::string settingsFile;  // the dialog's settings file; empty: talven.ini in dir
   std::unique_ptr<Platform> platform;
   RunHarness session;
   RecordingPresenter presenter;
@@ -430,6 +432,64 @@ TEST_F(Win32DialogTest, BrowseOpensTheDefaultViewerWhichHoldsTheGuard) {
   Escape();
 }
 
+// Names beyond ASCII in the ANSI code page, in code page 932 ones whose second byte is that
+// of '\': the dialog makes the table and the copy, checks, and the viewer shows the report.
+TEST_F(Win32DialogTest, NamesBeyondAsciiFromMakingToTheViewer) {
+  const std::vector<std::string> names = NamesBeyondAscii();
+  if (names.empty()) GTEST_SKIP() << "no sample names for code page " << ::GetACP();
+  const std::string folder = dir / names[0], sub = folder + "\\" + names[3];
+  ASSERT_TRUE(MakeDirectory(folder));
+  ASSERT_TRUE(MakeDirectory(sub));
+  WriteFile(folder + "\\" + names[1] + ".exe", "program bytes");
+  WriteFile(sub + "\\" + names[4] + ".dat", "data bytes");
+  settingsFile = folder + "\\" + names[1] + ".ini";
+  const std::string report = folder + "\\" + names[2] + ".txt";
+  WriteFile(settingsFile, "[File]\r\nCheckTbl=" + names[2] + ".tbl\r\nResult=" + names[2] +
+                              ".txt\r\nCheckTblIni=" + folder + "\\copy.ini\r\n[Mode]\r\n"
+                              "MakeTbl=1\r\n[CheckFiles]\r\n1=" + names[1] + ".exe\r\n2=" +
+                              names[3] + "\\" + names[4] + ".dat\r\n");
+  Open();
+  ClickAndWait(kIdButton1000);
+  EXPECT_TRUE(presenter.Boxes().empty());
+  EXPECT_TRUE(FileExists(folder + "\\" + names[2] + ".tbl"));
+  EXPECT_TRUE(FileExists(folder + "\\copy.ini"));
+  Escape();
+  // The copy is the settings file of the checks: the dialog on it is in check mode.
+  settingsFile = folder + "\\copy.ini";
+  Open();
+  ClickAndWait(kIdExecute);
+  EXPECT_EQ(DialogExitCode(session), kExitPassed);
+  ASSERT_TRUE(FileExists(report));
+
+  ::SendMessageW(Item(kIdButton1000), BM_CLICK, 0, 0);
+  EXPECT_GE(dialog->LastLaunch().result, 32) << dialog->LastLaunch().command;
+  const std::wstring title = AnsiToWide(names[2] + ".txt - talven-view");
+  HWND viewer = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    viewer = ::FindWindowW(L"TalvenReportView", title.c_str());
+    return viewer != nullptr;
+  })) << "the viewer's window did not appear";
+  // The report's names as the viewer shows them: checked for code page 932, the code page
+  // of the Japanese texts the viewer reads reports in. Single-byte names beyond ASCII (code
+  // page 1252) do not reach the viewer's text yet.
+  std::string shown;
+  const bool namesShown = ::GetACP() != 932 || WaitUntil([&] {
+    wchar_t text[8192] = {};
+    ::SendMessageW(::GetDlgItem(viewer, kReportEditId), WM_GETTEXT, 8192,
+                   reinterpret_cast<LPARAM>(text));
+    shown = WideToUtf8(text);
+    return shown.find(WideToUtf8(AnsiToWide(names[3] + "\\" + names[4] + ".dat"))) !=
+           std::string::npos;
+  });
+  EXPECT_TRUE(namesShown) << shown;
+  if (::GetACP() == 932) {
+    EXPECT_NE(shown.find(WideToUtf8(AnsiToWide(names[1] + ".exe"))), std::string::npos);
+  }
+  ::PostMessageW(viewer, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(viewer); }));
+  Escape();
+}
+
 TEST_F(Win32DialogTest, SystemCommandsSixteenToThirtyOneOpenTheAboutBox) {
   struct Case {
     Language language;
@@ -666,6 +726,13 @@ TEST_F(Win32DialogProgramTest, EnterChecksEscClosesAndTheExitCodeTellsThePass) {
     if (!found || window == nullptr) {
       if (other != nullptr) ::PostMessageW(other, WM_COMMAND, IDCANCEL, 0);
       process.Wait();
+      // A suite run as on a Japanese Windows keeps its prefix's language whatever LC_ALL a
+      // program gets: the English dialog is the other run's.
+      const char* suiteLocale = std::getenv("LC_ALL");
+      if (found && c.caption == cases[0].caption && suiteLocale != nullptr &&
+          std::string(suiteLocale).rfind("ja", 0) == 0) {
+        continue;
+      }
       ASSERT_TRUE(found) << "talven.exe showed no dialog";
       if (c.caption == cases[1].caption) {
         GTEST_SKIP() << "wine did not take LC_ALL=ja_JP.UTF-8: generate the locale "

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "platform/code_page.h"
 #include "platform/platform.h"
 #include "make_cli_fixture.h"
 #include "test_support.h"
@@ -63,6 +64,81 @@ TEST_F(MakeCliTest, MakingRunWritesTheTableAndTheCopyByteForByte) {
     EXPECT_EQ(ReadFile(dir / "talven.tbl"), table) << flag;
     EXPECT_EQ(ReadFile(dir / "out/copy.ini"), copy) << flag;
     EXPECT_EQ(ReadFile(dir / "talven.ini"), settings);
+  }
+}
+
+// Names beyond ASCII in the ANSI code page (on POSIX systems in UTF-8); in code page 932
+// ones that end in the byte of '\' (0x5C), which separates nothing.
+TEST_F(MakeCliTest, NamesBeyondAsciiInTheAnsiCodePage) {
+  const std::vector<std::string> names = NamesBeyondAscii();
+  if (names.empty()) GTEST_SKIP() << "no sample names for code page " << AnsiCodePage();
+  const std::string &list = names[0], &program = names[1], &table = names[2],
+                    &folder = names[3], &file = names[4];
+  if (kWindows && AnsiCodePage() == kCodePage932) {
+    ASSERT_EQ(list.back(), '\\');
+  }
+  const std::string settingsDir = dir / list;
+  MakeDirectory(settingsDir);
+  MakeDirectory(settingsDir + PathSeparator() + folder);
+  WriteFile(settingsDir + PathSeparator() + program + ".exe", tool);
+  const std::string dat = settingsDir + PathSeparator() + folder + PathSeparator() + file + ".dat";
+  WriteFile(dat, values);
+  const std::string settings = "[File]\r\nCheckTbl=" + table + ".tbl\r\nCheckTblIni=" + table +
+                               ".ini\r\n[CheckFiles]\r\n1=.\\" + list + "\\" +
+                               program + ".exe\r\n2=" + folder + "\\" + file + ".dat\r\n";
+  WriteFile(settingsDir + PathSeparator() + program + ".ini", settings);
+
+  // Started above the list's folder: the entry beginning with "." and the copy are named
+  // against the current directory, the other entry against the settings file's folder.
+  const std::string ini = list + PathSeparator() + program + ".ini";
+  ProcessResult made = Talven({"-MAKE", "-INI", ini}, dir.path());
+  ASSERT_EQ(made.exitCode, 0) << made.out;
+  EXPECT_EQ(made.out, "");
+  const std::string tableBytes = ReadFile(settingsDir + PathSeparator() + table + ".tbl");
+  // The current-directory entry is stored by its name in the settings file's folder, whole.
+  EXPECT_NE(tableBytes.find(program + ".exe" + std::string(1, '\0')), std::string::npos);
+  EXPECT_EQ(tableBytes.find(list), std::string::npos);
+  EXPECT_NE(tableBytes.find(folder + "\\" + file + ".dat" + std::string(1, '\0')),
+            std::string::npos);
+  EXPECT_TRUE(FileExists(dir / (table + ".ini")));
+  std::filesystem::rename(NativePath(dir / (table + ".ini")),
+                          NativePath(settingsDir + PathSeparator() + table + ".ini"));
+
+  // The copy, as the settings file of a check, finds both files again; a change to one of
+  // them is found.
+  const std::string copy = list + PathSeparator() + table + ".ini";
+  ProcessResult checked = Talven({"-VERIFY", "-INI", copy}, dir.path());
+  EXPECT_EQ(checked.exitCode, ExitCodeSeen(-1)) << checked.out;
+  WriteFile(dat, values + "changed");
+  SetLastWriteTime(dat, kSeconds, 250000000);
+  checked = Talven({"-VERIFY", "-INI", copy}, dir.path());
+  EXPECT_EQ(checked.exitCode, ExitCodeSeen(-2)) << checked.out;
+}
+
+// A settings file in UTF-16, either byte order, makes the table of its UTF-8 twin, and its
+// copy is UTF-16 as well.
+TEST_F(MakeCliTest, Utf16SettingsMakeTheTableOfTheirTwin) {
+  const std::string twin = "[File]\r\nCheckTblIni=copy.ini\r\n[CheckFiles]\r\n1=bin\\tool.exe\r\n"
+                           "2=data/values.txt\r\n[Mode]\r\nMakeTbl=1\r\n";
+  const std::string twinCopy = "[File]\r\n[Mode]\r\n";
+  auto utf16 = [](const std::string& ascii, bool little) {
+    std::string out = little ? "\xFF\xFE" : "\xFE\xFF";
+    for (char c : ascii) out += little ? std::string{c, '\0'} : std::string{'\0', c};
+    return out;
+  };
+  WriteFile(dir / "talven.ini", twin);
+  ASSERT_EQ(Talven({"-MAKE", "-INI", "talven.ini"}, dir.path()).exitCode, 0);
+  const std::string table = ReadFile(dir / "talven.tbl");
+  EXPECT_EQ(ReadFile(dir / "copy.ini"), twinCopy);
+  for (bool little : {true, false}) {
+    SCOPED_TRACE(little ? "little-endian" : "big-endian");
+    RemoveFile(dir / "talven.tbl");
+    RemoveFile(dir / "copy.ini");
+    WriteFile(dir / "talven.ini", utf16(twin, little));
+    ProcessResult made = Talven({"-MAKE", "-INI", "talven.ini"}, dir.path());
+    EXPECT_EQ(made.exitCode, 0) << made.out;
+    EXPECT_EQ(ReadFile(dir / "talven.tbl"), table);
+    EXPECT_EQ(ReadFile(dir / "copy.ini"), utf16(twinCopy, little));
   }
 }
 

@@ -94,7 +94,9 @@ ProfileFile ProfileNow(RunHarness& h) {
           Presence::kFound) {
     return ProfileFile();
   }
-  return ProfileFile(text);
+  std::string decoded;
+  if (!DecodeSettingsText(text, &decoded)) return ProfileFile();
+  return ProfileFile(decoded);
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 #include "test_support.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/code_page.h"
 #include "platform/replacement_name.h"
 
 namespace talven::testing {
@@ -144,6 +146,20 @@ std::string StdoutText(const std::string& text) {
   return lines;
 }
 
+std::vector<std::string> NamesBeyondAscii() {
+  const std::u16string sets[][5] = {
+      {u"一覧表", u"ソフト", u"表", u"能", u"十"},
+      {u"Résumé", u"Ölfaß", u"Ça", u"Ñandú", u"ÿø"},
+  };
+  for (const auto& set : sets) {
+    std::vector<std::string> names(5);
+    bool all = true;
+    for (int i = 0; i < 5; ++i) all = all && Utf16ToNarrow(set[i], &names[i]);
+    if (all) return names;
+  }
+  return {};
+}
+
 ProcessResult RunTalven(const std::vector<std::string>& arguments, const TalvenRun& how) {
   std::vector<std::string> argv = {BuiltProgram("talven")};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
@@ -154,6 +170,12 @@ ProcessResult RunTalven(const std::vector<std::string>& arguments, const TalvenR
                          {"TZ", how.tz},
                          {"XDG_RUNTIME_DIR", how.runtimeDir},
                          {"HOME", how.cwd.empty() ? PathText(fs::current_path()) : how.cwd}};
+  // Windows gives every program the system's code page and language; wine takes them from
+  // LC_ALL where it is set (a suite run under another locale), so the program keeps this
+  // process's.
+  if (const char* lcAll = std::getenv("LC_ALL"); kWindows && lcAll != nullptr) {
+    options.environment["LC_ALL"] = lcAll;
+  }
   return RunProcess(argv, options);
 }
 

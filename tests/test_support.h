@@ -129,6 +129,12 @@ bool IsWholeShownText(const std::string& text);
 // A program that the build puts beside the tests ("talven", "talven-view"): on Windows
 // with ".exe", in the test program's own folder.
 std::string BuiltProgram(const std::string& name);
+
+// Five names beyond ASCII in the narrow text of this system (on POSIX systems UTF-8):
+// Japanese where that spells them (code page 932, whose 一覧表, 表, 能 and 十 end in the
+// byte of '\', 0x5C), else names of code page 1252; empty where neither can be spelt.
+// In turn: a folder, a program, a table, a folder and a file.
+std::vector<std::string> NamesBeyondAscii();
 // A file of the source tree, by its '/'-separated path below the top directory.
 std::string SourceFile(const std::string& relative);
 

@@ -20,7 +20,7 @@ constexpr size_t kMaxSettingsBytes = size_t{64} << 20;
 // One version of the settings file, parsed.
 struct Snapshot {
   Presence presence = Presence::kMissing;
-  std::string text;
+  std::string text;  // the file's bytes, for the settings copy
   ProfileFile profile;
 };
 
@@ -29,8 +29,14 @@ Snapshot ReadSettings(Platform& platform, const std::string& path) {
   if (path.empty()) return s;
   FileStamp stamp;
   s.presence = ReadSnapshot(platform, path, &s.text, &stamp, kMaxSettingsBytes);
+  std::string text;
+  if (s.presence == Presence::kFound && !DecodeSettingsText(s.text, &text)) {
+    // A file that cannot be read as text lists nothing that can be trusted, not an empty
+    // list.
+    s.presence = Presence::kFailed;
+  }
   if (s.presence == Presence::kFound) {
-    s.profile = ProfileFile(s.text);
+    s.profile = ProfileFile(text);
   } else {
     s.text.clear();
   }

@@ -53,4 +53,24 @@ inline size_t Utf8CharacterBoundary(const std::string& text, size_t n) {
   return n;
 }
 
+// Appends the UTF-8 form of code, a character (no surrogate, at most U+10FFFF).
+inline void AppendUtf8(char32_t code, std::string* out) {
+  auto put = [&](char32_t byte) { out->push_back(static_cast<char>(byte)); };
+  if (code < 0x80) {
+    put(code);
+  } else if (code < 0x800) {
+    put(0xC0 | (code >> 6));
+    put(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    put(0xE0 | (code >> 12));
+    put(0x80 | ((code >> 6) & 0x3F));
+    put(0x80 | (code & 0x3F));
+  } else {
+    put(0xF0 | (code >> 18));
+    put(0x80 | ((code >> 12) & 0x3F));
+    put(0x80 | ((code >> 6) & 0x3F));
+    put(0x80 | (code & 0x3F));
+  }
+}
+
 }  // namespace talven

@@ -11,6 +11,7 @@
 #define NOMINMAX
 #endif
 #include "platform/win32_platform.h"
+#include "platform/code_page.h"
 
 #include <aclapi.h>
 #include <fcntl.h>
@@ -175,7 +176,17 @@ struct PathParts {
 };
 
 PathParts SplitPath(const std::string& path) {
-  size_t slash = path.find_last_of("\\/");
+  // The last separator among whole characters: the trail byte of a double-byte character
+  // may be '\'.
+  const unsigned codePage = AnsiCodePage();
+  size_t slash = std::string::npos;
+  for (size_t i = 0; i < path.size(); ++i) {
+    if (IsLeadByte(codePage, static_cast<unsigned char>(path[i]))) {
+      ++i;
+    } else if (path[i] == '\\' || path[i] == '/') {
+      slash = i;
+    }
+  }
   if (slash == std::string::npos) return {".", "", path};
   return {path.substr(0, slash + 1), path.substr(0, slash + 1), path.substr(slash + 1)};
 }
@@ -600,14 +611,16 @@ class Win32Platform : public Platform {
   // Mutex names may not hold a backslash; a guard directory (tests give one of their own,
   // so that their guards meet no one else's) becomes part of the name with '/' for '\'.
   std::wstring GuardName(const std::string& name) const {
-    std::string full = name;
+    std::wstring full = AnsiToWide(name);
     if (!options_.guardDirectory.empty()) {
-      full = options_.guardDirectory + "/" + name;
-      for (char& c : full) {
-        if (c == '\\') c = '/';
+      // Made wide first, so that only whole '\' characters change, never the trail byte of
+      // a double-byte character.
+      full = AnsiToWide(options_.guardDirectory) + L"/" + full;
+      for (wchar_t& c : full) {
+        if (c == L'\\') c = L'/';
       }
     }
-    return AnsiToWide(full);
+    return full;
   }
 
   NativePlatformOptions options_;

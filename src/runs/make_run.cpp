@@ -49,11 +49,10 @@ ErrorCode CreateCheckIni(Platform& platform, const RunConfig& config) {
   // as a copy onto itself does.
   if (SameFile(platform, config.settingsPath, target)) return kErrCreateIni;
   if (config.settings != Presence::kFound) return kErrCreateIni;
-  return platform.ReplaceWholeFile(target, StripSettingsCopy(config.settingsText),
-                                   config.settingsPath)
-                 .ok()
-             ? kOk
-             : kErrCreateIni;
+  std::string copy;
+  if (!SettingsCopyBytes(config.settingsText, &copy)) return kErrCreateIni;
+  return platform.ReplaceWholeFile(target, copy, config.settingsPath).ok() ? kOk
+                                                                            : kErrCreateIni;
 }
 
 RunOutcome MakeCheckTable(Platform& platform, const RunConfig& config, const RunOptions& options,

@@ -11,6 +11,35 @@ namespace {
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
+// The bytes of the character at i: two for a lead byte of the code page with a byte after
+// it, else one. A trail byte is never read as a character of its own, so that the '\' of a
+// double-byte character (the second byte of ソ, 表, 能 in code page 932) is no separator.
+size_t CharacterLength(const std::string& path, size_t i, unsigned codePage) {
+  return IsLeadByte(codePage, static_cast<unsigned char>(path[i])) && i + 1 < path.size() ? 2
+                                                                                          : 1;
+}
+
+// The first separator at or after from (a character boundary); npos when there is none.
+size_t FindSeparator(const std::string& path, size_t from, unsigned codePage) {
+  for (size_t i = from; i < path.size(); i += CharacterLength(path, i, codePage)) {
+    if (IsSeparator(path[i])) return i;
+  }
+  return std::string::npos;
+}
+
+// The last separator of path; npos when there is none.
+size_t FindLastSeparator(const std::string& path, unsigned codePage) {
+  size_t last = std::string::npos;
+  for (size_t i = 0; i < path.size(); i += CharacterLength(path, i, codePage)) {
+    if (IsSeparator(path[i])) last = i;
+  }
+  return last;
+}
+
+bool EndsInSeparator(const std::string& path, unsigned codePage) {
+  return !path.empty() && FindLastSeparator(path, codePage) == path.size() - 1;
+}
+
 bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 bool HasDrive(const std::string& path) {
@@ -23,7 +52,8 @@ bool IsUnc(const std::string& path) {
 
 // Folds "." and ".." of the separated components of rest onto parts; ".." at the top stays
 // there.
-void FoldComponents(const std::string& rest, std::vector<std::string>& parts) {
+void FoldComponents(const std::string& rest, std::vector<std::string>& parts,
+                    unsigned codePage) {
   std::string part;
   auto flush = [&] {
     if (part == "..") {
@@ -33,14 +63,17 @@ void FoldComponents(const std::string& rest, std::vector<std::string>& parts) {
     }
     part.clear();
   };
-  for (char c : rest) {
-    if (IsSeparator(c)) flush();
-    else part += c;
+  for (size_t i = 0; i < rest.size();) {
+    const size_t length = CharacterLength(rest, i, codePage);
+    if (length == 1 && IsSeparator(rest[i])) flush();
+    else part.append(rest, i, length);
+    i += length;
   }
   flush();
 }
 
-std::string ResolvePosix(const std::string& currentDirectory, const std::string& path) {
+std::string ResolvePosix(const std::string& currentDirectory, const std::string& path,
+                         unsigned codePage) {
   std::string whole;
   if (!path.empty() && IsSeparator(path[0])) {
     whole = path;
@@ -51,7 +84,7 @@ std::string ResolvePosix(const std::string& currentDirectory, const std::string&
     whole += path;
   }
   std::vector<std::string> parts;
-  FoldComponents(whole, parts);
+  FoldComponents(whole, parts, codePage);
   std::string result;
   for (const std::string& p : parts) {
     result += '/';
@@ -60,7 +93,7 @@ std::string ResolvePosix(const std::string& currentDirectory, const std::string&
   // A trailing separator stays: "f.bin/" names a directory, never the file f.bin.
   if (result.empty()) {
     result.push_back('/');
-  } else if (!path.empty() && IsSeparator(path.back())) {
+  } else if (EndsInSeparator(path, codePage)) {
     result.push_back('/');
   }
   return result;
@@ -68,14 +101,15 @@ std::string ResolvePosix(const std::string& currentDirectory, const std::string&
 
 // A full Windows path split into its root ("C:" or "\\server\share", without a trailing
 // separator) and the rest. False when the path is no full path.
-bool SplitWindowsRoot(const std::string& path, std::string* root, std::string* rest) {
+bool SplitWindowsRoot(const std::string& path, std::string* root, std::string* rest,
+                      unsigned codePage) {
   if (IsUnc(path)) {
     // The server and the share are the root; ".." never climbs above them.
     size_t server = 2;
-    size_t serverEnd = path.find_first_of("/\\", server);
+    size_t serverEnd = FindSeparator(path, server, codePage);
     if (serverEnd == std::string::npos || serverEnd == server) return false;
     size_t share = serverEnd + 1;
-    size_t shareEnd = path.find_first_of("/\\", share);
+    size_t shareEnd = FindSeparator(path, share, codePage);
     if (shareEnd == std::string::npos) shareEnd = path.size();
     if (shareEnd == share) return false;
     *root = "\\\\" + path.substr(server, serverEnd - server) + "\\" +
@@ -91,11 +125,12 @@ bool SplitWindowsRoot(const std::string& path, std::string* root, std::string* r
   return false;
 }
 
-std::string ResolveWindows(const std::string& currentDirectory, const std::string& path) {
+std::string ResolveWindows(const std::string& currentDirectory, const std::string& path,
+                           unsigned codePage) {
   std::string root, rest;
-  if (!SplitWindowsRoot(path, &root, &rest)) {
+  if (!SplitWindowsRoot(path, &root, &rest, codePage)) {
     std::string cwdRoot, cwdRest;
-    bool cwdFull = SplitWindowsRoot(currentDirectory, &cwdRoot, &cwdRest);
+    bool cwdFull = SplitWindowsRoot(currentDirectory, &cwdRoot, &cwdRest, codePage);
     if (HasDrive(path)) {
       // "D:x": against the current directory when it is on drive D, else against the root
       // of D (the current directory of another drive is not known here).
@@ -113,11 +148,12 @@ std::string ResolveWindows(const std::string& currentDirectory, const std::strin
       rest = cwdRest + "\\" + path;
     }
   }
+  const bool trailingSeparator = EndsInSeparator(path, codePage);
   std::vector<std::string> parts;
-  FoldComponents(rest, parts);
+  FoldComponents(rest, parts, codePage);
   // Windows file names end in neither a dot nor a blank: the resolution drops them from the
   // last component ("a." and "a. " name the file a).
-  if (!parts.empty() && !path.empty() && !IsSeparator(path.back())) {
+  if (!parts.empty() && !path.empty() && !trailingSeparator) {
     std::string& last = parts.back();
     size_t keep = last.find_last_not_of(". ");
     if (keep == std::string::npos) {
@@ -131,7 +167,7 @@ std::string ResolveWindows(const std::string& currentDirectory, const std::strin
     result += '\\';
     result += p;
   }
-  if (parts.empty() || (!path.empty() && IsSeparator(path.back()))) result += '\\';
+  if (parts.empty() || trailingSeparator) result += '\\';
   return result;
 }
 
@@ -143,9 +179,10 @@ bool IsFullPath(const std::string& path, PathStyle style) {
 }
 
 std::string ResolveFullPathIn(const std::string& currentDirectory, const std::string& path,
-                              PathStyle style) {
-  std::string result = style == PathStyle::kWindows ? ResolveWindows(currentDirectory, path)
-                                                    : ResolvePosix(currentDirectory, path);
+                              PathStyle style, unsigned codePage) {
+  std::string result = style == PathStyle::kWindows
+                           ? ResolveWindows(currentDirectory, path, codePage)
+                           : ResolvePosix(currentDirectory, path, codePage);
   if (result.size() > kMaxFullPath) return {};
   return result;
 }
@@ -175,12 +212,12 @@ bool IsCurrentDirectoryEntry(const std::string& name, PathStyle style) {
 
 std::vector<std::string> StoredNameForms(const std::string& fullPath,
                                          const std::string& settingsDirectory,
-                                         PathStyle style) {
+                                         PathStyle style, unsigned codePage) {
   std::vector<std::string> forms;
   auto add = [&](std::string form) {
     if (!form.empty()) forms.push_back(std::move(form));
   };
-  add(FileNamePart(fullPath));
+  add(FileNamePart(fullPath, codePage));
   if (!settingsDirectory.empty() && fullPath.size() > settingsDirectory.size() &&
       fullPath.compare(0, settingsDirectory.size(), settingsDirectory) == 0) {
     add(fullPath.substr(settingsDirectory.size()));
@@ -194,19 +231,19 @@ std::vector<std::string> StoredNameForms(const std::string& fullPath,
   return forms;
 }
 
-std::string DirectoryPart(const std::string& path) {
-  size_t last = path.find_last_of("/\\");
+std::string DirectoryPart(const std::string& path, unsigned codePage) {
+  size_t last = FindLastSeparator(path, codePage);
   return last == std::string::npos ? std::string() : path.substr(0, last + 1);
 }
 
-std::string FileNamePart(const std::string& path) {
-  size_t last = path.find_last_of("/\\");
+std::string FileNamePart(const std::string& path, unsigned codePage) {
+  size_t last = FindLastSeparator(path, codePage);
   return last == std::string::npos ? path : path.substr(last + 1);
 }
 
-std::string DefaultSettingsPath(const std::string& programPath) {
-  std::string directory = DirectoryPart(programPath);
-  std::string name = FileNamePart(programPath);
+std::string DefaultSettingsPath(const std::string& programPath, unsigned codePage) {
+  std::string directory = DirectoryPart(programPath, codePage);
+  std::string name = FileNamePart(programPath, codePage);
   size_t dot = name.rfind('.');
   if (dot != std::string::npos && dot > 0) name.resize(dot);
   return directory + name + ".ini";

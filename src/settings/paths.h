@@ -10,12 +10,18 @@
 // refused (the result is empty) rather than cut, so that the file operation using it fails
 // with its own error code instead of touching another file.
 //
-// Each function takes the rules to follow; by default those of the system the program is
-// built for, so that tests on either system can check both.
+// A double-byte character of the code page (a lead byte and its trail byte, which may be
+// '\') is one character to every rule: it is never split, and its trail byte never
+// separates.
+//
+// Each function takes the rules to follow and the code page; by default those of the system
+// the program runs on, so that tests on either system can check both.
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "platform/code_page.h"
 
 namespace talven {
 
@@ -57,7 +63,8 @@ bool IsFullPath(const std::string& path, PathStyle style = kNativePathStyle);
 // Empty when the result would be longer than kMaxFullPath, or when currentDirectory is
 // needed but is no full path.
 std::string ResolveFullPathIn(const std::string& currentDirectory, const std::string& path,
-                              PathStyle style = kNativePathStyle);
+                              PathStyle style = kNativePathStyle,
+                              unsigned codePage = AnsiCodePage());
 
 // a followed by b; empty when longer than kMaxPath. On POSIX every '\' of b is made a '/';
 // on Windows b stays as it is, since both separate there.
@@ -79,18 +86,20 @@ bool IsCurrentDirectoryEntry(const std::string& name, PathStyle style = kNativeP
 // confirm by its own resolution.
 std::vector<std::string> StoredNameForms(const std::string& fullPath,
                                          const std::string& settingsDirectory,
-                                         PathStyle style = kNativePathStyle);
+                                         PathStyle style = kNativePathStyle,
+                                         unsigned codePage = AnsiCodePage());
 
 // The directory part of a path up to and including its last separator; empty when it has
 // none.
-std::string DirectoryPart(const std::string& path);
+std::string DirectoryPart(const std::string& path, unsigned codePage = AnsiCodePage());
 
 // The last component of a path (file name and extension).
-std::string FileNamePart(const std::string& path);
+std::string FileNamePart(const std::string& path, unsigned codePage = AnsiCodePage());
 
 // The default settings file of a program: its path with the extension replaced by ".ini",
 // or ".ini" appended where the file name has none.
-std::string DefaultSettingsPath(const std::string& programPath);
+std::string DefaultSettingsPath(const std::string& programPath,
+                                unsigned codePage = AnsiCodePage());
 
 // --- Entry names: the rules that turn a listed or stored entry name into the path of the
 // file to open.

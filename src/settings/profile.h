@@ -10,7 +10,9 @@
 //  5. an integer is the decimal number at the start of the value, with an optional minus
 //     sign; a value that does not begin with a number reads as 0.
 // Lines end in LF or CR LF; a UTF-8 byte-order mark at the start of the file is skipped.
-// Bytes above 0x7F pass through unchanged. Where a section or a
+// Bytes above 0x7F pass through unchanged. A file that starts with a UTF-16 byte-order mark
+// (either byte order, as editors write "Unicode" text) is read as UTF-16: DecodeSettingsText
+// turns it into the narrow text the parser reads. Where a section or a
 // key appears twice, the first one counts.
 #pragma once
 
@@ -92,6 +94,20 @@ bool ProfileValueText(const std::string& value, std::string* written);
 std::string ReplaceNumberedList(const std::string& text, const std::string& section,
                                 const std::string& countKey,
                                 const std::vector<std::string>& values);
+
+// The text a settings file's bytes stand for: narrow text (the ANSI code page, or UTF-8)
+// as it is; UTF-16 after a byte-order mark, in its order, without the mark, as the narrow
+// text of the system (UTF-8 on POSIX systems, the ANSI code page on Windows). False, and no
+// text, when UTF-16 cannot be read: an odd number of bytes, half of a surrogate pair, or a
+// character the ANSI code page has no form for (it would be read as another character, and
+// a name spelt with it would name another file).
+bool DecodeSettingsText(const std::string& bytes, std::string* text);
+
+// The bytes of the settings copy of a settings file: StripSettingsCopy of its text, in the
+// file's own encoding. A UTF-16 file gives UTF-16 in the same byte order with its mark,
+// every character but those of the deleted lines as it was. False when the UTF-16 cannot be
+// read (as for DecodeSettingsText).
+bool SettingsCopyBytes(const std::string& bytes, std::string* copy);
 
 // The settings copy's text: the settings file without [Mode] MakeTbl, [File] CheckTblIni
 // and the [CheckFiles] section, wherever and however often they appear; every other byte

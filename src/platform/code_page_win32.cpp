@@ -1,0 +1,36 @@
+// Narrow texts on Windows are in the system's ANSI code page.
+#include <windows.h>
+
+#include "platform/code_page.h"
+#include "platform/win32_platform.h"
+
+namespace talven {
+
+unsigned AnsiCodePage() { return ::GetACP(); }
+
+bool IsLeadByte(unsigned codePage, unsigned char byte) {
+  if (codePage == kSingleByteCodePage) return false;
+  if (codePage == kCodePage932) return IsCp932LeadByte(byte);
+  return ::IsDBCSLeadByteEx(codePage, byte) != 0;
+}
+
+bool Utf16ToNarrow(const std::u16string& text, std::string* out) {
+  static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows wide characters are UTF-16");
+  const std::wstring wide(text.begin(), text.end());
+  // A character the code page cannot hold would be replaced by another; a name spelt with
+  // it would then name another file, or none.
+  for (size_t i = 0; i < wide.size(); ++i) {
+    const wchar_t c = wide[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 &&
+        wide[i + 1] <= 0xDFFF) {
+      ++i;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      return false;
+    }
+  }
+  bool lossless = true;
+  *out = WideToAnsi(wide, &lossless);
+  return lossless;
+}
+
+}  // namespace talven
