@@ -302,8 +302,8 @@ TEST_F(DialogTest, AGoneFileFailsTheCheckAndTheRestIsChecked) {
   EXPECT_EQ(Text(kIdStatusLine).rfind(kFailedEnglish, 0), 0u) << Text(kIdStatusLine);
   std::vector<std::string> statuses = StatusHistory();
   ASSERT_EQ(statuses.size(), 4u);
-  EXPECT_EQ(statuses[0], "Check the file. -> " + (dir / "a.txt"));
-  EXPECT_EQ(statuses[2], "Check the file. -> " + (dir / "c.txt"));
+  EXPECT_EQ(statuses[0], "1/3 Check the file. -> " + (dir / "a.txt"));
+  EXPECT_EQ(statuses[2], "3/3 Check the file. -> " + (dir / "c.txt"));
 }
 
 TEST_F(DialogTest, EnterRunsExecuteAndEscapeCloses) {
