@@ -28,5 +28,6 @@ TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j 
 # passing the other's table. Installs MinGW-w64 and wine64 when they are missing.
 scripts/test-windows.sh
 # The same build again as on a Japanese Windows (code page 932), in a prefix of its own,
-# after the first run has ended: the tests that a locale changes.
-TALVEN_WIN32_BUILD=0 TALVEN_WINE_LOCALE=ja_JP.UTF-8 scripts/test-windows.sh
+# after the first run has ended: the tests that a locale changes (the packages were
+# installed and checked once already).
+TALVEN_WIN32_BUILD=0 TALVEN_INSTALL_TEST=0 TALVEN_WINE_LOCALE=ja_JP.UTF-8 scripts/test-windows.sh
