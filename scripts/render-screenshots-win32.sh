@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# Renders the Windows dialog (English and Japanese) and talven-view.exe's window to PNG
-# files under docs/, running the Windows build under wine64 on an Xvfb desktop. Needs the
-# Windows build (scripts/build-windows.sh) and ImageMagick's import.
+# Renders the Windows dialog (English and Japanese, before and after a check) and
+# talven-view.exe's window to PNG files under docs/, running the Windows build under wine64
+# on an Xvfb desktop. Each language runs in a wine prefix of its own, started in that
+# language's locale (the Japanese one has ANSI code page 932, as a Japanese Windows). The
+# Japanese check runs on a folder, a program name and a file with Japanese names, one of them
+# with a backslash as the second byte of a character. Needs the Windows build
+# (scripts/build-windows.sh), ImageMagick's import and xdotool.
 #
 #   scripts/render-screenshots-win32.sh [64-bit build dir]      (default: build-win)
 set -euo pipefail
@@ -9,46 +13,69 @@ cd "$(dirname "$0")/.."
 root="$(pwd)"
 build="$root/${1:-build-win}"
 command -v import >/dev/null || scripts/install-packages.sh imagemagick
-. scripts/wine-env.sh
+command -v xdotool >/dev/null || scripts/install-packages.sh xdotool
 . scripts/wine-desktop.sh
 talven_desktop_setup
 talven_desktop_start
-talven_wine_start
-talven_wine_fonts
 work="$(mktemp -d)"
-trap 'talven_wine_stop; talven_desktop_stop; rm -rf "$work"' EXIT
+trap 'talven_desktop_stop; rm -rf "$work"' EXIT
 
-# Waits for a window of this title and saves it; then closes it.
-shoot() {
-  local title="$1" out="$2" id="" i
+# Waits for a window of this title and prints its id.
+find_window() {
+  local title="$1" id="" i
   for i in $(seq 1 100); do
     id="$(xwininfo -root -tree 2>/dev/null | grep -F "\"$title\"" | awk '{print $1}' | head -1 || true)"
-    [ -n "$id" ] && break
+    [ -n "$id" ] && { echo "$id"; return 0; }
     sleep 0.2
   done
-  [ -n "$id" ] || { echo "no window \"$title\"" >&2; return 1; }
-  sleep 1  # the first paint
-  import -window "$id" "$out"
-  echo "$out"
+  echo "no window \"$title\"" >&2
+  return 1
+}
+
+# Saves the window after its first paint.
+shoot() {
+  sleep 1
+  import -window "$1" "$2"
+  echo "$2"
 }
 
 for lang in en ja; do
-  rm -rf "$work/$lang"
-  mkdir -p "$work/$lang"
-  cp -R examples/sample/. "$work/$lang/"
-  if [ "$lang" = ja ]; then locale="ja_JP.UTF-8"; title="CheckDataの改ざんﾁｪｯｸ"; else
-    locale="en_US.UTF-8"; title="Check the CheckData Files"; fi
+  if [ "$lang" = ja ]; then
+    locale="ja_JP.UTF-8"; title="CheckDataの改ざんﾁｪｯｸ"
+    folder="検査データ"; name="改ざん検査ソフト"; extra="ソフト表.txt"
+  else
+    locale="en_US.UTF-8"; title="Check the CheckData Files"
+    folder="sample"; name="Sample Tool"; extra="notes.txt"
+  fi
   (
-    cd "$work/$lang"
-    export LC_ALL="$locale"
-    "$TALVEN_WINE64" "$build/talven.exe" -MAKE -VERIFY -INI talven.ini >/dev/null || true
+    export LC_ALL="$locale" LANG="$locale"
+    export WINEPREFIX="${XDG_CACHE_HOME:-$HOME/.cache}/talven/wine64-shots-$lang"
+    . scripts/wine-env.sh
+    talven_wine_start
+    talven_wine_fonts
+    trap 'talven_wine_stop' EXIT
+    dir="$work/$lang/$folder"
+    mkdir -p "$dir"
+    cp -R examples/sample/. "$dir/"
+    echo "A file listed by a name of the system's code page." > "$dir/$extra"
+    # The settings file in the system's code page, as Notepad writes it there.
+    sed -e "s/^Name=.*/Name=$name/" -e "\$a 4=$extra" examples/sample/talven.ini |
+      iconv -f UTF-8 -t "$([ "$lang" = ja ] && echo CP932 || echo CP1252)" > "$dir/talven.ini"
+    cd "$dir"
+    "$TALVEN_WINE64" "$build/talven.exe" -MAKE -INI talven.ini >/dev/null 2>&1 || true
     "$TALVEN_WINE64" "$build/talven.exe" -INI talven.ini >/dev/null 2>&1 &
     dialog=$!
-    shoot "$title" "$root/docs/dialog-win32-$lang.png"
+    id="$(find_window "$title")"
+    shoot "$id" "$root/docs/dialog-win32-$lang.png"
+    # Execute is the default button: Enter runs the check, and the closing text stays.
+    xdotool windowfocus --sync "$id" 2>/dev/null || true
+    xdotool key --window "$id" Return
+    sleep 3
+    shoot "$id" "$root/docs/dialog-win32-$lang-checked.png"
     kill "$dialog" 2>/dev/null || true
     "$TALVEN_WINE64" "$build/talven-view.exe" check.tbl >/dev/null 2>&1 &
     viewer=$!
-    shoot "check.tbl - talven-view" "$root/docs/viewer-win32-$lang.png"
+    shoot "$(find_window "check.tbl - talven-view")" "$root/docs/viewer-win32-$lang.png"
     kill "$viewer" 2>/dev/null || true
   )
 done
