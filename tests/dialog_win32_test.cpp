@@ -469,22 +469,17 @@ TEST_F(Win32DialogTest, NamesBeyondAsciiFromMakingToTheViewer) {
     viewer = ::FindWindowW(L"TalvenReportView", title.c_str());
     return viewer != nullptr;
   })) << "the viewer's window did not appear";
-  // The report's names as the viewer shows them: checked for code page 932, the code page
-  // of the Japanese texts the viewer reads reports in. Single-byte names beyond ASCII (code
-  // page 1252) do not reach the viewer's text yet.
+  // The report's names as the viewer shows them, in the ANSI code page's characters.
   std::string shown;
-  const bool namesShown = ::GetACP() != 932 || WaitUntil([&] {
+  EXPECT_TRUE(WaitUntil([&] {
     wchar_t text[8192] = {};
     ::SendMessageW(::GetDlgItem(viewer, kReportEditId), WM_GETTEXT, 8192,
                    reinterpret_cast<LPARAM>(text));
     shown = WideToUtf8(text);
     return shown.find(WideToUtf8(AnsiToWide(names[3] + "\\" + names[4] + ".dat"))) !=
            std::string::npos;
-  });
-  EXPECT_TRUE(namesShown) << shown;
-  if (::GetACP() == 932) {
-    EXPECT_NE(shown.find(WideToUtf8(AnsiToWide(names[1] + ".exe"))), std::string::npos);
-  }
+  })) << shown;
+  EXPECT_NE(shown.find(WideToUtf8(AnsiToWide(names[1] + ".exe"))), std::string::npos) << shown;
   ::PostMessageW(viewer, WM_CLOSE, 0, 0);
   ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(viewer); }));
   Escape();

@@ -176,6 +176,24 @@ TEST_F(Win32ProgramTest, ExitCodesAreThirtyTwoBits) {
   }
 }
 
+// JSON is read as UTF-8: a name of the ANSI code page (Japanese, or code page 1252) is
+// written in UTF-8, not as its code-page bytes.
+TEST_F(Win32ProgramTest, JsonNamesAreUtf8WhateverTheCodePage) {
+  const std::vector<std::string> names = NamesBeyondAscii();
+  if (names.empty()) GTEST_SKIP() << "no sample names for code page " << ::GetACP();
+  const std::string file = names[1] + ".dat";
+  WriteFile(dir / file, "data bytes");
+  const std::string ini = dir / "names.ini";
+  WriteFile(ini, "[File]\r\nCheckTbl=names.tbl\r\nResult=names.txt\r\nCheckTblIni=names-copy.ini"
+                 "\r\n[CheckFiles]\r\n1=" + file + "\r\n");
+  ASSERT_EQ(Talven("-MAKE -INI \"" + ini + "\"").exitCode, 0);
+  ::DeleteFileW(AnsiToWide(dir / file).c_str());
+  ProcessResult run = Talven("-VERIFY -JSON -INI \"" + ini + "\"");
+  EXPECT_EQ(run.exitCode, -2) << run.out;
+  EXPECT_NE(run.out.find(WideToUtf8(AnsiToWide(file)) + "\", \"size\": true"), std::string::npos)
+      << run.out;
+}
+
 TEST_F(Win32ProgramTest, ACheckWithTheRegisteredComponentRunsAsOneWithout) {
   ASSERT_EQ(Talven("-MAKE -INI " + Ini()).exitCode, 0);
   SampleServer server;

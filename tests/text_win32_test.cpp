@@ -238,9 +238,11 @@ TEST_P(Win32TextProgramTest, TheDialogShowsNamesAndPathsAsTheCodePageSpellsThem)
         << WideToUtf8(status);
   }
 
-  // The listed file gone: code 3 in a box over the dialog with the system's caption, and
-  // the file's path on the status line.
+  // The listed file a folder now, which cannot be opened (a gone file would be a
+  // difference): code 3 in a box over the dialog with the system's caption, and the file's
+  // path on the status line.
   ASSERT_TRUE(::DeleteFileW(fileWide.c_str()));
+  ASSERT_TRUE(::CreateDirectoryW(fileWide.c_str(), nullptr));
   PressControlKey(::GetDlgItem(dialog, kIdExecute), VK_RETURN);
   HWND box = nullptr;
   ASSERT_TRUE(WaitFor([&] {
@@ -259,7 +261,8 @@ TEST_P(Win32TextProgramTest, TheDialogShowsNamesAndPathsAsTheCodePageSpellsThem)
   ::PostMessageW(box, WM_COMMAND, IDOK, 0);
   EXPECT_TRUE(WaitFor([&] { return ::IsWindowEnabled(::GetDlgItem(dialog, kIdExecute)) != FALSE; }));
   PressControlKey(::GetDlgItem(dialog, kIdExecute), VK_ESCAPE);
-  EXPECT_EQ(process.Wait().exitCode, -1);
+  // The last check stopped on an error: the dialog does not end as "passed".
+  EXPECT_EQ(process.Wait().exitCode, -3);
 }
 
 INSTANTIATE_TEST_SUITE_P(CodePages, Win32TextProgramTest, ::testing::ValuesIn(kLocales),

@@ -6,6 +6,7 @@
 
 #include "dialog/viewer_launch.h"
 #include "messages/messages.h"
+#include "messages/text_encoding.h"
 #include "resources/string_ids.h"
 #include "runs/make_run.h"
 #include "runs/run_check.h"
@@ -316,21 +317,27 @@ void CTALVENApp::PrintJson(const RunConfig& config, const std::optional<RunOutco
   for (size_t i = 0; i < outcome.differing.size(); ++i) {
     const CheckedFile& file = outcome.differing[i];
     if (i > 0) json += ", ";
-    json += "{\"name\": " + JsonString(file.name) + ", \"size\": " + JsonBool(file.size) +
-            ", \"time\": " + JsonBool(file.time) + ", \"sums\": " + JsonBool(file.sums) +
-            ", \"state\": \"" + StateName(file.state) + "\"}";
+    json += "{\"name\": " + JsonString(ShownToUtf8(file.name)) +
+            ", \"size\": " + JsonBool(file.size) + ", \"time\": " + JsonBool(file.time) +
+            ", \"sums\": " + JsonBool(file.sums) + ", \"state\": \"" + StateName(file.state) +
+            "\"}";
   }
   json += "], \"error\": ";
   if (outcome.code == kOk) {
     json += "null";
   } else {
-    json += "{\"code\": " + std::to_string(outcome.code) + ", \"message\": " +
-            JsonString(ToDisplay(language, LoadMessage(language, kStrErrorBase + outcome.code))) +
-            ", \"path\": " + (outcome.path.empty() ? "null" : JsonString(outcome.path)) + "}";
+    json +=
+        "{\"code\": " + std::to_string(outcome.code) + ", \"message\": " +
+        JsonString(
+            ShownToUtf8(ToDisplay(language, LoadMessage(language, kStrErrorBase + outcome.code)))) +
+        ", \"path\": " + (outcome.path.empty() ? "null" : JsonString(ShownToUtf8(outcome.path))) +
+        "}";
   }
-  json += ", \"report\": " + (outcome.reportPath.empty() ? "null" : JsonString(outcome.reportPath));
+  json += ", \"report\": " +
+          (outcome.reportPath.empty() ? "null" : JsonString(ShownToUtf8(outcome.reportPath)));
   json += "}\n";
-  app_.platform.WriteStdout(json);
+  // UTF-8 on every system, as JSON is read.
+  app_.platform.WriteStdoutUtf8(json);
 }
 
 void CTALVENApp::MakingRun(const RunConfig& config, bool thenCheck) {

@@ -24,6 +24,16 @@ std::string Cp932ToShown(const std::string& bytes);
 // character of the ANSI code page, stay with their lead.
 size_t ShownCharacterBoundary(const std::string& text, size_t n);
 
+// Text in the platform's text encoding as UTF-8, for output that is UTF-8 on every system:
+// as it is on Linux (bytes that are no UTF-8 stay, for the caller to escape); through the
+// ANSI code page on Windows.
+std::string ShownToUtf8(const std::string& text);
+
+// A name whose bytes are no UTF-8, as UTF-8: read in the code page of the system that wrote
+// it, the ANSI code page on Windows; elsewhere code page 932, the code page of the tables and
+// reports that Windows systems in Japan write.
+std::string LegacyNameToUtf8(const std::string& bytes);
+
 // True when the bytes are valid UTF-8 (plain ASCII is).
 bool IsValidUtf8(const std::string& bytes);
 

@@ -36,6 +36,10 @@ std::string Cp932ToUtf8(const std::string& bytes) {
 // Linux shows UTF-8.
 std::string Cp932ToShown(const std::string& bytes) { return Cp932ToUtf8(bytes); }
 
+std::string ShownToUtf8(const std::string& text) { return text; }
+
+std::string LegacyNameToUtf8(const std::string& bytes) { return Cp932ToUtf8(bytes); }
+
 size_t ShownCharacterBoundary(const std::string& text, size_t n) {
   return Utf8CharacterBoundary(text, n);
 }

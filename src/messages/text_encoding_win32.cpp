@@ -18,6 +18,12 @@ std::string Cp932ToShown(const std::string& bytes) {
   return ConvertCodePage(932, ::GetACP(), bytes);
 }
 
+std::string ShownToUtf8(const std::string& text) {
+  return WideToUtf8(CodePageToWide(::GetACP(), text));
+}
+
+std::string LegacyNameToUtf8(const std::string& bytes) { return ShownToUtf8(bytes); }
+
 size_t ShownCharacterBoundary(const std::string& text, size_t n) {
   return CodePageCharacterBoundary(::GetACP(), text, n);
 }

@@ -47,9 +47,9 @@ bool ReadReportFile(Platform& platform, const std::string& path, std::string* by
 }
 
 // A text that is not laid out as a report, decoded whole: UTF-8 where it is valid, else
-// code page 932.
+// the code page of the system that wrote it (LegacyNameToUtf8).
 std::string DecodeWhole(const std::string& text) {
-  return IsValidUtf8(text) ? text : Cp932ToUtf8(text);
+  return IsValidUtf8(text) ? text : LegacyNameToUtf8(text);
 }
 
 // Where the last character of the bytes starts when it is cut short (a lead byte followed by
@@ -65,7 +65,8 @@ size_t CutCharacterStart(std::string_view bytes) {
   return DecodeUtf8Character(bytes.substr(i - 1)).truncated ? i - 1 : std::string_view::npos;
 }
 
-// A name as the settings file held it: UTF-8 where it is UTF-8, else code page 932. The
+// A name as the settings file held it: UTF-8 where it is UTF-8, else the code page of the
+// system that wrote it (LegacyNameToUtf8). The
 // check table keeps a file name cut at the column's width, and the program's name and
 // version are read into small buffers; either cut can split a UTF-8 character, and such a
 // name is still UTF-8, shown without the cut character.
@@ -77,7 +78,7 @@ std::string DecodeName(std::string_view bytes) {
     std::string whole(bytes.substr(0, cut));
     if (IsValidUtf8(whole)) return whole;
   }
-  return Cp932ToUtf8(name);
+  return LegacyNameToUtf8(name);
 }
 
 // The columns one character takes; see DisplayWidth.
