@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "messages/messages.h"
+#include "platform/platform.h"
+#include "resources/string_ids.h"
 #include "test_support.h"
 #include "verify_cli_fixture.h"
 
@@ -250,7 +253,12 @@ TEST_F(VerifyCliTest, AFailedSettingsCopyNamesItsPath) {
   WriteFile(ini, "[File]\nFilenameLength=22\nCheckTblIni=" + copy + "\n[CheckFiles]\n1=a.bin\n");
   ProcessResult made = Talven({"-MAKE", "-VERIFY", "-INI", ini});
   EXPECT_EQ(made.exitCode, ExitCodeSeen(-3));
-  EXPECT_EQ(made.out, StdoutText("Error :" + copy + "\nError: Failed to create INI file.\n"));
+  // The message in the user's language ("Error: Failed to create INI file." in English).
+  const Language language =
+      CreateNativePlatform()->JapaneseUser() ? Language::kJapanese : Language::kEnglish;
+  const std::string message =
+      ToDisplay(language, LoadMessage(language, kStrErrorBase + kErrCreateIni));
+  EXPECT_EQ(made.out, StdoutText("Error :" + copy + "\n" + message + "\n"));
 }
 
 TEST_F(VerifyCliTest, MissingTableLeavesAnEarlierReport) {
