@@ -73,8 +73,7 @@ std::string CheckSummaryText(Platform& platform, const RunConfig& config,
   const std::string& report = config.resultPath;
   text += FormatString(language, kStrSummaryReport, &report, kMaxStatusText).display + "\n";
   // A command to copy as it stands: a path with blanks is quoted, as the viewer's is.
-  const bool blanks = report.find_first_of(" \t") != std::string::npos;
-  std::string show = DefaultViewer(platform) + " " + (blanks ? "\"" + report + "\"" : report);
+  std::string show = DefaultViewer(platform) + " " + QuotedIfBlank(report);
   text += FormatString(language, kStrSummaryShow, &show, kMaxStatusText).display + "\n";
   return text;
 }
@@ -295,9 +294,11 @@ void CTALVENApp::ShowWarnings(const RunConfig& config, const RunOutcome& outcome
     std::string value = std::to_string(band);
     Warn(platform, language, kStrWarnBand, &value);
   }
-  for (int64_t number : unreadKeys ? config.unreadNumbers : std::vector<int64_t>()) {
-    std::string key = std::to_string(number);
-    Warn(platform, language, kStrWarnUnreadKey, &key);
+  if (unreadKeys) {
+    for (int64_t number : config.unreadNumbers) {
+      std::string key = std::to_string(number);
+      Warn(platform, language, kStrWarnUnreadKey, &key);
+    }
   }
   for (const std::string& name : outcome.unlisted) {
     Warn(platform, language, kStrWarnUnlisted, &name);

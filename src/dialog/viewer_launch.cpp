@@ -15,10 +15,12 @@ constexpr uint32_t kFirstSuccess = 32;
 
 }  // namespace
 
+std::string QuotedIfBlank(const std::string& path) {
+  return path.find_first_of(" \t") != std::string::npos ? "\"" + path + "\"" : path;
+}
+
 std::string DefaultViewer(Platform& platform) {
-  std::string viewer = DirectoryPart(platform.ProgramPath()) + kDefaultViewerName;
-  if (viewer.find_first_of(" \t") != std::string::npos) viewer = "\"" + viewer + "\"";
-  return viewer;
+  return QuotedIfBlank(DirectoryPart(platform.ProgramPath()) + kDefaultViewerName);
 }
 
 std::string ComposeViewerCommand(const std::string& viewer, const std::string& resultPath) {

@@ -36,6 +36,10 @@ struct ViewerLaunch {
 // directory, quoted when that path holds a blank or a tab so that the command splits right.
 std::string DefaultViewer(Platform& platform);
 
+// A path as one argument of a command line: in double quotation marks where it holds a
+// blank or a tab, as it stands otherwise.
+std::string QuotedIfBlank(const std::string& path);
+
 // The viewer command for the viewer setting and the result path: the viewer, one blank and
 // the path, unquoted. Empty when it would exceed kMaxViewerCommand bytes: the command is
 // refused rather than cut, since a cut command would open another file.

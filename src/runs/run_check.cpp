@@ -158,7 +158,6 @@ ErrorCode CheckRun::CheckRecords() {
       file.state = MissedState(current, code);
       if (file.state == FileState::kMeasured) {
         if (code == kErrOpenExe) outcome.openError = current.openError;
-        if (current.pastBlockLimit) outcome.neededBlockSize = BlockSizeNeeded(current.opened.length);
         CountNotChecked(count);
         return Abort(code, ShownPath(current));
       }
