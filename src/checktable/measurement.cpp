@@ -51,13 +51,23 @@ namespace {
 // from file to file so that measuring many small files does not obtain and give back a
 // buffer for each; nullptr when there is no memory for it. Its bytes are not cleared: only
 // the bytes a read delivers are summed.
+// The buffer starts on a page boundary: the kernel copies into it with its fastest string
+// moves only when the destination is aligned (a buffer from plain new starts 16 bytes into a
+// page, and a read of large files then took about a fifth longer on an AMD EPYC).
+constexpr std::align_val_t kReadBufferAlignment{4096};
+
+struct AlignedDelete {
+  void operator()(uint8_t* bytes) const { ::operator delete[](bytes, kReadBufferAlignment); }
+};
+
 uint8_t* ReadBuffer(size_t bytes) {
-  thread_local std::unique_ptr<uint8_t[]> buffer;
+  thread_local std::unique_ptr<uint8_t[], AlignedDelete> buffer;
   thread_local size_t capacity = 0;
   if (capacity < bytes) {
     buffer.reset();
     capacity = 0;
-    buffer.reset(new (std::nothrow) uint8_t[bytes]);
+    buffer.reset(static_cast<uint8_t*>(
+        ::operator new[](bytes, kReadBufferAlignment, std::nothrow)));
     if (!buffer) return nullptr;
     capacity = bytes;
   }

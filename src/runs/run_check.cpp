@@ -1,10 +1,12 @@
 #include "runs/run_check.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
-#include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "checktable/check_table.h"
 #include "checktable/measurement.h"
@@ -59,19 +61,31 @@ struct CheckRun {
 
   // Notes the names of the settings file's list that the table does not hold: entries
   // added to the list since the table was made, which no check measures.
-  void FindUnlisted(const std::set<std::string>& storedNames);
+  void FindUnlisted(const std::vector<std::string>& storedNames);
 
   ErrorCode CheckRecords();
 };
 
-void CheckRun::FindUnlisted(const std::set<std::string>& storedNames) {
-  for (const std::string& listed : config.entries) {
+void CheckRun::FindUnlisted(const std::vector<std::string>& storedNames) {
+  // A list and a table made from it hold the same names in the same order: each entry is
+  // first compared with the record of its place, and only names found elsewhere are looked
+  // up, in a sorted copy made when the first one is.
+  std::vector<std::string> sorted;
+  char name[kNameBuffer];
+  char path[kTextBuffer];
+  for (size_t i = 0; i < config.entries.size(); ++i) {
+    const std::string& listed = config.entries[i];
     // The name as a making run would store it.
-    Measurement entry;
-    char* name = entry.fingerprint.name.data();
     CopyProfileText(listed, name, kNameBuffer);
-    if (!ResolveEntryPath(platform, config.settingsDirectory, name, entry.path)) continue;
-    if (storedNames.count(name) == 0) outcome.unlisted.push_back(listed);
+    if (!ResolveEntryPath(platform, config.settingsDirectory, name, path)) continue;
+    if (i < storedNames.size() && storedNames[i] == name) continue;
+    if (sorted.empty()) {
+      sorted = storedNames;
+      std::sort(sorted.begin(), sorted.end());
+    }
+    if (!std::binary_search(sorted.begin(), sorted.end(), std::string_view(name))) {
+      outcome.unlisted.push_back(listed);
+    }
   }
 }
 
@@ -110,7 +124,8 @@ ErrorCode CheckRun::CheckRecords() {
   // The table is read on this thread, record by record; a record that cannot be read stops
   // the run when its turn comes, after every file before it.
   int32_t next = 0;
-  std::set<std::string> storedNames;
+  std::vector<std::string> storedNames;
+  if (!config.entries.empty()) storedNames.reserve(static_cast<size_t>(count));
   auto source = [&](Fingerprint& tableRecord, Measurement& file, ErrorCode* code) {
     if (next >= count) return PipelineStep::kEnd;
     ++next;
@@ -120,7 +135,7 @@ ErrorCode CheckRun::CheckRecords() {
     }
     file.Clear();
     file.fingerprint.name = tableRecord.name;
-    if (!config.entries.empty()) storedNames.insert(tableRecord.Name());
+    if (!config.entries.empty()) storedNames.emplace_back(tableRecord.Name());
     ResolveStoredName(platform, config.settingsDirectory, tableRecord.Name(), file.path);
     return PipelineStep::kMeasure;
   };

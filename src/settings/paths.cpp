@@ -187,7 +187,7 @@ std::string ResolveFullPathIn(const std::string& currentDirectory, const std::st
   return result;
 }
 
-bool JoinPathInto(char* out, const std::string& a, const std::string& b, PathStyle style) {
+bool JoinPathInto(char* out, std::string_view a, std::string_view b, PathStyle style) {
   if (a.size() + b.size() > kMaxPath) {
     out[0] = '\0';
     return false;
@@ -205,7 +205,7 @@ std::string JoinPath(const std::string& a, const std::string& b, PathStyle style
   return std::string(joined, a.size() + b.size());
 }
 
-bool IsCurrentDirectoryEntry(const std::string& name, PathStyle style) {
+bool IsCurrentDirectoryEntry(std::string_view name, PathStyle style) {
   if (name.empty()) return false;
   return name[0] == '.' || name[0] == '\\' || (style == PathStyle::kPosix && name[0] == '/');
 }
@@ -294,11 +294,11 @@ std::string StoredNamePath(Platform& platform, const std::string& settingsDirect
 
 bool ResolveEntryPath(Platform& platform, const std::string& settingsDirectory, char* storedName,
                       char* fullPath) {
-  std::string name(storedName);
-  if (!IsCurrentDirectoryEntry(name)) {
+  if (!IsCurrentDirectoryEntry(storedName)) {
     ResolveStoredName(platform, settingsDirectory, storedName, fullPath);
     return true;
   }
+  const std::string name(storedName);
   std::string full = ResolveFullPath(platform, name);
   if (full.empty() || full.size() > kMaxPath) return true;  // the open fails, as for no file
   StorePath(fullPath, full);
@@ -322,13 +322,13 @@ std::string StoredNameFor(Platform& platform, const std::string& settingsDirecto
 
 void ResolveStoredName(Platform& platform, const std::string& settingsDirectory,
                        const char* storedName, char* fullPath) {
-  std::string name(storedName);
+  const std::string_view name(storedName);
   if (name.empty() || (name[0] != '<' && !IsCurrentDirectoryEntry(name))) {
     // The common case, a name relative to the settings directory, is joined in place.
     JoinPathInto(fullPath, settingsDirectory, name);
     return;
   }
-  StorePath(fullPath, StoredNamePath(platform, settingsDirectory, name));
+  StorePath(fullPath, StoredNamePath(platform, settingsDirectory, std::string(name)));
 }
 
 }  // namespace talven

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/code_page.h"
@@ -72,12 +73,12 @@ std::string JoinPath(const std::string& a, const std::string& b,
                      PathStyle style = kNativePathStyle);
 // JoinPath written into a buffer of kMaxPath + 1 bytes, without a string between; false (and
 // an empty text in out) when the join is too long.
-bool JoinPathInto(char* out, const std::string& a, const std::string& b,
+bool JoinPathInto(char* out, std::string_view a, std::string_view b,
                   PathStyle style = kNativePathStyle);
 
 // True for an entry name that is taken against the current directory and stored as its
 // bare file name: one beginning with "." or "\" (on POSIX also "/").
-bool IsCurrentDirectoryEntry(const std::string& name, PathStyle style = kNativePathStyle);
+bool IsCurrentDirectoryEntry(std::string_view name, PathStyle style = kNativePathStyle);
 
 // The names a full path may be stored under, for a list whose names are relative to
 // settingsDirectory, shortest first: its file name; its path below settingsDirectory, when

@@ -1,5 +1,6 @@
 #include "settings/profile.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <string_view>
@@ -201,34 +202,63 @@ ProfileFile::ProfileFile(const std::string& text) {
       auto [it, inserted] = sections_.try_emplace(Lower(std::string(name)));
       current = inserted ? &it->second : nullptr;
     } else if (current != nullptr && KeyLine(line, &key, &value)) {
-      auto [it, inserted] = current->values.try_emplace(Lower(std::string(key)), value);
       int64_t number = 0;
-      if (inserted && !value.empty() && PlainNumber(key, &number)) {
-        current->numbered[number] = &it->second;
+      if (PlainNumber(key, &number)) {
+        current->numbered.push_back({number, std::string(value)});
+      } else {
+        current->values.try_emplace(Lower(std::string(key)), value);
       }
     }
   });
+  for (auto& [sectionName, section] : sections_) {
+    // In number order, the first line of each number kept. A list written in order (the
+    // usual case) is already sorted and has no repeats.
+    auto& list = section.numbered;
+    auto byNumber = [](const Numbered& a, const Numbered& b) { return a.number < b.number; };
+    auto sameNumber = [](const Numbered& a, const Numbered& b) { return a.number == b.number; };
+    if (!std::is_sorted(list.begin(), list.end(), byNumber)) {
+      std::stable_sort(list.begin(), list.end(), byNumber);
+    }
+    list.erase(std::unique(list.begin(), list.end(), sameNumber), list.end());
+  }
+}
+
+const ProfileFile::Section* ProfileFile::FindSection(const std::string& section) const {
+  auto s = sections_.find(Lower(section));
+  return s == sections_.end() ? nullptr : &s->second;
+}
+
+const ProfileFile::Numbered* ProfileFile::Section::At(int64_t n) const {
+  auto it = std::lower_bound(numbered.begin(), numbered.end(), n,
+                             [](const Numbered& a, int64_t b) { return a.number < b; });
+  return it == numbered.end() || it->number != n ? nullptr : &*it;
 }
 
 const std::string* ProfileFile::Find(const std::string& section, const std::string& key) const {
-  auto s = sections_.find(Lower(section));
-  if (s == sections_.end()) return nullptr;
-  auto k = s->second.values.find(Lower(key));
-  return k == s->second.values.end() ? nullptr : &k->second;
+  const Section* s = FindSection(section);
+  if (s == nullptr) return nullptr;
+  int64_t number = 0;
+  if (PlainNumber(key, &number)) {
+    const Numbered* entry = s->At(number);
+    return entry == nullptr ? nullptr : &entry->value;
+  }
+  auto k = s->values.find(Lower(key));
+  return k == s->values.end() ? nullptr : &k->second;
 }
 
 const std::string* ProfileFile::FindNumbered(const std::string& section, int64_t n) const {
-  auto s = sections_.find(Lower(section));
-  if (s == sections_.end()) return nullptr;
-  auto it = s->second.numbered.find(n);
-  return it == s->second.numbered.end() ? nullptr : it->second;
+  const Section* s = FindSection(section);
+  const Numbered* entry = s == nullptr ? nullptr : s->At(n);
+  return entry == nullptr || entry->value.empty() ? nullptr : &entry->value;
 }
 
 int64_t ProfileFile::NextNumberedKey(const std::string& section, int64_t from) const {
-  auto s = sections_.find(Lower(section));
-  if (s == sections_.end()) return 0;
-  auto it = s->second.numbered.lower_bound(from);
-  return it == s->second.numbered.end() ? 0 : it->first;
+  const Section* s = FindSection(section);
+  if (s == nullptr) return 0;
+  auto it = std::lower_bound(s->numbered.begin(), s->numbered.end(), from,
+                             [](const Numbered& a, int64_t b) { return a.number < b; });
+  while (it != s->numbered.end() && it->value.empty()) ++it;
+  return it == s->numbered.end() ? 0 : it->number;
 }
 
 int32_t ParseProfileInt(const std::string& value) {

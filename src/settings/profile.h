@@ -18,7 +18,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -30,7 +29,7 @@ class ProfileFile {
  public:
   ProfileFile() = default;
   explicit ProfileFile(const std::string& text);
-  // Moved, never copied: the numbered keys point into the values.
+  // Moved, never copied: a settings file of many entries is large.
   ProfileFile(ProfileFile&&) = default;
   ProfileFile& operator=(ProfileFile&&) = default;
   ProfileFile(const ProfileFile&) = delete;
@@ -49,11 +48,19 @@ class ProfileFile {
   int64_t NextNumberedKey(const std::string& section, int64_t from) const;
 
  private:
+  // A key written as plain decimal (digits, no sign, no leading zero) and its value.
+  struct Numbered {
+    int64_t number;
+    std::string value;
+  };
   struct Section {
     std::unordered_map<std::string, std::string> values;  // by lower-case key
-    // The plain decimal keys with a value, and their values in `values`.
-    std::map<int64_t, const std::string*> numbered;
+    // The plain decimal keys, by number, empty values included (the first line of a key
+    // counts, even when it is empty); a list of many entries costs no look-up table.
+    std::vector<Numbered> numbered;
+    const Numbered* At(int64_t n) const;
   };
+  const Section* FindSection(const std::string& section) const;
   std::unordered_map<std::string, Section> sections_;  // by lower-case name
 };
 
