@@ -32,7 +32,7 @@ constexpr uint64_t kMaxSlotsAhead = 256;
 constexpr uint64_t kMaxBatch = 32;
 // A whole list of at most this many entries is measured on the run's thread: starting the
 // workers would cost more than it saves.
-constexpr uint64_t kFewEntries = 4;
+constexpr int64_t kFewEntries = 4;
 
 }  // namespace
 
@@ -46,7 +46,8 @@ FingerprintPipeline::FingerprintPipeline(Platform& platform, const MeasureOption
       fileHome_(fileHome),
       source_(std::move(source)) {
   int workers = options.workers;
-  if (workers <= 1) return;
+  // The ring of a few hundred records is not even made for a list known to be short.
+  if (workers <= 1 || (options.entries >= 0 && options.entries <= kFewEntries)) return;
   if (workers > kMaxFingerprintWorkers) workers = kMaxFingerprintWorkers;
   // Two batches per worker in the ring: one being measured, one waiting.
   const auto count = static_cast<uint64_t>(workers);
@@ -81,7 +82,7 @@ FingerprintPipeline::~FingerprintPipeline() {
 
 void FingerprintPipeline::Publish() {
   if (!workersStarted_) {
-    if (sourceDone_ && filled_ <= kFewEntries) {
+    if (sourceDone_ && filled_ <= static_cast<uint64_t>(kFewEntries)) {
       workersStarted_ = true;  // none: Next measures each file as a worker would have
     } else {
       StartWorkers();

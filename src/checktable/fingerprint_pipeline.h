@@ -39,6 +39,9 @@ struct MeasureOptions {
   int workers = 1;         // threads that open and measure files; 1: the run's own thread
   int16_t blockSize = 0;   // bytes per summed block
   bool localTime = false;  // last-write times shifted to the zone's local time
+  // The entries the run expects (the list's length, the table's count); -1 when unknown. A
+  // run of a few entries measures them on its own thread and sets up no workers.
+  int64_t entries = -1;
 };
 
 class FingerprintPipeline {

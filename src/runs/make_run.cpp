@@ -95,9 +95,9 @@ RunOutcome MakeCheckTable(Platform& platform, const RunConfig& config, const Run
   };
   const auto total = static_cast<int32_t>(std::min<size_t>(config.entries.size(), kMaxRecords));
   Fingerprint noTableRecord;  // a making run reads none
-  FingerprintPipeline pipeline(platform,
-                               {options.workers, config.format.blockSize, config.localFileTime},
-                               noTableRecord, record, source);
+  FingerprintPipeline pipeline(
+      platform, {options.workers, config.format.blockSize, config.localFileTime, total},
+      noTableRecord, record, source);
   for (;;) {
     ErrorCode code = kOk;
     PipelineStep step = pipeline.Next(&code);

@@ -139,9 +139,9 @@ ErrorCode CheckRun::CheckRecords() {
     ResolveStoredName(platform, config.settingsDirectory, tableRecord.Name(), file.path);
     return PipelineStep::kMeasure;
   };
-  FingerprintPipeline pipeline(platform,
-                               {options.workers, reader.format().blockSize, config.localFileTime},
-                               stored, current, source);
+  FingerprintPipeline pipeline(
+      platform, {options.workers, reader.format().blockSize, config.localFileTime, count},
+      stored, current, source);
   for (;;) {
     ErrorCode code = kOk;
     PipelineStep step = pipeline.Next(&code);
