@@ -188,7 +188,7 @@ void CheckStrip(const std::string& text, const ProfileFile& profile,
   const ProfileFile stripped(copy);
   FUZZ_CHECK(stripped.Find("Mode", "MakeTbl") == nullptr);
   FUZZ_CHECK(stripped.Find("File", "CheckTblIni") == nullptr);
-  FUZZ_CHECK(stripped.NextNumberedKey("CheckFiles", 0) == 0);
+  FUZZ_CHECK(stripped.NumberedValues("CheckFiles").empty());
   for (const Entry& entry : entries) {
     const std::string* before = profile.Find(entry.section, entry.key);
     const std::string* after = stripped.Find(entry.section, entry.key);
@@ -203,20 +203,19 @@ void CheckStrip(const std::string& text, const ProfileFile& profile,
 }
 
 void CheckNumberedKeys(const ProfileFile& profile) {
-  // Every number NextNumberedKey gives is a key with a value, and none is skipped.
+  // Every number NumberedValues gives is a key with that value, in rising order, and the
+  // numbers between two of them have no value.
   int64_t from = 1;
-  for (int steps = 0; steps < 16; ++steps) {
-    int64_t next = profile.NextNumberedKey("CheckFiles", from);
-    if (next == 0) break;
-    FUZZ_CHECK(next >= from);
-    const std::string* value = profile.Find("CheckFiles", std::to_string(next));
-    FUZZ_CHECK(value != nullptr && !value->empty());
-    for (int64_t gap = from; gap < next && gap < from + 16; ++gap) {
+  for (const auto& [number, value] : profile.NumberedValues("CheckFiles")) {
+    FUZZ_CHECK(number >= from);
+    const std::string* found = profile.Find("CheckFiles", std::to_string(number));
+    FUZZ_CHECK(found != nullptr && !found->empty() && *found == *value);
+    for (int64_t gap = from; gap < number && gap < from + 16; ++gap) {
       const std::string* missing = profile.Find("CheckFiles", std::to_string(gap));
       FUZZ_CHECK(missing == nullptr || missing->empty());
     }
-    if (next == INT64_MAX) break;
-    from = next + 1;
+    if (number == INT64_MAX) break;
+    from = number + 1;
   }
 }
 
@@ -244,7 +243,7 @@ void CheckThroughConfig(const std::string& text, const ProfileFile& profile) {
   for (const std::string& name : s.entries) FUZZ_CHECK(!name.empty());
   if (s.maxNumber == 0) {
     for (size_t i = 0; i < s.entries.size() && i < 64; ++i) {
-      const std::string* value = profile.FindNumbered("CheckFiles", static_cast<int64_t>(i + 1));
+      const std::string* value = profile.Find("CheckFiles", std::to_string(i + 1));
       FUZZ_CHECK(value != nullptr && *value == s.entries[i]);
     }
   }

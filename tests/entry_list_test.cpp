@@ -42,6 +42,15 @@ TEST_F(EntryListTest, EmptyValuesAndOtherSpellingsAreNoEntry) {
   EXPECT_EQ(Listed(), (std::vector<std::string>{}));
 }
 
+TEST_F(EntryListTest, KeysOutOfOrderAreTakenByNumberAndARepeatedKeyByItsFirstLine) {
+  LoadSettingsText("[CheckFiles]\n3=c\n1=a\n2=\n2=b\n1=again\n4=d\n3=later\n");
+  EXPECT_EQ(Listed(), (std::vector<std::string>{"a"}));  // 2 is empty on its first line
+
+  LoadSettingsText("[CheckFiles]\nMaxNumber=9\n10=j\n3=c\n1=a\n3=later\n2=b\n");
+  EXPECT_EQ(Listed(), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(session.config.unreadNumbers, (std::vector<int64_t>{10}));
+}
+
 TEST_F(EntryListTest, LongValueIsKeptWholeAndRefusedByTheMakingRun) {
   std::string name(300, 'x');
   LoadSettingsText("[CheckFiles]\n1=" + name + "\n");

@@ -55,10 +55,11 @@ TEST(ReplaceNumberedListTest, TheReaderTakesBackEveryNameAsWritten) {
   ASSERT_NE(profile.Find("CheckFiles", "MaxNumber"), nullptr);
   EXPECT_EQ(ParseProfileInt(*profile.Find("CheckFiles", "MaxNumber")),
             static_cast<int32_t>(names.size()));
+  const auto read = profile.NumberedValues("CheckFiles");
+  ASSERT_EQ(read.size(), names.size());
   for (size_t i = 0; i < names.size(); ++i) {
-    const std::string* read = profile.FindNumbered("CheckFiles", static_cast<int64_t>(i + 1));
-    ASSERT_NE(read, nullptr) << names[i];
-    EXPECT_EQ(*read, names[i]);
+    EXPECT_EQ(read[i].first, static_cast<int64_t>(i + 1));
+    EXPECT_EQ(*read[i].second, names[i]);
   }
 }
 

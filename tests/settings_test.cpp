@@ -96,7 +96,7 @@ TEST(ProfileFileTest, TheSettingsCopyLosesEveryMakeOnlyKeyAndList) {
   ProfileFile stripped(copy);
   EXPECT_EQ(stripped.Find("Mode", "MakeTbl"), nullptr);
   EXPECT_EQ(stripped.Find("File", "CheckTblIni"), nullptr);
-  EXPECT_EQ(stripped.NextNumberedKey("CheckFiles", 1), 0);
+  EXPECT_TRUE(stripped.NumberedValues("CheckFiles").empty());
   EXPECT_EQ(*stripped.Find("Mode", "LocalFileTime"), "0");
 }
 

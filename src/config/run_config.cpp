@@ -62,25 +62,19 @@ int32_t Int(const ProfileFile& profile, const char* section, const char* key,
 // numbered keys with a name after that go to *unread.
 std::vector<std::string> ListedNames(const ProfileFile& profile, int32_t maxNumber,
                                      std::vector<int64_t>* unread) {
+  const auto keys = profile.NumberedValues("CheckFiles");
   std::vector<std::string> names;
-  int64_t n = 1;
+  names.reserve(keys.size());
+  size_t i = 0;
   if (maxNumber == 0) {
-    for (;; ++n) {
-      const std::string* name = profile.FindNumbered("CheckFiles", n);
-      if (name == nullptr) break;
-      names.push_back(*name);
+    for (int64_t n = 1; i < keys.size() && keys[i].first == n; ++i, ++n) {
+      names.push_back(*keys[i].second);
     }
   } else {
-    for (n = profile.NextNumberedKey("CheckFiles", 1); n != 0 && n <= maxNumber;
-         n = profile.NextNumberedKey("CheckFiles", n + 1)) {
-      names.push_back(*profile.FindNumbered("CheckFiles", n));
-    }
+    for (; i < keys.size() && keys[i].first <= maxNumber; ++i) names.push_back(*keys[i].second);
   }
   unread->clear();
-  for (n = n == 0 ? 0 : profile.NextNumberedKey("CheckFiles", n); n != 0;
-       n = n == INT64_MAX ? 0 : profile.NextNumberedKey("CheckFiles", n + 1)) {
-    unread->push_back(n);
-  }
+  for (; i < keys.size(); ++i) unread->push_back(keys[i].first);
   return names;
 }
 

@@ -142,6 +142,9 @@ ErrorCode CheckRun::CheckRecords() {
   FingerprintPipeline pipeline(
       platform, {options.workers, reader.format().blockSize, config.localFileTime, count},
       stored, current, source);
+  // Kept from file to file, so that their texts are not made anew for each.
+  std::string path;
+  CheckedFile file;
   for (;;) {
     ErrorCode code = kOk;
     PipelineStep step = pipeline.Next(&code);
@@ -161,12 +164,13 @@ ErrorCode CheckRun::CheckRecords() {
       reader.Close();
       return Stop(kErrCancelled, {});
     }
-    const std::string path = current.path;
+    path.assign(current.path);
     observer.OnProgress(outcome.checked + 1, count);
     observer.OnStatus(kStrChecking, &path);
     code = pipeline.Measure();
-    CheckedFile file;
-    file.name = stored.Name();
+    file.name.assign(stored.Name());
+    file.state = FileState::kMeasured;
+    file.neededBlockSize = 0;
     if (code == kOk) {
       CompareRecords(platform, stored, current.fingerprint, context);
     } else {

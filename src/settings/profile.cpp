@@ -246,19 +246,16 @@ const std::string* ProfileFile::Find(const std::string& section, const std::stri
   return k == s->values.end() ? nullptr : &k->second;
 }
 
-const std::string* ProfileFile::FindNumbered(const std::string& section, int64_t n) const {
+std::vector<std::pair<int64_t, const std::string*>> ProfileFile::NumberedValues(
+    const std::string& section) const {
+  std::vector<std::pair<int64_t, const std::string*>> values;
   const Section* s = FindSection(section);
-  const Numbered* entry = s == nullptr ? nullptr : s->At(n);
-  return entry == nullptr || entry->value.empty() ? nullptr : &entry->value;
-}
-
-int64_t ProfileFile::NextNumberedKey(const std::string& section, int64_t from) const {
-  const Section* s = FindSection(section);
-  if (s == nullptr) return 0;
-  auto it = std::lower_bound(s->numbered.begin(), s->numbered.end(), from,
-                             [](const Numbered& a, int64_t b) { return a.number < b; });
-  while (it != s->numbered.end() && it->value.empty()) ++it;
-  return it == s->numbered.end() ? 0 : it->number;
+  if (s == nullptr) return values;
+  values.reserve(s->numbered.size());
+  for (const Numbered& entry : s->numbered) {
+    if (!entry.value.empty()) values.emplace_back(entry.number, &entry.value);
+  }
+  return values;
 }
 
 int32_t ParseProfileInt(const std::string& value) {

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 
@@ -39,13 +40,10 @@ class ProfileFile {
   // is missing.
   const std::string* Find(const std::string& section, const std::string& key) const;
 
-  // The value of the key written as plain decimal n, when it has a non-empty value; nullptr
-  // otherwise. Cheaper than Find for a list read entry by entry.
-  const std::string* FindNumbered(const std::string& section, int64_t n) const;
-
-  // The smallest number n >= from whose key in the section is written as plain decimal n
-  // and has a non-empty value; 0 when there is none.
-  int64_t NextNumberedKey(const std::string& section, int64_t from) const;
+  // Every key of the section written as plain decimal that has a non-empty value: its number
+  // and its value, in number order.
+  std::vector<std::pair<int64_t, const std::string*>> NumberedValues(
+      const std::string& section) const;
 
  private:
   // A key written as plain decimal (digits, no sign, no leading zero) and its value.
