@@ -74,6 +74,22 @@ TEST(DaylightBias, RealZonesThroughThePosixPlatform) {
   }
 }
 
+TEST(UtcOffset, FollowsEachZoneLoadedAtOnceThoughTheSecondIsTheSame) {
+  // Zones without daylight saving, so that the offset does not depend on the date; two
+  // with the same name and another offset.
+  const struct {
+    const char* zone;
+    int64_t offset;
+  } cases[] = {{"UTC0", 0},          {"JST-9", 9 * 3600}, {"XXX5", -5 * 3600},
+               {"XXX-5", 5 * 3600}, {"UTC0", 0},         {"JST-9", 9 * 3600}};
+  std::unique_ptr<Platform> posix = CreateNativePlatform();
+  for (const auto& c : cases) {
+    ZoneScope zone(c.zone);
+    EXPECT_EQ(posix->UtcOffsetNow(), c.offset) << c.zone;
+    EXPECT_EQ(posix->UtcOffsetNow(), c.offset) << c.zone << ", asked again";
+  }
+}
+
 TEST(DaylightBias, StepFiveDecidesInAZoneWithABiasAbove720Minutes) {
   TempDir dir;
   NativePlatformOptions options;

@@ -416,9 +416,29 @@ std::string PosixPlatform::ProgramPath() {
 }
 
 int64_t PosixPlatform::UtcOffsetNow() {
-  time_t now = ::time(nullptr);
+  // Asked for every measured file. The offset in force changes only from one second to the
+  // next, or when the zone is loaded anew (tzset, which localtime_r itself never does once a
+  // zone is loaded): so it is worked out again only when the second or the loaded zone's
+  // names and offsets have changed, and a run over many files asks the zone rules once a
+  // second instead of once a file.
+  struct Asked {
+    time_t second = -1;
+    const char* standardName = nullptr;
+    const char* daylightName = nullptr;
+    long standardOffset = 0;
+    int hasDaylight = 0;
+    int64_t offset = 0;
+  };
+  thread_local Asked asked;
+  const time_t now = ::time(nullptr);
+  if (now == asked.second && tzname[0] == asked.standardName &&
+      tzname[1] == asked.daylightName && timezone == asked.standardOffset &&
+      daylight == asked.hasDaylight) {
+    return asked.offset;
+  }
   struct tm local {};
   if (::localtime_r(&now, &local) == nullptr) return 0;
+  asked = {now, tzname[0], tzname[1], timezone, daylight, local.tm_gmtoff};
   return local.tm_gmtoff;
 }
 
