@@ -185,10 +185,9 @@ void CheckStrip(const std::string& text, const ProfileFile& profile,
   const std::string copy = StripSettingsCopy(text);
   FUZZ_CHECK(WholeLinesOf(text, copy));
   FUZZ_CHECK(StripSettingsCopy(copy) == copy);
-  const ProfileFile stripped(copy);
+  ProfileFile stripped(copy);
   FUZZ_CHECK(stripped.Find("Mode", "MakeTbl") == nullptr);
   FUZZ_CHECK(stripped.Find("File", "CheckTblIni") == nullptr);
-  FUZZ_CHECK(stripped.NumberedValues("CheckFiles").empty());
   for (const Entry& entry : entries) {
     const std::string* before = profile.Find(entry.section, entry.key);
     const std::string* after = stripped.Find(entry.section, entry.key);
@@ -200,16 +199,18 @@ void CheckStrip(const std::string& text, const ProfileFile& profile,
     FUZZ_CHECK((before == nullptr) == (after == nullptr));
     FUZZ_CHECK(before == nullptr || *before == *after);
   }
+  FUZZ_CHECK(stripped.TakeNumberedValues("CheckFiles").empty());
 }
 
-void CheckNumberedKeys(const ProfileFile& profile) {
-  // Every number NumberedValues gives is a key with that value, in rising order, and the
+void CheckNumberedKeys(const std::string& text, const ProfileFile& profile) {
+  // Every number TakeNumberedValues gives is a key with that value, in rising order, and the
   // numbers between two of them have no value.
+  ProfileFile taken(text);
   int64_t from = 1;
-  for (const auto& [number, value] : profile.NumberedValues("CheckFiles")) {
+  for (const auto& [number, value] : taken.TakeNumberedValues("CheckFiles")) {
     FUZZ_CHECK(number >= from);
     const std::string* found = profile.Find("CheckFiles", std::to_string(number));
-    FUZZ_CHECK(found != nullptr && !found->empty() && *found == *value);
+    FUZZ_CHECK(found != nullptr && !found->empty() && *found == value);
     for (int64_t gap = from; gap < number && gap < from + 16; ++gap) {
       const std::string* missing = profile.Find("CheckFiles", std::to_string(gap));
       FUZZ_CHECK(missing == nullptr || missing->empty());
@@ -268,7 +269,7 @@ int FuzzSettings(const uint8_t* data, size_t size) {
     FUZZ_CHECK(profile.Find(Upper(entry.section), Upper(entry.key)) == value);
     if (value != nullptr) CheckValue(*value);
   }
-  CheckNumberedKeys(profile);
+  CheckNumberedKeys(text, profile);
   CheckStrip(text, profile, entries);
   CheckThroughConfig(text, profile);
   return 0;

@@ -55,11 +55,11 @@ TEST(ReplaceNumberedListTest, TheReaderTakesBackEveryNameAsWritten) {
   ASSERT_NE(profile.Find("CheckFiles", "MaxNumber"), nullptr);
   EXPECT_EQ(ParseProfileInt(*profile.Find("CheckFiles", "MaxNumber")),
             static_cast<int32_t>(names.size()));
-  const auto read = profile.NumberedValues("CheckFiles");
+  const auto read = profile.TakeNumberedValues("CheckFiles");
   ASSERT_EQ(read.size(), names.size());
   for (size_t i = 0; i < names.size(); ++i) {
-    EXPECT_EQ(read[i].first, static_cast<int64_t>(i + 1));
-    EXPECT_EQ(*read[i].second, names[i]);
+    EXPECT_EQ(read[i].number, static_cast<int64_t>(i + 1));
+    EXPECT_EQ(read[i].value, names[i]);
   }
 }
 

@@ -94,9 +94,9 @@ ProfileFile ProfileNow(RunHarness& h) {
           Presence::kFound) {
     return ProfileFile();
   }
-  std::string decoded;
-  if (!DecodeSettingsText(text, &decoded)) return ProfileFile();
-  return ProfileFile(decoded);
+  ProfileFile profile;
+  ParseSettingsBytes(text, &profile);
+  return profile;
 }
 
 }  // namespace

@@ -93,11 +93,11 @@ TEST(ProfileFileTest, TheSettingsCopyLosesEveryMakeOnlyKeyAndList) {
   const std::string copy = StripSettingsCopy(text);
   EXPECT_EQ(copy, "[Mode]\nLocalFileTime=0\n[File]\nResult=r\n[mode]\nkeep=1\n[File]\n");
   EXPECT_EQ(StripSettingsCopy(copy), copy);
-  ProfileFile stripped(copy);
+  ProfileFile stripped(copy);  // read as a run reads it: the list last
   EXPECT_EQ(stripped.Find("Mode", "MakeTbl"), nullptr);
   EXPECT_EQ(stripped.Find("File", "CheckTblIni"), nullptr);
-  EXPECT_TRUE(stripped.NumberedValues("CheckFiles").empty());
   EXPECT_EQ(*stripped.Find("Mode", "LocalFileTime"), "0");
+  EXPECT_TRUE(stripped.TakeNumberedValues("CheckFiles").empty());
 }
 
 TEST(ProfileFileTest, FirstSectionAndKeyCountAndKeysOutsideSectionsAreIgnored) {

@@ -1,5 +1,7 @@
 #include "config/run_config.h"
 
+#include <utility>
+
 #include "platform/file_io.h"
 #include "settings/paths.h"
 #include "settings/profile.h"
@@ -29,17 +31,12 @@ Snapshot ReadSettings(Platform& platform, const std::string& path) {
   if (path.empty()) return s;
   FileStamp stamp;
   s.presence = ReadSnapshot(platform, path, &s.text, &stamp, kMaxSettingsBytes);
-  std::string text;
-  if (s.presence == Presence::kFound && !DecodeSettingsText(s.text, &text)) {
+  if (s.presence == Presence::kFound && !ParseSettingsBytes(s.text, &s.profile)) {
     // A file that cannot be read as text lists nothing that can be trusted, not an empty
     // list.
     s.presence = Presence::kFailed;
   }
-  if (s.presence == Presence::kFound) {
-    s.profile = ProfileFile(text);
-  } else {
-    s.text.clear();
-  }
+  if (s.presence != Presence::kFound) s.text.clear();
   return s;
 }
 
@@ -57,35 +54,37 @@ int32_t Int(const ProfileFile& profile, const char* section, const char* key,
   return value != nullptr ? ParseProfileInt(*value) : defaultValue;
 }
 
-// The names of the list, in the order a making run takes them: without a MaxNumber up to
-// the first number that has no name, with one every number up to it that has a name. The
-// numbered keys with a name after that go to *unread.
-std::vector<std::string> ListedNames(const ProfileFile& profile, int32_t maxNumber,
-                                     std::vector<int64_t>* unread) {
-  const auto keys = profile.NumberedValues("CheckFiles");
+// The names of the list, in the order a making run takes them, moved out of the settings:
+// without a MaxNumber up to the first number that has no name, with one every number up to it
+// that has a name. The numbered keys with a name after that go to *unread.
+std::vector<std::string> TakeListedNames(ProfileFile& profile, int32_t maxNumber,
+                                         std::vector<int64_t>* unread) {
+  auto keys = profile.TakeNumberedValues("CheckFiles");
   std::vector<std::string> names;
   names.reserve(keys.size());
   size_t i = 0;
   if (maxNumber == 0) {
-    for (int64_t n = 1; i < keys.size() && keys[i].first == n; ++i, ++n) {
-      names.push_back(*keys[i].second);
+    for (int64_t n = 1; i < keys.size() && keys[i].number == n; ++i, ++n) {
+      names.push_back(std::move(keys[i].value));
     }
   } else {
-    for (; i < keys.size() && keys[i].first <= maxNumber; ++i) names.push_back(*keys[i].second);
+    for (; i < keys.size() && keys[i].number <= maxNumber; ++i) {
+      names.push_back(std::move(keys[i].value));
+    }
   }
   unread->clear();
-  for (; i < keys.size(); ++i) unread->push_back(keys[i].first);
+  for (; i < keys.size(); ++i) unread->push_back(keys[i].number);
   return names;
 }
 
-// The keys read when a run uses them.
-void TakeUseTimeValues(const Snapshot& s, RunConfig& c) {
+// The keys read when a run uses them; the list and the text are moved out of s.
+void TakeUseTimeValues(Snapshot&& s, RunConfig& c) {
   c.settings = s.presence;
   c.format = TableFormatFor(c.format.nameWidth, Int(s.profile, "CheckSum", "Band", 1024));
   c.viewer = Text(s.profile, "File", "Notepad", "", kViewerBuffer);
   c.copyTarget = TrimBlanks(Text(s.profile, "File", "CheckTblIni", "", kCopyBuffer));
-  c.entries = ListedNames(s.profile, c.maxNumber, &c.unreadNumbers);
-  c.settingsText = s.text;
+  c.entries = TakeListedNames(s.profile, c.maxNumber, &c.unreadNumbers);
+  c.settingsText = std::move(s.text);
 }
 
 }  // namespace
@@ -100,7 +99,7 @@ RunConfig LoadRunConfig(Platform& platform, Language language, const char* argum
   c.settingsPath = path.size() > kMaxPath ? std::string() : path;
   c.settingsNamed = path.empty() && argument != nullptr ? std::string(argument) : path;
   c.settingsDirectory = DirectoryPart(c.settingsPath);
-  const Snapshot s = ReadSettings(platform, c.settingsPath);
+  Snapshot s = ReadSettings(platform, c.settingsPath);
   const ProfileFile& p = s.profile;
   std::string result = Text(p, "File", "Result", "check.tbl", kFileNameBuffer);
   std::string table = Text(p, "File", "CheckTbl", "talven.tbl", kFileNameBuffer);
@@ -116,7 +115,7 @@ RunConfig LoadRunConfig(Platform& platform, Language language, const char* argum
   c.programName = Text(p, "Program", "Name", "", kProgramName);
   c.programVersion = Text(p, "Program", "Version", "", kProgramVersion);
   c.unreadValues = s.presence == Presence::kFailed;
-  TakeUseTimeValues(s, c);
+  TakeUseTimeValues(std::move(s), c);
   return c;
 }
 

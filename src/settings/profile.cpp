@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/code_page.h"
@@ -175,6 +176,20 @@ bool DecodeSettingsText(const std::string& bytes, std::string* text) {
   return true;
 }
 
+bool ParseSettingsBytes(const std::string& bytes, ProfileFile* profile) {
+  if (Utf16OrderOf(bytes) == Utf16Order::kNone) {
+    *profile = ProfileFile(bytes);
+    return true;
+  }
+  std::string text;
+  if (!DecodeSettingsText(bytes, &text)) {
+    *profile = ProfileFile();
+    return false;
+  }
+  *profile = ProfileFile(text);
+  return true;
+}
+
 bool SettingsCopyBytes(const std::string& bytes, std::string* copy) {
   const Utf16Order order = Utf16OrderOf(bytes);
   if (order == Utf16Order::kNone) {
@@ -246,15 +261,19 @@ const std::string* ProfileFile::Find(const std::string& section, const std::stri
   return k == s->values.end() ? nullptr : &k->second;
 }
 
-std::vector<std::pair<int64_t, const std::string*>> ProfileFile::NumberedValues(
-    const std::string& section) const {
-  std::vector<std::pair<int64_t, const std::string*>> values;
-  const Section* s = FindSection(section);
-  if (s == nullptr) return values;
-  values.reserve(s->numbered.size());
-  for (const Numbered& entry : s->numbered) {
-    if (!entry.value.empty()) values.emplace_back(entry.number, &entry.value);
-  }
+ProfileFile::Section* ProfileFile::FindSection(const std::string& section) {
+  auto s = sections_.find(Lower(section));
+  return s == sections_.end() ? nullptr : &s->second;
+}
+
+std::vector<ProfileFile::Numbered> ProfileFile::TakeNumberedValues(const std::string& section) {
+  Section* s = FindSection(section);
+  if (s == nullptr) return {};
+  std::vector<Numbered> values = std::move(s->numbered);
+  s->numbered.clear();
+  values.erase(std::remove_if(values.begin(), values.end(),
+                              [](const Numbered& entry) { return entry.value.empty(); }),
+               values.end());
   return values;
 }
 

@@ -20,7 +20,6 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 
@@ -40,17 +39,17 @@ class ProfileFile {
   // is missing.
   const std::string* Find(const std::string& section, const std::string& key) const;
 
-  // Every key of the section written as plain decimal that has a non-empty value: its number
-  // and its value, in number order.
-  std::vector<std::pair<int64_t, const std::string*>> NumberedValues(
-      const std::string& section) const;
-
- private:
   // A key written as plain decimal (digits, no sign, no leading zero) and its value.
   struct Numbered {
     int64_t number;
     std::string value;
   };
+  // Every key of the section written as plain decimal that has a non-empty value, in number
+  // order, its value moved out: a list of many entries is taken without a copy of each. Find
+  // no longer reads those keys afterwards.
+  std::vector<Numbered> TakeNumberedValues(const std::string& section);
+
+ private:
   struct Section {
     std::unordered_map<std::string, std::string> values;  // by lower-case key
     // The plain decimal keys, by number, empty values included (the first line of a key
@@ -59,6 +58,7 @@ class ProfileFile {
     const Numbered* At(int64_t n) const;
   };
   const Section* FindSection(const std::string& section) const;
+  Section* FindSection(const std::string& section);
   std::unordered_map<std::string, Section> sections_;  // by lower-case name
 };
 
@@ -107,6 +107,10 @@ std::string ReplaceNumberedList(const std::string& text, const std::string& sect
 // character the ANSI code page has no form for (it would be read as another character, and
 // a name spelt with it would name another file).
 bool DecodeSettingsText(const std::string& bytes, std::string* text);
+
+// The parsed settings of a settings file's bytes (after DecodeSettingsText; narrow text is
+// parsed where it stands). False, and no settings, when the UTF-16 cannot be read.
+bool ParseSettingsBytes(const std::string& bytes, ProfileFile* profile);
 
 // The bytes of the settings copy of a settings file: StripSettingsCopy of its text, in the
 // file's own encoding. A UTF-16 file gives UTF-16 in the same byte order with its mark,
