@@ -216,6 +216,9 @@ TEST_F(VerifyCliTest, WarningsPointAtTheSettingToChange) {
        "",
        "Warning: b.bin is listed but not in the check table; make the table again to check it.\n"
        "Warning: c.bin is listed but not in the check table; make the table again to check it.\n"},
+      {"the list reordered since, and an entry added", "1=a.bin\n2=b.bin\n",
+       "1=b.bin\n2=a.bin\n3=c.bin\n", -1, "",
+       "Warning: c.bin is listed but not in the check table; make the table again to check it.\n"},
       {"a name too long", "1=a.bin\n2=" + longName + "\n", "", -3,
        "Warning: set [File] FilenameLength to 30 or more.\n", ""},
       {"a listed file that does not exist", "1=a.bin\n2=absent.bin\n", "", -3,

@@ -3,8 +3,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "checktable/table_format.h"
 #include "platform/platform.h"
@@ -30,7 +32,19 @@ struct Measurement {
   bool pastBlockLimit = false;
   Fingerprint fingerprint;
 
-  void Clear() { *this = Measurement(); }
+  // As a fresh one: every field as it starts (the buffers all zero), no file, no sums. Done
+  // field by field, without a fresh record built and moved in, as it is done for every file.
+  void Clear() {
+    std::memset(path, 0, sizeof path);
+    file.reset();
+    opened = FileFacts();
+    openError = 0;
+    pastBlockLimit = false;
+    fingerprint.size = 0;
+    fingerprint.lastWrite = 0;
+    fingerprint.name.fill('\0');
+    std::vector<uint8_t>().swap(fingerprint.sums);
+  }
 };
 
 // What an error line names for a measured file: its full path, or the name as listed (or

@@ -24,6 +24,24 @@ namespace {
 constexpr int64_t kSecondsFrom1601To1900 = 9435484800LL;
 constexpr int64_t kToleranceMinutes = 1440;
 
+// The names of a table's records, in table order, in one buffer.
+class StoredNames {
+ public:
+  void Add(const char* name) {
+    starts_.push_back(bytes_.size());
+    bytes_.append(name);
+  }
+  size_t size() const { return starts_.size(); }
+  std::string_view operator[](size_t i) const {
+    const size_t end = i + 1 < starts_.size() ? starts_[i + 1] : bytes_.size();
+    return std::string_view(bytes_).substr(starts_[i], end - starts_[i]);
+  }
+
+ private:
+  std::string bytes_;
+  std::vector<size_t> starts_;
+};
+
 // One checking run: the records, table and report it owns, and what it found.
 struct CheckRun {
   CheckRun(Platform& p, const RunConfig& c, const RunOptions& o, RunObserver& obs)
@@ -61,29 +79,33 @@ struct CheckRun {
 
   // Notes the names of the settings file's list that the table does not hold: entries
   // added to the list since the table was made, which no check measures.
-  void FindUnlisted(const std::vector<std::string>& storedNames);
+  void FindUnlisted(const StoredNames& names);
 
   ErrorCode CheckRecords();
 };
 
-void CheckRun::FindUnlisted(const std::vector<std::string>& storedNames) {
+void CheckRun::FindUnlisted(const StoredNames& names) {
   // A list and a table made from it hold the same names in the same order: each entry is
   // first compared with the record of its place, and only names found elsewhere are looked
   // up, in a sorted copy made when the first one is.
-  std::vector<std::string> sorted;
+  std::vector<std::string_view> sorted;
   char name[kNameBuffer];
   char path[kTextBuffer];
   for (size_t i = 0; i < config.entries.size(); ++i) {
     const std::string& listed = config.entries[i];
-    // The name as a making run would store it.
-    CopyProfileText(listed, name, kNameBuffer);
-    if (!ResolveEntryPath(platform, config.settingsDirectory, name, path)) continue;
-    if (i < storedNames.size() && storedNames[i] == name) continue;
+    // The name as a making run would store it: a plain name as it stands.
+    std::string_view form = listed;
+    if (IsCurrentDirectoryEntry(listed) || listed.size() >= kNameBuffer) {
+      CopyProfileText(listed, name, kNameBuffer);
+      if (!ResolveEntryPath(platform, config.settingsDirectory, name, path)) continue;
+      form = name;
+    }
+    if (i < names.size() && names[i] == form) continue;
     if (sorted.empty()) {
-      sorted = storedNames;
+      for (size_t k = 0; k < names.size(); ++k) sorted.push_back(names[k]);
       std::sort(sorted.begin(), sorted.end());
     }
-    if (!std::binary_search(sorted.begin(), sorted.end(), std::string_view(name))) {
+    if (!std::binary_search(sorted.begin(), sorted.end(), form)) {
       outcome.unlisted.push_back(listed);
     }
   }
@@ -124,8 +146,7 @@ ErrorCode CheckRun::CheckRecords() {
   // The table is read on this thread, record by record; a record that cannot be read stops
   // the run when its turn comes, after every file before it.
   int32_t next = 0;
-  std::vector<std::string> storedNames;
-  if (!config.entries.empty()) storedNames.reserve(static_cast<size_t>(count));
+  StoredNames storedNames;
   auto source = [&](Fingerprint& tableRecord, Measurement& file, ErrorCode* code) {
     if (next >= count) return PipelineStep::kEnd;
     ++next;
@@ -135,7 +156,7 @@ ErrorCode CheckRun::CheckRecords() {
     }
     file.Clear();
     file.fingerprint.name = tableRecord.name;
-    if (!config.entries.empty()) storedNames.emplace_back(tableRecord.Name());
+    if (!config.entries.empty()) storedNames.Add(tableRecord.Name());
     ResolveStoredName(platform, config.settingsDirectory, tableRecord.Name(), file.path);
     return PipelineStep::kMeasure;
   };
