@@ -38,13 +38,14 @@ constexpr int64_t kFewEntries = 4;
 
 FingerprintPipeline::FingerprintPipeline(Platform& platform, const MeasureOptions& options,
                                          Fingerprint& storedHome, Measurement& fileHome,
-                                         Source source)
+                                         Source source, Prepare prepare)
     : platform_(platform),
       blockSize_(options.blockSize),
       localTime_(options.localTime),
       storedHome_(storedHome),
       fileHome_(fileHome),
-      source_(std::move(source)) {
+      source_(std::move(source)),
+      prepare_(std::move(prepare)) {
   int workers = options.workers;
   // The ring of a few hundred records is not even made for a list known to be short.
   if (workers <= 1 || (options.entries >= 0 && options.entries <= kFewEntries)) return;
@@ -129,6 +130,7 @@ PipelineStep FingerprintPipeline::Next(ErrorCode* code) {
   if (!ring_) {
     PipelineStep step = source_(storedHome_, fileHome_, &frontCode_);
     if (step == PipelineStep::kStop) *code = frontCode_;
+    if (step == PipelineStep::kMeasure && prepare_) prepare_(fileHome_);
     return step;
   }
   // Keep the workers busy: read entries ahead whenever a batch of slots is free.
@@ -176,6 +178,7 @@ ErrorCode FingerprintPipeline::Measure() {
 
 ErrorCode FingerprintPipeline::MeasureDetached(Measurement& file) {
   // Only the platform's file calls are made here, which may come from any thread.
+  if (prepare_) prepare_(file);
   ErrorCode code = OpenCheckFile(platform_, file);
   if (code != kOk) return code;
   code = FingerprintFileUtc(platform_, file, blockSize_);

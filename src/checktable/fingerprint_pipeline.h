@@ -51,12 +51,16 @@ class FingerprintPipeline {
   // the step; for kStop also *code. After kStop or kEnd it is not called again.
   using Source =
       std::function<PipelineStep(Fingerprint& stored, Measurement& file, ErrorCode* code)>;
+  // Finishes an entry's record on the thread that measures it, right before the open (with
+  // workers, on a worker): the source may leave there what needs no platform call, such as
+  // joining a plain name to the settings directory. It must call nothing of the platform's.
+  using Prepare = std::function<void(Measurement& file)>;
 
   // storedHome and fileHome are the run's records where it finds each entry.
   // With one worker (or fewer) nothing runs ahead: Next reads the entry into them and
   // Measure opens and measures the file there and then.
   FingerprintPipeline(Platform& platform, const MeasureOptions& options, Fingerprint& storedHome,
-                      Measurement& fileHome, Source source);
+                      Measurement& fileHome, Source source, Prepare prepare = {});
   // Stops the workers; the sums of the entries still ahead are released.
   ~FingerprintPipeline();
   FingerprintPipeline(const FingerprintPipeline&) = delete;
@@ -97,6 +101,7 @@ class FingerprintPipeline {
   Fingerprint& storedHome_;
   Measurement& fileHome_;
   Source source_;
+  Prepare prepare_;
   ErrorCode frontCode_ = kOk;
 
   // With workers: a ring of slots. Slots [front_, published_) are measured or being measured

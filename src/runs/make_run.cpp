@@ -5,9 +5,8 @@
 #include <string>
 
 #include "checktable/check_table.h"
-#include "checktable/measurement.h"
-#include "settings/paths.h"
 #include "checktable/fingerprint_pipeline.h"
+#include "checktable/measurement.h"
 #include "config/run_config.h"
 #include "platform/file_io.h"
 #include "resources/string_ids.h"
@@ -77,27 +76,33 @@ RunOutcome MakeCheckTable(Platform& platform, const RunConfig& config, const Run
     entry.Clear();
     char* name = entry.fingerprint.name.data();
     CopyProfileText(listed, name, kNameBuffer);
-    if (!ResolveEntryPath(platform, config.settingsDirectory, name, entry.path)) {
+    // A plain name's path is joined where its file is measured (JoinPlainEntryPath below);
+    // the others are resolved here, where the platform may be asked.
+    if (!IsPlainEntryName(name) &&
+        !ResolveEntryPath(platform, config.settingsDirectory, name, entry.path)) {
       *code = kErrNameTooLong;
       return PipelineStep::kStop;
     }
+    // An entry that stops the run is named by its path, as any other.
+    auto stop = [&](ErrorCode stopCode) {
+      JoinPlainEntryPath(config.settingsDirectory, name, entry.path);
+      *code = stopCode;
+      return PipelineStep::kStop;
+    };
     // Every entry before this one was written by the time it is measured.
-    if (next >= static_cast<size_t>(kMaxRecords)) {
-      *code = kErrTooManyFiles;
-      return PipelineStep::kStop;
-    }
-    if (NameTooLong(config, listed, entry, &neededNameWidth)) {
-      *code = kErrNameTooLong;
-      return PipelineStep::kStop;
-    }
+    if (next >= static_cast<size_t>(kMaxRecords)) return stop(kErrTooManyFiles);
+    if (NameTooLong(config, listed, entry, &neededNameWidth)) return stop(kErrNameTooLong);
     ++next;
     return PipelineStep::kMeasure;
+  };
+  auto prepare = [&config](Measurement& entry) {
+    JoinPlainEntryPath(config.settingsDirectory, entry.fingerprint.Name(), entry.path);
   };
   const auto total = static_cast<int32_t>(std::min<size_t>(config.entries.size(), kMaxRecords));
   Fingerprint noTableRecord;  // a making run reads none
   FingerprintPipeline pipeline(
       platform, {options.workers, config.format.blockSize, config.localFileTime, total},
-      noTableRecord, record, source);
+      noTableRecord, record, source, prepare);
   for (;;) {
     ErrorCode code = kOk;
     PipelineStep step = pipeline.Next(&code);

@@ -157,12 +157,18 @@ ErrorCode CheckRun::CheckRecords() {
     file.Clear();
     file.fingerprint.name = tableRecord.name;
     if (!config.entries.empty()) storedNames.Add(tableRecord.Name());
-    ResolveStoredName(platform, config.settingsDirectory, tableRecord.Name(), file.path);
+    // A plain name's path is joined where its file is measured (JoinPlainEntryPath below).
+    if (!IsPlainEntryName(tableRecord.Name())) {
+      ResolveStoredName(platform, config.settingsDirectory, tableRecord.Name(), file.path);
+    }
     return PipelineStep::kMeasure;
+  };
+  auto prepare = [this](Measurement& file) {
+    JoinPlainEntryPath(config.settingsDirectory, file.fingerprint.Name(), file.path);
   };
   FingerprintPipeline pipeline(
       platform, {options.workers, reader.format().blockSize, config.localFileTime, count},
-      stored, current, source);
+      stored, current, source, prepare);
   // Kept from file to file, so that their texts are not made anew for each.
   std::string path;
   CheckedFile file;

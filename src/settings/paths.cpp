@@ -320,10 +320,21 @@ std::string StoredNameFor(Platform& platform, const std::string& settingsDirecto
   return {};
 }
 
+bool IsPlainEntryName(std::string_view name) {
+  return name.empty() || (name[0] != '<' && !IsCurrentDirectoryEntry(name));
+}
+
+void JoinPlainEntryPath(const std::string& settingsDirectory, const char* name,
+                        char* fullPath) {
+  if (fullPath[0] == '\0' && IsPlainEntryName(name)) {
+    JoinPathInto(fullPath, settingsDirectory, name);
+  }
+}
+
 void ResolveStoredName(Platform& platform, const std::string& settingsDirectory,
                        const char* storedName, char* fullPath) {
   const std::string_view name(storedName);
-  if (name.empty() || (name[0] != '<' && !IsCurrentDirectoryEntry(name))) {
+  if (IsPlainEntryName(name)) {
     // The common case, a name relative to the settings directory, is joined in place.
     JoinPathInto(fullPath, settingsDirectory, name);
     return;

@@ -128,6 +128,15 @@ bool ResolveEntryPath(Platform& platform, const std::string& settingsDirectory, 
 std::string StoredNameFor(Platform& platform, const std::string& settingsDirectory,
                           const std::string& fullPath);
 
+// True for a name whose path is the settings directory followed by it (no placeholder, no
+// name from the current directory or the root): forming that path calls nothing of the
+// platform's, so any thread may join it (JoinPathInto).
+bool IsPlainEntryName(std::string_view name);
+// Forms fullPath (a buffer of kTextBuffer bytes) for a plain name whose path a run left to be
+// joined where the file is measured: only when fullPath is still empty and the name plain.
+void JoinPlainEntryPath(const std::string& settingsDirectory, const char* name,
+                        char* fullPath);
+
 // The path to open for a name stored in a check table, by the rules of a checking run:
 // placeholders and names relative to the settings directory as above; a name from the root
 // as it stands (on Windows on the settings directory's drive); a name beginning with "."
