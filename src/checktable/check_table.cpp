@@ -128,7 +128,7 @@ ErrorCode TableReader::CheckExtent() {
 }
 
 ErrorCode TableReader::Next(Fingerprint* fingerprint) {
-  *fingerprint = Fingerprint();
+  fingerprint->Clear();
   const size_t length = format_.RecordLength();
   // The image is read into a buffer on the stack; only a record length beyond what the
   // settings allow would need one from the heap.
@@ -148,7 +148,7 @@ ErrorCode TableReader::Next(Fingerprint* fingerprint) {
     return kErrNoMemory;
   }
   if (Take(fingerprint->sums.data(), blocks) != blocks) {
-    fingerprint->sums = {};
+    fingerprint->sums.clear();
     return kErrGetCheckTableInfo;
   }
   return kOk;

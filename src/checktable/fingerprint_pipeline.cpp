@@ -99,7 +99,7 @@ void FingerprintPipeline::Publish() {
 void FingerprintPipeline::Fill() {
   while (!sourceDone_ && filled_ - front_ < capacity_) {
     Slot& slot = ring_[filled_ % capacity_];
-    slot.stored = Fingerprint();
+    slot.stored.Clear();
     slot.file.Clear();
     slot.code = kOk;
     slot.done.store(false, std::memory_order_relaxed);
@@ -138,8 +138,8 @@ PipelineStep FingerprintPipeline::Next(ErrorCode* code) {
   Slot& slot = ring_[front_ % capacity_];
   if (front_ == filled_) {
     // The entry that ends the list or stops the run.
-    storedHome_ = std::move(slot.stored);
-    fileHome_ = std::move(slot.file);
+    std::swap(storedHome_, slot.stored);
+    std::swap(fileHome_, slot.file);
     frontCode_ = slot.code;
     if (slot.step == PipelineStep::kStop) *code = frontCode_;
     return slot.step;
@@ -155,8 +155,10 @@ PipelineStep FingerprintPipeline::Next(ErrorCode* code) {
     WaitFor(front_);
   }
   ++front_;
-  storedHome_ = std::move(slot.stored);
-  fileHome_ = std::move(slot.file);
+  // Swapped, not moved: the slot takes the homes' records back, sums areas and all, for the
+  // entry it is refilled with.
+  std::swap(storedHome_, slot.stored);
+  std::swap(fileHome_, slot.file);
   frontCode_ = slot.code;
   return PipelineStep::kMeasure;
 }

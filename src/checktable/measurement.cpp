@@ -80,7 +80,7 @@ bool ObtainSums(Fingerprint& fingerprint, size_t n) {
     fingerprint.sums.assign(n, 0);
     return true;
   } catch (const std::bad_alloc&) {
-    fingerprint.sums = {};
+    fingerprint.sums.clear();
     return false;
   }
 }
@@ -88,7 +88,7 @@ bool ObtainSums(Fingerprint& fingerprint, size_t n) {
 // FingerprintFile; the time is made local when localTime is set.
 ErrorCode Measure(Platform& platform, bool localTime, Measurement& file, int16_t blockSize) {
   Fingerprint& f = file.fingerprint;
-  f.sums = {};
+  f.sums.clear();
   file.pastBlockLimit = false;
   const int64_t length = file.opened.length;
   // A file of 2 GiB or more cannot be measured in the 32-bit size field.
@@ -121,7 +121,7 @@ ErrorCode Measure(Platform& platform, bool localTime, Measurement& file, int16_t
       std::max<size_t>(1, std::min<size_t>(kReadPiece / block, static_cast<size_t>(blocks)));
   uint8_t* buffer = ReadBuffer(piece * block);
   if (buffer == nullptr) {
-    f.sums = {};
+    f.sums.clear();
     return kErrNoMemory;
   }
   size_t left = static_cast<size_t>(length);
@@ -131,7 +131,7 @@ ErrorCode Measure(Platform& platform, bool localTime, Measurement& file, int16_t
     // full: an error, not blocks that sum to 0.
     size_t got = 0;
     if (!ReadFully(*file.file, buffer, want, &got).ok() || got != want) {
-      f.sums = {};
+      f.sums.clear();
       return kErrGetExeInfo;
     }
     BlockSums(buffer, want, block, f.sums.data() + i);

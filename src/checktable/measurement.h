@@ -32,18 +32,15 @@ struct Measurement {
   bool pastBlockLimit = false;
   Fingerprint fingerprint;
 
-  // As a fresh one: every field as it starts (the buffers all zero), no file, no sums. Done
-  // field by field, without a fresh record built and moved in, as it is done for every file.
+  // As a fresh one: every field as it starts (the buffers all zero), no file, no sums (their
+  // room kept, as Fingerprint::Clear does). Done field by field, as it is done for every file.
   void Clear() {
     std::memset(path, 0, sizeof path);
     file.reset();
     opened = FileFacts();
     openError = 0;
     pastBlockLimit = false;
-    fingerprint.size = 0;
-    fingerprint.lastWrite = 0;
-    fingerprint.name.fill('\0');
-    std::vector<uint8_t>().swap(fingerprint.sums);
+    fingerprint.Clear();
   }
 };
 

@@ -88,6 +88,14 @@ struct Fingerprint {
   std::vector<uint8_t> sums;
 
   const char* Name() const { return name.data(); }
+  // As a fresh one, but the sums keep their room: a run reuses its records from file to
+  // file without obtaining and giving back a sums area for each.
+  void Clear() {
+    size = 0;
+    lastWrite = 0;
+    name.fill('\0');
+    sums.clear();
+  }
   // The block count a record of it carries.
   uint16_t BlockCount() const { return static_cast<uint16_t>(sums.size()); }
 };

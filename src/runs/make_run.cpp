@@ -128,7 +128,7 @@ RunOutcome MakeCheckTable(Platform& platform, const RunConfig& config, const Run
       observer.OnProgress(writer.count() + 1, total);
       code = pipeline.Measure();
       if (code == kOk) code = writer.Add(record.fingerprint);
-      record.fingerprint.sums = {};
+      record.fingerprint.sums.clear();
     }
     if (code != kOk) {
       writer.Abandon();

@@ -212,7 +212,7 @@ ErrorCode CheckRun::CheckRecords() {
       }
       context.sizeFlag = context.timeFlag = context.sumFlag = 1;
     }
-    current.fingerprint.sums = {};
+    current.fingerprint.sums.clear();
     file.size = context.sizeFlag != 0;
     file.time = context.timeFlag != 0;
     file.sums = context.sumFlag != 0;
