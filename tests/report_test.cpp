@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "messages/messages.h"
@@ -295,6 +296,21 @@ TEST_F(ReportTest, FormatCheckDate) {
   for (const auto& c : cases) {
     platform.localNow = c.now;
     EXPECT_EQ(FormatCheckDate(session.platform), c.text);
+  }
+}
+
+TEST(EncodeReportTest, EveryTextLengthIsStoredLastByteFirst) {
+  // The text is turned round eight bytes from each end at a time: every remainder of the
+  // middle, with and without room reserved for the header.
+  for (size_t length = 0; length <= 70; ++length) {
+    std::string text;
+    for (size_t i = 0; i < length; ++i) text += static_cast<char>('!' + (i * 7) % 90);
+    for (bool reserved : {false, true}) {
+      ReportBuffer report;
+      if (reserved) report.text.reserve(length + kReportHeaderBytes);
+      report.text = text;
+      EXPECT_EQ(EncodeReport(std::move(report)), FileOf(text)) << length;
+    }
   }
 }
 

@@ -12,11 +12,14 @@
 namespace talven {
 namespace {
 
-// The table is written and read in pieces of about this many bytes.
-constexpr size_t kTablePiece = 1 << 20;
+// The table is written and read in pieces of about this many bytes: few system calls, and
+// a buffer whose pages are touched once (a fresh page costs more than a system call).
+constexpr size_t kTablePiece = 256 << 10;
 
 // The widest record image: the fixed fields and a name field of kMaxNameWidth bytes.
 constexpr size_t kMaxRecordImage = kRecordFixedBytes + kMaxNameWidth;
+// The most bytes one record adds to a piece: its image and the sums of 65,535 blocks.
+constexpr size_t kMaxRecordBytes = kMaxRecordImage + 0xFFFF;
 
 }  // namespace
 
@@ -24,6 +27,8 @@ ErrorCode TableWriter::Create(const std::string& settingsPath) {
   // The settings file is never written, under any name it may have.
   if (SameFile(platform_, path_, settingsPath)) return kErrOpenCheckTable;
   if (!platform_.CreateReplacement(path_, &file_, &tempPath_).ok()) return kErrOpenCheckTable;
+  // One piece's room, filled and written again and again, never grown and copied.
+  pending_.reserve(kTablePiece + kMaxRecordBytes);
   header_.blockSize = format_.blockSize;
   uint8_t head[kTableHeaderBytes];
   EncodeTableHeader(header_, head);

@@ -136,6 +136,7 @@ ErrorCode CheckRun::CheckRecords() {
   }
   context.runState = 0;
   const auto count = static_cast<int16_t>(reader.header().count);
+  ReserveReportLines(config, context, count);
   // A table is checked only when it is exactly the records it announces, and at least one:
   // a count that reads negative or zero, a record cut short or bytes after the last record
   // mean a table no making run finished, and no file is checked against it.

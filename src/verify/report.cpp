@@ -1,5 +1,6 @@
 #include "verify/report.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -82,6 +83,21 @@ void AppendReportLine(const RunConfig& config, RunContext& context, const Finger
   report.textSize = static_cast<uint32_t>(report.text.size() + 1);
 }
 
+void ReserveReportLines(const RunConfig& config, RunContext& context, int32_t files) {
+  ReportBuffer& report = *context.report;
+  auto longer = [](const std::string (&texts)[2]) {
+    return std::max(texts[0].size(), texts[1].size());
+  };
+  const size_t line = static_cast<size_t>(config.format.nameWidth) + longer(report.size) +
+                      longer(report.time) + longer(report.sums);
+  // The closing rule and total line, and the header that EncodeReport puts in front.
+  constexpr size_t kClosingRoom = 1024;
+  if (files > 0) {
+    report.text.reserve(report.text.size() + static_cast<size_t>(files) * line + kClosingRoom +
+                        kReportHeaderBytes);
+  }
+}
+
 ErrorCode FinishReport(Platform& platform, const RunConfig& config, RunContext& context) {
   const Language language = config.language;
   Append(context,
@@ -95,7 +111,7 @@ ErrorCode FinishReport(Platform& platform, const RunConfig& config, RunContext& 
     total = LoadMessage(language, kStrTotalFail);
   }
   Append(context, LoadMessage(language, kStrReportTotal) + total + "\n");
-  std::string bytes = EncodeReport(*context.report);
+  std::string bytes = EncodeReport(std::move(*context.report));
   context.report.reset();
   // A report that is not on disk in full does not replace the previous one.
   Status committed = CommitReplacement(platform, std::move(context.result), context.resultTemp,
@@ -114,24 +130,25 @@ void AbandonReport(Platform& platform, RunContext& context) {
   context.resultTemp.clear();
 }
 
-std::string EncodeReport(const ReportBuffer& report) {
-  std::string bytes;
-  bytes.reserve(kReportHeaderBytes + report.text.size());
-  Put32(bytes, static_cast<uint32_t>(report.text.size() + 1));
-  for (uint32_t word : report.headerWords) Put32(bytes, word);
-  // The text last byte first, eight bytes at a time.
-  const size_t n = report.text.size();
-  bytes.resize(kReportHeaderBytes + n);
-  const char* in = report.text.data();
-  char* out = bytes.data() + kReportHeaderBytes;
-  size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    uint64_t word;
-    std::memcpy(&word, in + n - i - 8, sizeof word);
-    word = __builtin_bswap64(word);
-    std::memcpy(out + i, &word, sizeof word);
+std::string EncodeReport(ReportBuffer report) {
+  // The text last byte first, eight bytes from each end at a time, in place.
+  std::string bytes = std::move(report.text);
+  char* text = bytes.data();
+  size_t front = 0, back = bytes.size();
+  for (; back - front >= 16; front += 8, back -= 8) {
+    uint64_t first, last;
+    std::memcpy(&first, text + front, sizeof first);
+    std::memcpy(&last, text + back - 8, sizeof last);
+    first = __builtin_bswap64(first);
+    last = __builtin_bswap64(last);
+    std::memcpy(text + front, &last, sizeof last);
+    std::memcpy(text + back - 8, &first, sizeof first);
   }
-  for (; i < n; ++i) out[i] = in[n - 1 - i];
+  std::reverse(text + front, text + back);
+  std::string header;
+  Put32(header, static_cast<uint32_t>(bytes.size() + 1));
+  for (uint32_t word : report.headerWords) Put32(header, word);
+  bytes.insert(0, header);
   return bytes;
 }
 

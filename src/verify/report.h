@@ -78,8 +78,12 @@ std::string WidenReportLine(std::string line, int32_t nameWidth, char fill);
 // The present local date and time as "%d-%2.2d-%2.2d %2.2d:%2.2d:%2.2d".
 std::string FormatCheckDate(Platform& platform);
 
-// The file bytes of a finished report text.
-std::string EncodeReport(const ReportBuffer& report);
+// Makes room in the report for the lines of that many files, so that a long report is not
+// copied as it grows.
+void ReserveReportLines(const RunConfig& config, RunContext& context, int32_t files);
+
+// The file bytes of a finished report text, made in the text's own room.
+std::string EncodeReport(ReportBuffer report);
 
 // Reads a check-result file's bytes back into its text in reading order. Returns false,
 // with a reason in *error, when the bytes are not a check result.
