@@ -210,7 +210,12 @@ std::string TrimBlanks(const std::string& text) { return std::string(TrimView(te
 
 ProfileFile::ProfileFile(const std::string& text) {
   Section* current = nullptr;
-  ForEachLine(text, [&](size_t, size_t, std::string_view line) {
+  // The first section with numbered keys (the file list) gets room for a key on every line
+  // left at once: a list of many entries is then never grown and copied, and the room that
+  // is not used is never touched.
+  const size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+  bool roomTaken = false;
+  ForEachLine(text, [&](size_t begin, size_t, std::string_view line) {
     std::string_view name, key, value;
     if (SectionHeader(line, &name)) {
       // A repeated section name: the first one counts, later ones are skipped.
@@ -219,6 +224,10 @@ ProfileFile::ProfileFile(const std::string& text) {
     } else if (current != nullptr && KeyLine(line, &key, &value)) {
       int64_t number = 0;
       if (PlainNumber(key, &number)) {
+        if (!roomTaken) {
+          roomTaken = true;
+          current->numbered.reserve(std::min(lines, text.size() - begin));
+        }
         current->numbered.push_back({number, std::string(value)});
       } else {
         current->values.try_emplace(Lower(std::string(key)), value);
