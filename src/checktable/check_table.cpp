@@ -18,6 +18,20 @@ constexpr size_t kTablePiece = 256 << 10;
 
 // The widest record image: the fixed fields and a name field of kMaxNameWidth bytes.
 constexpr size_t kMaxRecordImage = kRecordFixedBytes + kMaxNameWidth;
+// A record's fixed part and name, read into a buffer on the stack; only a record length
+// beyond what the settings allow needs one from the heap.
+class RecordImage {
+ public:
+  explicit RecordImage(size_t length) {
+    if (length > sizeof stack_) heap_.resize(length);
+  }
+  uint8_t* data() { return heap_.empty() ? stack_ : heap_.data(); }
+
+ private:
+  uint8_t stack_[kMaxRecordImage];
+  std::vector<uint8_t> heap_;
+};
+
 // The most bytes one record adds to a piece: its image and the sums of 65,535 blocks.
 constexpr size_t kMaxRecordBytes = kMaxRecordImage + 0xFFFF;
 
@@ -80,17 +94,17 @@ int64_t TableReader::Take(uint8_t* out, size_t n) {
   size_t done = 0;
   while (done < n) {
     if (used_ == end_) {
-      // The piece is sized once; each refill only overwrites it.
-      if (piece_.size() != kTablePiece) piece_.resize(kTablePiece);
+      // The piece is obtained once; each refill only overwrites it.
+      if (!piece_) piece_.reset(new uint8_t[kTablePiece]);
       size_t got = 0;
-      const bool read = file_->Read(piece_.data(), kTablePiece, &got).ok();
+      const bool read = file_->Read(piece_.get(), kTablePiece, &got).ok();
       used_ = 0;
       end_ = read ? got : 0;
       if (!read) return -1;
       if (got == 0) break;
     }
     size_t take = std::min(n - done, end_ - used_);
-    std::memcpy(out + done, piece_.data() + used_, take);
+    if (out != nullptr) std::memcpy(out + done, piece_.get() + used_, take);
     used_ += take;
     done += take;
   }
@@ -115,13 +129,15 @@ ErrorCode TableReader::CheckExtent() {
   const auto count = static_cast<int16_t>(header_.count);
   if (count <= 0) return kErrGetCheckTableInfo;
   // Walk the records as the header announces them, then look for anything after the last.
-  std::vector<uint8_t> scratch(std::max<size_t>(length, 0xFFFF));
+  RecordImage image(length);
   for (int16_t i = 0; i < count; ++i) {
-    if (Take(scratch.data(), length) != static_cast<int64_t>(length)) return kErrGetCheckTableInfo;
-    const uint16_t blocks = DecodeFixed16(scratch.data() + kRecordBlockCountOffset);
-    if (Take(scratch.data(), blocks) != blocks) return kErrGetCheckTableInfo;
+    if (Take(image.data(), length) != static_cast<int64_t>(length)) return kErrGetCheckTableInfo;
+    const uint16_t blocks = DecodeFixed16(image.data() + kRecordBlockCountOffset);
+    // The sums are only passed over here.
+    if (Take(nullptr, blocks) != blocks) return kErrGetCheckTableInfo;
   }
-  if (Take(scratch.data(), 1) != 0) return kErrGetCheckTableInfo;
+  uint8_t after = 0;
+  if (Take(&after, 1) != 0) return kErrGetCheckTableInfo;
   // Back to the first record; the piece is kept for the records.
   used_ = 0;
   end_ = 0;
@@ -135,18 +151,10 @@ ErrorCode TableReader::CheckExtent() {
 ErrorCode TableReader::Next(Fingerprint* fingerprint) {
   fingerprint->Clear();
   const size_t length = format_.RecordLength();
-  // The image is read into a buffer on the stack; only a record length beyond what the
-  // settings allow would need one from the heap.
-  uint8_t stackImage[kMaxRecordImage];
-  std::vector<uint8_t> heapImage;
-  uint8_t* image = stackImage;
-  if (length > sizeof stackImage) {
-    heapImage.resize(length);
-    image = heapImage.data();
-  }
+  RecordImage image(length);
   // A table that ends inside a record was cut short: what is missing is unknown, not zero.
-  if (Take(image, length) != static_cast<int64_t>(length)) return kErrGetCheckTableInfo;
-  const uint16_t blocks = DecodeRecordFixed(image, format_, fingerprint);
+  if (Take(image.data(), length) != static_cast<int64_t>(length)) return kErrGetCheckTableInfo;
+  const uint16_t blocks = DecodeRecordFixed(image.data(), format_, fingerprint);
   try {
     fingerprint->sums.resize(blocks);
   } catch (const std::bad_alloc&) {
@@ -161,7 +169,7 @@ ErrorCode TableReader::Next(Fingerprint* fingerprint) {
 
 void TableReader::Close() {
   file_.reset();
-  piece_.clear();
+  piece_.reset();
   used_ = 0;
   end_ = 0;
 }

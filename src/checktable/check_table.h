@@ -97,8 +97,10 @@ class TableReader {
   TableFormat format_;
   TableHeader header_;
   std::unique_ptr<File> file_;
-  // The piece read: bytes read are [0, end_), those not yet taken [used_, end_).
-  std::string piece_;
+  // The piece read: bytes read are [0, end_), those not yet taken [used_, end_). Its bytes
+  // are not cleared first: only those a read delivers are taken, and a short table's pages
+  // beyond them are never touched.
+  std::unique_ptr<uint8_t[]> piece_;
   size_t used_ = 0;
   size_t end_ = 0;
 };
