@@ -51,27 +51,26 @@ namespace {
 // from file to file so that measuring many small files does not obtain and give back a
 // buffer for each; nullptr when there is no memory for it. Its bytes are not cleared: only
 // the bytes a read delivers are summed.
-// The buffer starts on a page boundary: the kernel copies into it with its fastest string
-// moves only when the destination is aligned (a buffer from plain new starts 16 bytes into a
-// page, and a read of large files then took about a fifth longer on an AMD EPYC).
-constexpr std::align_val_t kReadBufferAlignment{4096};
-
-struct AlignedDelete {
-  void operator()(uint8_t* bytes) const { ::operator delete[](bytes, kReadBufferAlignment); }
-};
-
 uint8_t* ReadBuffer(size_t bytes) {
-  thread_local std::unique_ptr<uint8_t[], AlignedDelete> buffer;
+  // The buffer starts on a page boundary: the kernel copies into it with its fastest string
+  // moves only when the destination is aligned (a buffer from plain new starts 16 bytes into
+  // a page, and a read of large files then took about a fifth longer on an AMD EPYC). The
+  // alignment is made by hand, from a block one page larger.
+  constexpr size_t kPage = 4096;
+  thread_local std::unique_ptr<uint8_t[]> block;
+  thread_local uint8_t* buffer = nullptr;
   thread_local size_t capacity = 0;
   if (capacity < bytes) {
-    buffer.reset();
+    block.reset();
+    buffer = nullptr;
     capacity = 0;
-    buffer.reset(static_cast<uint8_t*>(
-        ::operator new[](bytes, kReadBufferAlignment, std::nothrow)));
-    if (!buffer) return nullptr;
+    block.reset(new (std::nothrow) uint8_t[bytes + kPage]);
+    if (!block) return nullptr;
+    const auto start = reinterpret_cast<uintptr_t>(block.get());
+    buffer = block.get() + ((kPage - start % kPage) % kPage);
     capacity = bytes;
   }
-  return buffer.get();
+  return buffer;
 }
 
 // A fingerprint's sums area of n zero bytes; false when there is no memory for it.
