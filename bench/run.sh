@@ -264,6 +264,6 @@ awk -F'|' -v startup="$r_med" '
   }
   $1 == "large" && $2 ~ /^talven/ && $16 > peak { peak = $16 }
   END {
-    row("start-up × empty C program", startup, 2)
+    row("start-up × empty C program", startup, 1.5)
     row("large: peak MiB (any talven run)", peak / 1024, 100)
   }' "$work/yardstick.txt" "$work/times.txt"
