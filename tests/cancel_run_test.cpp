@@ -1,9 +1,7 @@
 // Progress and cancel in the runs themselves: the count each run reports before each file,
 // and a cancel that stops a run before its next file and leaves the table and the report of
 // the earlier run as they were, with one or several measuring threads.
-#include <algorithm>
 #include <atomic>
-#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,16 +31,6 @@ class CancellingObserver : public RunObserver {
   int32_t cancelAt_;
 };
 
-// The names in the folder, the files a run left behind included.
-std::vector<std::string> Names(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 class CancelRunTest : public RunCheckTest {
  protected:
   // Four files, their table and one finished check's report.
@@ -53,7 +41,7 @@ class CancelRunTest : public RunCheckTest {
     ASSERT_EQ(Check(), kOk);
     table = ReadFile(session.config.tablePath);
     report = ReadFile(session.config.resultPath);
-    names = Names(dir.path());
+    names = NamesIn(dir.path());
   }
 
   talven::RunOptions Options(int workers) {
@@ -120,7 +108,7 @@ TEST_F(CancelRunTest, CancelStopsBeforeTheNextFileAndCommitsNothing) {
     EXPECT_EQ(ReadFile(session.config.tablePath), table);
 
     // Neither run left its replacement file behind.
-    EXPECT_EQ(Names(dir.path()), names);
+    EXPECT_EQ(NamesIn(dir.path()), names);
   }
 }
 

@@ -90,7 +90,7 @@ ProfileFile ProfileNow(RunHarness& h) {
   std::string text;
   FileStamp stamp;
   if (h.config.settingsPath.empty() ||
-      ReadSnapshot(h.platform, h.config.settingsPath, &text, &stamp, size_t{64} << 20) !=
+      ReadSnapshot(h.platform, h.config.settingsPath, &text, &stamp, kMaxSettingsBytes) !=
           Presence::kFound) {
     return ProfileFile();
   }

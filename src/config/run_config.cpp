@@ -16,9 +16,6 @@ constexpr size_t kProgramVersion = 30;  // [Program] Version
 constexpr size_t kViewerBuffer = 306;   // [File] Notepad
 constexpr size_t kCopyBuffer = 1024;    // [File] CheckTblIni
 
-// The longest settings file read; a longer one cannot be read.
-constexpr size_t kMaxSettingsBytes = size_t{64} << 20;
-
 // One version of the settings file, parsed.
 struct Snapshot {
   Presence presence = Presence::kMissing;

@@ -2,6 +2,7 @@
 // while the run goes on.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,6 +13,9 @@
 #include "resources/string_table.h"
 
 namespace talven {
+
+// The longest settings file read; a longer one cannot be read.
+constexpr size_t kMaxSettingsBytes = size_t{64} << 20;
 
 // Every value a run takes from the settings file, and the language its texts are in. Every
 // path holds at most 255 bytes.

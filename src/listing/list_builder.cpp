@@ -32,9 +32,6 @@ constexpr char kUsage[] =
     "32767 files: the smallest settings that fit are reported instead.\n"
     "Exit status: 0 done, 1 refused (see standard error), 2 bad command line.\n";
 
-// The longest settings file read for an update, as a run reads it.
-constexpr size_t kMaxSettingsBytes = size_t{64} << 20;
-
 struct Listed {
   std::string fullPath;
   std::string name;  // the name the list gives it
@@ -234,7 +231,7 @@ std::string WriteList(Platform& platform, const RunConfig& config,
   Presence presence = ReadSnapshot(platform, path, &text, &stamp, kMaxSettingsBytes);
   if (presence == Presence::kFailed) return path + ": cannot be read\n";
   // Lines of single bytes cannot be spliced into a file of UTF-16 characters.
-  if (text.compare(0, 2, "\xFF\xFE") == 0 || text.compare(0, 2, "\xFE\xFF") == 0) {
+  if (IsUtf16SettingsText(text)) {
     return path + ": a UTF-16 settings file is not updated; print the list and add it by hand\n";
   }
   std::string updated = ReplaceNumberedList(text, "CheckFiles", "MaxNumber", names);

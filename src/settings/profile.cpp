@@ -176,8 +176,12 @@ bool DecodeSettingsText(const std::string& bytes, std::string* text) {
   return true;
 }
 
+bool IsUtf16SettingsText(const std::string& bytes) {
+  return Utf16OrderOf(bytes) != Utf16Order::kNone;
+}
+
 bool ParseSettingsBytes(const std::string& bytes, ProfileFile* profile) {
-  if (Utf16OrderOf(bytes) == Utf16Order::kNone) {
+  if (!IsUtf16SettingsText(bytes)) {
     *profile = ProfileFile(bytes);
     return true;
   }
@@ -271,8 +275,7 @@ const std::string* ProfileFile::Find(const std::string& section, const std::stri
 }
 
 ProfileFile::Section* ProfileFile::FindSection(const std::string& section) {
-  auto s = sections_.find(Lower(section));
-  return s == sections_.end() ? nullptr : &s->second;
+  return const_cast<Section*>(std::as_const(*this).FindSection(section));
 }
 
 std::vector<ProfileFile::Numbered> ProfileFile::TakeNumberedValues(const std::string& section) {

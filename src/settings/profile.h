@@ -108,6 +108,9 @@ std::string ReplaceNumberedList(const std::string& text, const std::string& sect
 // a name spelt with it would name another file).
 bool DecodeSettingsText(const std::string& bytes, std::string* text);
 
+// Whether a settings file's bytes begin with a UTF-16 byte-order mark (either order).
+bool IsUtf16SettingsText(const std::string& bytes);
+
 // The parsed settings of a settings file's bytes (after DecodeSettingsText; narrow text is
 // parsed where it stands). False, and no settings, when the UTF-16 cannot be read.
 bool ParseSettingsBytes(const std::string& bytes, ProfileFile* profile);

@@ -5,8 +5,6 @@
 
 #include <dirent.h>
 
-#include <algorithm>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 
@@ -441,16 +439,6 @@ TEST_F(DialogTest, BrowseWithoutAResultPathShowsTheCheckResultErrorAndStartsNoth
   EXPECT_TRUE(Enabled(kIdButton1000));
 }
 
-// The names in a folder, sorted: what a run left behind shows among them.
-std::vector<std::string> ListDirectory(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 TEST_F(DialogTest, MakeTableModeClosingTextNamesNoBrowseButtonInEitherLanguage) {
   struct Case {
     bool japanese;
@@ -528,7 +516,7 @@ TEST_F(CancelDialogTest, CancelledRunLeavesTheTableAndTheReportAsTheyWere) {
       Execute();  // a report of a finished check
       const std::string table = ReadFile(dir / "talven.tbl");
       const std::string report = ReadFile(dir / "check.tbl");
-      const std::vector<std::string> names = ListDirectory(dir.path());
+      const std::vector<std::string> names = NamesIn(dir.path());
       // Every file changed: a run that went on would write another table and report.
       for (int i = 1; i <= kFiles; ++i) WriteFile(dir / ("f" + std::to_string(i) + ".bin"), "x");
 
@@ -543,7 +531,7 @@ TEST_F(CancelDialogTest, CancelledRunLeavesTheTableAndTheReportAsTheyWere) {
       EXPECT_TRUE(presenter.boxes.empty());
       EXPECT_EQ(ReadFile(dir / "talven.tbl"), table);
       EXPECT_EQ(ReadFile(dir / "check.tbl"), report);
-      EXPECT_EQ(ListDirectory(dir.path()), names) << "a replacement file was left behind";
+      EXPECT_EQ(NamesIn(dir.path()), names) << "a replacement file was left behind";
       if (!makeTable) {
         // The check stopped after its second file, as a run stopped on an error does.
         ASSERT_TRUE(session.app.lastCheck.has_value());
