@@ -79,6 +79,21 @@ TEXTS = [
     (3014, "kStrErrNoFiles", "Error: No files to check.", "ﾁｪｯｸするﾌｧｲﾙがありません。"),
     (3015, "kStrErrCancelled", "Error: Cancelled. The table and the report were left as they were.",
      "中止しました。ﾃｰﾌﾞﾙと結果ﾌｧｲﾙは変更されていません。"),
+    # [CheckSum] Band outside what a table's header can carry.
+    (3016, "kStrErrBadBand", "Error: Band must be 1 to 32767.", "Bandは1から32767の値にしてください。"),
+    # Why a run refused a file beside its error code: the place of a baseline or of a file
+    # to be written, or a listed file that cannot be measured in full.
+    (1070, "kStrReasonForeignOwner", "Reason: owned by another user.", "理由: 他のﾕｰｻﾞｰが所有しています。"),
+    (1071, "kStrReasonOthersWrite", "Reason: writable by other users.",
+     "理由: 他のﾕｰｻﾞｰが書き込めます。"),
+    (1072, "kStrReasonSymbolicLink", "Reason: a symbolic link.", "理由: ｼﾝﾎﾞﾘｯｸﾘﾝｸです。"),
+    (1073, "kStrReasonPlaceUnknown", "Reason: its owner and permissions cannot be read (system error %s).",
+     "理由: 所有者とｱｸｾｽ権を確認できません (ｼｽﾃﾑｴﾗｰ %s)。"),
+    (1074, "kStrReasonListedFile", "Reason: it is one of the listed files.",
+     "理由: ﾁｪｯｸ対象のﾌｧｲﾙです。"),
+    (1075, "kStrReasonLengthUnknown", "Reason: its length is not known in advance.",
+     "理由: ﾌｧｲﾙの長さが前もってわかりません。"),
+    (1076, "kStrSummaryLengthUnknown", "length not known in advance", "長さが前もってわかりません"),
     (3110, "kStrTotalPass", "Pass", "OK"),
     (3111, "kStrTotalFail", "Fail", "NG"),
     (3112, "kStrColumnPass", "  Pass     ", "   OK      "),

@@ -255,14 +255,14 @@ TEST_F(TableTest, BandOutsideOneTo32767) {
   } cases[] = {
       {"1", {0x01, 0x00, 0x01, 0x00}, kOk},
       {"32767", {0x01, 0x00, 0xFF, 0x7F}, kOk},
-      {"66560", {0x01, 0x00, 0x00, 0x04}, kOk},  // 65536 + 1024
-      {"0", {}, kErrNoMemory},
-      {"-1", {}, kErrNoMemory},
-      {"-1024", {}, kErrNoMemory},
-      {"32768", {}, kErrNoMemory},
-      {"65535", {}, kErrNoMemory},
-      {"65536", {}, kErrNoMemory},
-      {"abc", {}, kErrNoMemory},
+      {"0", {}, kErrBadBand},
+      {"-1", {}, kErrBadBand},
+      {"-1024", {}, kErrBadBand},
+      {"32768", {}, kErrBadBand},
+      {"65535", {}, kErrBadBand},
+      {"65536", {}, kErrBadBand},
+      {"65537", {}, kErrBadBand},
+      {"abc", {}, kErrBadBand},
   };
   for (const Case& c : cases) {
     RemoveFile(dir / "talven.tbl");
@@ -277,9 +277,10 @@ TEST_F(TableTest, BandOutsideOneTo32767) {
       ASSERT_GE(table.size(), 4u);
       EXPECT_EQ(Bytes(table.begin(), table.begin() + 4), c.head) << c.band;
     } else {
-      // No table at all rather than one that a check would read as empty.
+      // No table at all rather than one that a check would read as empty; the error names
+      // the settings file that gives the Band.
       EXPECT_FALSE(FileExists(dir / "talven.tbl")) << c.band;
-      EXPECT_EQ(platform.stdoutText, "Error :" + (dir / "f") + "\n");
+      EXPECT_EQ(platform.stdoutText, "Error :" + (dir / "talven.ini") + "\n");
     }
   }
 }

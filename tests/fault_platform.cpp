@@ -13,8 +13,9 @@ const char* OpName(Op op) {
   static const char* const kNames[kOpCount] = {
       "OpenRead",         "CreateReplacement", "RenameFile",  "Read",
       "Write",            "SeekStart",         "Close",       "Unlink",
-      "FileLength",       "LastWriteTime",     "Stamp",       "ReplaceWholeFile",
+      "FileLength",       "LastWriteTime",     "Stamp",       "StageWholeFile",
       "CurrentDirectory", "ProgramPath",       "TakeGuard",   "SyncFile",
+      "CheckPlace",       "LinkFile",
   };
   return kNames[static_cast<size_t>(op)];
 }
@@ -232,15 +233,33 @@ Status FaultPlatform::Unlink(const std::string& path) {
   return PlatformWrapper::Unlink(path);
 }
 
+Status FaultPlatform::LinkFile(const std::string& from, const std::string& to) {
+  if (Decide(Op::kLinkFile, from, nullptr, &to)) return Status::Error(EIO, from);
+  return PlatformWrapper::LinkFile(from, to);
+}
+
+PlaceCheck FaultPlatform::CheckPlace(const std::string& path, PlaceUse use) {
+  // A place the file system cannot judge is not trusted.
+  if (Decide(Op::kCheckPlace, path)) {
+    PlaceCheck check;
+    check.distrust = Distrust::kUnknown;
+    check.path = path;
+    check.error = EIO;
+    return check;
+  }
+  return PlatformWrapper::CheckPlace(path, use);
+}
+
 Presence FaultPlatform::Stamp(const std::string& path, FileStamp* stamp) {
   if (Decide(Op::kStamp, path)) return Presence::kFailed;
   return PlatformWrapper::Stamp(path, stamp);
 }
 
-Status FaultPlatform::ReplaceWholeFile(const std::string& path, const std::string& contents,
-                                       const std::string& modeFrom) {
-  if (Decide(Op::kReplaceWholeFile, path)) return Status::Error(ENOSPC, path);
-  return PlatformWrapper::ReplaceWholeFile(path, contents, modeFrom);
+Status FaultPlatform::StageWholeFile(const std::string& path, const std::string& contents,
+                                     const std::string& modeFrom, std::string* tempPath) {
+  tempPath->clear();
+  if (Decide(Op::kStageWholeFile, path)) return Status::Error(ENOSPC, path);
+  return PlatformWrapper::StageWholeFile(path, contents, modeFrom, tempPath);
 }
 
 std::string FaultPlatform::CurrentDirectory() {

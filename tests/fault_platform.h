@@ -37,13 +37,15 @@ enum class Op {
   kFileLength,     // the open's status query could not tell the length
   kLastWriteTime,  // nor the time
   kStamp,
-  kReplaceWholeFile,
+  kStageWholeFile,
   kCurrentDirectory,
   kProgramPath,
   kTakeGuard,
   kSyncFile,
+  kCheckPlace,
+  kLinkFile,
 };
-constexpr int kOpCount = 16;
+constexpr int kOpCount = 18;
 const char* OpName(Op op);
 
 // How a call fails.
@@ -158,10 +160,12 @@ class FaultPlatform : public PlatformWrapper {
   Status CreateReplacement(const std::string& path, std::unique_ptr<File>* file,
                            std::string* tempPath) override;
   Status RenameFile(const std::string& from, const std::string& to) override;
+  Status LinkFile(const std::string& from, const std::string& to) override;
   Status Unlink(const std::string& path) override;
   Presence Stamp(const std::string& path, FileStamp* stamp) override;
-  Status ReplaceWholeFile(const std::string& path, const std::string& contents,
-                          const std::string& modeFrom) override;
+  Status StageWholeFile(const std::string& path, const std::string& contents,
+                        const std::string& modeFrom, std::string* tempPath) override;
+  PlaceCheck CheckPlace(const std::string& path, PlaceUse use) override;
   std::string CurrentDirectory() override;
   std::string ProgramPath() override;
   std::unique_ptr<NamedGuard> TakeGuard(const std::string& name, bool* alreadyHeld) override;

@@ -314,10 +314,15 @@ class FaultSweepTest : public ::testing::Test {
     if (unlinkFails) faults.Arm(FaultPlan(Op::kUnlink).FromCall(1));
     Outcome o = RunApp(faults, kind == Kind::kMake);
     const bool struck = faults.Strikes(plan.op) > 0;
-    EXPECT_EQ(struck, plan.k <= cleanCalls)
-        << KindName(kind) << " " << OpName(plan.op) << " #" << plan.k << ": the call "
-        << (struck ? "came beyond a clean run's" : "of a clean run did not come");
-    const bool leftTemporary = unlinkFails && faults.Strikes(Op::kUnlink) > 0;
+    // With every Unlink failing a run may take another way (the old table moved aside
+    // where no second name could be made for it), so only a run of one fault is held to a
+    // clean run's calls.
+    if (!unlinkFails) {
+      EXPECT_EQ(struck, plan.k <= cleanCalls)
+          << KindName(kind) << " " << OpName(plan.op) << " #" << plan.k << ": the call "
+          << (struck ? "came beyond a clean run's" : "of a clean run did not come");
+    }
+    const bool leftTemporary = faults.Strikes(Op::kUnlink) > 0;
     *unlinked = faults.Calls(Op::kUnlink) > 0;
     faults.Reset();
 
@@ -333,9 +338,10 @@ class FaultSweepTest : public ::testing::Test {
                         expectedNames_.end(), std::back_inserter(left));
     std::set_difference(expectedNames_.begin(), expectedNames_.end(), o.names.begin(),
                         o.names.end(), std::back_inserter(gone));
-    // A temporary file that could not be removed is what a failed Unlink may leave, after
-    // a run that failed; nothing else may be left.
-    if (leftTemporary && o.code != kOk) {
+    // A temporary file that could not be removed is what a failed Unlink may leave: after a
+    // run that failed, or the old table's second name, kept while the settings copy was put
+    // in place after the table; nothing else may be left.
+    if (leftTemporary) {
       std::erase_if(
           left, [](const std::string& name) { return IsTemporaryName(name); });
     }
@@ -431,9 +437,9 @@ TEST_P(FaultSweepWorkersTest, NoInjectedFaultGivesAFalseVerdict) {
           Verdict v = RunFaulty(kind, plan, false, clean, &wrong, &unlinked);
           row(name).Add(v);
           byRun[kind].Add(v);
-          // A clean run removes no file, so Unlink fails only after another fault: the same
-          // run again, with every Unlink failing.
-          if (unlinked) {
+          // A run that removed a file: the same run again, with every Unlink failing (a
+          // fault of Unlink itself needs no second run).
+          if (unlinked && static_cast<Op>(op) != Op::kUnlink) {
             v = RunFaulty(kind, plan, true, clean, &wrong, &unlinked);
             row(afterFault).Add(v);
             byRun[kind].Add(v);

@@ -232,8 +232,9 @@ TEST_F(MakeRunTest, RunMakeTableShowsItsErrorInTheWindow) {
   EXPECT_EQ(window.history.front().second, "Creating INI file...");
   EXPECT_EQ(platform.stdoutText, "");
   EXPECT_TRUE(platform.appBoxes.empty());
-  // The copy was written before the table stopped.
-  EXPECT_EQ(ReadFile(dir / "copy.ini"), "[File]\n");
+  // The copy is put in place only with its table: a run that stopped leaves none.
+  EXPECT_FALSE(FileExists(dir / "copy.ini"));
+  EXPECT_EQ(TemporaryFilesIn(dir.path()), std::vector<std::string>{});
 }
 
 TEST_F(MakeRunTest, ARunReadsOneVersionOfTheSettingsFile) {

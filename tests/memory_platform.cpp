@@ -144,6 +144,8 @@ Status MemoryPlatform::OpenRead(const std::string& path, std::unique_ptr<File>* 
     facts->length = static_cast<int64_t>(it->second->bytes.size());
     facts->lastWrite = it->second->lastWrite;
     facts->timeKnown = true;
+    facts->device = 1;
+    facts->inode = it->second->inode;
   }
   *file = Open(it->second, false, path);
   return Status();
@@ -183,8 +185,25 @@ Status MemoryPlatform::RenameFile(const std::string& from, const std::string& to
   return Status();
 }
 
+Status MemoryPlatform::LinkFile(const std::string& from, const std::string& to) {
+  auto it = files_.find(from);
+  if (it == files_.end()) return Status::Error(ENOENT, from);
+  if (files_.count(to) != 0) return Status::Error(EEXIST, to);
+  files_[to] = it->second;
+  return Status();
+}
+
 Status MemoryPlatform::Unlink(const std::string& path) {
   return files_.erase(path) != 0 ? Status() : Status::Error(ENOENT, path);
+}
+
+PlaceCheck MemoryPlatform::CheckPlace(const std::string& path, PlaceUse /*use*/) {
+  PlaceCheck check;
+  if (auto it = untrusted.find(path); it != untrusted.end()) {
+    check.distrust = it->second;
+    check.path = path;
+  }
+  return check;
 }
 
 Presence MemoryPlatform::Stamp(const std::string& path, FileStamp* stamp) {
@@ -199,12 +218,17 @@ Presence MemoryPlatform::Stamp(const std::string& path, FileStamp* stamp) {
   return Presence::kFound;
 }
 
-Status MemoryPlatform::ReplaceWholeFile(const std::string& path, const std::string& contents,
-                                        const std::string& modeFrom) {
+Status MemoryPlatform::StageWholeFile(const std::string& path, const std::string& contents,
+                                      const std::string& modeFrom, std::string* tempPath) {
+  tempPath->clear();
   auto source = files_.find(modeFrom);
   if (source == files_.end()) return Status::Error(ENOENT, modeFrom);
-  if (path.empty() || path.back() == '/') return Status::Error(EISDIR, path);
-  files_[path] = NewNode(contents, source->second->writable);
+  std::unique_ptr<File> file;
+  std::string temp;
+  if (Status s = CreateReplacement(path, &file, &temp); !s.ok()) return s;
+  file.reset();
+  files_[temp] = NewNode(contents, source->second->writable);
+  *tempPath = temp;
   return Status();
 }
 

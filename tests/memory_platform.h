@@ -58,10 +58,14 @@ class MemoryPlatform : public Platform {
   Status CreateReplacement(const std::string& path, std::unique_ptr<File>* file,
                            std::string* tempPath) override;
   Status RenameFile(const std::string& from, const std::string& to) override;
+  Status LinkFile(const std::string& from, const std::string& to) override;
   Status Unlink(const std::string& path) override;
   Presence Stamp(const std::string& path, FileStamp* stamp) override;
-  Status ReplaceWholeFile(const std::string& path, const std::string& contents,
-                          const std::string& modeFrom) override;
+  Status StageWholeFile(const std::string& path, const std::string& contents,
+                        const std::string& modeFrom, std::string* tempPath) override;
+  // Every place is trusted, but a path listed in untrusted, which fails with that verdict.
+  PlaceCheck CheckPlace(const std::string& path, PlaceUse use) override;
+  std::map<std::string, Distrust> untrusted;
   std::string CurrentDirectory() override { return currentDirectory; }
   std::string ProgramPath() override { return programPath; }
   std::string WindowsDirectory() override { return windowsDirectory; }

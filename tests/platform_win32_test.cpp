@@ -192,14 +192,14 @@ TEST(Win32FilesTest, WholeFileReplacementTakesTheAttributesOfItsModel) {
       ::SetFileAttributesW(AnsiToWide(dir / "hidden.ini").c_str(), FILE_ATTRIBUTE_HIDDEN));
   WriteFile(dir / "copy.ini", "old copy");
   auto platform = Native();
-  EXPECT_TRUE(platform->ReplaceWholeFile(dir / "copy.ini", "new copy", dir / "model.ini").ok());
+  EXPECT_TRUE(ReplaceWholeFile(*platform, dir / "copy.ini", "new copy", dir / "model.ini").ok());
   EXPECT_EQ(ReadFile(dir / "copy.ini"), "new copy");
   EXPECT_TRUE(
-      platform->ReplaceWholeFile(dir / "copy2.ini", "from hidden", dir / "hidden.ini").ok());
+      ReplaceWholeFile(*platform, dir / "copy2.ini", "from hidden", dir / "hidden.ini").ok());
   EXPECT_NE(::GetFileAttributesW(AnsiToWide(dir / "copy2.ini").c_str()) & FILE_ATTRIBUTE_HIDDEN,
             0u);
   // Without its model nothing is written, and the old file stays.
-  EXPECT_FALSE(platform->ReplaceWholeFile(dir / "copy.ini", "lost", dir / "missing.ini").ok());
+  EXPECT_FALSE(ReplaceWholeFile(*platform, dir / "copy.ini", "lost", dir / "missing.ini").ok());
   EXPECT_EQ(ReadFile(dir / "copy.ini"), "new copy");
 }
 

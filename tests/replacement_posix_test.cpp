@@ -122,16 +122,15 @@ TEST_F(ReplacementPosixTest, NewFilesTakeOnlyTheirOwnRegularFilesPermissionBits)
     ASSERT_EQ(Replace(kind, own), kOk);
     EXPECT_EQ(ModeOf(own) & 07777, 0644u);
 
-    // A link (of this user, in a private folder) to a set-id file: the link is replaced by
-    // a plain file; the file it named keeps its bits and bytes.
+    // A link (of this user, in a private folder) to a set-id file: refused, the link and
+    // the file it names stay as they were.
     const std::string target = dir / "target";
     const std::string link = dir / "link";
     WriteFile(target, "target bytes");
     ASSERT_EQ(::chmod(target.c_str(), 06777), 0);
     ASSERT_TRUE(MakeLink(target, link));
-    ASSERT_EQ(Replace(kind, link), kOk);
-    EXPECT_TRUE(S_ISREG(ModeOf(link)));
-    EXPECT_EQ(ModeOf(link) & 07777, 0644u);
+    EXPECT_EQ(Replace(kind, link), RefusalOf(kind));
+    EXPECT_TRUE(S_ISLNK(ModeOf(link)));
     EXPECT_EQ(ModeOf(target) & 07777, 06777u);
     EXPECT_EQ(ReadFile(target), "target bytes");
     RemoveFile(link);
@@ -171,9 +170,10 @@ TEST_F(ReplacementPosixTest, TheSettingsCopyIsNoMoreOpenThanTheSettingsFile) {
   EXPECT_EQ(ModeOf(copy) & 07777, 0640u);
 }
 
-// Another user's link in a sticky folder that everyone may write is not followed, as the
-// kernel's protected-symlinks rule has it; the link of the folder's owner is.
-TEST_F(ReplacementPosixTest, AnotherUsersLinkInASharedFolderIsRefused) {
+// Nothing is written at, through or in place of a link, whoever owns it (the system's
+// /dev/stderr is one); a sticky folder that everyone may write holds files of this user
+// only, and a folder of another user none.
+TEST_F(ReplacementPosixTest, LinksAndSharedFoldersOfOthersAreRefused) {
   if (!Root()) GTEST_SKIP() << "making a link of another user needs root";
   const std::string shared = dir / "shared";
   ASSERT_TRUE(MakeDirectory(shared));
@@ -184,23 +184,32 @@ TEST_F(ReplacementPosixTest, AnotherUsersLinkInASharedFolderIsRefused) {
   for (Kind kind : kKinds) {
     SCOPED_TRACE(KindName(kind));
     ASSERT_TRUE(MakeLink(target, link));
-    ASSERT_EQ(::lchown(link.c_str(), kOtherUser, kOtherUser), 0);
+    for (uid_t owner : {kOtherUser, ::geteuid()}) {
+      ASSERT_EQ(::lchown(link.c_str(), owner, owner), 0);
+      EXPECT_EQ(Replace(kind, link), RefusalOf(kind));
+      EXPECT_TRUE(S_ISLNK(ModeOf(link)));
+      EXPECT_EQ(ReadFile(target), "precious");
+      EXPECT_EQ(TemporaryFilesIn(shared), std::vector<std::string>{});
+    }
+    RemoveFile(link);
+    // A file of another user there could be swapped under the run: refused; this user's
+    // own file is replaced.
+    WriteFile(link, "planted");
+    ASSERT_EQ(::chown(link.c_str(), kOtherUser, kOtherUser), 0);
     EXPECT_EQ(Replace(kind, link), RefusalOf(kind));
-    EXPECT_TRUE(S_ISLNK(ModeOf(link)));
-    EXPECT_EQ(ReadFile(target), "precious");
-    EXPECT_EQ(TemporaryFilesIn(shared), std::vector<std::string>{});
-    // The folder's owner's link is followed as the kernel follows it: replaced.
-    ASSERT_EQ(::chown(shared.c_str(), kOtherUser, kOtherUser), 0);
+    EXPECT_EQ(ReadFile(link), "planted");
+    ASSERT_EQ(::chown(link.c_str(), 0, 0), 0);
     EXPECT_EQ(Replace(kind, link), kOk);
-    EXPECT_TRUE(S_ISREG(ModeOf(link)));
-    EXPECT_EQ(ReadFile(target), "precious");
+    // A folder of another user: refused, whatever its bits.
+    ASSERT_EQ(::chown(shared.c_str(), kOtherUser, kOtherUser), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 0755), 0);
+    EXPECT_EQ(Replace(kind, link), RefusalOf(kind));
     ASSERT_EQ(::chown(shared.c_str(), 0, 0), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
     RemoveFile(link);
   }
 }
 
-// The settings copy refuses what the table and the report refuse: a FIFO, a device, a link
-// to either; a link to a regular file is itself replaced, as the table's and the report's.
 TEST_F(ReplacementPosixTest, DevicesFifosAndLinksToThemAreNeverReplaced) {
   const std::string fifo = dir / "fifo";
   ASSERT_TRUE(MakeFifo(fifo));

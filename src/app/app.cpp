@@ -40,6 +40,21 @@ bool LooksLikeFlag(const std::string& arg, PathStyle style) {
   return arg.find('/', 1) >= end;
 }
 
+// The text of a differing file's state beside its columns; 0 for a file measured in full.
+int StateTextId(FileState state) {
+  switch (state) {
+    case FileState::kGone:
+      return kStrSummaryGone;
+    case FileState::kPastBlockLimit:
+      return kStrSummaryPastBlockLimit;
+    case FileState::kLengthUnknown:
+      return kStrSummaryLengthUnknown;
+    case FileState::kMeasured:
+      break;
+  }
+  return 0;
+}
+
 // What a check for a script prints once it went through: the verdict, each file that
 // differs and what differs, how many files were checked, where the report is and the
 // command that shows it (there is no button to press).
@@ -60,10 +75,8 @@ std::string CheckSummaryText(Platform& platform, const RunConfig& config,
       if (!what.empty()) what += ", ";
       what += ToDisplay(language, LoadMessage(language, id));
     }
-    if (file.state != FileState::kMeasured) {
-      what += "; " + ToDisplay(language, LoadMessage(language, file.state == FileState::kGone
-                                                                   ? kStrSummaryGone
-                                                                   : kStrSummaryPastBlockLimit));
+    if (int id = StateTextId(file.state); id != 0) {
+      what += "; " + ToDisplay(language, LoadMessage(language, id));
     }
     std::string insert = file.name + " (" + what + ")";
     text += FormatString(language, kStrSummaryDiffers, &insert, kMaxStatusText).display + "\n";
@@ -99,6 +112,27 @@ int ReasonId(int error) {
   }
 }
 
+// The text of why a run refused a file beside its error code; 0 where none is known.
+int RefusalId(Refusal refusal) {
+  switch (refusal) {
+    case Refusal::kForeignOwner:
+      return kStrReasonForeignOwner;
+    case Refusal::kOthersWrite:
+      return kStrReasonOthersWrite;
+    case Refusal::kSymbolicLink:
+      return kStrReasonSymbolicLink;
+    case Refusal::kPlaceUnknown:
+      return kStrReasonPlaceUnknown;
+    case Refusal::kListedFile:
+      return kStrReasonListedFile;
+    case Refusal::kLengthUnknown:
+      return kStrReasonLengthUnknown;
+    case Refusal::kNone:
+      break;
+  }
+  return 0;
+}
+
 const char* VerdictName(Verdict verdict) {
   switch (verdict) {
     case Verdict::kPassed:
@@ -117,6 +151,8 @@ const char* StateName(FileState state) {
       return "gone";
     case FileState::kPastBlockLimit:
       return "past-block-limit";
+    case FileState::kLengthUnknown:
+      return "length-unknown";
     case FileState::kMeasured:
       break;
   }
@@ -283,6 +319,10 @@ void CTALVENApp::ShowWarnings(const RunConfig& config, const RunOutcome& outcome
     std::string number = std::to_string(outcome.openError);
     Warn(platform, language, ReasonId(outcome.openError), &number);
   }
+  if (int id = RefusalId(outcome.refusal); id != 0) {
+    std::string number = std::to_string(outcome.placeError);
+    Warn(platform, language, id, &number);
+  }
   if (outcome.neededNameWidth > 0) {
     std::string width = std::to_string(outcome.neededNameWidth);
     Warn(platform, language, kStrWarnNameWidth, &width);
@@ -331,8 +371,14 @@ void CTALVENApp::PrintJson(const RunConfig& config, const std::optional<RunOutco
         "{\"code\": " + std::to_string(outcome.code) + ", \"message\": " +
         JsonString(
             ShownToUtf8(ToDisplay(language, LoadMessage(language, kStrErrorBase + outcome.code)))) +
-        ", \"path\": " + (outcome.path.empty() ? "null" : JsonString(ShownToUtf8(outcome.path))) +
-        "}";
+        ", \"path\": " + (outcome.path.empty() ? "null" : JsonString(ShownToUtf8(outcome.path)));
+    // Why the file was refused, where the run knows a reason beside the code.
+    if (int id = RefusalId(outcome.refusal); id != 0) {
+      std::string number = std::to_string(outcome.placeError);
+      json += ", \"reason\": " +
+              JsonString(ShownToUtf8(FormatString(language, id, &number, kMaxStatusText).display));
+    }
+    json += "}";
   }
   json += ", \"report\": " +
           (outcome.reportPath.empty() ? "null" : JsonString(ShownToUtf8(outcome.reportPath)));

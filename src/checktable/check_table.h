@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -37,8 +38,10 @@ class TableWriter {
   ErrorCode Add(const Fingerprint& fingerprint);
   // Rewrites the header with the count, makes the table durable, closes it and renames it
   // into place: kOk, or kErrWriteCheckTable when any of that fails (the unfinished table is
-  // then removed).
-  ErrorCode Finish();
+  // then removed). alongside, where given, then puts a file that belongs with the table in
+  // place (the settings copy); when it fails the table before this one is put back (or the
+  // new one removed where there was none) and the result is kErrCreateIni.
+  ErrorCode Finish(const std::function<bool()>& alongside = {});
   // Closes and removes a table that will not be finished.
   void Abandon();
 
@@ -46,6 +49,10 @@ class TableWriter {
 
  private:
   bool Flush();
+  // Gives the table at path_ a second name of its own, returned; empty where there is no
+  // table or no second name could be made. Notes in hadTable_ whether there was a table,
+  // and in asideMoved_ whether it had to be moved there (path_ is then free).
+  std::string KeepAside();
 
   Platform& platform_;
   const std::string path_;
@@ -53,6 +60,8 @@ class TableWriter {
   TableHeader header_;
   std::unique_ptr<File> file_;
   std::string tempPath_;
+  bool hadTable_ = false;
+  bool asideMoved_ = false;  // the old table was moved to its second name, not linked
   // The records not yet written: the table moves in large pieces, not a few bytes a call.
   std::string pending_;
 };

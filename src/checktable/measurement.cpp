@@ -89,6 +89,7 @@ ErrorCode Measure(Platform& platform, bool localTime, Measurement& file, int16_t
   Fingerprint& f = file.fingerprint;
   f.sums.clear();
   file.pastBlockLimit = false;
+  file.lengthUnknown = false;
   const int64_t length = file.opened.length;
   // A file of 2 GiB or more cannot be measured in the 32-bit size field.
   if (length < 0 || length > INT32_MAX) {
@@ -111,7 +112,19 @@ ErrorCode Measure(Platform& platform, bool localTime, Measurement& file, int16_t
     return kErrGetExeInfo;
   }
   if (!ObtainSums(f, static_cast<size_t>(blocks))) return kErrNoMemory;
-  if (blocks == 0) return kOk;
+  if (blocks == 0) {
+    // A length of 0 is taken only once a read finds the end at once: a pseudo-file (as in
+    // /proc) reports 0 whatever it holds, and a fingerprint of no bytes would pass it
+    // whatever it came to hold.
+    uint8_t probe = 0;
+    size_t got = 0;
+    if (!file.file->Read(&probe, 1, &got).ok()) return kErrGetExeInfo;
+    if (got != 0) {
+      file.lengthUnknown = true;
+      return kErrGetExeInfo;
+    }
+    return kOk;
+  }
 
   const auto block = static_cast<size_t>(blockSize);
   // One buffer of whole blocks, no larger than the blocks to be read. Only the bytes a read

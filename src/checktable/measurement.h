@@ -30,6 +30,9 @@ struct Measurement {
   // FingerprintFile failed because the file needs more blocks than a record carries (or is
   // 2 GiB or more); opened.length says how long it is.
   bool pastBlockLimit = false;
+  // FingerprintFile failed because the file holds bytes although its open found a length of
+  // 0 (a pseudo-file, whose length is not known in advance).
+  bool lengthUnknown = false;
   Fingerprint fingerprint;
 
   // As a fresh one: every field as it starts (the buffers all zero), no file, no sums (their
@@ -40,6 +43,7 @@ struct Measurement {
     opened = FileFacts();
     openError = 0;
     pastBlockLimit = false;
+    lengthUnknown = false;
     fingerprint.Clear();
   }
 };
@@ -69,9 +73,9 @@ constexpr int32_t kMaxBlocks = 32767;
 // fails:
 //   kErrGetExeInfo  the length or the time cannot be had, the file is 2 GiB or more, it
 //                   needs more than kMaxBlocks blocks, or a seek or a read fails or ends
-//                   before the length taken;
+//                   before the length taken, or a file whose length read 0 holds bytes;
 //   kErrNoMemory    a block size of 0 or less, or no memory.
-// An empty file has 0 blocks and no sums.
+// An empty file has 0 blocks and no sums; it is read once to see that it is empty.
 ErrorCode FingerprintFile(Platform& platform, Measurement& file, int16_t blockSize,
                           bool localTime);
 

@@ -77,7 +77,8 @@ std::vector<std::string> TakeListedNames(ProfileFile& profile, int32_t maxNumber
 // The keys read when a run uses them; the list and the text are moved out of s.
 void TakeUseTimeValues(Snapshot&& s, RunConfig& c) {
   c.settings = s.presence;
-  c.format = TableFormatFor(c.format.nameWidth, Int(s.profile, "CheckSum", "Band", 1024));
+  c.band = Int(s.profile, "CheckSum", "Band", 1024);
+  c.format = TableFormatFor(c.format.nameWidth, c.band);
   c.viewer = Text(s.profile, "File", "Notepad", "", kViewerBuffer);
   c.copyTarget = TrimBlanks(Text(s.profile, "File", "CheckTblIni", "", kCopyBuffer));
   c.entries = TakeListedNames(s.profile, c.maxNumber, &c.unreadNumbers);

@@ -43,6 +43,7 @@ struct RunConfig {
   bool unreadValues = false;
 
   TableFormat format;        // [File] FilenameLength and [CheckSum] Band
+  int32_t band = 1024;       // [CheckSum] Band as the settings file gives it
   int32_t maxNumber = 0;     // [CheckFiles] MaxNumber, 0 or more
   bool localFileTime = true; // [Mode] LocalFileTime is 1
   bool makeTable = false;    // [Mode] MakeTbl is not 0

@@ -237,7 +237,7 @@ std::string WriteList(Platform& platform, const RunConfig& config,
   std::string updated = ReplaceNumberedList(text, "CheckFiles", "MaxNumber", names);
   Status status;
   if (presence == Presence::kFound) {
-    status = platform.ReplaceWholeFile(path, updated, path);
+    status = ReplaceWholeFile(platform, path, updated, path);
   } else {
     std::unique_ptr<File> file;
     std::string tempPath;

@@ -81,20 +81,54 @@ Status WriteFully(File& file, const void* buffer, size_t n) {
   return Status();
 }
 
-Status CommitReplacement(FileSystem& fs, std::unique_ptr<File> file, const std::string& tempPath,
-                         const std::string& path, const std::string& contents,
-                         const std::function<Status()>& beforeRename) {
+Status WriteAndClose(std::unique_ptr<File> file, const std::string& contents) {
   // On disk before the rename, so that a crash after it finds the new file whole.
   Status status = WriteFully(*file, contents.data(), contents.size());
   if (status.ok()) status = file->Sync();
   // A close that fails may have lost what was written.
   Status closed = file->Close();
   file.reset();
-  if (status.ok()) status = closed;
-  if (status.ok() && beforeRename) status = beforeRename();
+  return status.ok() ? closed : status;
+}
+
+Status CommitReplacement(FileSystem& fs, std::unique_ptr<File> file, const std::string& tempPath,
+                         const std::string& path, const std::string& contents) {
+  Status status = WriteAndClose(std::move(file), contents);
   if (status.ok()) status = fs.RenameFile(tempPath, path);
   if (!status.ok()) fs.Unlink(tempPath);
   return status;
+}
+
+Status StagedFile::Stage(const std::string& path, const std::string& contents,
+                         const std::string& modeFrom) {
+  Abandon();
+  Status status = fs_.StageWholeFile(path, contents, modeFrom, &temp_);
+  if (status.ok()) {
+    path_ = path;
+  } else {
+    temp_.clear();
+  }
+  return status;
+}
+
+Status StagedFile::Commit() {
+  if (temp_.empty()) return Status::Error(ENOENT, path_);
+  Status status = fs_.RenameFile(temp_, path_);
+  if (!status.ok()) fs_.Unlink(temp_);
+  temp_.clear();
+  return status;
+}
+
+void StagedFile::Abandon() {
+  if (!temp_.empty()) fs_.Unlink(temp_);
+  temp_.clear();
+}
+
+Status ReplaceWholeFile(FileSystem& fs, const std::string& path, const std::string& contents,
+                        const std::string& modeFrom) {
+  StagedFile staged(fs);
+  if (Status s = staged.Stage(path, contents, modeFrom); !s.ok()) return s;
+  return staged.Commit();
 }
 
 bool SameFile(FileSystem& fs, const std::string& a, const std::string& b) {

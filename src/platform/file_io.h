@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -32,13 +31,45 @@ Presence ReadSnapshot(FileSystem& fs, const std::string& path, std::string* cont
 // Writes all n bytes. Fails when a write fails or makes no progress.
 Status WriteFully(File& file, const void* buffer, size_t n);
 
-// Writes contents into a replacement file opened by CreateReplacement, makes it durable,
-// closes it and renames it from tempPath onto path; on any failure removes tempPath. The
-// file is closed either way. beforeRename, where given, runs on the closed file before the
-// rename and may fail it (the Windows backend sets the new file's attributes there).
+// Writes contents into a file opened by CreateReplacement, makes it durable and closes it
+// (the file is closed whatever the result): all that a replacement needs before its rename.
+Status WriteAndClose(std::unique_ptr<File> file, const std::string& contents);
+
+// WriteAndClose, then renames the file from tempPath onto path; on any failure removes
+// tempPath.
 Status CommitReplacement(FileSystem& fs, std::unique_ptr<File> file, const std::string& tempPath,
-                         const std::string& path, const std::string& contents,
-                         const std::function<Status()>& beforeRename = {});
+                         const std::string& path, const std::string& contents);
+
+// A whole file written beside its place (FileSystem::StageWholeFile) and not yet in it: it
+// takes the place of the old file only when committed, and is removed when it goes
+// uncommitted, so that a run can put several files in place only once all of them are made.
+class StagedFile {
+ public:
+  explicit StagedFile(FileSystem& fs) : fs_(fs) {}
+  ~StagedFile() { Abandon(); }
+  StagedFile(const StagedFile&) = delete;
+  StagedFile& operator=(const StagedFile&) = delete;
+
+  // Writes contents beside path; a file staged before is abandoned first.
+  Status Stage(const std::string& path, const std::string& contents, const std::string& modeFrom);
+  // Renames the staged file onto its path (removing it when that fails).
+  Status Commit();
+  // Removes the staged file, if any.
+  void Abandon();
+  // True while a file is staged and not yet committed or abandoned.
+  bool staged() const { return !temp_.empty(); }
+
+ private:
+  FileSystem& fs_;
+  std::string path_;
+  std::string temp_;
+};
+
+// Writes contents as the file at path (StageWholeFile, then RenameFile), so that an existing
+// file is replaced only once the new one is complete; a failure leaves the old file as it
+// was.
+Status ReplaceWholeFile(FileSystem& fs, const std::string& path, const std::string& contents,
+                        const std::string& modeFrom);
 
 // True when both paths name one existing file, by whatever spelling or link, and also when
 // neither is missing but the file system cannot tell for one of them (a failed stat), so that

@@ -48,10 +48,35 @@ struct FileFacts {
   int64_t length = -1;     // bytes; -1 when unknown
   FileTime lastWrite = 0;  // valid only when timeKnown
   bool timeKnown = false;  // false for a time the FILETIME cannot hold (before 1601)
+  // The file's identity (device and inode; on Windows the volume and the file index), so
+  // that a run can tell the file it measured from a file it is about to write.
+  uint64_t device = 0;
+  uint64_t inode = 0;
 };
 
 // Whether a file is there, as far as the file system can tell.
 enum class Presence { kFound, kMissing, kFailed };
+
+// What a place is wanted for: a file to be trusted as it is read (a baseline), or a file to
+// be written (replaced).
+enum class PlaceUse { kRead, kWrite };
+
+// Why a place is not one that only the running user (or root) controls.
+enum class Distrust {
+  kNone,          // trusted, or nothing there yet to judge
+  kForeignOwner,  // a folder on the way, or the file read, is owned by another user
+  kOthersWrite,   // a folder on the way (not sticky), or the file read, others may write
+  kSymbolicLink,  // the file to be written is a symbolic link
+  kUnknown,       // the file system could not tell (error says why)
+};
+
+// The verdict on a place: kNone, or the first folder or file on the way that failed.
+struct PlaceCheck {
+  Distrust distrust = Distrust::kNone;
+  std::string path;  // the folder or file that failed
+  int error = 0;     // kUnknown: the system's error number
+  bool ok() const { return distrust == Distrust::kNone; }
+};
 
 // An open file. Destroying it closes it; a close whose failure matters (the writer's, which
 // may lose what was written) is made with Close instead. One thread at a time uses a file;
@@ -99,14 +124,13 @@ class FileSystem {
   // path's last component (platform/replacement_name.h), so any final name the file system
   // takes can be replaced.
   // The new file never carries set-user-id, set-group-id or sticky bits: it takes the
-  // permission bits of the file it replaces when that is a regular file (not a link to
-  // one) owned by the running user, else read and write as the umask allows (on Windows
+  // permission bits of the file it replaces when that is a regular file owned by the
+  // running user, else read and write as the umask allows (on Windows
   // the system's defaults).
   // Refuses when path names something that is not a regular file (a FIFO, a device, a
-  // directory, also through a link), a file this process may not write, or a symbolic
-  // link that the kernel's protected-symlinks rule guards (one of another user in a sticky
-  // directory that others may write, unless that user owns the directory), so that such a
-  // file is never replaced. A link to a regular file is itself replaced by the rename.
+  // directory), a file this process may not write, or a symbolic link (ELOOP; on Windows a
+  // reparse point), so that such a file is never replaced and nothing is written through a
+  // link; and (EACCES) where CheckPlace does not let the file be written.
   // Before it makes its file it removes the temporary files that earlier replacements of
   // the same file left (a killed run): only those of this naming and of this user whose
   // process no longer runs. The new file takes the place of the old one only through
@@ -117,6 +141,9 @@ class FileSystem {
   // durable where the system can (the directory is synced; on Windows the move is written
   // through).
   virtual Status RenameFile(const std::string& from, const std::string& to) = 0;
+  // Gives the file at from a second name, to (a hard link; to must not exist). Fails where
+  // the file system has no such links.
+  virtual Status LinkFile(const std::string& from, const std::string& to) = 0;
   // Deletes a file. Its callers remove what a failed write left, and go on whatever the
   // result.
   virtual Status Unlink(const std::string& path) = 0;
@@ -125,14 +152,23 @@ class FileSystem {
   // nothing is there (or a directory on the way is missing), kFailed when the file system
   // could not answer.
   virtual Presence Stamp(const std::string& path, FileStamp* stamp) = 0;
-  // Writes contents as the file at path through CreateReplacement, Sync, Close and
-  // RenameFile, so that it refuses what they refuse and replaces an existing file only once
-  // the new one is complete. The new file's permission bits are those CreateReplacement
-  // gives, and never more than those of modeFrom (a file that must exist; on Windows its
-  // read-only, hidden, system and archive attributes are taken). A failure leaves the old
-  // file as it was.
-  virtual Status ReplaceWholeFile(const std::string& path, const std::string& contents,
-                                  const std::string& modeFrom) = 0;
+  // Writes contents as a new file beside path, through CreateReplacement, Sync and Close,
+  // and leaves it there under its own name (*tempPath) for RenameFile to put in place or
+  // Unlink to remove; path itself is not touched. It refuses what CreateReplacement
+  // refuses. The new file's permission bits are those CreateReplacement gives, and never
+  // more than those of modeFrom (a file that must exist; on Windows its read-only, hidden,
+  // system and archive attributes are taken). A failure leaves no new file.
+  virtual Status StageWholeFile(const std::string& path, const std::string& contents,
+                                const std::string& modeFrom, std::string* tempPath) = 0;
+
+  // Judges the place of path: every folder on its way, as the links on it resolve, must be owned by the running user or by
+  // root and writable by no one else, unless it is sticky and what it holds on the way is
+  // owned by the running user or root. For kRead the file itself must be owned by the
+  // running user or root and writable by no one else; for kWrite the file must not be a
+  // symbolic link (what is there is replaced, never written through). A path with nothing
+  // there is not judged past the folder that lacks it (opening it fails on its own).
+  // Systems without owners on files (Windows) judge only the link rule.
+  virtual PlaceCheck CheckPlace(const std::string& path, PlaceUse use) = 0;
 
   // The process's current directory, against which relative paths are taken, or an empty
   // text when it cannot be had.

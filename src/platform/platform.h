@@ -58,13 +58,19 @@ class PlatformWrapper : public Platform {
   Status RenameFile(const std::string& from, const std::string& to) override {
     return target_.RenameFile(from, to);
   }
+  Status LinkFile(const std::string& from, const std::string& to) override {
+    return target_.LinkFile(from, to);
+  }
   Status Unlink(const std::string& path) override { return target_.Unlink(path); }
   Presence Stamp(const std::string& path, FileStamp* stamp) override {
     return target_.Stamp(path, stamp);
   }
-  Status ReplaceWholeFile(const std::string& path, const std::string& contents,
-                          const std::string& modeFrom) override {
-    return target_.ReplaceWholeFile(path, contents, modeFrom);
+  Status StageWholeFile(const std::string& path, const std::string& contents,
+                        const std::string& modeFrom, std::string* tempPath) override {
+    return target_.StageWholeFile(path, contents, modeFrom, tempPath);
+  }
+  PlaceCheck CheckPlace(const std::string& path, PlaceUse use) override {
+    return target_.CheckPlace(path, use);
   }
   std::string CurrentDirectory() override { return target_.CurrentDirectory(); }
   std::string ProgramPath() override { return target_.ProgramPath(); }

@@ -18,9 +18,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <deque>
 #include <mutex>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/checkrun_abi.h"
 #include "platform/command_line.h"
@@ -135,36 +137,26 @@ PathParts SplitPath(const std::string& path) {
           path.substr(slash + 1)};
 }
 
-// True when following the link (lstat'ed as link) that lies in directory would break the
-// kernel's protected-symlinks rule: a link in a sticky directory that others may write,
-// owned neither by the follower nor by the directory's owner.
-bool ProtectedLink(const std::string& directory, const struct stat& link) {
-  struct stat dir {};
-  if (::stat(directory.c_str(), &dir) != 0) return true;  // cannot tell: refuse
-  return (dir.st_mode & S_ISVTX) != 0 && (dir.st_mode & S_IWOTH) != 0 &&
-         link.st_uid != ::geteuid() && link.st_uid != dir.st_uid;
-}
-
 // What the replacement of path may take over from the file there now. False (errno set)
-// when the path must not be replaced: not a regular file (also through a link), one this
-// process may not write, or a protected link. *keep is set with *bits when the new file takes
-// the old one's permission bits: only those of a regular file (not through a link) owned by
-// this user, and never set-user-id, set-group-id or sticky.
-bool ReplacementMode(const std::string& path, const std::string& directory, bool* keep,
-                     mode_t* bits) {
+// when the path must not be replaced: a symbolic link (ELOOP), not a regular file, or one
+// this process may not write. *keep is set with *bits when the new file takes the old one's
+// permission bits: only those of a regular file owned by this user, and never set-user-id,
+// set-group-id or sticky.
+bool ReplacementMode(const std::string& path, bool* keep, mode_t* bits) {
   *keep = false;
   *bits = 0;
   struct stat named {};
   if (::lstat(path.c_str(), &named) != 0) return errno == ENOENT;
-  const bool link = S_ISLNK(named.st_mode);
-  if (link && ProtectedLink(directory, named)) {
-    errno = EACCES;
+  // Nothing is written at, through or in place of a link: the rename would put a regular
+  // file where the link stood (/dev/stderr), and a writer might follow it elsewhere.
+  if (S_ISLNK(named.st_mode)) {
+    errno = ELOOP;
     return false;
   }
   // What the path names now must be a regular file this process may write. The probe opens
-  // without blocking, so a FIFO without a reader is refused at once; it follows a link, so
-  // a link to a FIFO or a device is refused as well (a dangling link is replaced).
-  int old = RetryOpen(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY);
+  // without blocking, so a FIFO without a reader is refused at once, and without following
+  // a link put there since the look above.
+  int old = RetryOpen(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
   if (old < 0) return errno == ENOENT;
   struct stat st {};
   bool regular = ::fstat(old, &st) == 0 && S_ISREG(st.st_mode);
@@ -173,12 +165,106 @@ bool ReplacementMode(const std::string& path, const std::string& directory, bool
     errno = EINVAL;
     return false;
   }
-  if (!link && st.st_dev == named.st_dev && st.st_ino == named.st_ino &&
-      st.st_uid == ::geteuid()) {
+  if (st.st_uid == ::geteuid()) {
     *keep = true;
     *bits = st.st_mode & 0777;
   }
   return true;
+}
+
+// True when a file or folder of this owner may be trusted: the running user's or root's.
+bool TrustedOwner(uid_t owner) { return owner == ::geteuid() || owner == 0; }
+
+// The verdict on folder (st its status) holding an entry of owner entryOwner on the way.
+Distrust JudgeFolder(const struct stat& st, uid_t entryOwner) {
+  if (!TrustedOwner(st.st_uid)) return Distrust::kForeignOwner;
+  if ((st.st_mode & 022) == 0) return Distrust::kNone;
+  // In a sticky folder only an entry's owner (and the folder's) may remove or rename it.
+  if ((st.st_mode & S_ISVTX) != 0 && TrustedOwner(entryOwner)) return Distrust::kNone;
+  return Distrust::kOthersWrite;
+}
+
+// FileSystem::CheckPlace on this system: the path walked component by component from the
+// root, each folder judged for the entry it holds on the way, each link followed (its
+// folder judged like any other) with its target put in its place.
+PlaceCheck JudgePlace(const std::string& path, const std::string& currentDirectory,
+                      PlaceUse use) {
+  auto fail = [](Distrust why, std::string at, int error = 0) {
+    PlaceCheck check;
+    check.distrust = why;
+    check.path = std::move(at);
+    check.error = error;
+    return check;
+  };
+  std::deque<std::string> pending;
+  auto push = [&pending](const std::string& text) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= text.size()) {
+      size_t end = text.find('/', start);
+      if (end == std::string::npos) end = text.size();
+      if (end > start) parts.push_back(text.substr(start, end - start));
+      start = end + 1;
+    }
+    pending.insert(pending.begin(), parts.begin(), parts.end());
+  };
+  if (path.empty()) return {};
+  push(path[0] == '/' ? path : currentDirectory + "/" + path);
+  std::string folder;  // the real folder reached so far, without links; "" is the root
+  int links = 0;
+  while (!pending.empty()) {
+    const std::string part = pending.front();
+    pending.pop_front();
+    if (part == ".") continue;
+    if (part == "..") {
+      folder.resize(folder.empty() ? 0 : folder.rfind('/'));
+      continue;
+    }
+    const bool last = pending.empty();
+    const std::string shownFolder = folder.empty() ? "/" : folder;
+    struct stat folderStat {};
+    if (::lstat(shownFolder.c_str(), &folderStat) != 0) {
+      return fail(Distrust::kUnknown, shownFolder, errno);
+    }
+    const std::string entry = folder + "/" + part;
+    struct stat st {};
+    if (::lstat(entry.c_str(), &st) != 0) {
+      const int error = errno;
+      if (error != ENOENT) return fail(Distrust::kUnknown, entry, error);
+      // A file to be made here will be this user's: its folder must be safe for it.
+      if (last && use == PlaceUse::kWrite) {
+        if (Distrust why = JudgeFolder(folderStat, ::geteuid()); why != Distrust::kNone) {
+          return fail(why, shownFolder);
+        }
+      }
+      return {};
+    }
+    if (Distrust why = JudgeFolder(folderStat, st.st_uid); why != Distrust::kNone) {
+      return fail(why, shownFolder);
+    }
+    if (S_ISLNK(st.st_mode)) {
+      if (last && use == PlaceUse::kWrite) return fail(Distrust::kSymbolicLink, entry);
+      if (++links > 40) return fail(Distrust::kUnknown, entry, ELOOP);
+      std::string target(PATH_MAX, '\0');
+      const ssize_t n = ::readlink(entry.c_str(), target.data(), target.size());
+      if (n < 0) return fail(Distrust::kUnknown, entry, errno);
+      target.resize(static_cast<size_t>(n));
+      if (!target.empty() && target[0] == '/') folder.clear();
+      push(target);
+      continue;
+    }
+    if (last) {
+      if (use == PlaceUse::kRead) {
+        if (!TrustedOwner(st.st_uid)) return fail(Distrust::kForeignOwner, entry);
+        if ((st.st_mode & 022) != 0) return fail(Distrust::kOthersWrite, entry);
+      }
+      return {};
+    }
+    // A file where a folder should be: opening the path fails on its own.
+    if (!S_ISDIR(st.st_mode)) return {};
+    folder = entry;
+  }
+  return {};
 }
 
 // True when a process of this id runs (or may: one of another user, or one that cannot be
@@ -243,10 +329,18 @@ class PosixPlatform : public Platform {
   Status CreateReplacement(const std::string& path, std::unique_ptr<File>* file,
                            std::string* tempPath) override;
   Status RenameFile(const std::string& from, const std::string& to) override;
+  Status LinkFile(const std::string& from, const std::string& to) override {
+    if (::link(from.c_str(), to.c_str()) != 0) return PosixError(from, errno);
+    SyncDirectory(SplitPath(to).directory);
+    return Status();
+  }
   Status Unlink(const std::string& path) override;
   Presence Stamp(const std::string& path, FileStamp* stamp) override;
-  Status ReplaceWholeFile(const std::string& path, const std::string& contents,
-                          const std::string& modeFrom) override;
+  Status StageWholeFile(const std::string& path, const std::string& contents,
+                        const std::string& modeFrom, std::string* tempPath) override;
+  PlaceCheck CheckPlace(const std::string& path, PlaceUse use) override {
+    return JudgePlace(path, CurrentDirectory(), use);
+  }
   std::string CurrentDirectory() override;
   std::string ProgramPath() override;
   std::string WindowsDirectory() override { return options_.windowsDirectory; }
@@ -316,6 +410,8 @@ Status PosixPlatform::OpenRead(const std::string& path, std::unique_ptr<File>* f
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return PosixError(path, EISDIR);
   if (facts != nullptr) {
     facts->length = st.st_size;
+    facts->device = st.st_dev;
+    facts->inode = st.st_ino;
     facts->timeKnown = UnixTimeToFileTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec, &facts->lastWrite);
   }
   *file = std::move(opened);
@@ -334,9 +430,15 @@ Status PosixPlatform::OpenReplacement(const std::string& path, mode_t limit,
   if (path.empty()) return PosixError(path, ENOENT);
   const PathParts parts = SplitPath(path);
   if (parts.name.empty()) return PosixError(path, EISDIR);
+  // Only where no other user could swap the file or redirect its folders.
+  if (PlaceCheck place = JudgePlace(path, CurrentDirectory(), PlaceUse::kWrite); !place.ok()) {
+    return PosixError(place.path, place.distrust == Distrust::kSymbolicLink ? ELOOP
+                                  : place.distrust == Distrust::kUnknown    ? place.error
+                                                                            : EACCES);
+  }
   bool keep = false;
   mode_t bits = 0;
-  if (!ReplacementMode(path, parts.directory, &keep, &bits)) return PosixError(path, errno);
+  if (!ReplacementMode(path, &keep, &bits)) return PosixError(path, errno);
   RemoveStaleReplacements(parts);
   // A fresh name beside the file, so that the final rename stays on one file system.
   static std::atomic<unsigned> serial{0};
@@ -390,14 +492,20 @@ Presence PosixPlatform::Stamp(const std::string& path, FileStamp* stamp) {
   return Presence::kFound;
 }
 
-Status PosixPlatform::ReplaceWholeFile(const std::string& path, const std::string& contents,
-                                       const std::string& modeFrom) {
+Status PosixPlatform::StageWholeFile(const std::string& path, const std::string& contents,
+                                     const std::string& modeFrom, std::string* tempPath) {
+  tempPath->clear();
   struct stat source {};
   if (::stat(modeFrom.c_str(), &source) != 0) return PosixError(modeFrom, errno);
   std::string temp;
   std::unique_ptr<File> file;
   if (Status s = OpenReplacement(path, source.st_mode & 0777, &file, &temp); !s.ok()) return s;
-  return CommitReplacement(*this, std::move(file), temp, path, contents);
+  if (Status s = WriteAndClose(std::move(file), contents); !s.ok()) {
+    ::unlink(temp.c_str());
+    return s;
+  }
+  *tempPath = temp;
+  return Status();
 }
 
 std::string PosixPlatform::CurrentDirectory() {

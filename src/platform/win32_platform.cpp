@@ -99,6 +99,13 @@ HANDLE OpenHandle(const std::string& path, DWORD access, DWORD disposition, DWOR
                        disposition, flags, nullptr);
 }
 
+// True when path names a reparse point: a symbolic link or a junction.
+bool IsReparsePoint(const std::string& path) {
+  if (path.empty()) return false;
+  const DWORD attributes = ::GetFileAttributesW(AnsiToWide(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
 // True for a handle of a file on disk; a directory (opened with backup semantics), a
 // console, a pipe or a device is none.
 bool IsRegularFile(HANDLE h, BY_HANDLE_FILE_INFORMATION* info) {
@@ -309,6 +316,8 @@ class Win32Platform : public Platform {
                                            info.nFileSizeLow);
       facts->lastWrite = ToFileTime(info.ftLastWriteTime);
       facts->timeKnown = true;
+      facts->device = info.dwVolumeSerialNumber;
+      facts->inode = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
     }
     return Status();
   }
@@ -318,6 +327,8 @@ class Win32Platform : public Platform {
     file->reset();
     tempPath->clear();
     if (path.empty()) return Status::Error(ENOENT, path);
+    // A link (a reparse point) is never written through nor replaced.
+    if (IsReparsePoint(path)) return Status::Error(ELOOP, path);
     // What the path names now must be a file on disk this process may write, or nothing:
     // a directory, a device or a read-only file is never replaced.
     {
@@ -366,8 +377,23 @@ class Win32Platform : public Platform {
     return Status();
   }
 
+  Status LinkFile(const std::string& from, const std::string& to) override {
+    if (!::CreateHardLinkW(AnsiToWide(to).c_str(), AnsiToWide(from).c_str(), nullptr)) {
+      return LastError(from);
+    }
+    return Status();
+  }
+
   Status Unlink(const std::string& path) override {
-    return ::DeleteFileW(AnsiToWide(path).c_str()) ? Status() : LastError(path);
+    const std::wstring wide = AnsiToWide(path);
+    if (::DeleteFileW(wide.c_str())) return Status();
+    // What a run removes is its own unfinished file, which may carry the read-only
+    // attribute of the file it copied.
+    if (::GetLastError() == ERROR_ACCESS_DENIED &&
+        ::SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL) && ::DeleteFileW(wide.c_str())) {
+      return Status();
+    }
+    return LastError(path);
   }
 
   Presence Stamp(const std::string& path, FileStamp* stamp) override {
@@ -397,8 +423,9 @@ class Win32Platform : public Platform {
     return Presence::kFound;
   }
 
-  Status ReplaceWholeFile(const std::string& path, const std::string& contents,
-                          const std::string& modeFrom) override {
+  Status StageWholeFile(const std::string& path, const std::string& contents,
+                        const std::string& modeFrom, std::string* tempPath) override {
+    tempPath->clear();
     // The copy takes the attributes of the file it copies (read-only, hidden), as copying
     // a file does on Windows.
     DWORD attributes = ::GetFileAttributesW(AnsiToWide(modeFrom).c_str());
@@ -408,16 +435,26 @@ class Win32Platform : public Platform {
     if (Status s = CreateReplacement(path, &file, &temp); !s.ok()) return s;
     const DWORD kept = attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
                                      FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE);
-    Status status = CommitReplacement(*this, std::move(file), temp, path, contents, [&] {
-      if (kept == 0 || ::SetFileAttributesW(AnsiToWide(temp).c_str(), kept)) return Status();
-      return LastError(temp);
-    });
-    if (!status.ok()) {
-      // A read-only copy that could not be renamed is removed once it may be.
-      ::SetFileAttributesW(AnsiToWide(temp).c_str(), FILE_ATTRIBUTE_NORMAL);
-      Unlink(temp);
+    Status status = WriteAndClose(std::move(file), contents);
+    if (status.ok() && kept != 0 && !::SetFileAttributesW(AnsiToWide(temp).c_str(), kept)) {
+      status = LastError(temp);
     }
-    return status;
+    if (!status.ok()) {
+      Unlink(temp);
+      return status;
+    }
+    *tempPath = temp;
+    return Status();
+  }
+
+  PlaceCheck CheckPlace(const std::string& path, PlaceUse use) override {
+    // Files carry no owner a run could judge cheaply here; the link rule holds.
+    PlaceCheck check;
+    if (use == PlaceUse::kWrite && IsReparsePoint(path)) {
+      check.distrust = Distrust::kSymbolicLink;
+      check.path = path;
+    }
+    return check;
   }
 
   std::string CurrentDirectory() override {

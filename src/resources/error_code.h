@@ -1,4 +1,4 @@
-// The result of every operation of the making and checking runs: 0 for success, 1 to 15
+// The result of every operation of the making and checking runs: 0 for success, 1 to 16
 // for a failure whose message is string 3000 + code.
 #pragma once
 
@@ -30,6 +30,8 @@ enum : ErrorCode {
   kErrNoFiles = 14,
   // The person running the dialog cancelled the run; nothing it would write was committed.
   kErrCancelled = 15,
+  // [CheckSum] Band is not a block size a table can carry (1 to 32767).
+  kErrBadBand = 16,
 };
 
 }  // namespace talven

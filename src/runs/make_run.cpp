@@ -1,7 +1,9 @@
 #include "runs/make_run.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "checktable/check_table.h"
@@ -10,6 +12,7 @@
 #include "config/run_config.h"
 #include "platform/file_io.h"
 #include "resources/string_ids.h"
+#include "runs/run_places.h"
 #include "settings/paths.h"
 #include "settings/profile.h"
 
@@ -36,35 +39,68 @@ bool NameTooLong(const RunConfig& config, const std::string& listed, const Measu
   return true;
 }
 
-}  // namespace
+// The full path of the settings copy; empty where none is wanted or none can be formed.
+std::string CopyPath(Platform& platform, const RunConfig& config) {
+  return config.copyTarget.empty() ? std::string() : ResolveFullPath(platform, config.copyTarget);
+}
 
-ErrorCode CreateCheckIni(Platform& platform, const RunConfig& config) {
+// Writes the settings copy beside its place, to be put there once the table is: kOk (also
+// where no copy is wanted), or kErrCreateIni, with the reason in *refused where one is known.
+ErrorCode StageCheckIni(Platform& platform, const RunConfig& config, StagedFile& staged,
+                        RunOutcome* refused) {
   // A settings file that cannot be read says nothing about whether a copy is wanted.
   if (config.settings == Presence::kFailed) return kErrCreateIni;
   if (config.copyTarget.empty()) return kOk;
-  std::string target = ResolveFullPath(platform, config.copyTarget);
+  std::string target = CopyPath(platform, config);
   if (target.empty()) return kErrCreateIni;
   // The settings file is never written: a copy named after the settings file itself fails
   // as a copy onto itself does.
   if (SameFile(platform, config.settingsPath, target)) return kErrCreateIni;
   if (config.settings != Presence::kFound) return kErrCreateIni;
+  if (!PlaceAllowed(platform, target, PlaceUse::kWrite, kErrCreateIni, refused)) {
+    return kErrCreateIni;
+  }
   std::string copy;
   if (!SettingsCopyBytes(config.settingsText, &copy)) return kErrCreateIni;
-  return platform.ReplaceWholeFile(target, copy, config.settingsPath).ok() ? kOk
-                                                                            : kErrCreateIni;
+  return staged.Stage(target, copy, config.settingsPath).ok() ? kOk : kErrCreateIni;
 }
 
-RunOutcome MakeCheckTable(Platform& platform, const RunConfig& config, const RunOptions& options,
-                          RunObserver& observer) {
+}  // namespace
+
+ErrorCode CreateCheckIni(Platform& platform, const RunConfig& config) {
+  StagedFile staged(platform);
+  RunOutcome refused;
+  ErrorCode code = StageCheckIni(platform, config, staged, &refused);
+  if (code == kOk && staged.staged() && !staged.Commit().ok()) code = kErrCreateIni;
+  return code;
+}
+
+namespace {
+
+// MakeCheckTable; alongside, where given, puts the settings copy in place right after the
+// table (TableWriter::Finish).
+RunOutcome MakeTable(Platform& platform, const RunConfig& config, const RunOptions& options,
+                     RunObserver& observer, const std::function<bool()>& alongside) {
   TableWriter writer(platform, config.tablePath, config.format);
   Measurement record;
   observer.OnStatus(kStrMakingTable, nullptr);
   // A settings file that could not be read as one version gives no list to trust, not a
   // shorter one.
   if (config.settings == Presence::kFailed) return Stop(kErrSettingsFile, config.settingsNamed);
+  // A block size the table's header cannot carry would measure nothing, or other blocks
+  // than asked for.
+  if (config.band < 1 || config.band > INT16_MAX) return Stop(kErrBadBand, config.settingsNamed);
+  RunOutcome refused;
+  if (!PlaceAllowed(platform, config.tablePath, PlaceUse::kWrite, kErrOpenCheckTable, &refused)) {
+    return refused;
+  }
   if (ErrorCode code = writer.Create(config.settingsPath); code != kOk) {
     return Stop(code, config.tableNamed);
   }
+  // Neither the table nor the settings copy may take the place of a file of the list.
+  OutputFiles outputs;
+  outputs.Add(platform, config.tablePath, kErrOpenCheckTable);
+  outputs.Add(platform, CopyPath(platform, config), kErrCreateIni);
   // The list is taken entry by entry; what can be decided without opening the file (one
   // entry too many, a name too long) stops the run when its entry's turn comes, after every
   // file before it.
@@ -113,8 +149,8 @@ RunOutcome MakeCheckTable(Platform& platform, const RunConfig& config, const Run
         writer.Abandon();
         return Stop(kErrNoFiles, config.settingsNamed);
       }
-      if (code = writer.Finish(); code != kOk) {
-        return Stop(code, config.tableNamed);
+      if (code = writer.Finish(alongside); code != kOk) {
+        return Stop(code, code == kErrCreateIni ? CopyPath(platform, config) : config.tableNamed);
       }
       break;
     }
@@ -127,6 +163,14 @@ RunOutcome MakeCheckTable(Platform& platform, const RunConfig& config, const Run
       }
       observer.OnProgress(writer.count() + 1, total);
       code = pipeline.Measure();
+      ErrorCode outputCode = kOk;
+      std::string outputPath;
+      if (code == kOk && outputs.Names(record, &outputCode, &outputPath)) {
+        writer.Abandon();
+        RunOutcome outcome = Stop(outputCode, outputPath);
+        outcome.refusal = Refusal::kListedFile;
+        return outcome;
+      }
       if (code == kOk) code = writer.Add(record.fingerprint);
       record.fingerprint.sums.clear();
     }
@@ -138,11 +182,19 @@ RunOutcome MakeCheckTable(Platform& platform, const RunConfig& config, const Run
       if (code == kErrGetExeInfo && record.pastBlockLimit) {
         outcome.neededBlockSize = BlockSizeNeeded(record.opened.length);
       }
+      if (code == kErrGetExeInfo && record.lengthUnknown) outcome.refusal = Refusal::kLengthUnknown;
       return outcome;
     }
   }
   observer.OnStatus(kStrTableMade, nullptr);
   return {};
+}
+
+}  // namespace
+
+RunOutcome MakeCheckTable(Platform& platform, const RunConfig& config, const RunOptions& options,
+                          RunObserver& observer) {
+  return MakeTable(platform, config, options, observer, {});
 }
 
 RunOutcome RunMakeTable(Platform& platform, const RunConfig& config, const RunOptions& options,
@@ -151,13 +203,20 @@ RunOutcome RunMakeTable(Platform& platform, const RunConfig& config, const RunOp
   if (ErrorCode code = SettingsFileStatus(config); code != kOk) {
     return Stop(code, config.settingsNamed);
   }
-  if (ErrorCode code = CreateCheckIni(platform, config); code != kOk) {
+  // The copy is written first, so that a copy that cannot be written leaves the table as it
+  // was, but put in place only after the table: a run that fails leaves the old copy
+  // beside the old table, the pair that belong together.
+  StagedFile copy(platform);
+  RunOutcome refused;
+  if (ErrorCode code = StageCheckIni(platform, config, copy, &refused); code != kOk) {
+    if (refused.code != kOk) return refused;
     // The copy's path where one could be formed, else the target as the settings name it.
-    std::string target =
-        config.copyTarget.empty() ? std::string() : ResolveFullPath(platform, config.copyTarget);
+    std::string target = CopyPath(platform, config);
     return Stop(code, target.empty() ? config.copyTarget : target);
   }
-  return MakeCheckTable(platform, config, options, observer);
+  std::function<bool()> alongside;
+  if (copy.staged()) alongside = [&copy] { return copy.Commit().ok(); };
+  return MakeTable(platform, config, options, observer, alongside);
 }
 
 }  // namespace talven

@@ -16,6 +16,7 @@
 #include "config/run_config.h"
 #include "platform/checkrun_abi.h"
 #include "resources/string_ids.h"
+#include "runs/run_places.h"
 #include "verify/report.h"
 
 namespace talven {
@@ -120,6 +121,7 @@ FileState MissedState(const Measurement& file, ErrorCode code) {
     return FileState::kGone;
   }
   if (code == kErrGetExeInfo && file.pastBlockLimit) return FileState::kPastBlockLimit;
+  if (code == kErrGetExeInfo && file.lengthUnknown) return FileState::kLengthUnknown;
   return FileState::kMeasured;
 }
 
@@ -127,6 +129,14 @@ ErrorCode CheckRun::CheckRecords() {
   // Settings that were not read in full may name another table or record layout: no
   // verdict is drawn from them.
   if (config.unreadValues) return Stop(kErrSettingsFile, config.settingsNamed);
+  // The baseline is only as good as who may change it: the settings file and the table
+  // must be this user's or root's, in folders no one else may change, and the report is
+  // written only where no one else can redirect it.
+  if (!PlaceAllowed(platform, config.settingsPath, PlaceUse::kRead, kErrSettingsFile, &outcome) ||
+      !PlaceAllowed(platform, config.tablePath, PlaceUse::kRead, kErrOpenCheckTable, &outcome) ||
+      !PlaceAllowed(platform, config.resultPath, PlaceUse::kWrite, kErrOpenCheckResult, &outcome)) {
+    return outcome.code;
+  }
   if (ErrorCode code = reader.Open(); code != kOk) {
     return Stop(code, config.tableNamed);
   }
@@ -170,6 +180,9 @@ ErrorCode CheckRun::CheckRecords() {
   FingerprintPipeline pipeline(
       platform, {options.workers, reader.format().blockSize, config.localFileTime, count},
       stored, current, source, prepare);
+  // The report never takes the place of a listed file.
+  OutputFiles outputs;
+  outputs.Add(platform, config.resultPath, kErrOpenCheckResult);
   // Kept from file to file, so that their texts are not made anew for each.
   std::string path;
   CheckedFile file;
@@ -196,6 +209,16 @@ ErrorCode CheckRun::CheckRecords() {
     observer.OnProgress(outcome.checked + 1, count);
     observer.OnStatus(kStrChecking, &path);
     code = pipeline.Measure();
+    ErrorCode outputCode = kOk;
+    std::string outputPath;
+    if ((code == kOk || current.openError == ENOENT) &&
+        outputs.Names(current, &outputCode, &outputPath)) {
+      CountNotChecked(count);
+      AbandonReport(platform, context);
+      reader.Close();
+      outcome.refusal = Refusal::kListedFile;
+      return Stop(outputCode, outputPath);
+    }
     file.name.assign(stored.Name());
     file.state = FileState::kMeasured;
     file.neededBlockSize = 0;
@@ -212,6 +235,11 @@ ErrorCode CheckRun::CheckRecords() {
         file.neededBlockSize = BlockSizeNeeded(current.opened.length);
       }
       context.sizeFlag = context.timeFlag = context.sumFlag = 1;
+      // Bytes where the length said none: its size and sums differ, its time is known.
+      if (file.state == FileState::kLengthUnknown) {
+        context.timeFlag =
+            FileTimesDiffer(platform, stored.lastWrite, current.fingerprint.lastWrite) ? 1 : 0;
+      }
     }
     current.fingerprint.sums.clear();
     file.size = context.sizeFlag != 0;

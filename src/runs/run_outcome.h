@@ -16,6 +16,18 @@ enum class FileState {
   kMeasured,        // measured and compared
   kGone,            // no longer there: it differs in size, time and sums
   kPastBlockLimit,  // grown past the blocks a record carries: it differs in all three
+  kLengthUnknown,   // its length read 0 but it holds bytes (a pseudo-file): size and sums differ
+};
+
+// Why a run refused a file, beside the error code that stopped it.
+enum class Refusal {
+  kNone,
+  kForeignOwner,     // the file, or a folder on its way, is owned by another user
+  kOthersWrite,      // the file, or a folder on its way, is writable by other users
+  kSymbolicLink,     // the file to be written is a symbolic link
+  kPlaceUnknown,     // its place could not be judged (placeError says why)
+  kListedFile,       // the file to be written is one of the listed files
+  kLengthUnknown,    // a listed file holds bytes although its length read 0
 };
 
 // One checked file that differs, and what differs.
@@ -61,6 +73,10 @@ struct RunOutcome {
   int64_t neededBlockSize = 0;
   // for a check: the names of the settings file's list that its table does not hold.
   std::vector<std::string> unlisted;
+  // Why the file that path names was refused, where a reason beside the code is known; for
+  // kPlaceUnknown the system's error number.
+  Refusal refusal = Refusal::kNone;
+  int placeError = 0;
 };
 
 // How a run goes about its work, beside what the settings file says.
