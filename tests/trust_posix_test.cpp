@@ -15,6 +15,8 @@
 namespace talven::testing {
 namespace {
 
+std::string JsonQuoted(const std::string& text) { return "\"" + text + "\""; }
+
 bool IsLink(const std::string& path) {
   struct stat st {};
   return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
@@ -136,6 +138,11 @@ TEST_F(TrustPosixTest, NothingIsWrittenAtOrThroughALink) {
   ASSERT_TRUE(MakeLink(real, link));
   ExpectRefused(Talven({"-VERIFY", "-INI", ini, "-RESULT", link}), link,
                 "Error: Open Check Result.", "a symbolic link.");
+  ProcessResult json = Talven({"-VERIFY", "-JSON", "-INI", ini, "-RESULT", link});
+  EXPECT_NE(json.out.find("\"path\": " + JsonQuoted(link) +
+                          ", \"reason\": \"Reason: a symbolic link.\"}"),
+            std::string::npos)
+      << json.out;
   // The system's own links, as a caller may name them.
   ExpectRefused(Talven({"-VERIFY", "-INI", ini, "-RESULT", "/dev/stderr"}), "/dev/stderr",
                 "Error: Open Check Result.", "a symbolic link.");
