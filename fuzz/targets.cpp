@@ -9,7 +9,6 @@
 
 #include "app/app.h"
 #include "checktable/check_table.h"
-#include "settings/paths.h"
 #include "memory_platform.h"
 #include "platform/coding.h"
 #include "settings/paths.h"
@@ -220,13 +219,25 @@ void CheckNumberedKeys(const std::string& text, const ProfileFile& profile) {
   }
 }
 
-// The same text read as a run's values: LoadRunConfig agrees with the parsed file.
-void CheckThroughConfig(const std::string& text, const ProfileFile& profile) {
+// The same bytes read as a run's values: LoadRunConfig agrees with the file as its bytes
+// parse (UTF-16 after a byte-order mark is decoded first). Bytes that cannot be read as
+// text (UTF-16 that does not decode) make a failed read with the defaults and no list,
+// never an empty list read as found.
+void CheckThroughConfig(const std::string& text) {
+  ProfileFile profile;
+  const bool readable = ParseSettingsBytes(text, &profile);
+  FUZZ_CHECK(readable || IsUtf16SettingsText(text));
   MemoryPlatform platform;
   platform.PutFile(kSettingsPath, text);
   const RunConfig s = LoadRunConfig(platform, Language::kEnglish, kSettingsPath);
   FUZZ_CHECK(s.settingsPath == kSettingsPath && s.settingsDirectory == kSettingsDirectory);
-  FUZZ_CHECK(s.settings == Presence::kFound && !s.unreadValues && s.settingsText == text);
+  if (readable) {
+    FUZZ_CHECK(s.settings == Presence::kFound && !s.unreadValues && s.settingsText == text);
+    FUZZ_CHECK(SettingsFileStatus(s) == kOk);
+  } else {
+    FUZZ_CHECK(s.settings == Presence::kFailed && s.unreadValues && s.settingsText.empty());
+    FUZZ_CHECK(s.entries.empty() && SettingsFileStatus(s) == kErrSettingsFile);
+  }
   FUZZ_CHECK(s.format.nameWidth >= kMinNameWidth && s.format.nameWidth <= kMaxNameWidth);
   FUZZ_CHECK(s.maxNumber >= 0);
   for (const std::string* path : {&s.tablePath, &s.resultPath}) {
@@ -271,7 +282,7 @@ int FuzzSettings(const uint8_t* data, size_t size) {
   }
   CheckNumberedKeys(text, profile);
   CheckStrip(text, profile, entries);
-  CheckThroughConfig(text, profile);
+  CheckThroughConfig(text);
   return 0;
 }
 
@@ -400,17 +411,32 @@ int FuzzCommandLine(const uint8_t* data, size_t size) {
     return arg.size() >= 2 && (arg[0] == '-' || arg[0] == '/') &&
            EqualsIgnoringCase(arg.substr(1), name);
   };
-  FUZZ_CHECK(info.pendingValue == CTALVENCommandLineInfo::kPlain ||
-             info.pendingValue == CTALVENCommandLineInfo::kChkValue ||
-             info.pendingValue == CTALVENCommandLineInfo::kIniValue);
-  // A value is still awaited only right after a last INI or CHK.
-  if (info.pendingValue != CTALVENCommandLineInfo::kPlain) {
-    const char* flag = info.pendingValue == CTALVENCommandLineInfo::kChkValue ? "CHK" : "INI";
-    FUZZ_CHECK(!arguments.empty() && flagNamed(arguments.back(), flag));
+  // A value is still awaited only right after a last INI, CHK or RESULT.
+  const char* awaitedBy = nullptr;
+  switch (info.pendingValue) {
+    case CTALVENCommandLineInfo::kPlain:
+      break;
+    case CTALVENCommandLineInfo::kChkValue:
+      awaitedBy = "CHK";
+      break;
+    case CTALVENCommandLineInfo::kIniValue:
+      awaitedBy = "INI";
+      break;
+    case CTALVENCommandLineInfo::kResultValue:
+      awaitedBy = "RESULT";
+      break;
+    default:
+      Broken("pendingValue is one of CTALVENCommandLineInfo::Pending", __FILE__, __LINE__);
   }
-  FUZZ_CHECK(TrimBlanks(info.settingsArgument) == info.settingsArgument);
-  FUZZ_CHECK(info.settingsArgument.empty() ||
-             any([&](const std::string& a) { return TrimBlanks(a) == info.settingsArgument; }));
+  if (awaitedBy != nullptr) {
+    FUZZ_CHECK(!arguments.empty() && flagNamed(arguments.back(), awaitedBy));
+  }
+  // The settings and report arguments are trimmed values of arguments.
+  for (const std::string* value : {&info.settingsArgument, &info.resultArgument}) {
+    FUZZ_CHECK(TrimBlanks(*value) == *value);
+    FUZZ_CHECK(value->empty() ||
+               any([&](const std::string& a) { return TrimBlanks(a) == *value; }));
+  }
   FUZZ_CHECK(info.plainParameter.empty() ||
              any([&](const std::string& a) { return a == info.plainParameter; }));
   FUZZ_CHECK(!info.makeFlag || any([&](const std::string& a) { return flagNamed(a, "MAKE"); }));

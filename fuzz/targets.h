@@ -18,7 +18,7 @@ class InvariantBroken : public std::logic_error {
 };
 
 // The settings reader: ProfileFile and its lookups, ParseProfileInt, TrimBlanks,
-// CopyProfileText, LoadSettings, and the deletions of StripSettingsCopy.
+// CopyProfileText, LoadRunConfig, and the deletions of StripSettingsCopy.
 int FuzzSettings(const uint8_t* data, size_t size);
 // The check-table reader over a Session on the in-memory platform. The first byte chooses
 // the name width; the rest is the table. An empty input has no table.

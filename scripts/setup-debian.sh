@@ -6,6 +6,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev fonts-noto-cjk
   hyperfine
+  # The fuzzers (fuzz/build.sh): clang and its runtime libraries, libFuzzer's among them.
+  clang-14 libclang-rt-14-dev
   # The manual pages' and the desktop entry's checks, and the icons' script.
   man-db groff-base desktop-file-utils python3
   # The Debian package: dpkg-shlibdeps computes its dependencies, cpack needs file, and

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds and runs every test: once in Release with warnings as errors, once with
-# AddressSanitizer and UndefinedBehaviorSanitizer, then the runs that measure files on worker
+# Builds and runs every test: once in Release with warnings as errors, then every fuzzer built
+# with clang and run for a short time on its seed corpus, then once with AddressSanitizer
+# and UndefinedBehaviorSanitizer, then the runs that measure files on worker
 # threads with ThreadSanitizer (build-tsan, the core's test program only), then the Windows
 # build's suite under wine64. Between the first two the Debian package is built (programs
 # only, in build-deb) and its contents are checked.
@@ -11,6 +12,9 @@ jobs="$(nproc)"
 
 scripts/build.sh build
 ctest --test-dir build --output-on-failure -j "$jobs"
+
+# Each fuzzer for 30 s, two at a time: one that no longer builds or that finds a fault fails.
+fuzz/run-all.sh build-fuzzers
 
 scripts/check-package.sh build-deb
 

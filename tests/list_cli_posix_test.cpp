@@ -11,7 +11,7 @@ namespace {
 
 class ListCliTest : public ::testing::Test {
  protected:
-  ListCliTest() { MakeDirectory(dir / "run"); }
+  ListCliTest() { MakePrivateDirectory(dir / "run"); }
 
   ProcessResult List(const std::vector<std::string>& arguments, const std::string& cwd = {}) {
     std::vector<std::string> argv{BuiltProgram("talven-list")};

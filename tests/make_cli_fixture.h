@@ -14,7 +14,8 @@ namespace talven::testing {
 class MakeCliTest : public ::testing::Test {
  protected:
   MakeCliTest() {
-    for (const char* name : {"run", "bin", "data", "out"}) MakeDirectory(dir / name);
+    MakePrivateDirectory(dir / "run");  // the runtime directory of the guards
+    for (const char* name : {"bin", "data", "out"}) MakeDirectory(dir / name);
     std::mt19937 random(42);
     tool.resize(2500);
     for (char& c : tool) c = static_cast<char>(random());

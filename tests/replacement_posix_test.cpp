@@ -1,8 +1,8 @@
 // How the table, the report and the settings copy replace their files on POSIX systems:
 // the permission bits a new file takes, what is refused (devices, FIFOs, another user's
 // link in a shared folder), the file synced before the rename, the temporary files of
-// killed runs removed by a later run, names at the length limit, and the fallback folder of
-// the instance guard. Tests of "another user" chown files to a uid of no one, which needs
+// killed runs removed by a later run, names at the length limit, and the folder and the lock
+// file of the instance guard. Tests of "another user" chown files to a uid of no one, which needs
 // root; they are skipped elsewhere.
 #include <fcntl.h>
 #include <signal.h>
@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -439,6 +440,166 @@ TEST_F(ReplacementPosixTest, TheGuardFallsBackFromAFolderAnotherUserMade) {
   EXPECT_NE(guard, nullptr);
   EXPECT_EQ(NamesIn(planted), std::vector<std::string>{std::string(kInstanceGuard) + ".lock"});
   if (!savedRuntime.empty()) ::setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
+}
+
+// XDG_RUNTIME_DIR for a test's life (unset for an empty value), then what it was.
+class RuntimeDirectory {
+ public:
+  explicit RuntimeDirectory(const std::string& path) {
+    const char* old = ::getenv("XDG_RUNTIME_DIR");
+    had_ = old != nullptr;
+    if (had_) old_ = old;
+    Set(path);
+  }
+  ~RuntimeDirectory() {
+    if (had_) {
+      ::setenv("XDG_RUNTIME_DIR", old_.c_str(), 1);
+    } else {
+      ::unsetenv("XDG_RUNTIME_DIR");
+    }
+  }
+  void Set(const std::string& path) {
+    if (path.empty()) {
+      ::unsetenv("XDG_RUNTIME_DIR");
+    } else {
+      ::setenv("XDG_RUNTIME_DIR", path.c_str(), 1);
+    }
+  }
+
+ private:
+  bool had_ = false;
+  std::string old_;
+};
+
+// The guards use the runtime folder only where it is this user's own, as the system makes
+// it: a folder of this user with mode 0700, not a link. An inherited one (root after su
+// without a login has the other user's) is not used, and the lock goes to the fallback
+// folder, where a second instance still meets it.
+TEST_F(ReplacementPosixTest, TheRuntimeFolderHoldsGuardsOnlyWhenItIsThisUsersPrivateFolder) {
+  const std::string lock = std::string(kInstanceGuard) + ".lock";
+  NativePlatformOptions options;
+  options.guardFallbackBase = dir / "tmp";
+  options.guardHome = dir / "home";
+  ASSERT_TRUE(MakeDirectory(options.guardFallbackBase));
+  ASSERT_TRUE(MakeDirectory(options.guardHome));
+  const std::string fallback = options.guardFallbackBase + "/talven-" + std::to_string(::getuid());
+
+  ASSERT_TRUE(MakeDirectory(dir / "other"));
+  ASSERT_EQ(::chmod((dir / "other").c_str(), 0700), 0);
+  const bool otherMade = Root() && ::chown((dir / "other").c_str(), kOtherUser, kOtherUser) == 0;
+  ASSERT_TRUE(MakeDirectory(dir / "open"));
+  ASSERT_EQ(::chmod((dir / "open").c_str(), 0755), 0);
+  ASSERT_TRUE(MakePrivateDirectory(dir / "linked"));
+  ASSERT_TRUE(MakeLink(dir / "linked", dir / "link"));
+  ASSERT_TRUE(MakePrivateDirectory(dir / "own"));
+
+  struct Case {
+    const char* what;
+    std::string runtime;  // XDG_RUNTIME_DIR
+    std::string folder;   // where a lock there would be
+    bool used;
+  };
+  std::vector<Case> cases = {
+      {"a folder of this user open to others", dir / "open", dir / "open", false},
+      {"a link to a private folder of this user", dir / "link", dir / "linked", false},
+      {"a relative name", "own", dir / "own", false},
+      {"not set", "", "", false},
+      {"a private folder of this user", dir / "own", dir / "own", true},
+  };
+  if (otherMade) {
+    cases.insert(cases.begin(), {"a folder of another user", dir / "other", dir / "other", false});
+  }
+  RuntimeDirectory runtime("");
+  CurrentDirectory here(dir.path());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    runtime.Set(c.runtime);
+    RemoveFile(fallback + "/" + lock);
+    ::testing::internal::CaptureStderr();
+    bool held = false;
+    auto guard = CreateNativePlatform(options)->TakeGuard(kInstanceGuard, &held);
+    ASSERT_NE(guard, nullptr);
+    EXPECT_FALSE(held);
+    EXPECT_TRUE(CreateNativePlatform(options)->GuardHeldElsewhere(kInstanceGuard));
+    // The fallback folder is private: taken without a word.
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    if (!c.folder.empty()) {
+      EXPECT_EQ(NamesIn(c.folder), c.used ? std::vector<std::string>{lock}
+                                          : std::vector<std::string>{});
+    }
+    EXPECT_EQ(FileExists(fallback + "/" + lock), !c.used);
+    guard.reset();
+  }
+}
+
+// In the guards' folder, the lock's name is opened only as a regular file of this user and
+// never through a link: whatever else holds the name is left as it is, said on standard
+// error, and the guard goes to the fallback folder, where a second instance meets it.
+TEST_F(ReplacementPosixTest, ALockNameHeldByAnythingButThisUsersFileIsLeftAlone) {
+  const std::string lock = std::string(kInstanceGuard) + ".lock";
+  NativePlatformOptions options;
+  options.guardFallbackBase = dir / "tmp";
+  options.guardHome = dir / "home";
+  ASSERT_TRUE(MakeDirectory(options.guardFallbackBase));
+  ASSERT_TRUE(MakeDirectory(options.guardHome));
+  const std::string fallback = options.guardFallbackBase + "/talven-" + std::to_string(::getuid());
+  WriteFile(dir / "target.txt", "kept");
+
+  struct Case {
+    const char* what;
+    std::function<bool(const std::string&)> plant;  // puts something at the lock's path
+    bool needsRoot;
+  };
+  const Case cases[] = {
+      {"a link to a file", [&](const std::string& p) { return MakeLink(dir / "target.txt", p); },
+       false},
+      {"a link to no file", [&](const std::string& p) { return MakeLink(dir / "absent.txt", p); },
+       false},
+      {"a FIFO", [](const std::string& p) { return MakeFifo(p); }, false},
+      {"a directory", [](const std::string& p) { return MakeDirectory(p); }, false},
+      {"a file of another user",
+       [](const std::string& p) {
+         WriteFile(p, "");
+         return ::chown(p.c_str(), kOtherUser, kOtherUser) == 0;
+       },
+       true},
+  };
+  RuntimeDirectory runtime("");
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.needsRoot && !Root()) continue;
+    const std::string folder = dir / ("run-" + std::to_string(n++));
+    ASSERT_TRUE(MakePrivateDirectory(folder));
+    const std::string planted = folder + "/" + lock;
+    ASSERT_TRUE(c.plant(planted));
+    struct stat before {};
+    ASSERT_EQ(::lstat(planted.c_str(), &before), 0);
+    runtime.Set(folder);
+    RemoveFile(fallback + "/" + lock);
+
+    ::testing::internal::CaptureStderr();
+    bool held = false;
+    auto guard = CreateNativePlatform(options)->TakeGuard(kInstanceGuard, &held);
+    EXPECT_TRUE(CreateNativePlatform(options)->GuardHeldElsewhere(kInstanceGuard));
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    ASSERT_NE(guard, nullptr);
+    EXPECT_FALSE(held);
+    const std::string line = "talven: " + planted +
+                             " is not a lock file of this user; the guard uses " + fallback + "\n";
+    EXPECT_EQ(err, line + line);
+    EXPECT_TRUE(FileExists(fallback + "/" + lock));
+    // What held the name is as it was, and a link's target neither made nor changed.
+    struct stat after {};
+    ASSERT_EQ(::lstat(planted.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_size, before.st_size);
+    EXPECT_EQ(ReadFile(dir / "target.txt"), "kept");
+    EXPECT_FALSE(FileExists(dir / "absent.txt"));
+    guard.reset();
+  }
 }
 
 }  // namespace

@@ -112,6 +112,15 @@ bool MakeDirectory(const std::string& path) {
   return fs::create_directory(NativePath(path), error);
 }
 
+bool MakePrivateDirectory(const std::string& path) {
+  if (!MakeDirectory(path)) return false;
+  // Windows has no such bits (the folder's access list is its parent's): there the folder
+  // made is all there is.
+  std::error_code error;
+  fs::permissions(NativePath(path), fs::perms::owner_all, error);
+  return !error || kWindows;
+}
+
 bool RemoveFile(const std::string& path) {
   std::error_code error;
   return fs::remove(NativePath(path), error);
@@ -183,10 +192,7 @@ TestPlatform::TestPlatform(const std::string& scratch)
     : RealPlatformHolder(OptionsFor(scratch + PathSeparator() + ".guards")),
       PlatformWrapper(*realOwner) {
   // The guards' directory is the user's own, as the system's runtime directory is.
-  const std::string guards = scratch + PathSeparator() + ".guards";
-  MakeDirectory(guards);
-  std::error_code error;
-  fs::permissions(NativePath(guards), fs::perms::owner_all, error);
+  MakePrivateDirectory(scratch + PathSeparator() + ".guards");
 }
 
 void HarnessTest::LoadSettingsText(const std::string& text, const std::string& name) {

@@ -76,6 +76,10 @@ std::string ReadFile(const std::string& path);  // empty when it cannot be read
 bool FileExists(const std::string& path);
 // Makes a directory (its parent must exist). True when it was made.
 bool MakeDirectory(const std::string& path);
+// Makes a directory that only its user may enter (mode 0700 on POSIX systems), as the
+// system makes a user's runtime directory. True when it was made (and, on POSIX systems,
+// its mode set).
+bool MakePrivateDirectory(const std::string& path);
 // Removes a file or an empty directory. True when something was removed.
 bool RemoveFile(const std::string& path);
 // True for a name that a writer gives a file of its own until it is complete
@@ -209,7 +213,9 @@ std::string StdoutText(const std::string& text);
 // How the talven program is run window-less by the tests that start it.
 struct TalvenRun {
   std::string cwd;         // empty: this process's current directory
-  std::string runtimeDir;  // XDG_RUNTIME_DIR, where the POSIX program keeps its guards
+  // XDG_RUNTIME_DIR, where the POSIX program keeps its guards: a folder made with
+  // MakePrivateDirectory (the program does not use one that others may enter).
+  std::string runtimeDir;
   // LANG and TZ. A POSIX program takes its language and zone from them. On Windows the
   // user's language and the system's zone hold whatever they say; wine, unlike Windows,
   // gives a program the zone that TZ names.

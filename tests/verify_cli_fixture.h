@@ -13,7 +13,7 @@ namespace talven::testing {
 class VerifyCliTest : public ::testing::Test {
  public:
   void SetUp() override {
-    ASSERT_TRUE(MakeDirectory(runtime));
+    ASSERT_TRUE(MakePrivateDirectory(runtime));
     Prepare();
   }
 

@@ -29,8 +29,9 @@ struct NativePlatformOptions {
   // never looked up in the current directory or a search path.
   std::string componentLibrary;
   // Where the named guards live; empty: the system's own place for them (on Linux the
-  // user's runtime directory, else a private folder talven-<uid> in guardFallbackBase, else
-  // guardHome's private .talven-guards, else a fresh private folder in guardFallbackBase).
+  // user's runtime directory XDG_RUNTIME_DIR when it is a folder of this user with mode 0700,
+  // else a private folder talven-<uid> in guardFallbackBase, else guardHome's private
+  // .talven-guards, else a fresh private folder in guardFallbackBase).
   std::string guardDirectory;
   // POSIX: the folder of the fallback guard folders (empty: /tmp), and the user's home
   // (empty: the home of the running user in the password database). Tests set them.

@@ -366,7 +366,11 @@ class PosixPlatform : public Platform {
   // CreateReplacement, with the new file's permission bits kept within limit.
   Status OpenReplacement(const std::string& path, mode_t limit, std::unique_ptr<File>* file,
                          std::string* tempPath);
-  // The fallback guard folder, chosen once (see GuardDirectory).
+  // XDG_RUNTIME_DIR when it is a private folder of this user, else empty.
+  static std::string RuntimeGuardDirectory();
+  // The fallback guard folder, chosen once, whichever thread asks first (the instance guard
+  // is taken on the main thread, the viewer's guard is probed on the dialog's worker).
+  std::string FallbackGuardDirectory();
   std::string ChooseGuardDirectory();
 
   NativePlatformOptions options_;
@@ -596,21 +600,31 @@ LocalDateTime PosixPlatform::LocalNow() {
           local.tm_hour,        local.tm_min,     local.tm_sec};
 }
 
-std::string PosixPlatform::GuardDirectory() {
-  if (!options_.guardDirectory.empty()) return options_.guardDirectory;
-  const char* runtime = ::getenv("XDG_RUNTIME_DIR");
-  if (runtime != nullptr && runtime[0] == '/' && IsDirectory(runtime)) return runtime;
-  // Chosen once, whichever thread asks first (the instance guard is taken on the main thread,
-  // the viewer's guard is probed on the dialog's worker).
-  std::call_once(guardChosen_, [this] { guardDirectory_ = ChooseGuardDirectory(); });
-  return guardDirectory_;
-}
-
 // True when dir is a directory (not a link) of this user that only this user may enter.
 bool PrivateFolder(const std::string& dir) {
   struct stat st {};
   return ::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
          (st.st_mode & 07777) == 0700;
+}
+
+std::string PosixPlatform::GuardDirectory() {
+  if (!options_.guardDirectory.empty()) return options_.guardDirectory;
+  std::string runtime = RuntimeGuardDirectory();
+  return runtime.empty() ? FallbackGuardDirectory() : runtime;
+}
+
+std::string PosixPlatform::RuntimeGuardDirectory() {
+  // The runtime folder only when it is this user's own, as the system makes it: one that
+  // came with the environment of another user (su without a login) is that user's, who
+  // could hold the guards there or plant their names; a link may be turned elsewhere.
+  const char* runtime = ::getenv("XDG_RUNTIME_DIR");
+  if (runtime != nullptr && runtime[0] == '/' && PrivateFolder(runtime)) return runtime;
+  return std::string();
+}
+
+std::string PosixPlatform::FallbackGuardDirectory() {
+  std::call_once(guardChosen_, [this] { guardDirectory_ = ChooseGuardDirectory(); });
+  return guardDirectory_;
 }
 
 std::string PosixPlatform::ChooseGuardDirectory() {
@@ -660,11 +674,49 @@ std::string PosixPlatform::ChooseGuardDirectory() {
   return chosen;
 }
 
+// The lock file at path, opened (made when missing) for reading and writing: never through a
+// link, and only a regular file of this user. -1 when none can be had; *taken tells that
+// something else has the name (a link, another kind of file, a file of another user).
+int OpenLockFile(const std::string& path, bool* taken) {
+  *taken = false;
+  int fd = RetryOpen(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
+  struct stat st {};
+  if (fd < 0) {
+    *taken = ::lstat(path.c_str(), &st) == 0;
+    return -1;
+  }
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid()) {
+    *taken = true;
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 std::unique_ptr<NamedGuard> PosixPlatform::TakeGuard(const std::string& name, bool* alreadyHeld) {
   *alreadyHeld = false;
-  std::string dir = GuardDirectory();
-  if (dir.empty()) return nullptr;
-  int fd = RetryOpen((dir + "/" + name + ".lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW, 0600);
+  const std::string file = "/" + name + ".lock";
+  bool taken = false;
+  int fd = -1;
+  const std::string runtime = options_.guardDirectory.empty() ? RuntimeGuardDirectory() : "";
+  if (!runtime.empty()) {
+    fd = OpenLockFile(runtime + file, &taken);
+    if (fd < 0 && taken) {
+      // Something not of this user's making holds the name in the runtime folder: the guard
+      // goes to the fallback folder, where every instance that finds it so goes as well.
+      const std::string fallback = FallbackGuardDirectory();
+      std::string line = "talven: " + runtime + file +
+                         " is not a lock file of this user; the guard uses " +
+                         (fallback.empty() ? std::string("no folder (not taken)") : fallback) +
+                         "\n";
+      std::fwrite(line.data(), 1, line.size(), stderr);
+      std::fflush(stderr);
+      if (!fallback.empty()) fd = OpenLockFile(fallback + file, &taken);
+    }
+  } else {
+    const std::string dir = GuardDirectory();
+    if (!dir.empty()) fd = OpenLockFile(dir + file, &taken);
+  }
   if (fd < 0) return nullptr;
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     *alreadyHeld = (errno == EWOULDBLOCK);
