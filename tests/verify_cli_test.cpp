@@ -250,6 +250,48 @@ TEST_F(VerifyCliTest, WarningsPointAtTheSettingToChange) {
   }
 }
 
+// A listed file whose path cannot be formed (its name joined to the settings file's folder is
+// longer than a path may be) is refused, never cut, and the reason says so, in the making run
+// and in a check of a table whose settings file has moved deeper since.
+TEST_F(VerifyCliTest, APathTooLongToFormIsToldAsTooLong) {
+  // dir, a separator and this name: 250 bytes, which fits; a folder deeper it does not.
+  const std::string fits(249 - dir.path().size(), 'n');
+  const std::string tooLong(255, 'm');
+  WriteFile(dir / fits, "fits");
+  const std::string deeper = dir / "deeper";
+  ASSERT_TRUE(MakeDirectory(deeper));
+  struct Case {
+    const char* what;
+    std::string listed;
+    bool checkDeeper;  // make the table beside the settings, then check from the deeper folder
+    std::string out;
+  };
+  const Case cases[] = {
+      {"a 255-byte name in its folder", tooLong, false,
+       "Error :" + tooLong + "\nError: Open Exe.\n"},
+      {"a stored name joined to a deeper folder", fits, true,
+       "Error :" + fits + "\nError: Open Exe.\nFiles not checked: 1\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string settings = "[File]\nFilenameLength=255\n[CheckFiles]\n1=" + c.listed + "\n";
+    WriteFile(ini, settings);
+    RemoveFile(dir / "talven.tbl");
+    ProcessResult run = Talven({"-MAKE", "-VERIFY", "-INI", ini});
+    if (c.checkDeeper) {
+      ASSERT_EQ(run.exitCode, ExitCodeSeen(-1)) << run.out << run.err;
+      WriteFile(deeper + PathSeparator() + "talven.ini", settings);
+      WriteFile(deeper + PathSeparator() + "talven.tbl", ReadFile(dir / "talven.tbl"));
+      run = Talven({"-VERIFY", "-INI", deeper + PathSeparator() + "talven.ini"});
+    } else {
+      EXPECT_FALSE(FileExists(dir / "talven.tbl"));
+    }
+    EXPECT_EQ(run.exitCode, ExitCodeSeen(-3));
+    EXPECT_EQ(run.out, StdoutText(c.out));
+    EXPECT_EQ(run.err, StdoutText("Reason: the path is too long.\n"));
+  }
+}
+
 // The settings copy that cannot be written is named.
 TEST_F(VerifyCliTest, AFailedSettingsCopyNamesItsPath) {
   const std::string copy = dir / NativeSeparators("absent/copy.ini");

@@ -87,8 +87,11 @@ void Warn(Platform& platform, Language language, int id, const std::string* inse
 int ReasonId(int error) {
   switch (error) {
     case ENOENT:
-    case ENOTDIR:
       return kStrReasonNotFound;
+    case ENOTDIR:
+      return kStrReasonNotAFolder;
+    case ENAMETOOLONG:
+      return kStrReasonTooLong;
     case EACCES:
     case EPERM:
       return kStrReasonDenied;
