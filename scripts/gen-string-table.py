@@ -66,6 +66,8 @@ TEXTS = [
     (1050, "kStrReasonTooLong", "Reason: the path is too long.", "理由: ﾊﾟｽが長すぎます。"),
     (1051, "kStrReasonNotAFolder", "Reason: a part of the path is not a folder.",
      "理由: ﾊﾟｽの途中にﾌｫﾙﾀﾞでないものがあります。"),
+    (1052, "kStrReasonSettingsTooLarge", "Reason: the settings file is larger than %s MiB.",
+     "理由: 設定ﾌｧｲﾙが %s MiB を超えています。"),
     (3001, "kStrErrOpenCheckTable", "Error: Open Check Table.", "ﾁｪｯｸﾃｰﾌﾞﾙのｵｰﾌﾟﾝ時にｴﾗｰが起きました。"),
     (3002, "kStrErrCloseCheckTable", "Error: Close Check Table.", "ﾁｪｯｸﾃｰﾌﾞﾙのｸﾛｰｽﾞ時にｴﾗｰが起きました。"),
     (3003, "kStrErrOpenExe", "Error: Open Exe.", "EXEﾌｧｲﾙのｵｰﾌﾟﾝ時にｴﾗｰが起きました。"),

@@ -69,6 +69,7 @@ const Text kTexts[] = {
     {1050, "Reason: the path is too long.", "理由: ﾊﾟｽが長すぎます。"},
     {1051, "Reason: a part of the path is not a folder.",
      "理由: ﾊﾟｽの途中にﾌｫﾙﾀﾞでないものがあります。"},
+    {1052, "Reason: the settings file is larger than %s MiB.", "理由: 設定ﾌｧｲﾙが %s MiB を超えています。"},
     {3001, "Error: Open Check Table.", "ﾁｪｯｸﾃｰﾌﾞﾙのｵｰﾌﾟﾝ時にｴﾗｰが起きました。"},
     {3002, "Error: Close Check Table.", "ﾁｪｯｸﾃｰﾌﾞﾙのｸﾛｰｽﾞ時にｴﾗｰが起きました。"},
     {3003, "Error: Open Exe.", "EXEﾌｧｲﾙのｵｰﾌﾟﾝ時にｴﾗｰが起きました。"},

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "config/run_config.h"
 #include "messages/messages.h"
 #include "platform/platform.h"
 #include "resources/string_ids.h"
@@ -290,6 +291,39 @@ TEST_F(VerifyCliTest, APathTooLongToFormIsToldAsTooLong) {
     EXPECT_EQ(run.out, StdoutText(c.out));
     EXPECT_EQ(run.err, StdoutText("Reason: the path is too long.\n"));
   }
+}
+
+// A settings file too large to read stops each run with the error of a settings file that
+// cannot be read, and a reason line tells it apart from one that is not there.
+TEST_F(VerifyCliTest, ASettingsFileTooLargeToReadSaysSo) {
+  ASSERT_EQ(Make().exitCode, 0);
+  const std::string table = ReadFile(dir / "talven.tbl");
+  const std::string missing = dir / "missing.ini";
+  // The list first, then zeros up to one byte past the limit (sparse where the system can).
+  WriteFile(ini, "[File]\nFilenameLength=22\n[CheckFiles]\n1=a.bin\n");
+  ASSERT_TRUE(SetFileSize(ini, static_cast<int64_t>(kMaxSettingsBytes) + 1));
+  struct Case {
+    std::string settings;
+    std::string err;
+  };
+  const Case cases[] = {
+      {ini, "Reason: the settings file is larger than 64 MiB.\n"},
+      {missing, ""},
+  };
+  for (const Case& c : cases) {
+    for (const char* mode : {"-MAKE", "-VERIFY"}) {
+      SCOPED_TRACE(c.settings + " " + mode);
+      // -VERIFY keeps a failing making run from waiting on a message box.
+      std::vector<std::string> arguments = {mode, "-INI", c.settings};
+      if (mode[1] == 'M') arguments.push_back("-VERIFY");
+      ProcessResult run = Talven(arguments);
+      EXPECT_EQ(run.exitCode, ExitCodeSeen(-3));
+      EXPECT_EQ(run.out, StdoutText("Error :" + c.settings + "\nError: Settings file not found.\n"));
+      EXPECT_EQ(run.err, StdoutText(c.err));
+    }
+  }
+  EXPECT_EQ(ReadFile(dir / "talven.tbl"), table);
+  EXPECT_FALSE(FileExists(dir / "check.tbl"));
 }
 
 // The settings copy that cannot be written is named.

@@ -282,6 +282,12 @@ void CTALVENApp::ShowWarnings(const RunConfig& config, const RunOutcome& outcome
                               bool unreadKeys) {
   Platform& platform = app_.platform;
   const Language language = config.language;
+  // "Settings file not found." stands for every settings file that could not be read; one
+  // that was there but too large to read is told apart.
+  if (outcome.code == kErrSettingsFile && config.settingsTooLarge) {
+    std::string mebibytes = std::to_string(kMaxSettingsBytes >> 20);
+    Warn(platform, language, kStrReasonSettingsTooLarge, &mebibytes);
+  }
   if (outcome.code == kErrOpenExe && outcome.openError != 0) {
     std::string number = std::to_string(outcome.openError);
     Warn(platform, language, ReasonId(outcome.openError), &number);

@@ -19,6 +19,7 @@ constexpr size_t kCopyBuffer = 1024;    // [File] CheckTblIni
 // One version of the settings file, parsed.
 struct Snapshot {
   Presence presence = Presence::kMissing;
+  bool tooLarge = false;  // kFailed because the file is longer than kMaxSettingsBytes
   std::string text;  // the file's bytes, for the settings copy
   ProfileFile profile;
 };
@@ -27,7 +28,7 @@ Snapshot ReadSettings(Platform& platform, const std::string& path) {
   Snapshot s;
   if (path.empty()) return s;
   FileStamp stamp;
-  s.presence = ReadSnapshot(platform, path, &s.text, &stamp, kMaxSettingsBytes);
+  s.presence = ReadSnapshot(platform, path, &s.text, &stamp, kMaxSettingsBytes, &s.tooLarge);
   if (s.presence == Presence::kFound && !ParseSettingsBytes(s.text, &s.profile)) {
     // A file that cannot be read as text lists nothing that can be trusted, not an empty
     // list.
@@ -77,6 +78,7 @@ std::vector<std::string> TakeListedNames(ProfileFile& profile, int32_t maxNumber
 // The keys read when a run uses them; the list and the text are moved out of s.
 void TakeUseTimeValues(Snapshot&& s, RunConfig& c) {
   c.settings = s.presence;
+  c.settingsTooLarge = s.tooLarge;
   c.format = TableFormatFor(c.format.nameWidth, Int(s.profile, "CheckSum", "Band", 1024));
   c.viewer = Text(s.profile, "File", "Notepad", "", kViewerBuffer);
   c.copyTarget = TrimBlanks(Text(s.profile, "File", "CheckTblIni", "", kCopyBuffer));

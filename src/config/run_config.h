@@ -37,6 +37,8 @@ struct RunConfig {
   // The settings file as the read found it: kFound, kMissing (the values are the defaults),
   // or kFailed (it is there but could not be read as one version).
   Presence settings = Presence::kMissing;
+  // Why it was kFailed, where a person can be told: it is longer than kMaxSettingsBytes.
+  bool settingsTooLarge = false;
   // A read of the settings file failed while the values of the run's start were taken: some
   // of them may be defaults in place of the file's own, which would send a run to another
   // table, report or record layout. No run starts on them.

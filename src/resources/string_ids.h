@@ -46,6 +46,7 @@ constexpr int kStrReasonNotAFile = 1046;  // Reason: a directory, or not a regul
 constexpr int kStrReasonOther = 1047;  // Reason: system error %s.
 constexpr int kStrReasonTooLong = 1050;  // Reason: the path is too long.
 constexpr int kStrReasonNotAFolder = 1051;  // Reason: a part of the path is not a folder.
+constexpr int kStrReasonSettingsTooLarge = 1052;  // Reason: the settings file is larger than %s MiB.
 constexpr int kStrErrOpenCheckTable = 3001;  // Error: Open Check Table.
 constexpr int kStrErrCloseCheckTable = 3002;  // Error: Close Check Table.
 constexpr int kStrErrOpenExe = 3003;  // Error: Open Exe.
