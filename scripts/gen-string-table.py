@@ -68,6 +68,9 @@ TEXTS = [
      "理由: ﾊﾟｽの途中にﾌｫﾙﾀﾞでないものがあります。"),
     (1052, "kStrReasonSettingsTooLarge", "Reason: the settings file is larger than %s MiB.",
      "理由: 設定ﾌｧｲﾙが %s MiB を超えています。"),
+    # After the first [CheckFiles] key never read, the count of the others.
+    (1053, "kStrWarnMoreUnreadKeys", "Warning: %s more [CheckFiles] key(s) after it are never read.",
+     "警告: [CheckFiles] のその後の %s 個のｷｰも読まれません。"),
     (3001, "kStrErrOpenCheckTable", "Error: Open Check Table.", "ﾁｪｯｸﾃｰﾌﾞﾙのｵｰﾌﾟﾝ時にｴﾗｰが起きました。"),
     (3002, "kStrErrCloseCheckTable", "Error: Close Check Table.", "ﾁｪｯｸﾃｰﾌﾞﾙのｸﾛｰｽﾞ時にｴﾗｰが起きました。"),
     (3003, "kStrErrOpenExe", "Error: Open Exe.", "EXEﾌｧｲﾙのｵｰﾌﾟﾝ時にｴﾗｰが起きました。"),

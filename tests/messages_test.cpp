@@ -70,6 +70,8 @@ const Text kTexts[] = {
     {1051, "Reason: a part of the path is not a folder.",
      "理由: ﾊﾟｽの途中にﾌｫﾙﾀﾞでないものがあります。"},
     {1052, "Reason: the settings file is larger than %s MiB.", "理由: 設定ﾌｧｲﾙが %s MiB を超えています。"},
+    {1053, "Warning: %s more [CheckFiles] key(s) after it are never read.",
+     "警告: [CheckFiles] のその後の %s 個のｷｰも読まれません。"},
     {3001, "Error: Open Check Table.", "ﾁｪｯｸﾃｰﾌﾞﾙのｵｰﾌﾟﾝ時にｴﾗｰが起きました。"},
     {3002, "Error: Close Check Table.", "ﾁｪｯｸﾃｰﾌﾞﾙのｸﾛｰｽﾞ時にｴﾗｰが起きました。"},
     {3003, "Error: Open Exe.", "EXEﾌｧｲﾙのｵｰﾌﾟﾝ時にｴﾗｰが起きました。"},

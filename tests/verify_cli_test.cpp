@@ -196,6 +196,9 @@ TEST_F(VerifyCliTest, ResultFlagWritesTheReportThere) {
 // Warnings go to standard error and change no table, report or exit code.
 TEST_F(VerifyCliTest, WarningsPointAtTheSettingToChange) {
   const std::string longName = "a-rather-long-file-name-30.bin";  // 30 bytes
+  // Twenty thousand keys after a gap.
+  std::string manyAfterAGap = "1=a.bin\n2=b.bin\n";
+  for (int n = 4; n < 20004; ++n) manyAfterAGap += std::to_string(n) + "=c.bin\n";
   struct Case {
     const char* what;
     std::string list;                  // the [CheckFiles] section's keys at making time
@@ -207,9 +210,14 @@ TEST_F(VerifyCliTest, WarningsPointAtTheSettingToChange) {
   const Case cases[] = {
       {"a gap ends the list", "1=a.bin\n2=b.bin\n4=c.bin\n5=d.bin\n", "", -1,
        "Warning: [CheckFiles] 4 is never read: the list ends before it (a gap, or MaxNumber).\n"
-       "Warning: [CheckFiles] 5 is never read: the list ends before it (a gap, or MaxNumber).\n",
+       "Warning: 1 more [CheckFiles] key(s) after it are never read.\n",
        "Warning: [CheckFiles] 4 is never read: the list ends before it (a gap, or MaxNumber).\n"
-       "Warning: [CheckFiles] 5 is never read: the list ends before it (a gap, or MaxNumber).\n"},
+       "Warning: 1 more [CheckFiles] key(s) after it are never read.\n"},
+      {"many keys after a gap", manyAfterAGap, "", -1,
+       "Warning: [CheckFiles] 4 is never read: the list ends before it (a gap, or MaxNumber).\n"
+       "Warning: 19999 more [CheckFiles] key(s) after it are never read.\n",
+       "Warning: [CheckFiles] 4 is never read: the list ends before it (a gap, or MaxNumber).\n"
+       "Warning: 19999 more [CheckFiles] key(s) after it are never read.\n"},
       {"past MaxNumber", "MaxNumber=2\n1=a.bin\n3=c.bin\n", "", -1,
        "Warning: [CheckFiles] 3 is never read: the list ends before it (a gap, or MaxNumber).\n",
        "Warning: [CheckFiles] 3 is never read: the list ends before it (a gap, or MaxNumber).\n"},

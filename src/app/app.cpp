@@ -303,10 +303,14 @@ void CTALVENApp::ShowWarnings(const RunConfig& config, const RunOutcome& outcome
     std::string value = std::to_string(band);
     Warn(platform, language, kStrWarnBand, &value);
   }
-  if (unreadKeys) {
-    for (int64_t number : config.unreadNumbers) {
-      std::string key = std::to_string(number);
-      Warn(platform, language, kStrWarnUnreadKey, &key);
+  // The first key never read, and how many more: a list of millions after a gap is told in
+  // two lines.
+  if (unreadKeys && config.unreadCount > 0) {
+    std::string key = std::to_string(config.firstUnread);
+    Warn(platform, language, kStrWarnUnreadKey, &key);
+    if (config.unreadCount > 1) {
+      std::string more = std::to_string(config.unreadCount - 1);
+      Warn(platform, language, kStrWarnMoreUnreadKeys, &more);
     }
   }
   for (const std::string& name : outcome.unlisted) {

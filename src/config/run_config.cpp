@@ -54,9 +54,10 @@ int32_t Int(const ProfileFile& profile, const char* section, const char* key,
 
 // The names of the list, in the order a making run takes them, moved out of the settings:
 // without a MaxNumber up to the first number that has no name, with one every number up to it
-// that has a name. The numbered keys with a name after that go to *unread.
+// that has a name. Of the numbered keys with a name after that, the first goes to *firstUnread
+// and their count to *unreadCount.
 std::vector<std::string> TakeListedNames(ProfileFile& profile, int32_t maxNumber,
-                                         std::vector<int64_t>* unread) {
+                                         int64_t* firstUnread, int64_t* unreadCount) {
   auto keys = profile.TakeNumberedValues("CheckFiles");
   std::vector<std::string> names;
   names.reserve(keys.size());
@@ -70,8 +71,8 @@ std::vector<std::string> TakeListedNames(ProfileFile& profile, int32_t maxNumber
       names.push_back(std::move(keys[i].value));
     }
   }
-  unread->clear();
-  for (; i < keys.size(); ++i) unread->push_back(keys[i].number);
+  *firstUnread = i < keys.size() ? keys[i].number : 0;
+  *unreadCount = static_cast<int64_t>(keys.size() - i);
   return names;
 }
 
@@ -82,7 +83,7 @@ void TakeUseTimeValues(Snapshot&& s, RunConfig& c) {
   c.format = TableFormatFor(c.format.nameWidth, Int(s.profile, "CheckSum", "Band", 1024));
   c.viewer = Text(s.profile, "File", "Notepad", "", kViewerBuffer);
   c.copyTarget = TrimBlanks(Text(s.profile, "File", "CheckTblIni", "", kCopyBuffer));
-  c.entries = TakeListedNames(s.profile, c.maxNumber, &c.unreadNumbers);
+  c.entries = TakeListedNames(s.profile, c.maxNumber, &c.firstUnread, &c.unreadCount);
   c.settingsText = std::move(s.text);
 }
 

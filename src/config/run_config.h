@@ -56,8 +56,11 @@ struct RunConfig {
   // without a name, or, with a MaxNumber, every number up to it that has one.
   std::vector<std::string> entries;
   // The numbered keys of [CheckFiles] with a name that the list above does not take: after
-  // the first number without a name (no MaxNumber), or past MaxNumber. In key order.
-  std::vector<int64_t> unreadNumbers;
+  // the first number without a name (no MaxNumber), or past MaxNumber. The lowest of them
+  // and how many there are (0: none, and firstUnread is 0); a list of millions keeps no
+  // more.
+  int64_t firstUnread = 0;
+  int64_t unreadCount = 0;
   // The settings file's bytes, for the settings copy.
   std::string settingsText;
 };

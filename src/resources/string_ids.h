@@ -47,6 +47,7 @@ constexpr int kStrReasonOther = 1047;  // Reason: system error %s.
 constexpr int kStrReasonTooLong = 1050;  // Reason: the path is too long.
 constexpr int kStrReasonNotAFolder = 1051;  // Reason: a part of the path is not a folder.
 constexpr int kStrReasonSettingsTooLarge = 1052;  // Reason: the settings file is larger than %s MiB.
+constexpr int kStrWarnMoreUnreadKeys = 1053;  // Warning: %s more [CheckFiles] key(s) after it are never read.
 constexpr int kStrErrOpenCheckTable = 3001;  // Error: Open Check Table.
 constexpr int kStrErrCloseCheckTable = 3002;  // Error: Close Check Table.
 constexpr int kStrErrOpenExe = 3003;  // Error: Open Exe.
