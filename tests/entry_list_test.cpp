@@ -48,7 +48,8 @@ TEST_F(EntryListTest, KeysOutOfOrderAreTakenByNumberAndARepeatedKeyByItsFirstLin
 
   LoadSettingsText("[CheckFiles]\nMaxNumber=9\n10=j\n3=c\n1=a\n3=later\n2=b\n");
   EXPECT_EQ(Listed(), (std::vector<std::string>{"a", "b", "c"}));
-  EXPECT_EQ(session.config.unreadNumbers, (std::vector<int64_t>{10}));
+  EXPECT_EQ(session.config.firstUnread, 10);
+  EXPECT_EQ(session.config.unreadCount, 1);
 }
 
 TEST_F(EntryListTest, LongValueIsKeptWholeAndRefusedByTheMakingRun) {

@@ -117,6 +117,40 @@ TEST_F(VerifyCliPosixTest, AnEmptyListMakesNoTable) {
   EXPECT_EQ(ReadFile(dir / "talven.tbl"), table);
 }
 
+// A listed path through a file, where a folder should be, is no missing file: the run stops,
+// and the reason says which it is. (Windows calls it a path not found.)
+TEST_F(VerifyCliPosixTest, APathThroughAFileIsToldAsSuch) {
+  ASSERT_TRUE(MakeDirectory(dir / "sub"));
+  WriteFile(dir / "sub/x", "x");
+  struct Case {
+    const char* what;
+    std::string listed;
+    bool check;  // make the table first, then turn sub into a file and check
+    std::string out;
+  };
+  const Case cases[] = {
+      {"making", "a.bin/x", false, "Error :" + (dir / "a.bin/x") + "\nError: Open Exe.\n"},
+      {"checking", "sub/x", true,
+       "Error :" + (dir / "sub/x") + "\nError: Open Exe.\nFiles not checked: 1\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(ini, "[File]\nFilenameLength=22\n[CheckFiles]\n1=a.bin\n2=" + c.listed + "\n");
+    RemoveFile(dir / "talven.tbl");
+    ProcessResult run = Talven({"-MAKE", "-VERIFY", "-INI", ini});
+    if (c.check) {
+      ASSERT_EQ(run.exitCode, 255) << run.out << run.err;
+      RemoveFile(dir / "sub/x");
+      RemoveFile(dir / "sub");
+      WriteFile(dir / "sub", "now a file");
+      run = Verify();
+    }
+    EXPECT_EQ(run.exitCode, 253);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, "Reason: a part of the path is not a folder.\n");
+  }
+}
+
 // Where standard error is a terminal, a run shows its progress there on one line, rewritten
 // in place and cleared at the end; where it is a pipe, as in every other test, nothing.
 // `script` gives the program a pseudo-terminal; its standard output goes to a file, so the

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "config/run_config.h"
 #include "messages/messages.h"
 #include "platform/platform.h"
 #include "resources/string_ids.h"
@@ -195,6 +196,9 @@ TEST_F(VerifyCliTest, ResultFlagWritesTheReportThere) {
 // Warnings go to standard error and change no table, report or exit code.
 TEST_F(VerifyCliTest, WarningsPointAtTheSettingToChange) {
   const std::string longName = "a-rather-long-file-name-30.bin";  // 30 bytes
+  // Twenty thousand keys after a gap.
+  std::string manyAfterAGap = "1=a.bin\n2=b.bin\n";
+  for (int n = 4; n < 20004; ++n) manyAfterAGap += std::to_string(n) + "=c.bin\n";
   struct Case {
     const char* what;
     std::string list;                  // the [CheckFiles] section's keys at making time
@@ -206,9 +210,14 @@ TEST_F(VerifyCliTest, WarningsPointAtTheSettingToChange) {
   const Case cases[] = {
       {"a gap ends the list", "1=a.bin\n2=b.bin\n4=c.bin\n5=d.bin\n", "", -1,
        "Warning: [CheckFiles] 4 is never read: the list ends before it (a gap, or MaxNumber).\n"
-       "Warning: [CheckFiles] 5 is never read: the list ends before it (a gap, or MaxNumber).\n",
+       "Warning: 1 more [CheckFiles] key(s) after it are never read.\n",
        "Warning: [CheckFiles] 4 is never read: the list ends before it (a gap, or MaxNumber).\n"
-       "Warning: [CheckFiles] 5 is never read: the list ends before it (a gap, or MaxNumber).\n"},
+       "Warning: 1 more [CheckFiles] key(s) after it are never read.\n"},
+      {"many keys after a gap", manyAfterAGap, "", -1,
+       "Warning: [CheckFiles] 4 is never read: the list ends before it (a gap, or MaxNumber).\n"
+       "Warning: 19999 more [CheckFiles] key(s) after it are never read.\n",
+       "Warning: [CheckFiles] 4 is never read: the list ends before it (a gap, or MaxNumber).\n"
+       "Warning: 19999 more [CheckFiles] key(s) after it are never read.\n"},
       {"past MaxNumber", "MaxNumber=2\n1=a.bin\n3=c.bin\n", "", -1,
        "Warning: [CheckFiles] 3 is never read: the list ends before it (a gap, or MaxNumber).\n",
        "Warning: [CheckFiles] 3 is never read: the list ends before it (a gap, or MaxNumber).\n"},
@@ -248,6 +257,81 @@ TEST_F(VerifyCliTest, WarningsPointAtTheSettingToChange) {
     EXPECT_EQ(checked.err, StdoutText(c.checkErr));
     EXPECT_EQ(ReadFile(dir / "talven.tbl"), table);
   }
+}
+
+// A listed file whose path cannot be formed (its name joined to the settings file's folder is
+// longer than a path may be) is refused, never cut, and the reason says so, in the making run
+// and in a check of a table whose settings file has moved deeper since.
+TEST_F(VerifyCliTest, APathTooLongToFormIsToldAsTooLong) {
+  // dir, a separator and this name: 250 bytes, which fits; a folder deeper it does not.
+  const std::string fits(249 - dir.path().size(), 'n');
+  const std::string tooLong(255, 'm');
+  WriteFile(dir / fits, "fits");
+  const std::string deeper = dir / "deeper";
+  ASSERT_TRUE(MakeDirectory(deeper));
+  struct Case {
+    const char* what;
+    std::string listed;
+    bool checkDeeper;  // make the table beside the settings, then check from the deeper folder
+    std::string out;
+  };
+  const Case cases[] = {
+      {"a 255-byte name in its folder", tooLong, false,
+       "Error :" + tooLong + "\nError: Open Exe.\n"},
+      {"a stored name joined to a deeper folder", fits, true,
+       "Error :" + fits + "\nError: Open Exe.\nFiles not checked: 1\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string settings = "[File]\nFilenameLength=255\n[CheckFiles]\n1=" + c.listed + "\n";
+    WriteFile(ini, settings);
+    RemoveFile(dir / "talven.tbl");
+    ProcessResult run = Talven({"-MAKE", "-VERIFY", "-INI", ini});
+    if (c.checkDeeper) {
+      ASSERT_EQ(run.exitCode, ExitCodeSeen(-1)) << run.out << run.err;
+      WriteFile(deeper + PathSeparator() + "talven.ini", settings);
+      WriteFile(deeper + PathSeparator() + "talven.tbl", ReadFile(dir / "talven.tbl"));
+      run = Talven({"-VERIFY", "-INI", deeper + PathSeparator() + "talven.ini"});
+    } else {
+      EXPECT_FALSE(FileExists(dir / "talven.tbl"));
+    }
+    EXPECT_EQ(run.exitCode, ExitCodeSeen(-3));
+    EXPECT_EQ(run.out, StdoutText(c.out));
+    EXPECT_EQ(run.err, StdoutText("Reason: the path is too long.\n"));
+  }
+}
+
+// A settings file too large to read stops each run with the error of a settings file that
+// cannot be read, and a reason line tells it apart from one that is not there.
+TEST_F(VerifyCliTest, ASettingsFileTooLargeToReadSaysSo) {
+  ASSERT_EQ(Make().exitCode, 0);
+  const std::string table = ReadFile(dir / "talven.tbl");
+  const std::string missing = dir / "missing.ini";
+  // The list first, then zeros up to one byte past the limit (sparse where the system can).
+  WriteFile(ini, "[File]\nFilenameLength=22\n[CheckFiles]\n1=a.bin\n");
+  ASSERT_TRUE(SetFileSize(ini, static_cast<int64_t>(kMaxSettingsBytes) + 1));
+  struct Case {
+    std::string settings;
+    std::string err;
+  };
+  const Case cases[] = {
+      {ini, "Reason: the settings file is larger than 64 MiB.\n"},
+      {missing, ""},
+  };
+  for (const Case& c : cases) {
+    for (const char* mode : {"-MAKE", "-VERIFY"}) {
+      SCOPED_TRACE(c.settings + " " + mode);
+      // -VERIFY keeps a failing making run from waiting on a message box.
+      std::vector<std::string> arguments = {mode, "-INI", c.settings};
+      if (mode[1] == 'M') arguments.push_back("-VERIFY");
+      ProcessResult run = Talven(arguments);
+      EXPECT_EQ(run.exitCode, ExitCodeSeen(-3));
+      EXPECT_EQ(run.out, StdoutText("Error :" + c.settings + "\nError: Settings file not found.\n"));
+      EXPECT_EQ(run.err, StdoutText(c.err));
+    }
+  }
+  EXPECT_EQ(ReadFile(dir / "talven.tbl"), table);
+  EXPECT_FALSE(FileExists(dir / "check.tbl"));
 }
 
 // The settings copy that cannot be written is named.

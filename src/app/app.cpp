@@ -100,8 +100,11 @@ void Warn(Platform& platform, Language language, int id, const std::string* inse
 int ReasonId(int error) {
   switch (error) {
     case ENOENT:
-    case ENOTDIR:
       return kStrReasonNotFound;
+    case ENOTDIR:
+      return kStrReasonNotAFolder;
+    case ENAMETOOLONG:
+      return kStrReasonTooLong;
     case EACCES:
     case EPERM:
       return kStrReasonDenied;
@@ -315,6 +318,12 @@ void CTALVENApp::ShowWarnings(const RunConfig& config, const RunOutcome& outcome
                               bool unreadKeys) {
   Platform& platform = app_.platform;
   const Language language = config.language;
+  // "Settings file not found." stands for every settings file that could not be read; one
+  // that was there but too large to read is told apart.
+  if (outcome.code == kErrSettingsFile && config.settingsTooLarge) {
+    std::string mebibytes = std::to_string(kMaxSettingsBytes >> 20);
+    Warn(platform, language, kStrReasonSettingsTooLarge, &mebibytes);
+  }
   if (outcome.code == kErrOpenExe && outcome.openError != 0) {
     std::string number = std::to_string(outcome.openError);
     Warn(platform, language, ReasonId(outcome.openError), &number);
@@ -334,10 +343,14 @@ void CTALVENApp::ShowWarnings(const RunConfig& config, const RunOutcome& outcome
     std::string value = std::to_string(band);
     Warn(platform, language, kStrWarnBand, &value);
   }
-  if (unreadKeys) {
-    for (int64_t number : config.unreadNumbers) {
-      std::string key = std::to_string(number);
-      Warn(platform, language, kStrWarnUnreadKey, &key);
+  // The first key never read, and how many more: a list of millions after a gap is told in
+  // two lines.
+  if (unreadKeys && config.unreadCount > 0) {
+    std::string key = std::to_string(config.firstUnread);
+    Warn(platform, language, kStrWarnUnreadKey, &key);
+    if (config.unreadCount > 1) {
+      std::string more = std::to_string(config.unreadCount - 1);
+      Warn(platform, language, kStrWarnMoreUnreadKeys, &more);
     }
   }
   for (const std::string& name : outcome.unlisted) {

@@ -1,6 +1,7 @@
 #include "checktable/measurement.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <new>
 
@@ -39,6 +40,12 @@ std::string ShownPath(const Measurement& file) {
 ErrorCode OpenCheckFile(Platform& platform, Measurement& file) {
   file.opened = FileFacts();
   file.openError = 0;
+  // No path could be formed from the name: joined to its folder it is longer than a path
+  // may be, and is refused rather than cut.
+  if (file.path[0] == '\0') {
+    file.openError = ENAMETOOLONG;
+    return kErrOpenExe;
+  }
   Status status = platform.OpenRead(file.path, &file.file, &file.opened);
   if (status.ok()) return kOk;
   file.openError = status.error();

@@ -24,8 +24,8 @@ struct Measurement {
   char path[kTextBuffer] = {};
   std::unique_ptr<File> file;  // open from OpenCheckFile until measured
   FileFacts opened;  // the length and time of the file as OpenCheckFile found them
-  // Why OpenCheckFile failed: the system's error number (errno values on every system);
-  // 0 when it did not fail or no path could be formed.
+  // Why OpenCheckFile failed: the system's error number (errno values on every system),
+  // ENAMETOOLONG where no path could be formed; 0 when it did not fail.
   int openError = 0;
   // FingerprintFile failed because the file needs more blocks than a record carries (or is
   // 2 GiB or more); opened.length says how long it is.
@@ -60,7 +60,8 @@ std::string ShownPath(const Measurement& file);
 void BlockSums(const uint8_t* bytes, size_t n, size_t block, uint8_t* sums);
 
 // Opens file.path for reading into file.file, noting its length and time in opened. kOk, or
-// kErrOpenExe when it cannot be opened (file.file is then empty).
+// kErrOpenExe when it cannot be opened or is empty (file.file is then empty, and openError
+// says why).
 ErrorCode OpenCheckFile(Platform& platform, Measurement& file);
 
 // The most blocks one record can carry: the block count is read back as a signed 16-bit

@@ -19,6 +19,7 @@ constexpr size_t kCopyBuffer = 1024;    // [File] CheckTblIni
 // One version of the settings file, parsed.
 struct Snapshot {
   Presence presence = Presence::kMissing;
+  bool tooLarge = false;  // kFailed because the file is longer than kMaxSettingsBytes
   std::string text;  // the file's bytes, for the settings copy
   ProfileFile profile;
 };
@@ -27,7 +28,7 @@ Snapshot ReadSettings(Platform& platform, const std::string& path) {
   Snapshot s;
   if (path.empty()) return s;
   FileStamp stamp;
-  s.presence = ReadSnapshot(platform, path, &s.text, &stamp, kMaxSettingsBytes);
+  s.presence = ReadSnapshot(platform, path, &s.text, &stamp, kMaxSettingsBytes, &s.tooLarge);
   if (s.presence == Presence::kFound && !ParseSettingsBytes(s.text, &s.profile)) {
     // A file that cannot be read as text lists nothing that can be trusted, not an empty
     // list.
@@ -53,9 +54,10 @@ int32_t Int(const ProfileFile& profile, const char* section, const char* key,
 
 // The names of the list, in the order a making run takes them, moved out of the settings:
 // without a MaxNumber up to the first number that has no name, with one every number up to it
-// that has a name. The numbered keys with a name after that go to *unread.
+// that has a name. Of the numbered keys with a name after that, the first goes to *firstUnread
+// and their count to *unreadCount.
 std::vector<std::string> TakeListedNames(ProfileFile& profile, int32_t maxNumber,
-                                         std::vector<int64_t>* unread) {
+                                         int64_t* firstUnread, int64_t* unreadCount) {
   auto keys = profile.TakeNumberedValues("CheckFiles");
   std::vector<std::string> names;
   names.reserve(keys.size());
@@ -69,19 +71,20 @@ std::vector<std::string> TakeListedNames(ProfileFile& profile, int32_t maxNumber
       names.push_back(std::move(keys[i].value));
     }
   }
-  unread->clear();
-  for (; i < keys.size(); ++i) unread->push_back(keys[i].number);
+  *firstUnread = i < keys.size() ? keys[i].number : 0;
+  *unreadCount = static_cast<int64_t>(keys.size() - i);
   return names;
 }
 
 // The keys read when a run uses them; the list and the text are moved out of s.
 void TakeUseTimeValues(Snapshot&& s, RunConfig& c) {
   c.settings = s.presence;
+  c.settingsTooLarge = s.tooLarge;
   c.band = Int(s.profile, "CheckSum", "Band", 1024);
   c.format = TableFormatFor(c.format.nameWidth, c.band);
   c.viewer = Text(s.profile, "File", "Notepad", "", kViewerBuffer);
   c.copyTarget = TrimBlanks(Text(s.profile, "File", "CheckTblIni", "", kCopyBuffer));
-  c.entries = TakeListedNames(s.profile, c.maxNumber, &c.unreadNumbers);
+  c.entries = TakeListedNames(s.profile, c.maxNumber, &c.firstUnread, &c.unreadCount);
   c.settingsText = std::move(s.text);
 }
 

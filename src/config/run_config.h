@@ -37,6 +37,8 @@ struct RunConfig {
   // The settings file as the read found it: kFound, kMissing (the values are the defaults),
   // or kFailed (it is there but could not be read as one version).
   Presence settings = Presence::kMissing;
+  // Why it was kFailed, where a person can be told: it is longer than kMaxSettingsBytes.
+  bool settingsTooLarge = false;
   // A read of the settings file failed while the values of the run's start were taken: some
   // of them may be defaults in place of the file's own, which would send a run to another
   // table, report or record layout. No run starts on them.
@@ -55,8 +57,11 @@ struct RunConfig {
   // without a name, or, with a MaxNumber, every number up to it that has one.
   std::vector<std::string> entries;
   // The numbered keys of [CheckFiles] with a name that the list above does not take: after
-  // the first number without a name (no MaxNumber), or past MaxNumber. In key order.
-  std::vector<int64_t> unreadNumbers;
+  // the first number without a name (no MaxNumber), or past MaxNumber. The lowest of them
+  // and how many there are (0: none, and firstUnread is 0); a list of millions keeps no
+  // more.
+  int64_t firstUnread = 0;
+  int64_t unreadCount = 0;
   // The settings file's bytes, for the settings copy.
   std::string settingsText;
 };

@@ -62,6 +62,10 @@ void CTALVENDlg::OnOK() {
         } else if (outcome.code == kErrCancelled) {
           ShowCancelled();
         } else {
+          // The status line names what the stop concerns (the listed file, the table, the
+          // report or the settings file), as after a making run's: the file's count and
+          // "Check the file." would tell of a check that still goes on.
+          ShowErrorPath(app_, &window_, outcome.path);
           ShowError(app_, &window_, outcome.code);
         }
         if (!makeTable_) button1000Enabled_ = true;

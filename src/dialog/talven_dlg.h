@@ -49,8 +49,9 @@ class CTALVENDlg {
   // Reads the settings file, fixes the mode (make table or check) and fills the texts.
   // Returns true.
   bool OnInitDialog();
-  // Execute (and Enter): a checking run on the values read at start; its error is shown,
-  // and its outcome kept for the exit code; in check mode control 1000 (Browse) is enabled
+  // Execute (and Enter): a checking run on the values read at start; its error is shown in
+  // a box, with the path it concerns on the status line, and its outcome kept for the exit
+  // code; in check mode control 1000 (Browse) is enabled
   // once a check has run. Ignored while a run goes on.
   void OnOK();
   // Control 1000: the making run in make-table mode, the viewer in check mode. Each reads

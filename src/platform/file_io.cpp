@@ -32,7 +32,8 @@ namespace {
 
 // One try of ReadSnapshot: kFound only for a whole, unchanged version of the file.
 Presence ReadSnapshotOnce(FileSystem& fs, const std::string& path, std::string* contents,
-                          FileStamp* stamp, size_t limit) {
+                          FileStamp* stamp, size_t limit, bool* tooLarge) {
+  *tooLarge = false;
   FileStamp before;
   Presence presence = fs.Stamp(path, &before);
   if (presence != Presence::kFound) return presence;
@@ -40,7 +41,8 @@ Presence ReadSnapshotOnce(FileSystem& fs, const std::string& path, std::string* 
   std::unique_ptr<File> file;
   if (!fs.OpenRead(path, &file, &facts).ok()) return Presence::kFailed;
   bool whole = false;
-  if (facts.length >= 0 && static_cast<uint64_t>(facts.length) <= limit) {
+  *tooLarge = facts.length >= 0 && static_cast<uint64_t>(facts.length) > limit;
+  if (facts.length >= 0 && !*tooLarge) {
     const auto length = static_cast<size_t>(facts.length);
     contents->resize(length);
     size_t got = 0;
@@ -60,11 +62,13 @@ Presence ReadSnapshotOnce(FileSystem& fs, const std::string& path, std::string* 
 }  // namespace
 
 Presence ReadSnapshot(FileSystem& fs, const std::string& path, std::string* contents,
-                      FileStamp* stamp, size_t limit) {
-  Presence presence = ReadSnapshotOnce(fs, path, contents, stamp, limit);
+                      FileStamp* stamp, size_t limit, bool* tooLarge) {
+  bool large = false;
+  Presence presence = ReadSnapshotOnce(fs, path, contents, stamp, limit, &large);
   if (presence == Presence::kFailed) {
-    presence = ReadSnapshotOnce(fs, path, contents, stamp, limit);
+    presence = ReadSnapshotOnce(fs, path, contents, stamp, limit, &large);
   }
+  if (tooLarge != nullptr) *tooLarge = presence == Presence::kFailed && large;
   return presence;
 }
 

@@ -24,9 +24,10 @@ Status ReadToEnd(File& file, const std::string& path, std::string* contents,
 // length. A read that ends early, fails, or overlaps a change of the file (an editor saving,
 // a deployment rewriting it in place) is tried once more; if the second try fails as well,
 // the result is kFailed, never a shorter text. kMissing when nothing is there; kFound with
-// *contents and *stamp filled otherwise. A file longer than limit bytes is kFailed.
+// *contents and *stamp filled otherwise. A file longer than limit bytes is kFailed, and
+// *tooLarge, where given, tells whether that was why.
 Presence ReadSnapshot(FileSystem& fs, const std::string& path, std::string* contents,
-                      FileStamp* stamp, size_t limit);
+                      FileStamp* stamp, size_t limit, bool* tooLarge = nullptr);
 
 // Writes all n bytes. Fails when a write fails or makes no progress.
 Status WriteFully(File& file, const void* buffer, size_t n);

@@ -285,7 +285,53 @@ TEST_F(DialogTest, DifferenceThenErrorKeepsMinusTwo) {
   Execute();
   EXPECT_EQ(presenter.Texts(), std::vector<std::string>{"Error: Open Exe."});
   EXPECT_EQ(DialogExitCode(session), kExitDiffers);
-  EXPECT_EQ(Text(kIdStatusLine), "2/3 Check the file. -> " + (dir / "sub/b.bin"));
+  EXPECT_EQ(Text(kIdStatusLine), dir / "sub/b.bin");
+}
+
+// A check that stopped on an error leaves on the status line the path the error concerns,
+// not the count and "Check the file." of a check that goes on.
+TEST_F(DialogTest, ExecuteStoppedByAnErrorNamesWhatItConcernsOnTheStatusLine) {
+  struct Case {
+    const char* what;
+    std::function<void()> spoil;  // after the table was made
+    std::string box;
+    std::string status;
+  };
+  const Case cases[] = {
+      {"the table is gone", [&] { ::unlink((dir / "talven.tbl").c_str()); },
+       "Error: Open Check Table.", dir / "talven.tbl"},
+      {"a listed file is a folder now",
+       [&] {
+         ::unlink((dir / "sub/b.bin").c_str());
+         ASSERT_TRUE(MakeDirectory(dir / "sub/b.bin"));
+       },
+       "Error: Open Exe.", dir / "sub/b.bin"},
+      {"the report cannot take the place of a folder",
+       [&] { ASSERT_TRUE(MakeDirectory(dir / "check.tbl")); }, "Error: Open Check Result.",
+       dir / "check.tbl"},
+      {"the settings file is too large to read",
+       [&] {
+         ASSERT_TRUE(SetFileSize(dir / "talven.ini", static_cast<int64_t>(kMaxSettingsBytes) + 1));
+       },
+       "Error: Settings file not found.", dir / "talven.ini"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RemoveFile(dir / "sub/b.bin");
+    RemoveFile(dir / "check.tbl");
+    WriteFile(dir / "sub/b.bin", std::string(3000, '\x5a'));
+    WriteSettings("MakeTbl=0");
+    MakeTable();
+    c.spoil();
+    presenter.boxes.clear();
+    history.clear();
+    Open();
+    Execute();
+    EXPECT_EQ(presenter.Texts(), std::vector<std::string>{c.box});
+    EXPECT_EQ(Text(kIdStatusLine), c.status);
+    EXPECT_EQ(DialogExitCode(session), kExitRunError);
+    EXPECT_TRUE(Enabled(kIdButton1000));
+  }
 }
 
 // A listed file that is gone differs; the check goes on to the files after it.
