@@ -471,18 +471,26 @@ class RuntimeDirectory {
   std::string old_;
 };
 
+// Guard folders of the test's own below dir: the fallback base and the home; *fallback
+// receives this user's fallback folder.
+NativePlatformOptions GuardOptions(const TempDir& dir, std::string* fallback) {
+  NativePlatformOptions options;
+  options.guardFallbackBase = dir / "tmp";
+  options.guardHome = dir / "home";
+  EXPECT_TRUE(MakeDirectory(options.guardFallbackBase));
+  EXPECT_TRUE(MakeDirectory(options.guardHome));
+  *fallback = options.guardFallbackBase + "/talven-" + std::to_string(::getuid());
+  return options;
+}
+
 // The guards use the runtime folder only where it is this user's own, as the system makes
 // it: a folder of this user with mode 0700, not a link. An inherited one (root after su
 // without a login has the other user's) is not used, and the lock goes to the fallback
 // folder, where a second instance still meets it.
 TEST_F(ReplacementPosixTest, TheRuntimeFolderHoldsGuardsOnlyWhenItIsThisUsersPrivateFolder) {
   const std::string lock = std::string(kInstanceGuard) + ".lock";
-  NativePlatformOptions options;
-  options.guardFallbackBase = dir / "tmp";
-  options.guardHome = dir / "home";
-  ASSERT_TRUE(MakeDirectory(options.guardFallbackBase));
-  ASSERT_TRUE(MakeDirectory(options.guardHome));
-  const std::string fallback = options.guardFallbackBase + "/talven-" + std::to_string(::getuid());
+  std::string fallback;
+  const NativePlatformOptions options = GuardOptions(dir, &fallback);
 
   ASSERT_TRUE(MakeDirectory(dir / "other"));
   ASSERT_EQ(::chmod((dir / "other").c_str(), 0700), 0);
@@ -537,12 +545,8 @@ TEST_F(ReplacementPosixTest, TheRuntimeFolderHoldsGuardsOnlyWhenItIsThisUsersPri
 // error, and the guard goes to the fallback folder, where a second instance meets it.
 TEST_F(ReplacementPosixTest, ALockNameHeldByAnythingButThisUsersFileIsLeftAlone) {
   const std::string lock = std::string(kInstanceGuard) + ".lock";
-  NativePlatformOptions options;
-  options.guardFallbackBase = dir / "tmp";
-  options.guardHome = dir / "home";
-  ASSERT_TRUE(MakeDirectory(options.guardFallbackBase));
-  ASSERT_TRUE(MakeDirectory(options.guardHome));
-  const std::string fallback = options.guardFallbackBase + "/talven-" + std::to_string(::getuid());
+  std::string fallback;
+  const NativePlatformOptions options = GuardOptions(dir, &fallback);
   WriteFile(dir / "target.txt", "kept");
 
   struct Case {
