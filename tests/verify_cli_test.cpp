@@ -310,12 +310,20 @@ TEST_F(VerifyCliTest, ASettingsFileTooLargeToReadSaysSo) {
   // The list first, then zeros up to one byte past the limit (sparse where the system can).
   WriteFile(ini, "[File]\nFilenameLength=22\n[CheckFiles]\n1=a.bin\n");
   ASSERT_TRUE(SetFileSize(ini, static_cast<int64_t>(kMaxSettingsBytes) + 1));
+  // The texts in the user's language ("Error: Settings file not found." and "Reason: the
+  // settings file is larger than 64 MiB." in English).
+  const Language language =
+      CreateNativePlatform()->JapaneseUser() ? Language::kJapanese : Language::kEnglish;
+  const std::string notFound =
+      ToDisplay(language, LoadMessage(language, kStrErrorBase + kErrSettingsFile));
+  const std::string mebibytes = "64";
   struct Case {
     std::string settings;
     std::string err;
   };
   const Case cases[] = {
-      {ini, "Reason: the settings file is larger than 64 MiB.\n"},
+      {ini, FormatString(language, kStrReasonSettingsTooLarge, &mebibytes, kMaxStatusText).display +
+                "\n"},
       {missing, ""},
   };
   for (const Case& c : cases) {
@@ -326,7 +334,7 @@ TEST_F(VerifyCliTest, ASettingsFileTooLargeToReadSaysSo) {
       if (mode[1] == 'M') arguments.push_back("-VERIFY");
       ProcessResult run = Talven(arguments);
       EXPECT_EQ(run.exitCode, ExitCodeSeen(-3));
-      EXPECT_EQ(run.out, StdoutText("Error :" + c.settings + "\nError: Settings file not found.\n"));
+      EXPECT_EQ(run.out, StdoutText("Error :" + c.settings + "\n" + notFound + "\n"));
       EXPECT_EQ(run.err, StdoutText(c.err));
     }
   }
