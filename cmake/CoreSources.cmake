@@ -18,6 +18,7 @@ set(TALVEN_CORE_PORTABLE_SOURCES
   src/runs/make_run.cpp
   src/runs/run_check.cpp
   src/runs/run_places.cpp
+  src/verify/comparison.cpp
   src/verify/report.cpp
   src/dialog/presentation.cpp
   src/dialog/viewer_launch.cpp

@@ -44,7 +44,7 @@ struct Outcome {
   std::vector<std::string> appBoxes;
   std::vector<std::pair<int, std::string>> statusHistory;
   std::vector<std::string> windowBoxes;
-  int16_t runState = 0;
+  Total total;
   int exitCode = 0;
   int32_t checked = 0;
   std::vector<std::string> differing;  // name and flags
@@ -54,7 +54,7 @@ struct Outcome {
 };
 
 void PrintTo(const Outcome& o, std::ostream* os) {
-  *os << "code " << o.code << ", runState " << o.runState << ", exit " << o.exitCode << ", checked "
+  *os << "code " << o.code << ", total " << static_cast<int>(o.total.kind) << "/" << o.total.code << ", exit " << o.exitCode << ", checked "
       << o.checked << ", stdout \"" << o.stdoutText << "\", " << o.statusHistory.size()
       << " status texts, " << o.appBoxes.size() + o.windowBoxes.size() << " boxes, table "
       << o.table.size() << " bytes, report " << o.report.size() << " bytes";
@@ -156,7 +156,7 @@ class ParallelRunTest : public ::testing::Test {
       fs::remove(dir / "result.txt");
       CheckSummary summary;
       ErrorCode code = RunCheck(session, &window, &summary);
-      out.runState = summary.runState;
+      out.total = summary.total;
       out.report = BytesOrNone(dir / "result.txt");
       return code;
     });
@@ -166,7 +166,7 @@ class ParallelRunTest : public ::testing::Test {
       fs::remove(dir / "result.txt");
       CheckSummary summary;
       ErrorCode code = RunWindowlessCheck(session, &summary);
-      out.runState = summary.runState;
+      out.total = summary.total;
       out.report = BytesOrNone(dir / "result.txt");
       out.checked = summary.checked;
       for (const CheckedFile& f : summary.differing) {
@@ -288,28 +288,28 @@ TEST_F(ParallelRunTest, CheckingRunsMatchTheSequentialRun) {
     const char* what;
     std::vector<Spoil> spoils;
     ErrorCode code;  // the sequential run's code
-    int16_t runState;
+    Total total;
     std::string extra;
   } cases[] = {
-      {"nothing changed", {}, kOk, 0, ""},
-      {"first, middle and last changed", {change(1), change(6), change(kFiles)}, kOk, 1, ""},
-      {"one emptied", {[](ParallelRunTest& t) { WriteFile(t.dir / Name(5), ""); }}, kOk, 1, ""},
+      {"nothing changed", {}, kOk, Total::Passed(), ""},
+      {"first, middle and last changed", {change(1), change(6), change(kFiles)}, kOk, Total::Differs(), ""},
+      {"one emptied", {[](ParallelRunTest& t) { WriteFile(t.dir / Name(5), ""); }}, kOk, Total::Differs(), ""},
       // A file that is gone differs; the run goes on.
-      {"first missing", {remove(1)}, kOk, 1, ""},
+      {"first missing", {remove(1)}, kOk, Total::Differs(), ""},
       {"a directory in the middle",
        {remove(7), [](ParallelRunTest& t) { fs::create_directory(t.dir / Name(7)); }},
        kErrOpenExe,
-       300,
+       Total::Stopped(kErrOpenExe),
        ""},
-      {"last missing", {change(3), remove(kFiles)}, kOk, 1, ""},
-      {"a record cut short", {change(2), cutTable(8)}, kErrGetCheckTableInfo, 800, ""},
+      {"last missing", {change(3), remove(kFiles)}, kOk, Total::Differs(), ""},
+      {"a record cut short", {change(2), cutTable(8)}, kErrGetCheckTableInfo, Total::Stopped(kErrGetCheckTableInfo), ""},
       // A table that is not whole is not checked at all.
       {"a missing file before a record cut short",
        {remove(4), cutTable(9)},
        kErrGetCheckTableInfo,
-       800,
+       Total::Stopped(kErrGetCheckTableInfo),
        ""},
-      {"local file times", {change(10)}, kOk, 1, "[Mode]\nLocalFileTime=1\n"},
+      {"local file times", {change(10)}, kOk, Total::Differs(), "[Mode]\nLocalFileTime=1\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -322,7 +322,7 @@ TEST_F(ParallelRunTest, CheckingRunsMatchTheSequentialRun) {
     auto [windowed, windowless] = Check(1);
     ASSERT_EQ(windowed.code, c.code);
     ASSERT_EQ(windowless.code, c.code);
-    EXPECT_EQ(windowed.runState, c.runState);
+    EXPECT_EQ(windowed.total, c.total);
     EXPECT_NE(windowed.report, "<none>");
     for (int workers : kWorkerCounts) {
       SCOPED_TRACE(workers);
@@ -390,11 +390,11 @@ TEST_F(ParallelRunTest, LongListsMatchTheSequentialRunAtEveryHandOff) {
     std::vector<int> changed;
     int missing;  // 0: none
     ErrorCode code;
-    int16_t runState;
+    Total total;
   } checks[] = {
-      {"nothing changed", {}, 0, kOk, 0},
-      {"changed at the edges of hand-offs", {1, 32, 33, 128, 129, 700}, 0, kOk, 1},
-      {"changed, then missing after the read-ahead wrapped", {5, 400}, 401, kOk, 1},
+      {"nothing changed", {}, 0, kOk, Total::Passed()},
+      {"changed at the edges of hand-offs", {1, 32, 33, 128, 129, 700}, 0, kOk, Total::Differs()},
+      {"changed, then missing after the read-ahead wrapped", {5, 400}, 401, kOk, Total::Differs()},
   };
   for (const CheckCase& c : checks) {
     SCOPED_TRACE(c.what);
@@ -405,7 +405,7 @@ TEST_F(ParallelRunTest, LongListsMatchTheSequentialRunAtEveryHandOff) {
     if (c.missing != 0) fs::remove(dir / Name(c.missing));
     auto [windowed, windowless] = Check(1);
     ASSERT_EQ(windowless.code, c.code);
-    EXPECT_EQ(windowless.runState, c.runState);
+    EXPECT_EQ(windowless.total, c.total);
     for (int workers : kWorkerCounts) {
       SCOPED_TRACE(workers);
       auto [w, wl] = Check(workers);

@@ -44,10 +44,10 @@ void SetStatusText(Language language, Window* window, int control, int textId,
   if (window != nullptr) window->SetItemText(control, text.display);
 }
 
-ComposedText ClosingText(Language language, const std::string& resultPath, int16_t runState,
+ComposedText ClosingText(Language language, const std::string& resultPath, const Total& total,
                          bool browseShown) {
   std::string head = LoadMessage(language, kStrCheckFinished) +
-                     LoadMessage(language, runState == 0 ? kStrPassed : kStrFailed) + "\n";
+                     LoadMessage(language, total == Total::Passed() ? kStrPassed : kStrFailed) + "\n";
   size_t room = kMaxStatusText > head.size() ? kMaxStatusText - head.size() : 0;
   ComposedText tail = FormatString(language, browseShown ? kStrReportIsIn : kStrReportIsInNoBrowse,
                                    &resultPath, room);

@@ -66,7 +66,7 @@ void SetStatusText(Language language, Window* window, int control, int textId,
 // The sentence asks for a press of Browse only where browseShown (check mode); where control
 // 1000 is the make-table button it tells only where the report is.
 // Bytes of the string table's code page, and the text a person is shown.
-ComposedText ClosingText(Language language, const std::string& resultPath, int16_t runState,
+ComposedText ClosingText(Language language, const std::string& resultPath, const Total& total,
                          bool browseShown = true);
 
 // The count "n/N " that stands before a status text while a run goes through its files.

@@ -57,7 +57,7 @@ void CTALVENDlg::OnOK() {
         if (outcome.code == kOk) {
           // Only check mode shows a Browse button to name.
           window_.SetItemText(kIdStatusLine, ClosingText(app_.language, config_.resultPath,
-                                                         outcome.runState, !makeTable_)
+                                                         outcome.total, !makeTable_)
                                                  .display);
         } else if (outcome.code == kErrCancelled) {
           ShowCancelled();

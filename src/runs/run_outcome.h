@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "resources/error_code.h"
+#include "verify/comparison.h"
 
 namespace talven {
 
@@ -30,12 +31,9 @@ enum class Refusal {
   kLengthUnknown,    // a listed file holds bytes although its length read 0
 };
 
-// One checked file that differs, and what differs.
-struct CheckedFile {
+// One checked file, and what of it differs (the comparison it is).
+struct CheckedFile : Comparison {
   std::string name;  // the stored name, as the report shows it
-  bool size = false;
-  bool time = false;
-  bool sums = false;
   FileState state = FileState::kMeasured;
   // kPastBlockLimit: the smallest block size ([CheckSum] Band) that would measure it.
   int64_t neededBlockSize = 0;
@@ -54,9 +52,9 @@ struct RunOutcome {
   // a listed file); empty where the stop concerns none.
   std::string path;
   Verdict verdict = Verdict::kNone;
-  // A check's RunState, as the report's total line tells it: 0 passed, 1 a file differs,
-  // the code * 100 when the run stopped.
-  int16_t runState = 0;
+  // A check's total, as the report's total line tells it: passed, a file differs, or
+  // stopped on a code.
+  Total total;
   int32_t checked = 0;  // the files a check compared
   // The check-result file a check wrote; empty where it wrote none.
   std::string reportPath;
