@@ -172,27 +172,39 @@ TEST_F(RunCheckTest, FirstFileDiffersAndThirdCannotBeOpened) {
   EXPECT_TRUE(window.boxes.empty()) << "the caller shows the message";
 }
 
-// A file that is gone, or grown past the blocks a record carries, fails every column of its
-// row, and the files after it are checked; with workers as on the run's own thread.
+// A file that is gone fails every column of its row; one grown past the blocks a record
+// carries fails its size and sums, and its time as any other file's. The files after it
+// are checked; with workers as on the run's own thread.
 TEST_F(RunCheckTest, GoneAndOverlongFilesDifferAndTheRunGoesOn) {
   struct Case {
     const char* what;
     std::function<void(RunCheckTest&)> spoil;
     FileState state;
     int64_t neededBlockSize;
+    Flags flags;
   } cases[] = {
-      {"gone", [](RunCheckTest& t) { RemoveFile(t.dir / "b.bin"); }, FileState::kGone, 0},
+      {"gone", [](RunCheckTest& t) { RemoveFile(t.dir / "b.bin"); }, FileState::kGone, 0,
+       {1, 1, 1}},
       {"its directory gone",
        [](RunCheckTest& t) {
          RemoveFile(t.dir / "sub.moved/b.bin");
          RemoveFile(t.dir / "sub.moved");
          ASSERT_EQ(std::rename((t.dir / "sub").c_str(), (t.dir / "sub.moved").c_str()), 0);
        },
-       FileState::kGone, 0},
+       FileState::kGone, 0, {1, 1, 1}},
       // Band 16: 16 * 32767 bytes is the most a record carries.
       {"one byte past the block limit",
-       [](RunCheckTest& t) { WriteFile(t.dir / "b.bin", std::string(16 * 32767 + 1, 'b')); },
-       FileState::kPastBlockLimit, 17},
+       [](RunCheckTest& t) {
+         WriteFile(t.dir / "b.bin", std::string(16 * 32767 + 1, 'b'));
+         SetLastWrite(t.dir / "b.bin", 0);
+       },
+       FileState::kPastBlockLimit, 17, {1, 0, 1}},
+      {"one byte past the block limit, written three days later",
+       [](RunCheckTest& t) {
+         WriteFile(t.dir / "b.bin", std::string(16 * 32767 + 1, 'b'));
+         SetLastWrite(t.dir / "b.bin", 3 * 86400);
+       },
+       FileState::kPastBlockLimit, 17, {1, 1, 1}},
   };
   for (int workers : {1, 4}) {
     for (const Case& c : cases) {
@@ -215,7 +227,7 @@ TEST_F(RunCheckTest, GoneAndOverlongFilesDifferAndTheRunGoesOn) {
       EXPECT_EQ(summary.differing[0].name, bName);
       EXPECT_EQ(summary.differing[0].state, c.state);
       EXPECT_EQ(summary.differing[0].neededBlockSize, c.neededBlockSize);
-      EXPECT_EQ(ReportText(), Report({Line("a.bin", {0, 0, 0}), Line(bName, {1, 1, 1}),
+      EXPECT_EQ(ReportText(), Report({Line("a.bin", {0, 0, 0}), Line(bName, c.flags),
                                       Line("c.bin", {0, 0, 0})},
                                      "Fail"));
       ASSERT_GE(window.history.size(), 2u);

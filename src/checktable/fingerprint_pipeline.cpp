@@ -172,7 +172,7 @@ ErrorCode FingerprintPipeline::Measure() {
   }
   // The worker left the time as the open found it; the zone is asked here, on the run's
   // thread, for the files whose time was taken, as measuring there would have.
-  if (localTime_ && fileHome_.opened.timeKnown && fileHome_.fingerprint.size >= 0) {
+  if (localTime_ && fileHome_.opened.timeKnown) {
     fileHome_.fingerprint.lastWrite = ToLocalFileTime(platform_, fileHome_.fingerprint.lastWrite);
   }
   return frontCode_;

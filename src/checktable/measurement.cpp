@@ -98,6 +98,12 @@ ErrorCode Measure(Platform& platform, bool localTime, Measurement& file, int16_t
   file.pastBlockLimit = false;
   file.lengthUnknown = false;
   const int64_t length = file.opened.length;
+  // The time as the open found it, also for a file too long to measure: a check still
+  // compares it.
+  if (file.opened.timeKnown) {
+    const FileTime written = file.opened.lastWrite;
+    f.lastWrite = localTime ? ToLocalFileTime(platform, written) : written;
+  }
   // A file of 2 GiB or more cannot be measured in the 32-bit size field.
   if (length < 0 || length > INT32_MAX) {
     f.size = -1;
@@ -107,8 +113,6 @@ ErrorCode Measure(Platform& platform, bool localTime, Measurement& file, int16_t
   f.size = static_cast<int32_t>(length);
   // A time that cannot be read is an error, never a time of 0 that a later check compares.
   if (!file.opened.timeKnown) return kErrGetExeInfo;
-  const FileTime written = file.opened.lastWrite;
-  f.lastWrite = localTime ? ToLocalFileTime(platform, written) : written;
   // A block size of 0 or less has no blocks to sum; it fails like an unobtainable area
   // instead of dividing by zero.
   if (blockSize <= 0) return kErrNoMemory;

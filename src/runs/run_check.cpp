@@ -180,9 +180,11 @@ ErrorCode CheckRun::Open() {
 
 Comparison CheckRun::Judge(ErrorCode code, FileState state) {
   if (code == kOk) return Compare(stored, current.fingerprint, platform);
+  // A file that is gone differs in all three. One grown past the blocks a record carries,
+  // or with bytes where its length said none, differs in size and sums; its time is
+  // compared as any other, where the open could tell it.
   Comparison differs{true, true, true};
-  // Bytes where the length said none: its size and sums differ, its time is known.
-  if (state == FileState::kLengthUnknown) {
+  if (state != FileState::kGone && current.opened.timeKnown) {
     differs.time = FileTimesDiffer(platform, stored.lastWrite, current.fingerprint.lastWrite);
   }
   return differs;

@@ -16,7 +16,7 @@ namespace talven {
 enum class FileState {
   kMeasured,        // measured and compared
   kGone,            // no longer there: it differs in size, time and sums
-  kPastBlockLimit,  // grown past the blocks a record carries: it differs in all three
+  kPastBlockLimit,  // grown past the blocks a record carries: size and sums differ, time compared
   kLengthUnknown,   // its length read 0 but it holds bytes (a pseudo-file): size and sums differ
 };
 
