@@ -10,6 +10,7 @@ set(TALVEN_CORE_PORTABLE_SOURCES
   src/config/run_config.cpp
   src/messages/messages.cpp
   src/messages/text_encoding.cpp
+  src/messages/report_strings.cpp
   src/checktable/block_sums.cpp
   src/checktable/measurement.cpp
   src/checktable/table_format.cpp

@@ -17,8 +17,8 @@ class DialogRunObserver : public StatusLineObserver {
   DialogRunObserver(const DialogRunObserver&) = delete;
   DialogRunObserver& operator=(const DialogRunObserver&) = delete;
 
-  void OnProgress(int32_t number, int32_t total) override {
-    StatusLineObserver::OnProgress(number, total);
+  void OnFile(int32_t number, int32_t total, std::string_view path) override {
+    StatusLineObserver::OnFile(number, total, path);
     window_.ShowProgress(number, total);
   }
 

@@ -11,7 +11,6 @@
 #include "checktable/measurement.h"
 #include "config/run_config.h"
 #include "platform/file_io.h"
-#include "resources/string_ids.h"
 #include "runs/run_places.h"
 #include "settings/paths.h"
 #include "settings/profile.h"
@@ -83,7 +82,7 @@ RunOutcome MakeTable(Platform& platform, const RunConfig& config, const RunOptio
                      RunObserver& observer, const std::function<bool()>& alongside) {
   TableWriter writer(platform, config.tablePath, config.format);
   Measurement record;
-  observer.OnStatus(kStrMakingTable, nullptr);
+  observer.OnPhase(Phase::kMakingTable);
   // A settings file that could not be read as one version gives no list to trust, not a
   // shorter one.
   if (config.settings == Presence::kFailed) return Stop(kErrSettingsFile, config.settingsNamed);
@@ -161,7 +160,7 @@ RunOutcome MakeTable(Platform& platform, const RunConfig& config, const RunOptio
         writer.Abandon();
         return Stop(kErrCancelled, {});
       }
-      observer.OnProgress(writer.count() + 1, total);
+      observer.OnFile(writer.count() + 1, total, record.path);
       code = pipeline.Measure();
       ErrorCode outputCode = kOk;
       std::string outputPath;
@@ -186,7 +185,7 @@ RunOutcome MakeTable(Platform& platform, const RunConfig& config, const RunOptio
       return outcome;
     }
   }
-  observer.OnStatus(kStrTableMade, nullptr);
+  observer.OnPhase(Phase::kTableMade);
   return {};
 }
 
@@ -199,7 +198,7 @@ RunOutcome MakeCheckTable(Platform& platform, const RunConfig& config, const Run
 
 RunOutcome RunMakeTable(Platform& platform, const RunConfig& config, const RunOptions& options,
                         RunObserver& observer) {
-  observer.OnStatus(kStrCreatingIni, nullptr);
+  observer.OnPhase(Phase::kCopyingSettings);
   if (ErrorCode code = SettingsFileStatus(config); code != kOk) {
     return Stop(code, config.settingsNamed);
   }

@@ -15,7 +15,6 @@
 #include "checktable/fingerprint_pipeline.h"
 #include "config/run_config.h"
 #include "platform/checkrun_abi.h"
-#include "resources/string_ids.h"
 #include "runs/run_places.h"
 #include "verify/report.h"
 
@@ -61,8 +60,7 @@ struct CheckRun {
   Measurement current;
   // The records of the table, and the count of them it announces.
   int32_t count = 0;
-  // Kept from file to file, so that their texts are not made anew for each.
-  std::string checkedPath;
+  // Kept from file to file, so that its name is not made anew for each.
   CheckedFile file;
 
   ErrorCode Stop(ErrorCode code, const std::string& path) {
@@ -194,9 +192,7 @@ ErrorCode CheckRun::CheckFile(FingerprintPipeline& pipeline, const OutputFiles& 
   // A cancel stops the run before the next file: the new report is dropped, and the
   // one of an earlier run stays.
   if (options.Cancelled()) return Drop(kErrCancelled, {});
-  checkedPath.assign(current.path);
-  observer.OnProgress(outcome.checked + 1, count);
-  observer.OnStatus(kStrChecking, &checkedPath);
+  observer.OnFile(outcome.checked + 1, count, current.path);
   ErrorCode code = pipeline.Measure();
   ErrorCode outputCode = kOk;
   std::string outputPath;
@@ -225,12 +221,13 @@ ErrorCode CheckRun::CheckFile(FingerprintPipeline& pipeline, const OutputFiles& 
   }
   ++outcome.checked;
   report.AddLine(file.name, file);
-  observer.OnFileChecked(file);
+  observer.OnCompared(file);
   return kOk;
 }
 
 ErrorCode CheckRun::CheckRecords() {
   if (ErrorCode code = Open(); code != kOk) return code;
+  observer.OnPhase(Phase::kChecking);
   // The table is read on this thread, record by record; a record that cannot be read stops
   // the run when its turn comes, after every file before it.
   int32_t next = 0;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "resources/error_code.h"
@@ -93,23 +94,29 @@ struct RunOptions {
   bool Cancelled() const { return cancel != nullptr && cancel->load(std::memory_order_relaxed); }
 };
 
-// Told about a run as it goes on. Called on the run's own thread.
+// The steps of a run, as its observer is told of them.
+enum class Phase {
+  kCopyingSettings,  // a making run writes the settings copy
+  kMakingTable,      // a making run measures the listed files into its table
+  kTableMade,        // a making run put its table (and the copy) in place
+  kChecking,         // a check compares the files of its table
+};
+
+// Told about a run as it goes on, in the run's own terms; how any of it is shown is the
+// observer's business. Called on the run's own thread.
 class RunObserver {
  public:
   virtual ~RunObserver() = default;
-  // The run reaches a step whose status text is string textId, with insert (a path) for its
-  // %s where there is one.
-  virtual void OnStatus(int textId, const std::string* insert) = 0;
-  // The run comes to file number (from 1) of total, before it measures it.
-  virtual void OnProgress(int32_t /*number*/, int32_t /*total*/) {}
+  // The run reaches a step.
+  virtual void OnPhase(Phase /*phase*/) {}
+  // The run comes to file number (from 1) of total, at path, before its result is taken
+  // (with workers it may be measured ahead).
+  virtual void OnFile(int32_t /*number*/, int32_t /*total*/, std::string_view /*path*/) {}
   // A check compared one more file.
-  virtual void OnFileChecked(const CheckedFile& /*file*/) {}
+  virtual void OnCompared(const CheckedFile& /*file*/) {}
 };
 
 // An observer that is told nothing worth showing: a run for a script.
-class QuietObserver : public RunObserver {
- public:
-  void OnStatus(int, const std::string*) override {}
-};
+class QuietObserver : public RunObserver {};
 
 }  // namespace talven

@@ -8,9 +8,9 @@
 #include "checktable/table_format.h"
 #include "config/run_config.h"
 #include "messages/messages.h"
+#include "messages/report_strings.h"
 #include "platform/coding.h"
 #include "platform/file_io.h"
-#include "resources/string_ids.h"
 
 namespace talven {
 namespace {
@@ -53,18 +53,14 @@ ErrorCode ReportWriter::Begin() {
     result_.reset();
     return kErrOpenCheckResult;
   }
-  const Language language = config_.language;
   const int32_t width = config_.format.nameWidth;
-  size_[0] = time_[0] = LoadMessage(language, kStrColumnPass);
-  size_[1] = time_[1] = LoadMessage(language, kStrColumnFail);
-  sums_[0] = LoadMessage(language, kStrLastColumnPass);
-  sums_[1] = LoadMessage(language, kStrLastColumnFail);
-  Append(LoadMessage(language, kStrReportTitle));
-  Append(LoadMessage(language, kStrReportProgram) + config_.programName + "\n");
-  Append(LoadMessage(language, kStrReportVersion) + config_.programVersion + "\n");
-  Append(LoadMessage(language, kStrReportDate) + FormatCheckDate(platform_) + "\n");
-  Append(WidenReportLine(LoadMessage(language, kStrReportRule), width, '-'));
-  Append(WidenReportLine(LoadMessage(language, kStrReportHead), width, ' '));
+  texts_ = LoadReportStrings(config_.language);
+  Append(texts_.title);
+  Append(texts_.program + config_.programName + "\n");
+  Append(texts_.version + config_.programVersion + "\n");
+  Append(texts_.date + FormatCheckDate(platform_) + "\n");
+  Append(WidenReportLine(texts_.rule, width, '-'));
+  Append(WidenReportLine(texts_.head, width, ' '));
   return kOk;
 }
 
@@ -72,17 +68,17 @@ void ReportWriter::AddLine(std::string_view name, const Comparison& comparison) 
   const auto width = static_cast<size_t>(config_.format.nameWidth);
   text_.append(name);
   if (name.size() < width) text_.append(width - name.size(), ' ');
-  text_ += size_[comparison.size ? 1 : 0];
-  text_ += time_[comparison.time ? 1 : 0];
-  text_ += sums_[comparison.sums ? 1 : 0];
+  text_ += texts_.column[comparison.size ? 1 : 0];
+  text_ += texts_.column[comparison.time ? 1 : 0];
+  text_ += texts_.lastColumn[comparison.sums ? 1 : 0];
 }
 
 void ReportWriter::Reserve(int32_t files) {
   auto longer = [](const std::string (&texts)[2]) {
     return std::max(texts[0].size(), texts[1].size());
   };
-  const size_t line = static_cast<size_t>(config_.format.nameWidth) + longer(size_) +
-                      longer(time_) + longer(sums_);
+  const size_t line = static_cast<size_t>(config_.format.nameWidth) +
+                      2 * longer(texts_.column) + longer(texts_.lastColumn);
   // The closing rule and total line, and the header that EncodeReport puts in front.
   constexpr size_t kClosingRoom = 1024;
   if (files > 0) {
@@ -92,21 +88,20 @@ void ReportWriter::Reserve(int32_t files) {
 }
 
 ErrorCode ReportWriter::Finish(const Total& total) {
-  const Language language = config_.language;
-  Append(WidenReportLine(LoadMessage(language, kStrReportRule), config_.format.nameWidth, '-'));
+  Append(WidenReportLine(texts_.rule, config_.format.nameWidth, '-'));
   std::string verdict;
   switch (total.kind) {
     case Total::Kind::kPassed:
-      verdict = LoadMessage(language, kStrTotalPass);
+      verdict = texts_.totalPass;
       break;
     case Total::Kind::kDiffers:
-      verdict = LoadMessage(language, kStrTotalFail);
+      verdict = texts_.totalFail;
       break;
     case Total::Kind::kStopped:
-      verdict = ErrorText(language, total.code);
+      verdict = ErrorText(config_.language, total.code);
       break;
   }
-  Append(LoadMessage(language, kStrReportTotal) + verdict + "\n");
+  Append(texts_.total + verdict + "\n");
   ReportBuffer report;
   report.text = std::move(text_);
   text_.clear();

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "platform/file_system.h"
+#include "messages/report_strings.h"
 #include "resources/error_code.h"
 #include "verify/comparison.h"
 
@@ -69,11 +70,8 @@ class ReportWriter {
   std::unique_ptr<File> result_;  // the open check-result file, from Begin
   std::string resultTemp_;        // its name until it is renamed onto the result path
   std::string text_;              // the report text composed so far
-  // The texts of a file line's three columns, [0] passed and [1] failed, loaded once when
-  // the report is begun.
-  std::string size_[2];
-  std::string time_[2];
-  std::string sums_[2];
+  // The report's texts in its language, loaded once when the report is begun.
+  ReportStrings texts_;
 };
 
 // Widens a rule or the column head to a name width: from byte 22 on, the line moves right
