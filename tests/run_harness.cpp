@@ -69,7 +69,10 @@ std::vector<Fingerprint> ReadTable(RunHarness& h) {
 }
 
 ErrorCode FingerprintFile(RunHarness& h, Measurement& file, int16_t blockSize) {
-  return FingerprintFile(h.platform, file, blockSize, h.config.localFileTime);
+  ReadBuffer buffer;
+  ErrorCode code = FingerprintFile(file, blockSize, buffer);
+  if (h.config.localFileTime) ToLocalTime(h.platform, file);
+  return code;
 }
 
 void LaunchViewer(RunHarness& h, Window* window, ViewerLaunch* last) {

@@ -101,9 +101,11 @@ struct CheckRun {
   // table's open and extent, the report begun. kOk, or the code the run stopped on.
   ErrorCode Open();
   ErrorCode CheckRecords();
-  // Measures the file of the entry the pipeline came to and adds its line: kOk to go on,
-  // else the code the run stopped on.
-  ErrorCode CheckFile(FingerprintPipeline& pipeline, const OutputFiles& outputs);
+  // The run comes to the file at path: kOk to go on, else the code the run stopped on.
+  ErrorCode ComeTo(std::string_view path);
+  // Compares the file measured with code and adds its line: kOk to go on, else the code
+  // the run stopped on.
+  ErrorCode CheckFile(ErrorCode code, const OutputFiles& outputs);
   // What differs of a file whose measurement gave code, in state.
   Comparison Judge(ErrorCode code, FileState state);
 };
@@ -188,12 +190,15 @@ Comparison CheckRun::Judge(ErrorCode code, FileState state) {
   return differs;
 }
 
-ErrorCode CheckRun::CheckFile(FingerprintPipeline& pipeline, const OutputFiles& outputs) {
+ErrorCode CheckRun::ComeTo(std::string_view path) {
   // A cancel stops the run before the next file: the new report is dropped, and the
   // one of an earlier run stays.
   if (options.Cancelled()) return Drop(kErrCancelled, {});
-  observer.OnFile(outcome.checked + 1, count, current.path);
-  ErrorCode code = pipeline.Measure();
+  observer.OnFile(outcome.checked + 1, count, path);
+  return kOk;
+}
+
+ErrorCode CheckRun::CheckFile(ErrorCode code, const OutputFiles& outputs) {
   ErrorCode outputCode = kOk;
   std::string outputPath;
   // The report never takes the place of a listed file.
@@ -242,27 +247,28 @@ ErrorCode CheckRun::CheckRecords() {
     entry.Clear();
     entry.fingerprint.name = tableRecord.name;
     if (!config.entries.empty()) storedNames.Add(tableRecord.Name());
-    // A plain name's path is joined where its file is measured (JoinPlainEntryPath below).
-    if (!IsPlainEntryName(tableRecord.Name())) {
+    if (IsPlainEntryName(tableRecord.Name())) {
+      JoinPlainEntryPath(config.settingsDirectory, tableRecord.Name(), entry.path);
+    } else {
       ResolveStoredName(platform, config.settingsDirectory, tableRecord.Name(), entry.path);
     }
     return PipelineStep::kMeasure;
   };
-  auto prepare = [this](Measurement& entry) {
-    JoinPlainEntryPath(config.settingsDirectory, entry.fingerprint.Name(), entry.path);
-  };
-  FingerprintPipeline pipeline(
-      platform, {options.workers, reader.format().blockSize, config.localFileTime, count},
-      stored, current, source, prepare);
   OutputFiles outputs;
   outputs.Add(platform, config.resultPath, kErrOpenCheckResult);
-  for (;;) {
-    ErrorCode code = kOk;
-    PipelineStep step = pipeline.Next(&code);
-    if (step == PipelineStep::kEnd) break;
-    if (step == PipelineStep::kStop) return Abort(code, config.tableNamed);
-    if (code = CheckFile(pipeline, outputs); code != kOk) return code;
-  }
+  ErrorCode stop = kOk;
+  MeasureCalls calls{source, [&](std::string_view entryPath) {
+                       return (stop = ComeTo(entryPath)) == kOk;
+                     },
+                     [&](ErrorCode measured) {
+                       return (stop = CheckFile(measured, outputs)) == kOk;
+                     }};
+  ErrorCode code = kOk;
+  PipelineStep end = MeasureInOrder(
+      platform, {options.workers, reader.format().blockSize, config.localFileTime, count},
+      stored, current, calls, &code);
+  if (end == PipelineStep::kMeasure) return stop;
+  if (end == PipelineStep::kStop) return Abort(code, config.tableNamed);
   FindUnlisted(storedNames);
   ErrorCode written = report.Finish(outcome.total);
   reader.Close();
