@@ -2,6 +2,8 @@
 // same table and report bytes, texts, codes and states, whatever fails where in the list.
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -15,6 +17,7 @@
 #include "config/run_config.h"
 #include "fault_platform.h"
 #include "test_support.h"
+#include "resources/dialog_templates.h"
 #include "runs/run_check.h"
 
 namespace talven::testing {
@@ -442,6 +445,92 @@ TEST(FingerprintWorkersTest, EnvironmentThenProcessorsAtMostEight) {
   for (const Case& c : cases) {
     EXPECT_EQ(FingerprintWorkersFor(c.variable, c.usable), c.workers)
         << (c.variable ? c.variable : "(unset)") << " " << c.usable;
+  }
+}
+
+// A status line that other threads may watch: a worker waits in it until the run names a
+// file there.
+class WatchedWindow : public Window {
+ public:
+  void SetItemText(int control, const std::string& text) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (control == kIdStatusLine) history.push_back(text);
+    shown_.notify_all();
+  }
+  void ShowMessageBox(const std::string& text) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    boxes.push_back(text);
+  }
+  // Waits until the status line's last text ends with path; false when it did not come
+  // within the time given.
+  bool WaitUntilNamed(const std::string& path, std::chrono::seconds time) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return shown_.wait_for(lock, time, [&] {
+      return !history.empty() && history.back().size() >= path.size() &&
+             history.back().compare(history.back().size() - path.size(), path.size(), path) == 0;
+    });
+  }
+  void Clear() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    history.clear();
+    boxes.clear();
+  }
+
+  std::vector<std::string> history;  // the status line's texts
+  std::vector<std::string> boxes;
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable shown_;
+};
+
+// With workers, a check names each file on the status line before it takes the file's
+// result, in list order, also while a file is slow to read: the read of a slow file waits
+// until the status line names it, which it never would if the run waited for files measured
+// after it before naming any.
+TEST_F(ParallelRunTest, EachFileIsNamedBeforeItsResultWhileSlowFilesAreRead) {
+  WriteFiles();
+  WriteSettings(Names());
+  ASSERT_EQ(Make(1).first.code, kOk);
+  WatchedWindow window;
+  const int slow[] = {3, 9};
+  std::mutex waiting;
+  std::vector<int> waited;  // the slow files whose first read has waited, this run
+  std::atomic<int> timedOut{0};
+  for (int i : slow) {
+    const std::string path = dir / Name(i);
+    probe.Hook(Op::kRead, path, [&, i, path] {
+      {
+        std::lock_guard<std::mutex> lock(waiting);
+        if (std::find(waited.begin(), waited.end(), i) != waited.end()) return;
+        waited.push_back(i);
+      }
+      if (!window.WaitUntilNamed(path, std::chrono::seconds(20))) ++timedOut;
+    });
+  }
+  for (int workers : {2, 3, 8}) {
+    SCOPED_TRACE(workers);
+    window.Clear();
+    waited.clear();
+    timedOut = 0;
+    Outcome checked = Run(workers, [&](RunHarness& session, Outcome& out) {
+      CheckSummary summary;
+      ErrorCode code = RunCheck(session, &window, &summary);
+      out.total = summary.total;
+      return code;
+    });
+    ASSERT_EQ(checked.code, kOk);
+    EXPECT_EQ(checked.total, Total::Passed());
+    EXPECT_EQ(timedOut.load(), 0) << "a slow file was not named while it was read";
+    EXPECT_EQ(waited.size(), std::size(slow));
+    // Each file's text in list order, then the closing text.
+    ASSERT_EQ(window.history.size(), static_cast<size_t>(files) + 1);
+    for (int i = 1; i <= files; ++i) {
+      const std::string path = dir / Name(i);
+      const std::string& text = window.history[static_cast<size_t>(i - 1)];
+      EXPECT_EQ(text.rfind(path), text.size() - path.size()) << text;
+    }
+    EXPECT_TRUE(window.boxes.empty());
   }
 }
 
