@@ -90,6 +90,10 @@ class StatusLineObserver : public RunObserver {
   // again with the new count.
   void OnFile(int32_t number, int32_t total, std::string_view path) override;
 
+ protected:
+  // Whether the run's files show their own texts (a check's), not the step's.
+  bool naming() const { return naming_; }
+
  private:
   void Show();
 

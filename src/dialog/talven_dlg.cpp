@@ -18,8 +18,11 @@ class DialogRunObserver : public StatusLineObserver {
   DialogRunObserver& operator=(const DialogRunObserver&) = delete;
 
   void OnFile(int32_t number, int32_t total, std::string_view path) override {
+    // A check's file text follows the progress display; the making run's step text comes
+    // first.
+    if (naming()) window_.ShowProgress(number, total);
     StatusLineObserver::OnFile(number, total, path);
-    window_.ShowProgress(number, total);
+    if (!naming()) window_.ShowProgress(number, total);
   }
 
  private:
