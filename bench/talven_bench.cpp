@@ -136,12 +136,14 @@ void BM_FingerprintFile(benchmark::State& state) {
   Platform& platform = *platformOwner;
   auto recordOwner = std::make_unique<Measurement>();
   Measurement& record = *recordOwner;
+  ReadBuffer buffer;
   int64_t total = 0;
   for (auto _ : state) {
     record.Clear();
     std::snprintf(record.path, sizeof record.path, "%s", path.c_str());
     ErrorCode code = OpenCheckFile(platform, record);
-    if (code == kOk) code = FingerprintFile(platform, record, blockSize, true);
+    if (code == kOk) code = FingerprintFile(record, blockSize, buffer);
+    if (code == kOk) ToLocalTime(platform, record);
     record.file.reset();
     if (code != kOk) {
       state.SkipWithError("the fingerprint failed");

@@ -10,6 +10,7 @@ set(TALVEN_CORE_PORTABLE_SOURCES
   src/config/run_config.cpp
   src/messages/messages.cpp
   src/messages/text_encoding.cpp
+  src/messages/report_strings.cpp
   src/checktable/block_sums.cpp
   src/checktable/measurement.cpp
   src/checktable/table_format.cpp
@@ -18,6 +19,7 @@ set(TALVEN_CORE_PORTABLE_SOURCES
   src/runs/make_run.cpp
   src/runs/run_check.cpp
   src/runs/run_places.cpp
+  src/verify/comparison.cpp
   src/verify/report.cpp
   src/dialog/presentation.cpp
   src/dialog/viewer_launch.cpp

@@ -370,8 +370,7 @@ int FuzzReport(const uint8_t* data, size_t size) {
     // words a new report has, every byte but those words.
     ReportBuffer same;
     same.text = text;
-    same.textSize = static_cast<uint32_t>(text.size() + 1);
-    for (size_t i = 0; i < 3; ++i) same.headerWords[i] = DecodeFixed32(data + 4 + 4 * i);
+        for (size_t i = 0; i < 3; ++i) same.headerWords[i] = DecodeFixed32(data + 4 + 4 * i);
     FUZZ_CHECK(EncodeReport(same) == bytes);
     ReportBuffer fresh;
     fresh.text = text;

@@ -16,12 +16,11 @@ class CancellingObserver : public RunObserver {
  public:
   explicit CancellingObserver(std::atomic<bool>& cancel, int32_t cancelAt = 0)
       : cancel_(cancel), cancelAt_(cancelAt) {}
-  void OnStatus(int, const std::string*) override {}
-  void OnProgress(int32_t number, int32_t total) override {
+  void OnFile(int32_t number, int32_t total, std::string_view) override {
     counts.emplace_back(number, total);
     if (number == cancelAt_) cancel_.store(true);
   }
-  void OnFileChecked(const CheckedFile& file) override { checked.push_back(file.name); }
+  void OnCompared(const CheckedFile& file) override { checked.push_back(file.name); }
 
   std::vector<std::pair<int32_t, int32_t>> counts;
   std::vector<std::string> checked;

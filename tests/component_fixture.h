@@ -38,7 +38,7 @@ class ComponentTest : public HarnessTest {
   struct Outcome {
     ErrorCode code;
     int exitCode;
-    int16_t runState;
+    Total total;
     std::string report;
     std::vector<std::pair<int, std::string>> status;
     bool operator==(const Outcome&) const = default;
@@ -50,7 +50,7 @@ class ComponentTest : public HarnessTest {
     session.exitCode = kExitPassed;
     CheckSummary summary;
     ErrorCode code = RunCheck(session, &window, &summary);
-    return {code, session.exitCode, summary.runState,
+    return {code, session.exitCode, summary.total,
             ReadFile(session.config.resultPath), window.history};
   }
 };

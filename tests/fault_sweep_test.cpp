@@ -74,7 +74,7 @@ std::vector<std::string> Lines(const std::string& text) {
 struct Outcome {
   int exitCode = 0;
   ErrorCode code = kOk;
-  int16_t runState = 0;
+  Total total;
   std::string stdoutText;
   std::string settings, table, copy, report;
   std::vector<std::string> names;
@@ -152,7 +152,7 @@ class FaultSweepTest : public ::testing::Test {
       std::vector<std::string> args = {make ? "-MAKE" : "-VERIFY", "-INI", SettingsPath()};
       EXPECT_FALSE(app.InitInstance(args));
       o.exitCode = app.ExitInstance();
-      o.runState = app.LastCheck() ? app.LastCheck()->runState : 0;
+      o.total = app.LastCheck() ? app.LastCheck()->total : Total::Passed();
     }
     o.descriptorsLeft = OpenDescriptorCount() - before;
     o.stdoutText = platform.stdoutText;
@@ -266,7 +266,7 @@ class FaultSweepTest : public ::testing::Test {
     if (o.code == kOk) {
       // A verdict is only ever the clean run's verdict, with its report.
       if (o.exitCode != clean.exitCode) problems.push_back("another exit code");
-      if (o.runState != clean.runState) problems.push_back("another run state");
+      if (o.total != clean.total) problems.push_back("another run state");
       if (WithoutViewerCommand(o.stdoutText) != WithoutViewerCommand(clean.stdoutText)) {
         problems.push_back("printed: " + o.stdoutText);
       }
@@ -283,9 +283,9 @@ class FaultSweepTest : public ::testing::Test {
     if (o.stdoutText.find(LoadMessage(texts.app.language, 1007)) != std::string::npos) {
       problems.push_back("an error, but a verdict was printed");
     }
-    if (o.runState >= 100 && o.runState != o.code * 100) {
-      problems.push_back("run state " + std::to_string(o.runState) + " for error " +
-                         std::to_string(o.code));
+    if (o.total.kind == Total::Kind::kStopped && o.total.code != o.code) {
+      problems.push_back("a total stopped on error " + std::to_string(o.total.code) +
+                         " for error " + std::to_string(o.code));
     }
     if (o.report == kEarlierReport) return problems;
     // A report of a stopped run: the clean run's head and its first lines, then the error.

@@ -1,4 +1,4 @@
-// CompareRecords and FileTimesDiffer: the day's tolerance, the cut to whole seconds, the
+// Compare and FileTimesDiffer: the day's tolerance, the cut to whole seconds, the
 // years without a true calendar reading, and the daylight bias of real time zones.
 #include <chrono>
 #include <initializer_list>
@@ -153,7 +153,7 @@ TEST_F(FileTimesTest, DistanceOfOnceOrTwiceTheDaylightBiasIsTheSame) {
 // file_times_posix_test.cpp. (A Windows process has the system's zone; wine, unlike
 // Windows, takes it from TZ: see win32.zone.* in windows_tests.cmake.)
 
-TEST_F(FileTimesTest, CompareRecordsSetsOneFlagPerField) {
+TEST_F(FileTimesTest, CompareJudgesEachFieldOnItsOwn) {
   auto record = [](int32_t size, FileTime time, std::initializer_list<uint8_t> sums) {
     auto r = std::make_unique<Fingerprint>();
     r->size = size;
@@ -165,24 +165,22 @@ TEST_F(FileTimesTest, CompareRecordsSetsOneFlagPerField) {
   struct {
     const char* what;
     std::unique_ptr<Fingerprint> stored, current;
-    int16_t size, time, sum;
+    Comparison differs;
   } cases[] = {
-      {"identical", record(40, t, {1, 2, 3}), record(40, t, {1, 2, 3}), 0, 0, 0},
-      {"size", record(40, t, {1, 2, 3}), record(41, t, {1, 2, 3}), 1, 0, 0},
-      {"time", record(40, t, {1, 2, 3}), record(40, Plus(t, 1441 * kMinute), {1, 2, 3}), 0, 1, 0},
-      {"first sum", record(40, t, {1, 2, 3}), record(40, t, {9, 2, 3}), 0, 0, 1},
-      {"last sum", record(40, t, {1, 2, 3}), record(40, t, {1, 2, 4}), 0, 0, 1},
-      {"block count", record(40, t, {1, 2}), record(40, t, {1, 2, 0}), 0, 0, 1},
-      {"two empty areas", record(0, t, {}), record(0, t, {}), 0, 0, 0},
-      {"all three", record(40, t, {1}), record(-1, 0, {1, 1}), 1, 1, 1},
+      {"identical", record(40, t, {1, 2, 3}), record(40, t, {1, 2, 3}), {false, false, false}},
+      {"size", record(40, t, {1, 2, 3}), record(41, t, {1, 2, 3}), {true, false, false}},
+      {"time", record(40, t, {1, 2, 3}), record(40, Plus(t, 1441 * kMinute), {1, 2, 3}), {false, true, false}},
+      {"first sum", record(40, t, {1, 2, 3}), record(40, t, {9, 2, 3}), {false, false, true}},
+      {"last sum", record(40, t, {1, 2, 3}), record(40, t, {1, 2, 4}), {false, false, true}},
+      {"block count", record(40, t, {1, 2}), record(40, t, {1, 2, 0}), {false, false, true}},
+      {"two empty areas", record(0, t, {}), record(0, t, {}), {false, false, false}},
+      {"all three", record(40, t, {1}), record(-1, 0, {1, 1}), {true, true, true}},
   };
   for (const auto& c : cases) {
-    RunContext context;
-    context.sizeFlag = context.timeFlag = context.sumFlag = 7;  // overwritten for every file
-    CompareRecords(session.platform, *c.stored, *c.current, context);
-    EXPECT_EQ(context.sizeFlag, c.size) << c.what;
-    EXPECT_EQ(context.timeFlag, c.time) << c.what;
-    EXPECT_EQ(context.sumFlag, c.sum) << c.what;
+    const Comparison found = Compare(*c.stored, *c.current, session.platform);
+    EXPECT_EQ(found.size, c.differs.size) << c.what;
+    EXPECT_EQ(found.time, c.differs.time) << c.what;
+    EXPECT_EQ(found.sums, c.differs.sums) << c.what;
   }
 }
 

@@ -2,6 +2,8 @@
 // same table and report bytes, texts, codes and states, whatever fails where in the list.
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -15,6 +17,7 @@
 #include "config/run_config.h"
 #include "fault_platform.h"
 #include "test_support.h"
+#include "resources/dialog_templates.h"
 #include "runs/run_check.h"
 
 namespace talven::testing {
@@ -44,7 +47,7 @@ struct Outcome {
   std::vector<std::string> appBoxes;
   std::vector<std::pair<int, std::string>> statusHistory;
   std::vector<std::string> windowBoxes;
-  int16_t runState = 0;
+  Total total;
   int exitCode = 0;
   int32_t checked = 0;
   std::vector<std::string> differing;  // name and flags
@@ -54,7 +57,7 @@ struct Outcome {
 };
 
 void PrintTo(const Outcome& o, std::ostream* os) {
-  *os << "code " << o.code << ", runState " << o.runState << ", exit " << o.exitCode << ", checked "
+  *os << "code " << o.code << ", total " << static_cast<int>(o.total.kind) << "/" << o.total.code << ", exit " << o.exitCode << ", checked "
       << o.checked << ", stdout \"" << o.stdoutText << "\", " << o.statusHistory.size()
       << " status texts, " << o.appBoxes.size() + o.windowBoxes.size() << " boxes, table "
       << o.table.size() << " bytes, report " << o.report.size() << " bytes";
@@ -156,7 +159,7 @@ class ParallelRunTest : public ::testing::Test {
       fs::remove(dir / "result.txt");
       CheckSummary summary;
       ErrorCode code = RunCheck(session, &window, &summary);
-      out.runState = summary.runState;
+      out.total = summary.total;
       out.report = BytesOrNone(dir / "result.txt");
       return code;
     });
@@ -166,7 +169,7 @@ class ParallelRunTest : public ::testing::Test {
       fs::remove(dir / "result.txt");
       CheckSummary summary;
       ErrorCode code = RunWindowlessCheck(session, &summary);
-      out.runState = summary.runState;
+      out.total = summary.total;
       out.report = BytesOrNone(dir / "result.txt");
       out.checked = summary.checked;
       for (const CheckedFile& f : summary.differing) {
@@ -288,28 +291,28 @@ TEST_F(ParallelRunTest, CheckingRunsMatchTheSequentialRun) {
     const char* what;
     std::vector<Spoil> spoils;
     ErrorCode code;  // the sequential run's code
-    int16_t runState;
+    Total total;
     std::string extra;
   } cases[] = {
-      {"nothing changed", {}, kOk, 0, ""},
-      {"first, middle and last changed", {change(1), change(6), change(kFiles)}, kOk, 1, ""},
-      {"one emptied", {[](ParallelRunTest& t) { WriteFile(t.dir / Name(5), ""); }}, kOk, 1, ""},
+      {"nothing changed", {}, kOk, Total::Passed(), ""},
+      {"first, middle and last changed", {change(1), change(6), change(kFiles)}, kOk, Total::Differs(), ""},
+      {"one emptied", {[](ParallelRunTest& t) { WriteFile(t.dir / Name(5), ""); }}, kOk, Total::Differs(), ""},
       // A file that is gone differs; the run goes on.
-      {"first missing", {remove(1)}, kOk, 1, ""},
+      {"first missing", {remove(1)}, kOk, Total::Differs(), ""},
       {"a directory in the middle",
        {remove(7), [](ParallelRunTest& t) { fs::create_directory(t.dir / Name(7)); }},
        kErrOpenExe,
-       300,
+       Total::Stopped(kErrOpenExe),
        ""},
-      {"last missing", {change(3), remove(kFiles)}, kOk, 1, ""},
-      {"a record cut short", {change(2), cutTable(8)}, kErrGetCheckTableInfo, 800, ""},
+      {"last missing", {change(3), remove(kFiles)}, kOk, Total::Differs(), ""},
+      {"a record cut short", {change(2), cutTable(8)}, kErrGetCheckTableInfo, Total::Stopped(kErrGetCheckTableInfo), ""},
       // A table that is not whole is not checked at all.
       {"a missing file before a record cut short",
        {remove(4), cutTable(9)},
        kErrGetCheckTableInfo,
-       800,
+       Total::Stopped(kErrGetCheckTableInfo),
        ""},
-      {"local file times", {change(10)}, kOk, 1, "[Mode]\nLocalFileTime=1\n"},
+      {"local file times", {change(10)}, kOk, Total::Differs(), "[Mode]\nLocalFileTime=1\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -322,7 +325,7 @@ TEST_F(ParallelRunTest, CheckingRunsMatchTheSequentialRun) {
     auto [windowed, windowless] = Check(1);
     ASSERT_EQ(windowed.code, c.code);
     ASSERT_EQ(windowless.code, c.code);
-    EXPECT_EQ(windowed.runState, c.runState);
+    EXPECT_EQ(windowed.total, c.total);
     EXPECT_NE(windowed.report, "<none>");
     for (int workers : kWorkerCounts) {
       SCOPED_TRACE(workers);
@@ -390,11 +393,11 @@ TEST_F(ParallelRunTest, LongListsMatchTheSequentialRunAtEveryHandOff) {
     std::vector<int> changed;
     int missing;  // 0: none
     ErrorCode code;
-    int16_t runState;
+    Total total;
   } checks[] = {
-      {"nothing changed", {}, 0, kOk, 0},
-      {"changed at the edges of hand-offs", {1, 32, 33, 128, 129, 700}, 0, kOk, 1},
-      {"changed, then missing after the read-ahead wrapped", {5, 400}, 401, kOk, 1},
+      {"nothing changed", {}, 0, kOk, Total::Passed()},
+      {"changed at the edges of hand-offs", {1, 32, 33, 128, 129, 700}, 0, kOk, Total::Differs()},
+      {"changed, then missing after the read-ahead wrapped", {5, 400}, 401, kOk, Total::Differs()},
   };
   for (const CheckCase& c : checks) {
     SCOPED_TRACE(c.what);
@@ -405,7 +408,7 @@ TEST_F(ParallelRunTest, LongListsMatchTheSequentialRunAtEveryHandOff) {
     if (c.missing != 0) fs::remove(dir / Name(c.missing));
     auto [windowed, windowless] = Check(1);
     ASSERT_EQ(windowless.code, c.code);
-    EXPECT_EQ(windowless.runState, c.runState);
+    EXPECT_EQ(windowless.total, c.total);
     for (int workers : kWorkerCounts) {
       SCOPED_TRACE(workers);
       auto [w, wl] = Check(workers);
@@ -442,6 +445,92 @@ TEST(FingerprintWorkersTest, EnvironmentThenProcessorsAtMostEight) {
   for (const Case& c : cases) {
     EXPECT_EQ(FingerprintWorkersFor(c.variable, c.usable), c.workers)
         << (c.variable ? c.variable : "(unset)") << " " << c.usable;
+  }
+}
+
+// A status line that other threads may watch: a worker waits in it until the run names a
+// file there.
+class WatchedWindow : public Window {
+ public:
+  void SetItemText(int control, const std::string& text) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (control == kIdStatusLine) history.push_back(text);
+    shown_.notify_all();
+  }
+  void ShowMessageBox(const std::string& text) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    boxes.push_back(text);
+  }
+  // Waits until the status line's last text ends with path; false when it did not come
+  // within the time given.
+  bool WaitUntilNamed(const std::string& path, std::chrono::seconds time) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return shown_.wait_for(lock, time, [&] {
+      return !history.empty() && history.back().size() >= path.size() &&
+             history.back().compare(history.back().size() - path.size(), path.size(), path) == 0;
+    });
+  }
+  void Clear() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    history.clear();
+    boxes.clear();
+  }
+
+  std::vector<std::string> history;  // the status line's texts
+  std::vector<std::string> boxes;
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable shown_;
+};
+
+// With workers, a check names each file on the status line before it takes the file's
+// result, in list order, also while a file is slow to read: the read of a slow file waits
+// until the status line names it, which it never would if the run waited for files measured
+// after it before naming any.
+TEST_F(ParallelRunTest, EachFileIsNamedBeforeItsResultWhileSlowFilesAreRead) {
+  WriteFiles();
+  WriteSettings(Names());
+  ASSERT_EQ(Make(1).first.code, kOk);
+  WatchedWindow window;
+  const int slow[] = {3, 9};
+  std::mutex waiting;
+  std::vector<int> waited;  // the slow files whose first read has waited, this run
+  std::atomic<int> timedOut{0};
+  for (int i : slow) {
+    const std::string path = dir / Name(i);
+    probe.Hook(Op::kRead, path, [&, i, path] {
+      {
+        std::lock_guard<std::mutex> lock(waiting);
+        if (std::find(waited.begin(), waited.end(), i) != waited.end()) return;
+        waited.push_back(i);
+      }
+      if (!window.WaitUntilNamed(path, std::chrono::seconds(20))) ++timedOut;
+    });
+  }
+  for (int workers : {2, 3, 8}) {
+    SCOPED_TRACE(workers);
+    window.Clear();
+    waited.clear();
+    timedOut = 0;
+    Outcome checked = Run(workers, [&](RunHarness& session, Outcome& out) {
+      CheckSummary summary;
+      ErrorCode code = RunCheck(session, &window, &summary);
+      out.total = summary.total;
+      return code;
+    });
+    ASSERT_EQ(checked.code, kOk);
+    EXPECT_EQ(checked.total, Total::Passed());
+    EXPECT_EQ(timedOut.load(), 0) << "a slow file was not named while it was read";
+    EXPECT_EQ(waited.size(), std::size(slow));
+    // Each file's text in list order, then the closing text.
+    ASSERT_EQ(window.history.size(), static_cast<size_t>(files) + 1);
+    for (int i = 1; i <= files; ++i) {
+      const std::string path = dir / Name(i);
+      const std::string& text = window.history[static_cast<size_t>(i - 1)];
+      EXPECT_EQ(text.rfind(path), text.size() - path.size()) << text;
+    }
+    EXPECT_TRUE(window.boxes.empty());
   }
 }
 

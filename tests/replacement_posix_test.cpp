@@ -79,11 +79,10 @@ class ReplacementPosixTest : public HarnessTest {
         code = MakeCheckTable(run, nullptr);
         break;
       case Kind::kReport: {
-        RunContext context;
-        code = BeginReport(run, context);
+        ReportWriter report(run.platform, run.config);
+        code = report.Begin();
         if (code != kOk) break;
-        context.runState = 0;
-        code = FinishReport(run, context);
+        code = report.Finish(Total::Passed());
         break;
       }
       case Kind::kCopy:

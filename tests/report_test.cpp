@@ -42,21 +42,14 @@ class ReportTest : public HarnessTest {
   }
 
   // Composes a whole report as a run does and returns the file's bytes.
-  std::string Compose(const std::vector<FileLine>& lines, int16_t runState) {
-    RunContext context;
-    EXPECT_EQ(BeginReport(session, context), kOk);
+  std::string Compose(const std::vector<FileLine>& lines, const Total& total) {
+    ReportWriter report(session.platform, session.config);
+    EXPECT_EQ(report.Begin(), kOk);
     for (const FileLine& line : lines) {
-      auto record = std::make_unique<Fingerprint>();
-      std::memcpy(record->name.data(), line.name.c_str(), line.name.size() + 1);
-      context.sizeFlag = line.size;
-      context.timeFlag = line.time;
-      context.sumFlag = line.sum;
-      AppendReportLine(session.config, context, *record);
+      report.AddLine(line.name, {line.size != 0, line.time != 0, line.sum != 0});
     }
-    context.runState = runState;
-    EXPECT_EQ(FinishReport(session, context), kOk);
-    EXPECT_FALSE(context.report.has_value());
-    EXPECT_EQ(context.result, nullptr);
+    EXPECT_EQ(report.Finish(total), kOk);
+    EXPECT_FALSE(report.open());
     return ReadFile(session.config.resultPath);
   }
 };
@@ -76,7 +69,7 @@ const char kEnglishExample[] =
 
 TEST_F(ReportTest, EnglishExampleByteForByte) {
   Settings(22);
-  std::string file = Compose({{"sample.ini", 0, 0, 0}, {"tool.exe", 1, 0, 1}}, 1);
+  std::string file = Compose({{"sample.ini", 0, 0, 0}, {"tool.exe", 1, 0, 1}}, Total::Differs());
   const std::string text = kEnglishExample;
   ASSERT_EQ(text.size(), 398u);
   EXPECT_EQ(file, FileOf(text));
@@ -86,32 +79,31 @@ TEST_F(ReportTest, EnglishExampleByteForByte) {
   EXPECT_EQ(std::string(file.rbegin(), file.rbegin() + 8), "** Check");
 }
 
-TEST_F(ReportTest, TotalWordFollowsRunState) {
+TEST_F(ReportTest, TotalWordFollowsTheTotal) {
   Settings(22);
   struct {
-    int16_t runState;
-    const char* total;
+    Total total;
+    const char* word;
   } cases[] = {
-      {0, "Pass"},
-      {1, "Fail"},
-      {300, "Error: Open Exe."},
-      {400, "Error: Get Exe Info."},
-      {500, "Error: No Memory."},
-      {800, "Error: Get Check Table Info."},
-      {399, "Error: Open Exe."},  // whole-number division
+      {Total::Passed(), "Pass"},
+      {Total::Differs(), "Fail"},
+      {Total::Stopped(3), "Error: Open Exe."},
+      {Total::Stopped(4), "Error: Get Exe Info."},
+      {Total::Stopped(5), "Error: No Memory."},
+      {Total::Stopped(8), "Error: Get Check Table Info."},
   };
   for (const auto& c : cases) {
-    std::string file = Compose({}, c.runState);
-    std::string tail = std::string(53, '-') + "\nTotal        : " + c.total + "\n";
+    std::string file = Compose({}, c.total);
+    std::string tail = std::string(53, '-') + "\nTotal        : " + c.word + "\n";
     std::string text(file.rbegin(), file.rend() - 16);
-    EXPECT_EQ(text.substr(text.size() - tail.size()), tail) << c.runState;
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail) << c.word;
   }
 }
 
 TEST_F(ReportTest, EmptyTable) {
   Settings(22);
   const std::string rule(53, '-');
-  EXPECT_EQ(Compose({}, 0),
+  EXPECT_EQ(Compose({}, Total::Passed()),
             FileOf("** Check the CheckData Files **\n\nProgram Name : Sample Tool\n"
                    "Version      : 2.1\nCheck Date   : 2012-06-04 09:05:01\n" +
                    rule + "\nFilename              File.Size  Date.Time  Check.Sum\n" + rule +
@@ -120,7 +112,7 @@ TEST_F(ReportTest, EmptyTable) {
 
 TEST_F(ReportTest, EmptyProgramNameAndVersion) {
   LoadSettingsText("[File]\nFilenameLength=22\n");
-  std::string file = Compose({}, 0);
+  std::string file = Compose({}, Total::Passed());
   std::string text(file.rbegin(), file.rend() - 16);
   EXPECT_NE(text.find("\n\nProgram Name : \nVersion      : \nCheck Date   : "), std::string::npos)
       << text;
@@ -134,7 +126,7 @@ TEST_F(ReportTest, NameColumnWidensWithNameWidth) {
     const std::string exact(w, 'n');
     // Stored names hold at most 255 bytes: at the widest, "longer" is exactly as wide.
     const std::string longer = std::string(std::min<size_t>(w + 4, 255) - 7, 'x') + ".longer";
-    std::string file = Compose({{"short", 0, 0, 0}, {exact, 0, 1, 0}, {longer, 1, 1, 1}}, 1);
+    std::string file = Compose({{"short", 0, 0, 0}, {exact, 0, 1, 0}, {longer, 1, 1, 1}}, Total::Differs());
     std::string text(file.rbegin(), file.rend() - 16);
     std::vector<std::string> lines;
     for (size_t at = 0; at < text.size();) {
@@ -184,12 +176,12 @@ TEST_F(ReportTest, JapaneseReportInCodePage932) {
                           JP_DATE + "2012-06-04 09:05:01\n";
   struct {
     int width;
-    int16_t runState;
+    Total runTotal;
     const char* total;
-  } cases[] = {{22, 0, "OK"}, {22, 1, "NG"}, {40, 300, JP_OPEN_EXE}};
+  } cases[] = {{22, Total::Passed(), "OK"}, {22, Total::Differs(), "NG"},
+               {40, Total::Stopped(3), JP_OPEN_EXE}};
   for (const auto& c : cases) {
-    SCOPED_TRACE("NameWidth " + std::to_string(c.width) + ", RunState " +
-                 std::to_string(c.runState));
+    SCOPED_TRACE("NameWidth " + std::to_string(c.width) + ", total " + c.total);
     Settings(c.width);
     const auto e = static_cast<size_t>(c.width - 22);
     const std::string rule = std::string(53 + e, '-') + "\n";
@@ -200,7 +192,7 @@ TEST_F(ReportTest, JapaneseReportInCodePage932) {
                            name("sample.ini") + ok + ok + "   OK\n" +  //
                            name("tool.exe") + ng + ok + "   NG\n" +    //
                            rule + JP_TOTAL + c.total + "\n";
-    EXPECT_EQ(Compose({{"sample.ini", 0, 0, 0}, {"tool.exe", 1, 0, 1}}, c.runState),
+    EXPECT_EQ(Compose({{"sample.ini", 0, 0, 0}, {"tool.exe", 1, 0, 1}}, c.runTotal),
               FileOf(expected));
   }
 }
@@ -208,21 +200,17 @@ TEST_F(ReportTest, JapaneseReportInCodePage932) {
 TEST_F(ReportTest, ANewReportReplacesTheOldOnlyWhenWrittenInFull) {
   Settings(22);
   WriteFile(dir / "check.tbl", std::string(1000, 'x'));
-  RunContext context;
-  ASSERT_EQ(BeginReport(session, context), kOk);
-  // Until FinishReport the earlier report stays as it was.
+  ReportWriter report(session.platform, session.config);
+  ASSERT_EQ(report.Begin(), kOk);
+  // Until Finish the earlier report stays as it was.
   EXPECT_EQ(ReadFile(dir / "check.tbl"), std::string(1000, 'x'));
-  ASSERT_TRUE(context.report.has_value());
-  EXPECT_EQ(context.report->textSize, context.report->text.size() + 1);
-  EXPECT_EQ(context.report->text.rfind("** Check the CheckData Files **\n\n", 0), 0u);
-  // A second BeginReport starts over instead of appending to what it finds.
-  context.result.reset();
-  RemoveFile(context.resultTemp);
-  ASSERT_EQ(BeginReport(session, context), kOk);
-  const std::string text = context.report->text;
+  ASSERT_TRUE(report.open());
+  EXPECT_EQ(report.text().rfind("** Check the CheckData Files **\n\n", 0), 0u);
+  // A second Begin starts over instead of appending to what it finds.
+  ASSERT_EQ(report.Begin(), kOk);
+  const std::string text = report.text();
   EXPECT_EQ(text.find("** Check"), text.rfind("** Check"));
-  context.runState = 0;
-  EXPECT_EQ(FinishReport(session, context), kOk);
+  EXPECT_EQ(report.Finish(Total::Passed()), kOk);
   EXPECT_EQ(ReadFile(dir / "check.tbl").size(), text.size() + 16 + 53 + 1 + 20);
   EXPECT_EQ(TemporaryFilesIn(dir.path()), std::vector<std::string>{});
 }
@@ -249,17 +237,16 @@ TEST_F(ReportTest, AReportNotWrittenInFullIsCodeSevenAndKeepsTheOldOne) {
     RunHarness run(failing);
     std::string path = dir / "talven.ini";
     LoadSettings(run, path.c_str());
-    RunContext context;
-    ASSERT_EQ(BeginReport(run, context), kOk);
-    context.runState = 0;
-    EXPECT_EQ(FinishReport(run, context), kErrOpenCheckResult) << c.limit;
+    ReportWriter writer(run.platform, run.config);
+    ASSERT_EQ(writer.Begin(), kOk);
+    EXPECT_EQ(writer.Finish(Total::Passed()), kErrOpenCheckResult) << c.limit;
     EXPECT_EQ(ReadFile(dir / "check.tbl"), "earlier");
     EXPECT_EQ(TemporaryFilesIn(dir.path()), std::vector<std::string>{});
-    EXPECT_FALSE(context.report.has_value());
+    EXPECT_FALSE(writer.open());
   }
 }
 
-TEST_F(ReportTest, BeginReportFailsWithSevenAndComposesNothing) {
+TEST_F(ReportTest, BeginFailsWithSevenAndComposesNothing) {
   WriteFile(dir / "t.tbl", "table");
   ASSERT_TRUE(MakeDirectory(dir / "adir"));
   // A missing directory, a directory, the settings file, the table being checked; where
@@ -271,10 +258,10 @@ TEST_F(ReportTest, BeginReportFailsWithSevenAndComposesNothing) {
     SCOPED_TRACE(result);
     Settings(22, std::string("Result=") + result + "\nCheckTbl=t.tbl\n");
     const std::string settings = ReadFile(dir / "talven.ini");
-    RunContext context;
-    EXPECT_EQ(BeginReport(session, context), kErrOpenCheckResult);
-    EXPECT_FALSE(context.report.has_value());
-    EXPECT_EQ(context.result, nullptr);
+    ReportWriter report(session.platform, session.config);
+    EXPECT_EQ(report.Begin(), kErrOpenCheckResult);
+    EXPECT_FALSE(report.open());
+    EXPECT_TRUE(report.text().empty());
     EXPECT_EQ(ReadFile(dir / "talven.ini"), settings);
   }
   EXPECT_FALSE(FileExists(dir / "absent"));
@@ -316,7 +303,7 @@ TEST(EncodeReportTest, EveryTextLengthIsStoredLastByteFirst) {
 
 TEST_F(ReportTest, DecodeReportRestoresReadingOrder) {
   Settings(22);
-  const std::string file = Compose({{"sample.ini", 0, 0, 0}, {"tool.exe", 1, 0, 1}}, 1);
+  const std::string file = Compose({{"sample.ini", 0, 0, 0}, {"tool.exe", 1, 0, 1}}, Total::Differs());
   std::string text, error;
   ASSERT_TRUE(DecodeReport(file, &text, &error)) << error;
   EXPECT_EQ(text, kEnglishExample);

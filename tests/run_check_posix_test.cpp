@@ -20,7 +20,7 @@ TEST_F(RunCheckPosixTest, StoppedRunsWriteTheReportWithTheError) {
   ASSERT_EQ(::unlink(b.c_str()), 0);
   ASSERT_EQ(::mkfifo(b.c_str(), 0600), 0);
   EXPECT_EQ(Check(), kErrOpenExe);
-  EXPECT_EQ(summary.runState, kErrOpenExe * 100);
+  EXPECT_EQ(summary.total, Total::Stopped(kErrOpenExe));
   EXPECT_EQ(session.exitCode, kExitPassed);
   EXPECT_EQ(ReportText(),
             Report({Line("a.bin", {0, 0, 0})}, ErrorText(session.app.language, kErrOpenExe)));

@@ -21,7 +21,7 @@ namespace {
 TEST_F(RunCheckTest, PassingRun) {
   Make(kThreeFiles);
   ASSERT_EQ(Check(), kOk);
-  EXPECT_EQ(summary.runState, 0);
+  EXPECT_EQ(summary.total, Total::Passed());
   EXPECT_EQ(session.exitCode, kExitPassed);
   EXPECT_EQ(ReportText(),
             Report({Line("a.bin", {0, 0, 0}), Line("b.bin", {0, 0, 0}), Line("c.bin", {0, 0, 0})},
@@ -98,7 +98,7 @@ TEST_F(RunCheckTest, ChangedFileIsFlaggedAndTheRunGoesOn) {
     SetLastWrite(dir / "b.bin", c.shiftSeconds);
     ASSERT_EQ(Check(), kOk);
     bool differs = c.flags.size || c.flags.time || c.flags.sum;
-    EXPECT_EQ(summary.runState, differs ? 1 : 0);
+    EXPECT_EQ(summary.total, differs ? Total::Differs() : Total::Passed());
     EXPECT_EQ(session.exitCode, differs ? kExitDiffers : kExitPassed);
     EXPECT_EQ(ReportText(),
               Report({Line("a.bin", {0, 0, 0}), Line("b.bin", c.flags), Line("c.bin", {0, 0, 0})},
@@ -141,11 +141,11 @@ TEST_F(RunCheckTest, RunCheckOnlyEverSetsTheExitCodeToMinusTwo) {
   // A failing check followed by a passing one: RunState starts afresh.
   WriteFile(dir / "c.bin", "changed");
   ASSERT_EQ(Check(), kOk);
-  EXPECT_EQ(summary.runState, 1);
+  EXPECT_EQ(summary.total, Total::Differs());
   WriteFile(dir / "c.bin", kThreeFiles[2].second);
   SetLastWrite(dir / "c.bin", 0);
   ASSERT_EQ(Check(), kOk);
-  EXPECT_EQ(summary.runState, 0);
+  EXPECT_EQ(summary.total, Total::Passed());
   EXPECT_EQ(session.exitCode, kExitPassed);
 }
 
@@ -156,7 +156,7 @@ TEST_F(RunCheckTest, FirstFileDiffersAndThirdCannotBeOpened) {
   ASSERT_TRUE(RemoveFile(dir / "c.bin"));
   ASSERT_TRUE(MakeDirectory(dir / "c.bin"));
   EXPECT_EQ(Check(), kErrOpenExe);
-  EXPECT_EQ(summary.runState, 300);
+  EXPECT_EQ(summary.total, Total::Stopped(kErrOpenExe));
   EXPECT_EQ(session.exitCode, kExitDiffers);
   EXPECT_EQ(ReportText(),
             Report({Line("a.bin", {0, 0, 1}), Line("b.bin", {0, 0, 0})}, "Error: Open Exe."));
@@ -172,27 +172,39 @@ TEST_F(RunCheckTest, FirstFileDiffersAndThirdCannotBeOpened) {
   EXPECT_TRUE(window.boxes.empty()) << "the caller shows the message";
 }
 
-// A file that is gone, or grown past the blocks a record carries, fails every column of its
-// row, and the files after it are checked; with workers as on the run's own thread.
+// A file that is gone fails every column of its row; one grown past the blocks a record
+// carries fails its size and sums, and its time as any other file's. The files after it
+// are checked; with workers as on the run's own thread.
 TEST_F(RunCheckTest, GoneAndOverlongFilesDifferAndTheRunGoesOn) {
   struct Case {
     const char* what;
     std::function<void(RunCheckTest&)> spoil;
     FileState state;
     int64_t neededBlockSize;
+    Flags flags;
   } cases[] = {
-      {"gone", [](RunCheckTest& t) { RemoveFile(t.dir / "b.bin"); }, FileState::kGone, 0},
+      {"gone", [](RunCheckTest& t) { RemoveFile(t.dir / "b.bin"); }, FileState::kGone, 0,
+       {1, 1, 1}},
       {"its directory gone",
        [](RunCheckTest& t) {
          RemoveFile(t.dir / "sub.moved/b.bin");
          RemoveFile(t.dir / "sub.moved");
          ASSERT_EQ(std::rename((t.dir / "sub").c_str(), (t.dir / "sub.moved").c_str()), 0);
        },
-       FileState::kGone, 0},
+       FileState::kGone, 0, {1, 1, 1}},
       // Band 16: 16 * 32767 bytes is the most a record carries.
       {"one byte past the block limit",
-       [](RunCheckTest& t) { WriteFile(t.dir / "b.bin", std::string(16 * 32767 + 1, 'b')); },
-       FileState::kPastBlockLimit, 17},
+       [](RunCheckTest& t) {
+         WriteFile(t.dir / "b.bin", std::string(16 * 32767 + 1, 'b'));
+         SetLastWrite(t.dir / "b.bin", 0);
+       },
+       FileState::kPastBlockLimit, 17, {1, 0, 1}},
+      {"one byte past the block limit, written three days later",
+       [](RunCheckTest& t) {
+         WriteFile(t.dir / "b.bin", std::string(16 * 32767 + 1, 'b'));
+         SetLastWrite(t.dir / "b.bin", 3 * 86400);
+       },
+       FileState::kPastBlockLimit, 17, {1, 1, 1}},
   };
   for (int workers : {1, 4}) {
     for (const Case& c : cases) {
@@ -206,7 +218,7 @@ TEST_F(RunCheckTest, GoneAndOverlongFilesDifferAndTheRunGoesOn) {
       Make({{"a.bin", "alpha"}, {bName, std::string(16 * 32767, 'b')}, {"c.bin", "charlie"}});
       c.spoil(*this);
       ASSERT_EQ(Check(), kOk);
-      EXPECT_EQ(summary.runState, 1);
+      EXPECT_EQ(summary.total, Total::Differs());
       EXPECT_EQ(summary.verdict, Verdict::kFailed);
       EXPECT_EQ(summary.checked, 3);
       EXPECT_EQ(summary.notChecked, 0);
@@ -215,7 +227,7 @@ TEST_F(RunCheckTest, GoneAndOverlongFilesDifferAndTheRunGoesOn) {
       EXPECT_EQ(summary.differing[0].name, bName);
       EXPECT_EQ(summary.differing[0].state, c.state);
       EXPECT_EQ(summary.differing[0].neededBlockSize, c.neededBlockSize);
-      EXPECT_EQ(ReportText(), Report({Line("a.bin", {0, 0, 0}), Line(bName, {1, 1, 1}),
+      EXPECT_EQ(ReportText(), Report({Line("a.bin", {0, 0, 0}), Line(bName, c.flags),
                                       Line("c.bin", {0, 0, 0})},
                                      "Fail"));
       ASSERT_GE(window.history.size(), 2u);
@@ -267,7 +279,7 @@ TEST_F(RunCheckTest, ATableIsExactlyItsRecordsAndAtLeastOne) {
     faulty.Reset();
     EXPECT_EQ(Check(), kErrGetCheckTableInfo);
     EXPECT_EQ(faulty.Calls(Op::kOpenRead), 1);  // the table, and no listed file
-    EXPECT_EQ(summary.runState, 800);
+    EXPECT_EQ(summary.total, Total::Stopped(kErrGetCheckTableInfo));
     EXPECT_EQ(summary.checked, 0);
     EXPECT_EQ(session.exitCode, kExitPassed);
     EXPECT_EQ(ReportText(), Report({}, "Error: Get Check Table Info."));
@@ -371,7 +383,7 @@ TEST_F(RunCheckTest, StoppedRunsWriteTheReportWithTheError) {
     c.spoil(*this);
     EXPECT_EQ(Check(), c.code);
     faulty.Reset();
-    EXPECT_EQ(summary.runState, c.code * 100);
+    EXPECT_EQ(summary.total, Total::Stopped(c.code));
     EXPECT_EQ(session.exitCode, kExitPassed);
     EXPECT_EQ(ReportText(), Report(c.lines, ErrorText(session.app.language, c.code)));
     if (c.lastStatus.empty()) {
@@ -397,7 +409,7 @@ TEST_F(RunCheckTest, NegativeCountIsAnUnreadableTable) {
 TEST_F(RunCheckTest, EmptyFilesCheckAndAnEmptiedFileDiffers) {
   Make({{"a.bin", ""}, {"b.bin", Bytes(20, 9, 11)}});
   ASSERT_EQ(Check(), kOk);
-  EXPECT_EQ(summary.runState, 0);
+  EXPECT_EQ(summary.total, Total::Passed());
   EXPECT_EQ(ReportText(), Report({Line("a.bin", {0, 0, 0}), Line("b.bin", {0, 0, 0})}, "Pass"));
   // Emptied, with its time put back: the size and the block count differ.
   WriteFile(dir / "b.bin", "");
@@ -425,7 +437,7 @@ TEST_F(RunCheckTest, TableCutAtEveryLength) {
     // What the table ends before is unknown: never zeros, never a pass, and no file is
     // checked against a table that is not whole.
     EXPECT_EQ(code, kErrGetCheckTableInfo);
-    EXPECT_EQ(summary.runState, 800);
+    EXPECT_EQ(summary.total, Total::Stopped(kErrGetCheckTableInfo));
     EXPECT_EQ(ReportText(), Report({}, "Error: Get Check Table Info."));
   }
 }
@@ -441,7 +453,7 @@ TEST_F(RunCheckTest, TableReadWithAnotherNameWidth) {
     Make(files, made);
     WriteSettings(read, "", "");
     EXPECT_EQ(Check(), kErrGetCheckTableInfo);
-    EXPECT_EQ(summary.runState, 800);
+    EXPECT_EQ(summary.total, Total::Stopped(kErrGetCheckTableInfo));
     EXPECT_EQ(summary.checked, 0);
     EXPECT_EQ(session.exitCode, kExitPassed);
     std::string text = ReportText();

@@ -42,7 +42,7 @@ ErrorCode RunCheck(RunHarness& h, Window* window, CheckSummary* summary) {
   if (outcome.verdict == Verdict::kFailed) h.exitCode = kExitDiffers;
   if (outcome.code == kOk && window != nullptr) {
     window->SetItemText(kIdStatusLine,
-                        ClosingText(h.app.language, h.config.resultPath, outcome.runState).display);
+                        ClosingText(h.app.language, h.config.resultPath, outcome.total).display);
   }
   ErrorCode code = outcome.code;
   if (summary != nullptr) *summary = std::move(outcome);
@@ -68,16 +68,11 @@ std::vector<Fingerprint> ReadTable(RunHarness& h) {
   return records;
 }
 
-ErrorCode BeginReport(RunHarness& h, RunContext& context) {
-  return BeginReport(h.platform, h.config, context);
-}
-
-ErrorCode FinishReport(RunHarness& h, RunContext& context) {
-  return FinishReport(h.platform, h.config, context);
-}
-
 ErrorCode FingerprintFile(RunHarness& h, Measurement& file, int16_t blockSize) {
-  return FingerprintFile(h.platform, file, blockSize, h.config.localFileTime);
+  ReadBuffer buffer;
+  ErrorCode code = FingerprintFile(file, blockSize, buffer);
+  if (h.config.localFileTime) ToLocalTime(h.platform, file);
+  return code;
 }
 
 void LaunchViewer(RunHarness& h, Window* window, ViewerLaunch* last) {

@@ -70,8 +70,6 @@ ErrorCode RunWindowlessCheck(RunHarness& h, CheckSummary* summary);
 std::vector<Fingerprint> ReadTable(RunHarness& h);
 
 // The report over the harness's values.
-ErrorCode BeginReport(RunHarness& h, RunContext& context);
-ErrorCode FinishReport(RunHarness& h, RunContext& context);
 
 // One file measured with the settings' local-time choice.
 ErrorCode FingerprintFile(RunHarness& h, Measurement& file, int16_t blockSize);

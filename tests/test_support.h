@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +22,26 @@
 #include "run_harness.h"
 #include "platform/platform.h"
 #include "settings/paths.h"
+#include "verify/comparison.h"
+
+namespace talven {
+
+// How a check's total shows in a failed expectation.
+inline void PrintTo(const Total& total, std::ostream* os) {
+  switch (total.kind) {
+    case Total::Kind::kPassed:
+      *os << "passed";
+      break;
+    case Total::Kind::kDiffers:
+      *os << "differs";
+      break;
+    case Total::Kind::kStopped:
+      *os << "stopped on " << total.code;
+      break;
+  }
+}
+
+}  // namespace talven
 
 namespace talven::testing {
 

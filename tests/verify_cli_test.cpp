@@ -118,7 +118,8 @@ TEST_F(VerifyCliTest, OutcomesAndExitStatuses) {
 }
 
 // A file that is gone or has grown past the blocks a record carries is a difference of that
-// file: its report row fails in every column and the files after it are still checked.
+// file: a file gone fails every column of its row, a file grown its size and sums (its time
+// did not change), and the files after it are still checked.
 TEST_F(VerifyCliTest, GoneAndOverlongFilesFailTheirRowAndTheCheckGoesOn) {
   struct Case {
     const char* what;
@@ -126,14 +127,17 @@ TEST_F(VerifyCliTest, GoneAndOverlongFilesFailTheirRowAndTheCheckGoesOn) {
     std::function<void(VerifyCliTest&)> spoil;
     std::string differs;
     std::string err;  // standard error
+    std::string row;  // b.bin's row of the report
   };
   const Case cases[] = {
       {"gone", "", [](VerifyCliTest& t) { RemoveFile(t.dir / "b.bin"); },
-       "Differs: b.bin (size, date-time, check sum; file not found)\n", ""},
+       "Differs: b.bin (size, date-time, check sum; file not found)\n", "",
+       "b.bin                   Fail       Fail       Fail\n"},
       {"grown past the block limit", "[CheckSum]\nBand=1\n",
        [](VerifyCliTest& t) { WriteFile(t.dir / "b.bin", std::string(40000, 'b')); },
-       "Differs: b.bin (size, date-time, check sum; more blocks than a record holds)\n",
-       "Warning: set [CheckSum] Band to 2 or more, then make the table again.\n"},
+       "Differs: b.bin (size, check sum; more blocks than a record holds)\n",
+       "Warning: set [CheckSum] Band to 2 or more, then make the table again.\n",
+       "b.bin                   Fail       Pass       Fail\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -145,8 +149,7 @@ TEST_F(VerifyCliTest, GoneAndOverlongFilesFailTheirRowAndTheCheckGoesOn) {
     EXPECT_EQ(checked.out, StdoutText(Closing(false, c.differs)));
     EXPECT_EQ(checked.err, StdoutText(c.err));
     const std::string report = Report();
-    EXPECT_NE(report.find("\na.bin                   Pass       Pass       Pass\n"
-                          "b.bin                   Fail       Fail       Fail\n"
+    EXPECT_NE(report.find("\na.bin                   Pass       Pass       Pass\n" + c.row +
                           "c.bin                   Pass       Pass       Pass\n-----"),
               std::string::npos)
         << report;

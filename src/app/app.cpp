@@ -64,7 +64,7 @@ std::string CheckSummaryText(Platform& platform, const RunConfig& config,
   std::string text =
       ToDisplay(language,
                 LoadMessage(language, kStrCheckFinished) +
-                    LoadMessage(language, summary.runState == 0 ? kStrPassed : kStrFailed)) +
+                    LoadMessage(language, summary.total == Total::Passed() ? kStrPassed : kStrFailed)) +
       "\n";
   for (const CheckedFile& file : summary.differing) {
     std::string what;

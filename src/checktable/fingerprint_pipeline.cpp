@@ -1,6 +1,12 @@
 #include "checktable/fingerprint_pipeline.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 #include <system_error>
 #include <utility>
 
@@ -34,18 +40,101 @@ constexpr uint64_t kMaxBatch = 32;
 // workers would cost more than it saves.
 constexpr int64_t kFewEntries = 4;
 
-}  // namespace
 
-FingerprintPipeline::FingerprintPipeline(Platform& platform, const MeasureOptions& options,
-                                         Fingerprint& storedHome, Measurement& fileHome,
-                                         Source source, Prepare prepare)
+// The measuring of one run: on the run's thread, or ahead of it on workers through a ring of
+// entries read ahead.
+class Pipeline {
+ public:
+  // storedHome and fileHome are the run's records where it finds each entry.
+  // With one worker (or fewer) nothing runs ahead: Next reads the entry into them and
+  // Measure opens and measures the file there and then.
+  Pipeline(Platform& platform, const MeasureOptions& options, Fingerprint& storedHome,
+           Measurement& fileHome, const MeasureCalls& calls);
+  // Stops the workers; the sums of the entries still ahead are released.
+  ~Pipeline();
+  Pipeline(const Pipeline&) = delete;
+  Pipeline& operator=(const Pipeline&) = delete;
+
+  // The next entry, in order; *code is set for kStop, and the homes then hold the entry.
+  // For kMeasure, the entry's path is Path() until Measure takes its result.
+  PipelineStep Next(ErrorCode* code);
+  std::string_view Path() const;
+  // The result of OpenCheckFile and FingerprintFile for the file of the entry that Next
+  // returned as kMeasure, now in the homes. The file is closed once measured, on whichever
+  // thread measured it: entries read ahead hold no open file, however many there are.
+  ErrorCode Measure();
+
+ private:
+  // One entry read ahead. The run's thread fills it and publishes it; one worker claims it,
+  // measures its file and marks it done; the run's thread takes the records out in order.
+  struct Slot {
+    Fingerprint stored;
+    Measurement file;
+    PipelineStep step = PipelineStep::kEnd;
+    ErrorCode code = kOk;
+    std::atomic<bool> done{false};
+  };
+
+  // Reads entries into free slots and publishes them to the workers, a batch at a time.
+  void Fill();
+  // Starts the workers; called with the first entries handed out.
+  void StartWorkers();
+  // Makes the filled slots claimable, waking an idle worker if there is one.
+  void Publish();
+  // Sleeps until the slot of that index is measured.
+  void WaitFor(uint64_t index);
+  void Work();
+  // Opens and measures a file in UTC, and closes it; only the platform's file calls are
+  // made, which may come from any thread.
+  ErrorCode MeasureDetached(Measurement& file, ReadBuffer& buffer);
+
+  Platform& platform_;
+  const int16_t blockSize_;
+  const bool localTime_;
+  Fingerprint& storedHome_;
+  Measurement& fileHome_;
+  const MeasureCalls& calls_;
+  ReadBuffer buffer_;  // the run's thread's, where it measures
+
+  // With workers: a ring of slots. Slots [front_, published_) are measured or being measured
+  // (or waiting for a worker), [published_, filled_) read but not yet handed out. The entry
+  // that ends the list or stops the run (sourceDone_) sits in slot filled_ and is never
+  // published. The run's thread hands out entries batch_ at a time, so that a worker is woken
+  // at most once a batch, and waits for a measurement only when the next result in list
+  // order is missing.
+  std::unique_ptr<Slot[]> ring_;
+  uint64_t capacity_ = 0;  // slots in the ring
+  uint64_t batch_ = 1;
+  uint64_t front_ = 0;   // run's thread only
+  uint64_t filled_ = 0;  // run's thread only
+  bool sourceDone_ = false;
+
+  // Each on a cache line of its own: the run's thread writes the first, the workers the
+  // second.
+  alignas(64) std::atomic<uint64_t> published_{0};
+  alignas(64) std::atomic<uint64_t> claimed_{0};  // slots below are taken by a worker
+  std::atomic<int> idle_{0};                      // workers asleep for want of slots
+  // The slot whose result the run's thread sleeps for; kNotWaiting when it does not sleep.
+  static constexpr uint64_t kNotWaiting = ~uint64_t{0};
+  std::atomic<uint64_t> waitingFor_{kNotWaiting};
+  std::atomic<bool> stopping_{false};
+
+  std::mutex mutex_;                  // only for sleeping and waking
+  std::condition_variable work_;      // slots published, or the end
+  std::condition_variable measured_;  // the slot the run waits for is measured
+  int workersWanted_ = 0;
+  bool workersStarted_ = false;
+  std::vector<std::thread> threads_;
+};
+
+Pipeline::Pipeline(Platform& platform, const MeasureOptions& options, Fingerprint& storedHome,
+                   Measurement& fileHome, const MeasureCalls& calls)
     : platform_(platform),
       blockSize_(options.blockSize),
       localTime_(options.localTime),
       storedHome_(storedHome),
       fileHome_(fileHome),
-      source_(std::move(source)),
-      prepare_(std::move(prepare)) {
+      calls_(calls) {
   int workers = options.workers;
   // The ring of a few hundred records is not even made for a list known to be short.
   if (workers <= 1 || (options.entries >= 0 && options.entries <= kFewEntries)) return;
@@ -60,19 +149,19 @@ FingerprintPipeline::FingerprintPipeline(Platform& platform, const MeasureOption
   workersWanted_ = workers;
 }
 
-void FingerprintPipeline::StartWorkers() {
+void Pipeline::StartWorkers() {
   workersStarted_ = true;
   // Fewer threads than asked for still give the same run; with none, the run's thread
   // measures each file when it comes to it.
   try {
     for (int i = 0; i < workersWanted_; ++i) {
-      threads_.emplace_back(&FingerprintPipeline::Work, this);
+      threads_.emplace_back(&Pipeline::Work, this);
     }
   } catch (const std::system_error&) {
   }
 }
 
-FingerprintPipeline::~FingerprintPipeline() {
+Pipeline::~Pipeline() {
   stopping_.store(true);
   { std::lock_guard<std::mutex> lock(mutex_); }
   work_.notify_all();
@@ -81,7 +170,7 @@ FingerprintPipeline::~FingerprintPipeline() {
   for (std::thread& thread : threads_) thread.join();
 }
 
-void FingerprintPipeline::Publish() {
+void Pipeline::Publish() {
   if (!workersStarted_) {
     if (sourceDone_ && filled_ <= static_cast<uint64_t>(kFewEntries)) {
       workersStarted_ = true;  // none: Next measures each file as a worker would have
@@ -96,14 +185,14 @@ void FingerprintPipeline::Publish() {
   }
 }
 
-void FingerprintPipeline::Fill() {
+void Pipeline::Fill() {
   while (!sourceDone_ && filled_ - front_ < capacity_) {
     Slot& slot = ring_[filled_ % capacity_];
     slot.stored.Clear();
     slot.file.Clear();
     slot.code = kOk;
     slot.done.store(false, std::memory_order_relaxed);
-    slot.step = source_(slot.stored, slot.file, &slot.code);
+    slot.step = calls_.next(slot.stored, slot.file, &slot.code);
     if (slot.step != PipelineStep::kMeasure) {
       // It stays in its slot, unpublished, until the run comes to it.
       sourceDone_ = true;
@@ -115,7 +204,7 @@ void FingerprintPipeline::Fill() {
   if (filled_ != published_.load(std::memory_order_relaxed)) Publish();
 }
 
-void FingerprintPipeline::WaitFor(uint64_t index) {
+void Pipeline::WaitFor(uint64_t index) {
   Slot& slot = ring_[index % capacity_];
   if (slot.done.load(std::memory_order_acquire)) return;
   std::unique_lock<std::mutex> lock(mutex_);
@@ -126,11 +215,9 @@ void FingerprintPipeline::WaitFor(uint64_t index) {
   waitingFor_.store(kNotWaiting);
 }
 
-PipelineStep FingerprintPipeline::Next(ErrorCode* code) {
+PipelineStep Pipeline::Next(ErrorCode* code) {
   if (!ring_) {
-    PipelineStep step = source_(storedHome_, fileHome_, &frontCode_);
-    if (step == PipelineStep::kStop) *code = frontCode_;
-    if (step == PipelineStep::kMeasure && prepare_) prepare_(fileHome_);
+    PipelineStep step = calls_.next(storedHome_, fileHome_, code);
     return step;
   }
   // Keep the workers busy: read entries ahead whenever a batch of slots is free.
@@ -140,55 +227,53 @@ PipelineStep FingerprintPipeline::Next(ErrorCode* code) {
     // The entry that ends the list or stops the run.
     std::swap(storedHome_, slot.stored);
     std::swap(fileHome_, slot.file);
-    frontCode_ = slot.code;
-    if (slot.step == PipelineStep::kStop) *code = frontCode_;
+    if (slot.step == PipelineStep::kStop) *code = slot.code;
     return slot.step;
   }
-  if (threads_.empty()) {
-    // No worker could be started: this thread measures as a worker would have.
-    slot.code = MeasureDetached(slot.file);
-    slot.done.store(true, std::memory_order_relaxed);
-  } else if (!slot.done.load(std::memory_order_acquire)) {
-    // Sleep until a batch is measured rather than wake for every file; then for this one,
-    // should it still be measured.
-    WaitFor(std::min(front_ + batch_, filled_) - 1);
-    WaitFor(front_);
-  }
-  ++front_;
-  // Swapped, not moved: the slot takes the homes' records back, sums areas and all, for the
-  // entry it is refilled with.
-  std::swap(storedHome_, slot.stored);
-  std::swap(fileHome_, slot.file);
-  frontCode_ = slot.code;
   return PipelineStep::kMeasure;
 }
 
-ErrorCode FingerprintPipeline::Measure() {
-  if (!ring_) {
-    ErrorCode code = OpenCheckFile(platform_, fileHome_);
-    if (code == kOk) code = FingerprintFile(platform_, fileHome_, blockSize_, localTime_);
-    fileHome_.file.reset();
-    return code;
-  }
-  // The worker left the time as the open found it; the zone is asked here, on the run's
-  // thread, for the files whose time was taken, as measuring there would have.
-  if (localTime_ && fileHome_.opened.timeKnown && fileHome_.fingerprint.size >= 0) {
-    fileHome_.fingerprint.lastWrite = ToLocalFileTime(platform_, fileHome_.fingerprint.lastWrite);
-  }
-  return frontCode_;
+std::string_view Pipeline::Path() const {
+  // The run's thread wrote the path before it published the slot; a worker only reads it.
+  return ring_ ? ring_[front_ % capacity_].file.path : fileHome_.path;
 }
 
-ErrorCode FingerprintPipeline::MeasureDetached(Measurement& file) {
-  // Only the platform's file calls are made here, which may come from any thread.
-  if (prepare_) prepare_(file);
+ErrorCode Pipeline::Measure() {
+  ErrorCode code = kOk;
+  if (!ring_) {
+    code = MeasureDetached(fileHome_, buffer_);
+  } else {
+    Slot& slot = ring_[front_ % capacity_];
+    if (threads_.empty()) {
+      // No worker could be started: this thread measures as a worker would have.
+      slot.code = MeasureDetached(slot.file, buffer_);
+      slot.done.store(true, std::memory_order_relaxed);
+    } else {
+      WaitFor(front_);
+    }
+    ++front_;
+    // Swapped, not moved: the slot takes the homes' records back, sums areas and all, for
+    // the entry it is refilled with.
+    std::swap(storedHome_, slot.stored);
+    std::swap(fileHome_, slot.file);
+    code = slot.code;
+  }
+  // Files are measured in UTC wherever they are; the zone is asked here, on the run's
+  // thread, for the files whose time was taken.
+  if (localTime_) ToLocalTime(platform_, fileHome_);
+  return code;
+}
+
+ErrorCode Pipeline::MeasureDetached(Measurement& file, ReadBuffer& buffer) {
   ErrorCode code = OpenCheckFile(platform_, file);
   if (code != kOk) return code;
-  code = FingerprintFileUtc(platform_, file, blockSize_);
+  code = FingerprintFile(file, blockSize_, buffer);
   file.file.reset();
   return code;
 }
 
-void FingerprintPipeline::Work() {
+void Pipeline::Work() {
+  ReadBuffer buffer;  // this worker's own
   for (;;) {
     uint64_t index = claimed_.load(std::memory_order_relaxed);
     for (;;) {
@@ -206,13 +291,27 @@ void FingerprintPipeline::Work() {
       index = claimed_.load(std::memory_order_relaxed);
     }
     Slot& slot = ring_[index % capacity_];
-    slot.code = MeasureDetached(slot.file);
+    slot.code = MeasureDetached(slot.file, buffer);
     slot.done.store(true);
     // Nothing of the slot is touched from here on: the run's thread may refill it.
     if (waitingFor_.load() == index) {
       { std::lock_guard<std::mutex> lock(mutex_); }
       measured_.notify_one();
     }
+  }
+}
+
+}  // namespace
+
+PipelineStep MeasureInOrder(Platform& platform, const MeasureOptions& options,
+                            Fingerprint& storedHome, Measurement& fileHome,
+                            const MeasureCalls& calls, ErrorCode* code) {
+  Pipeline pipeline(platform, options, storedHome, fileHome, calls);
+  for (;;) {
+    PipelineStep step = pipeline.Next(code);
+    if (step != PipelineStep::kMeasure) return step;
+    if (!calls.onEntry(pipeline.Path())) return step;
+    if (!calls.onResult(pipeline.Measure())) return step;
   }
 }
 

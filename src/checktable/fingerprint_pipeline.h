@@ -3,14 +3,9 @@
 // same order; only when the files are opened and read differs.
 #pragma once
 
-#include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <memory>
-#include <mutex>
-#include <thread>
-#include <vector>
+#include <string_view>
 
 #include "checktable/measurement.h"
 #include "resources/error_code.h"
@@ -44,95 +39,28 @@ struct MeasureOptions {
   int64_t entries = -1;
 };
 
-class FingerprintPipeline {
- public:
-  // Reads the next entry on the run's thread, in order: fills the records (the table's
-  // record, for a check, and the record of the file to measure, fullPath set) and returns
-  // the step; for kStop also *code. After kStop or kEnd it is not called again.
-  using Source =
-      std::function<PipelineStep(Fingerprint& stored, Measurement& file, ErrorCode* code)>;
-  // Finishes an entry's record on the thread that measures it, right before the open (with
-  // workers, on a worker): the source may leave there what needs no platform call, such as
-  // joining a plain name to the settings directory. It must call nothing of the platform's.
-  using Prepare = std::function<void(Measurement& file)>;
-
-  // storedHome and fileHome are the run's records where it finds each entry.
-  // With one worker (or fewer) nothing runs ahead: Next reads the entry into them and
-  // Measure opens and measures the file there and then.
-  FingerprintPipeline(Platform& platform, const MeasureOptions& options, Fingerprint& storedHome,
-                      Measurement& fileHome, Source source, Prepare prepare = {});
-  // Stops the workers; the sums of the entries still ahead are released.
-  ~FingerprintPipeline();
-  FingerprintPipeline(const FingerprintPipeline&) = delete;
-  FingerprintPipeline& operator=(const FingerprintPipeline&) = delete;
-
-  // The next entry, in order, now in the homes; *code is set for kStop.
-  PipelineStep Next(ErrorCode* code);
-  // The result of OpenCheckFile and FingerprintFile for the file of the entry that Next
-  // returned as kMeasure. The file is closed once measured, on whichever thread measured it:
-  // entries read ahead hold no open file, however many there are.
-  ErrorCode Measure();
-
- private:
-  // One entry read ahead. The run's thread fills it and publishes it; one worker claims it,
-  // measures its file and marks it done; the run's thread takes the records out in order.
-  struct Slot {
-    Fingerprint stored;
-    Measurement file;
-    PipelineStep step = PipelineStep::kEnd;
-    ErrorCode code = kOk;
-    std::atomic<bool> done{false};
-  };
-
-  // Reads entries into free slots and publishes them to the workers, a batch at a time.
-  void Fill();
-  // Starts the workers; called with the first entries handed out.
-  void StartWorkers();
-  // Makes the filled slots claimable, waking an idle worker if there is one.
-  void Publish();
-  // Sleeps until the slot of that index is measured.
-  void WaitFor(uint64_t index);
-  void Work();
-  ErrorCode MeasureDetached(Measurement& file);
-
-  Platform& platform_;
-  const int16_t blockSize_;
-  const bool localTime_;
-  Fingerprint& storedHome_;
-  Measurement& fileHome_;
-  Source source_;
-  Prepare prepare_;
-  ErrorCode frontCode_ = kOk;
-
-  // With workers: a ring of slots. Slots [front_, published_) are measured or being measured
-  // (or waiting for a worker), [published_, filled_) read but not yet handed out. The entry
-  // that ends the list or stops the run (sourceDone_) sits in slot filled_ and is never
-  // published. The run's thread hands out entries batch_ at a time, so that a worker is woken
-  // at most once a batch, and waits for a measurement only when the next result in list
-  // order is missing.
-  std::unique_ptr<Slot[]> ring_;
-  uint64_t capacity_ = 0;  // slots in the ring
-  uint64_t batch_ = 1;
-  uint64_t front_ = 0;   // run's thread only
-  uint64_t filled_ = 0;  // run's thread only
-  bool sourceDone_ = false;
-
-  // Each on a cache line of its own: the run's thread writes the first, the workers the
-  // second.
-  alignas(64) std::atomic<uint64_t> published_{0};
-  alignas(64) std::atomic<uint64_t> claimed_{0};  // slots below are taken by a worker
-  std::atomic<int> idle_{0};                      // workers asleep for want of slots
-  // The slot whose result the run's thread sleeps for; kNotWaiting when it does not sleep.
-  static constexpr uint64_t kNotWaiting = ~uint64_t{0};
-  std::atomic<uint64_t> waitingFor_{kNotWaiting};
-  std::atomic<bool> stopping_{false};
-
-  std::mutex mutex_;                  // only for sleeping and waking
-  std::condition_variable work_;      // slots published, or the end
-  std::condition_variable measured_;  // the slot the run waits for is measured
-  int workersWanted_ = 0;
-  bool workersStarted_ = false;
-  std::vector<std::thread> threads_;
+// What a run does with its entries, each called on the run's own thread, in list order.
+struct MeasureCalls {
+  // Reads the next entry into the records (the table's record, for a check, and the record
+  // of the file to measure, its full path set) and returns the step; for kStop also *code.
+  // Makes no call after kStop or kEnd.
+  std::function<PipelineStep(Fingerprint& stored, Measurement& file, ErrorCode* code)> next;
+  // The run comes to the entry at path, before its result is taken (with workers it may be
+  // measured already, or being measured): false stops the run before the result.
+  std::function<bool(std::string_view path)> onEntry;
+  // The result of OpenCheckFile and FingerprintFile for the entry, now in the run's records
+  // (the file closed, the time made local where asked): false stops the run.
+  std::function<bool(ErrorCode code)> onResult;
 };
+
+// Takes the entries of next one by one, measures their files and hands each result to the
+// run in list order; the run's records storedHome and fileHome hold each entry in turn.
+// Returns the step it ended on: kEnd after the last entry, kStop where next stopped the
+// run (*code then says why; the records hold that entry), kMeasure where onEntry or
+// onResult did. Files read ahead but not taken are never opened, or are closed; with one
+// worker nothing is read ahead. Either way each file's result is taken after its onEntry.
+PipelineStep MeasureInOrder(Platform& platform, const MeasureOptions& options,
+                            Fingerprint& storedHome, Measurement& fileHome,
+                            const MeasureCalls& calls, ErrorCode* code);
 
 }  // namespace talven

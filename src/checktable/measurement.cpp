@@ -52,33 +52,26 @@ ErrorCode OpenCheckFile(Platform& platform, Measurement& file) {
   return kErrOpenExe;
 }
 
-namespace {
-
-// The calling thread's read buffer of at least bytes bytes (at most a read piece), kept
-// from file to file so that measuring many small files does not obtain and give back a
-// buffer for each; nullptr when there is no memory for it. Its bytes are not cleared: only
-// the bytes a read delivers are summed.
-uint8_t* ReadBuffer(size_t bytes) {
+uint8_t* ReadBuffer::Get(size_t bytes) {
   // The buffer starts on a page boundary: the kernel copies into it with its fastest string
   // moves only when the destination is aligned (a buffer from plain new starts 16 bytes into
   // a page, and a read of large files then took about a fifth longer on an AMD EPYC). The
   // alignment is made by hand, from a block one page larger.
   constexpr size_t kPage = 4096;
-  thread_local std::unique_ptr<uint8_t[]> block;
-  thread_local uint8_t* buffer = nullptr;
-  thread_local size_t capacity = 0;
-  if (capacity < bytes) {
-    block.reset();
-    buffer = nullptr;
-    capacity = 0;
-    block.reset(new (std::nothrow) uint8_t[bytes + kPage]);
-    if (!block) return nullptr;
-    const auto start = reinterpret_cast<uintptr_t>(block.get());
-    buffer = block.get() + ((kPage - start % kPage) % kPage);
-    capacity = bytes;
+  if (capacity_ < bytes) {
+    block_.reset();
+    buffer_ = nullptr;
+    capacity_ = 0;
+    block_.reset(new (std::nothrow) uint8_t[bytes + kPage]);
+    if (!block_) return nullptr;
+    const auto start = reinterpret_cast<uintptr_t>(block_.get());
+    buffer_ = block_.get() + ((kPage - start % kPage) % kPage);
+    capacity_ = bytes;
   }
-  return buffer;
+  return buffer_;
 }
+
+namespace {
 
 // A fingerprint's sums area of n zero bytes; false when there is no memory for it.
 bool ObtainSums(Fingerprint& fingerprint, size_t n) {
@@ -91,13 +84,17 @@ bool ObtainSums(Fingerprint& fingerprint, size_t n) {
   }
 }
 
-// FingerprintFile; the time is made local when localTime is set.
-ErrorCode Measure(Platform& platform, bool localTime, Measurement& file, int16_t blockSize) {
+}  // namespace
+
+ErrorCode FingerprintFile(Measurement& file, int16_t blockSize, ReadBuffer& readBuffer) {
   Fingerprint& f = file.fingerprint;
   f.sums.clear();
   file.pastBlockLimit = false;
   file.lengthUnknown = false;
   const int64_t length = file.opened.length;
+  // The time as the open found it, also for a file too long to measure: a check still
+  // compares it.
+  if (file.opened.timeKnown) f.lastWrite = file.opened.lastWrite;
   // A file of 2 GiB or more cannot be measured in the 32-bit size field.
   if (length < 0 || length > INT32_MAX) {
     f.size = -1;
@@ -107,8 +104,6 @@ ErrorCode Measure(Platform& platform, bool localTime, Measurement& file, int16_t
   f.size = static_cast<int32_t>(length);
   // A time that cannot be read is an error, never a time of 0 that a later check compares.
   if (!file.opened.timeKnown) return kErrGetExeInfo;
-  const FileTime written = file.opened.lastWrite;
-  f.lastWrite = localTime ? ToLocalFileTime(platform, written) : written;
   // A block size of 0 or less has no blocks to sum; it fails like an unobtainable area
   // instead of dividing by zero.
   if (blockSize <= 0) return kErrNoMemory;
@@ -138,7 +133,7 @@ ErrorCode Measure(Platform& platform, bool localTime, Measurement& file, int16_t
   // delivers are summed, so the buffer need not be cleared.
   const size_t piece =
       std::max<size_t>(1, std::min<size_t>(kReadPiece / block, static_cast<size_t>(blocks)));
-  uint8_t* buffer = ReadBuffer(piece * block);
+  uint8_t* buffer = readBuffer.Get(piece * block);
   if (buffer == nullptr) {
     f.sums.clear();
     return kErrNoMemory;
@@ -160,15 +155,10 @@ ErrorCode Measure(Platform& platform, bool localTime, Measurement& file, int16_t
   return kOk;
 }
 
-}  // namespace
-
-ErrorCode FingerprintFile(Platform& platform, Measurement& file, int16_t blockSize,
-                          bool localTime) {
-  return Measure(platform, localTime, file, blockSize);
-}
-
-ErrorCode FingerprintFileUtc(Platform& platform, Measurement& file, int16_t blockSize) {
-  return Measure(platform, false, file, blockSize);
+void ToLocalTime(Platform& zone, Measurement& file) {
+  if (file.opened.timeKnown) {
+    file.fingerprint.lastWrite = ToLocalFileTime(zone, file.fingerprint.lastWrite);
+  }
 }
 
 }  // namespace talven

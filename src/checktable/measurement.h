@@ -68,21 +68,36 @@ ErrorCode OpenCheckFile(Platform& platform, Measurement& file);
 // number, so a file of more blocks could never be checked in full.
 constexpr int32_t kMaxBlocks = 32767;
 
+// A read buffer of one thread, kept from file to file so that measuring many small files
+// does not obtain and give back a buffer for each. Each thread that measures owns one.
+class ReadBuffer {
+ public:
+  // At least bytes bytes, starting on a page boundary; nullptr when there is no memory for
+  // it. Its bytes are not cleared: only the bytes a read delivers are summed.
+  uint8_t* Get(size_t bytes);
+
+ private:
+  std::unique_ptr<uint8_t[]> block_;
+  uint8_t* buffer_ = nullptr;
+  size_t capacity_ = 0;
+};
+
 // Measures the file that OpenCheckFile opened into file.fingerprint: size and last-write
-// time as the open found them (the time shifted to local time when localTime is set), and
-// the block sums, read from the start of the file. Leaves the file open. After a failure the fingerprint has no sums. Every byte of the file is summed, or the call
-// fails:
+// time (UTC) as the open found them, and the block sums, read from the start of the file
+// through buffer. The time is set wherever the open found it, also when the call fails.
+// Leaves the file open. After a failure the fingerprint has no sums. It makes only the Read
+// calls of file.file, so it may run on another thread than the run's. Every byte of the
+// file is summed, or the call fails:
 //   kErrGetExeInfo  the length or the time cannot be had, the file is 2 GiB or more, it
 //                   needs more than kMaxBlocks blocks, or a seek or a read fails or ends
 //                   before the length taken, or a file whose length read 0 holds bytes;
 //   kErrNoMemory    a block size of 0 or less, or no memory.
 // An empty file has 0 blocks and no sums; it is read once to see that it is empty.
-ErrorCode FingerprintFile(Platform& platform, Measurement& file, int16_t blockSize,
-                          bool localTime);
+ErrorCode FingerprintFile(Measurement& file, int16_t blockSize, ReadBuffer& buffer);
 
-// FingerprintFile with the last-write time left as the open found it. It makes only the
-// Read calls of file.file, so it may run on another thread than the run's.
-ErrorCode FingerprintFileUtc(Platform& platform, Measurement& file, int16_t blockSize);
+// Shifts a measured file's last-write time to the local time of the zone in force now,
+// where its open found a time: the one place a run's times are made local.
+void ToLocalTime(Platform& zone, Measurement& file);
 
 // The smallest block size at which a file of length bytes needs at most kMaxBlocks blocks;
 // 0 when no block size a table can hold (at most 32767) does, or the file is 2 GiB or more.

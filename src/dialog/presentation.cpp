@@ -44,10 +44,10 @@ void SetStatusText(Language language, Window* window, int control, int textId,
   if (window != nullptr) window->SetItemText(control, text.display);
 }
 
-ComposedText ClosingText(Language language, const std::string& resultPath, int16_t runState,
+ComposedText ClosingText(Language language, const std::string& resultPath, const Total& total,
                          bool browseShown) {
   std::string head = LoadMessage(language, kStrCheckFinished) +
-                     LoadMessage(language, runState == 0 ? kStrPassed : kStrFailed) + "\n";
+                     LoadMessage(language, total == Total::Passed() ? kStrPassed : kStrFailed) + "\n";
   size_t room = kMaxStatusText > head.size() ? kMaxStatusText - head.size() : 0;
   ComposedText tail = FormatString(language, browseShown ? kStrReportIsIn : kStrReportIsInNoBrowse,
                                    &resultPath, room);
@@ -58,20 +58,44 @@ std::string ProgressPrefix(int32_t number, int32_t total) {
   return std::to_string(number) + "/" + std::to_string(total) + " ";
 }
 
-void StatusLineObserver::OnStatus(int textId, const std::string* insert) {
+int PhaseTextId(Phase phase) {
+  switch (phase) {
+    case Phase::kCopyingSettings:
+      return kStrCreatingIni;
+    case Phase::kMakingTable:
+      return kStrMakingTable;
+    case Phase::kTableMade:
+      return kStrTableMade;
+    case Phase::kChecking:
+      break;
+  }
+  return 0;
+}
+
+void StatusLineObserver::OnPhase(Phase phase) {
+  naming_ = phase == Phase::kChecking;
+  const int textId = PhaseTextId(phase);
+  // A step without a text of its own leaves the line to its files' texts.
+  if (textId == 0) return;
   textId_ = textId;
-  hasInsert_ = insert != nullptr;
-  insert_ = hasInsert_ ? *insert : std::string();
-  // A text that names no file starts a step (or tells the run's end): no file is counted
-  // until the run comes to its next one.
-  if (!hasInsert_) number_ = total_ = 0;
+  hasInsert_ = false;
+  insert_.clear();
+  // A step's text names no file: no file is counted until the run comes to its next one.
+  number_ = total_ = 0;
   Show();
 }
 
-void StatusLineObserver::OnProgress(int32_t number, int32_t total) {
+void StatusLineObserver::OnFile(int32_t number, int32_t total, std::string_view path) {
   number_ = number;
   total_ = total;
-  if (counted_ && textId_ != 0 && !hasInsert_) Show();
+  if (naming_) {
+    textId_ = kStrChecking;
+    hasInsert_ = true;
+    insert_.assign(path);
+    Show();
+  } else if (counted_ && textId_ != 0) {
+    Show();
+  }
 }
 
 void StatusLineObserver::Show() {
@@ -119,19 +143,19 @@ std::string TailWithin(const std::string& text, size_t room) {
 
 }  // namespace
 
-void TerminalProgressObserver::OnStatus(int /*textId*/, const std::string* insert) {
-  // Only the file a status text names joins the line; the steps' own texts are the
-  // dialog's.
-  if (!active_ || insert == nullptr || total_ == 0) return;
-  Write(ProgressPrefix(number_, total_) + *insert);
+void TerminalProgressObserver::OnPhase(Phase phase) {
+  // The steps' own texts are the dialog's; only a check names its files.
+  naming_ = phase == Phase::kChecking;
 }
 
-void TerminalProgressObserver::OnProgress(int32_t number, int32_t total) {
+void TerminalProgressObserver::OnFile(int32_t number, int32_t total, std::string_view path) {
   if (!active_) return;
   number_ = number;
   total_ = total;
-  // A check names each file in the status text that follows; the making run names none.
-  Write(ProgressPrefix(number_, total_));
+  const std::string prefix = ProgressPrefix(number_, total_);
+  Write(prefix);
+  // A check names each file after its count; the making run names none.
+  if (naming_ && total_ != 0) Write(prefix + std::string(path));
 }
 
 void TerminalProgressObserver::Write(std::string line) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "messages/messages.h"
 #include "platform/platform.h"
@@ -66,24 +67,32 @@ void SetStatusText(Language language, Window* window, int control, int textId,
 // The sentence asks for a press of Browse only where browseShown (check mode); where control
 // 1000 is the make-table button it tells only where the report is.
 // Bytes of the string table's code page, and the text a person is shown.
-ComposedText ClosingText(Language language, const std::string& resultPath, int16_t runState,
+ComposedText ClosingText(Language language, const std::string& resultPath, const Total& total,
                          bool browseShown = true);
 
 // The count "n/N " that stands before a status text while a run goes through its files.
 std::string ProgressPrefix(int32_t number, int32_t total);
 
-// A run's status texts in the status line of a window (none: nothing is shown). counted:
-// while the run goes through its files, its text is preceded by the file's count "n/N ",
-// the whole within the status line's limit; a text that names no file, such as the one
-// that tells the run's end, clears the count.
+// The status text of a run's step; 0 for one that has none of its own (a check's files
+// each have theirs).
+int PhaseTextId(Phase phase);
+
+// A run's status texts in the status line of a window (none: nothing is shown): each
+// step's text, and for a check each file's "Check the file. -> %s". counted: while the run
+// goes through its files, its text is preceded by the file's count "n/N ", the whole within
+// the status line's limit; a step's text clears the count.
 class StatusLineObserver : public RunObserver {
  public:
   StatusLineObserver(Language language, Window* window, bool counted = false)
       : language_(language), window_(window), counted_(counted) {}
-  void OnStatus(int textId, const std::string* insert) override;
-  // A text that names a file (a check's) is followed by the next file's own, which shows the
-  // new count; one that names none (the making run's) is shown again with it.
-  void OnProgress(int32_t number, int32_t total) override;
+  void OnPhase(Phase phase) override;
+  // A check's file shows its own text with its count; the making run's step text is shown
+  // again with the new count.
+  void OnFile(int32_t number, int32_t total, std::string_view path) override;
+
+ protected:
+  // Whether the run's files show their own texts (a check's), not the step's.
+  bool naming() const { return naming_; }
 
  private:
   void Show();
@@ -91,6 +100,7 @@ class StatusLineObserver : public RunObserver {
   Language language_;
   Window* window_;
   bool counted_;
+  bool naming_ = true;  // the files of the run show their paths (a check's)
   int textId_ = 0;
   bool hasInsert_ = false;
   std::string insert_;
@@ -110,8 +120,8 @@ class TerminalProgressObserver : public RunObserver {
   TerminalProgressObserver(const TerminalProgressObserver&) = delete;
   TerminalProgressObserver& operator=(const TerminalProgressObserver&) = delete;
 
-  void OnStatus(int textId, const std::string* insert) override;
-  void OnProgress(int32_t number, int32_t total) override;
+  void OnPhase(Phase phase) override;
+  void OnFile(int32_t number, int32_t total, std::string_view path) override;
   // Removes the line, so that what the program writes next starts on a clean line.
   void Clear();
 
@@ -124,6 +134,7 @@ class TerminalProgressObserver : public RunObserver {
 
   Platform& platform_;
   bool active_;
+  bool naming_ = true;  // the files of the run are named on the line (a check's)
   int32_t number_ = 0;
   int32_t total_ = 0;
   size_t shown_ = 0;  // the characters of the line now on the terminal

@@ -17,9 +17,12 @@ class DialogRunObserver : public StatusLineObserver {
   DialogRunObserver(const DialogRunObserver&) = delete;
   DialogRunObserver& operator=(const DialogRunObserver&) = delete;
 
-  void OnProgress(int32_t number, int32_t total) override {
-    StatusLineObserver::OnProgress(number, total);
-    window_.ShowProgress(number, total);
+  void OnFile(int32_t number, int32_t total, std::string_view path) override {
+    // A check's file text follows the progress display; the making run's step text comes
+    // first.
+    if (naming()) window_.ShowProgress(number, total);
+    StatusLineObserver::OnFile(number, total, path);
+    if (!naming()) window_.ShowProgress(number, total);
   }
 
  private:
@@ -57,7 +60,7 @@ void CTALVENDlg::OnOK() {
         if (outcome.code == kOk) {
           // Only check mode shows a Browse button to name.
           window_.SetItemText(kIdStatusLine, ClosingText(app_.language, config_.resultPath,
-                                                         outcome.runState, !makeTable_)
+                                                         outcome.total, !makeTable_)
                                                  .display);
         } else if (outcome.code == kErrCancelled) {
           ShowCancelled();

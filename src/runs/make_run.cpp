@@ -5,13 +5,13 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "checktable/check_table.h"
 #include "checktable/fingerprint_pipeline.h"
 #include "checktable/measurement.h"
 #include "config/run_config.h"
 #include "platform/file_io.h"
-#include "resources/string_ids.h"
 #include "runs/run_places.h"
 #include "settings/paths.h"
 #include "settings/profile.h"
@@ -77,22 +77,70 @@ ErrorCode CreateCheckIni(Platform& platform, const RunConfig& config) {
 
 namespace {
 
+// The stop of a making run on a listed file, with what a caller may point out about it.
+RunOutcome FileStop(ErrorCode code, const Measurement& record, int32_t neededNameWidth) {
+  RunOutcome outcome = Stop(code, ShownPath(record));
+  if (code == kErrNameTooLong) outcome.neededNameWidth = neededNameWidth;
+  if (code == kErrOpenExe) outcome.openError = record.openError;
+  if (code == kErrGetExeInfo && record.pastBlockLimit) {
+    outcome.neededBlockSize = BlockSizeNeeded(record.opened.length);
+  }
+  if (code == kErrGetExeInfo && record.lengthUnknown) outcome.refusal = Refusal::kLengthUnknown;
+  return outcome;
+}
+
+// The list taken entry by entry: what can be decided without opening the file (one entry
+// too many, a name too long) stops the run when its entry's turn comes, after every file
+// before it. *neededNameWidth is set for a name too long.
+std::function<PipelineStep(Fingerprint&, Measurement&, ErrorCode*)> ListSource(
+    Platform& platform, const RunConfig& config, size_t& next, int32_t* neededNameWidth) {
+  return [&platform, &config, &next, neededNameWidth](Fingerprint&, Measurement& entry,
+                                                      ErrorCode* code) {
+    if (next == config.entries.size()) return PipelineStep::kEnd;
+    const std::string& listed = config.entries[next];
+    entry.Clear();
+    char* name = entry.fingerprint.name.data();
+    CopyProfileText(listed, name, kNameBuffer);
+    // A plain name's path is joined to the settings directory (JoinPlainEntryPath); the
+    // others are resolved, where the platform may be asked.
+    if (!IsPlainEntryName(name) &&
+        !ResolveEntryPath(platform, config.settingsDirectory, name, entry.path)) {
+      *code = kErrNameTooLong;
+      return PipelineStep::kStop;
+    }
+    JoinPlainEntryPath(config.settingsDirectory, name, entry.path);
+    // Every entry before this one was written by the time it is measured.
+    ErrorCode stop = kOk;
+    if (next >= static_cast<size_t>(kMaxRecords)) {
+      stop = kErrTooManyFiles;
+    } else if (NameTooLong(config, listed, entry, neededNameWidth)) {
+      stop = kErrNameTooLong;
+    }
+    if (stop != kOk) {
+      *code = stop;
+      return PipelineStep::kStop;
+    }
+    ++next;
+    return PipelineStep::kMeasure;
+  };
+}
+
 // MakeCheckTable; alongside, where given, puts the settings copy in place right after the
 // table (TableWriter::Finish).
 RunOutcome MakeTable(Platform& platform, const RunConfig& config, const RunOptions& options,
                      RunObserver& observer, const std::function<bool()>& alongside) {
   TableWriter writer(platform, config.tablePath, config.format);
   Measurement record;
-  observer.OnStatus(kStrMakingTable, nullptr);
+  observer.OnPhase(Phase::kMakingTable);
   // A settings file that could not be read as one version gives no list to trust, not a
   // shorter one.
   if (config.settings == Presence::kFailed) return Stop(kErrSettingsFile, config.settingsNamed);
   // A block size the table's header cannot carry would measure nothing, or other blocks
   // than asked for.
   if (config.band < 1 || config.band > INT16_MAX) return Stop(kErrBadBand, config.settingsNamed);
-  RunOutcome refused;
-  if (!PlaceAllowed(platform, config.tablePath, PlaceUse::kWrite, kErrOpenCheckTable, &refused)) {
-    return refused;
+  RunOutcome stopped;
+  if (!PlaceAllowed(platform, config.tablePath, PlaceUse::kWrite, kErrOpenCheckTable, &stopped)) {
+    return stopped;
   }
   if (ErrorCode code = writer.Create(config.settingsPath); code != kOk) {
     return Stop(code, config.tableNamed);
@@ -101,92 +149,52 @@ RunOutcome MakeTable(Platform& platform, const RunConfig& config, const RunOptio
   OutputFiles outputs;
   outputs.Add(platform, config.tablePath, kErrOpenCheckTable);
   outputs.Add(platform, CopyPath(platform, config), kErrCreateIni);
-  // The list is taken entry by entry; what can be decided without opening the file (one
-  // entry too many, a name too long) stops the run when its entry's turn comes, after every
-  // file before it.
   size_t next = 0;
   int32_t neededNameWidth = 0;
-  auto source = [&](Fingerprint&, Measurement& entry, ErrorCode* code) {
-    if (next == config.entries.size()) return PipelineStep::kEnd;
-    const std::string& listed = config.entries[next];
-    entry.Clear();
-    char* name = entry.fingerprint.name.data();
-    CopyProfileText(listed, name, kNameBuffer);
-    // A plain name's path is joined where its file is measured (JoinPlainEntryPath below);
-    // the others are resolved here, where the platform may be asked.
-    if (!IsPlainEntryName(name) &&
-        !ResolveEntryPath(platform, config.settingsDirectory, name, entry.path)) {
-      *code = kErrNameTooLong;
-      return PipelineStep::kStop;
-    }
-    // An entry that stops the run is named by its path, as any other.
-    auto stop = [&](ErrorCode stopCode) {
-      JoinPlainEntryPath(config.settingsDirectory, name, entry.path);
-      *code = stopCode;
-      return PipelineStep::kStop;
-    };
-    // Every entry before this one was written by the time it is measured.
-    if (next >= static_cast<size_t>(kMaxRecords)) return stop(kErrTooManyFiles);
-    if (NameTooLong(config, listed, entry, &neededNameWidth)) return stop(kErrNameTooLong);
-    ++next;
-    return PipelineStep::kMeasure;
-  };
-  auto prepare = [&config](Measurement& entry) {
-    JoinPlainEntryPath(config.settingsDirectory, entry.fingerprint.Name(), entry.path);
-  };
   const auto total = static_cast<int32_t>(std::min<size_t>(config.entries.size(), kMaxRecords));
+  MeasureCalls calls{ListSource(platform, config, next, &neededNameWidth),
+                     [&](std::string_view path) {
+                       // A cancel stops the run before the next file: the table being
+                       // written is dropped, and the one of an earlier run stays.
+                       if (options.Cancelled()) {
+                         stopped = Stop(kErrCancelled, {});
+                         return false;
+                       }
+                       observer.OnFile(writer.count() + 1, total, path);
+                       return true;
+                     },
+                     [&](ErrorCode code) {
+                       ErrorCode outputCode = kOk;
+                       std::string outputPath;
+                       if (code == kOk && outputs.Names(record, &outputCode, &outputPath)) {
+                         stopped = Stop(outputCode, outputPath);
+                         stopped.refusal = Refusal::kListedFile;
+                         return false;
+                       }
+                       if (code == kOk) code = writer.Add(record.fingerprint);
+                       record.fingerprint.sums.clear();
+                       if (code != kOk) stopped = FileStop(code, record, neededNameWidth);
+                       return code == kOk;
+                     }};
   Fingerprint noTableRecord;  // a making run reads none
-  FingerprintPipeline pipeline(
+  ErrorCode code = kOk;
+  PipelineStep end = MeasureInOrder(
       platform, {options.workers, config.format.blockSize, config.localFileTime, total},
-      noTableRecord, record, source, prepare);
-  for (;;) {
-    ErrorCode code = kOk;
-    PipelineStep step = pipeline.Next(&code);
-    if (step == PipelineStep::kEnd) {
-      // A table of no file would pass every check: a list without entries (a section
-      // misspelt or forgotten) makes none, and names the settings file.
-      if (writer.count() == 0) {
-        writer.Abandon();
-        return Stop(kErrNoFiles, config.settingsNamed);
-      }
-      if (code = writer.Finish(alongside); code != kOk) {
-        return Stop(code, code == kErrCreateIni ? CopyPath(platform, config) : config.tableNamed);
-      }
-      break;
-    }
-    if (step == PipelineStep::kMeasure) {
-      // A cancel stops the run before the next file: the table being written is dropped,
-      // and the one of an earlier run stays.
-      if (options.Cancelled()) {
-        writer.Abandon();
-        return Stop(kErrCancelled, {});
-      }
-      observer.OnProgress(writer.count() + 1, total);
-      code = pipeline.Measure();
-      ErrorCode outputCode = kOk;
-      std::string outputPath;
-      if (code == kOk && outputs.Names(record, &outputCode, &outputPath)) {
-        writer.Abandon();
-        RunOutcome outcome = Stop(outputCode, outputPath);
-        outcome.refusal = Refusal::kListedFile;
-        return outcome;
-      }
-      if (code == kOk) code = writer.Add(record.fingerprint);
-      record.fingerprint.sums.clear();
-    }
-    if (code != kOk) {
-      writer.Abandon();
-      RunOutcome outcome = Stop(code, ShownPath(record));
-      if (code == kErrNameTooLong) outcome.neededNameWidth = neededNameWidth;
-      if (code == kErrOpenExe) outcome.openError = record.openError;
-      if (code == kErrGetExeInfo && record.pastBlockLimit) {
-        outcome.neededBlockSize = BlockSizeNeeded(record.opened.length);
-      }
-      if (code == kErrGetExeInfo && record.lengthUnknown) outcome.refusal = Refusal::kLengthUnknown;
-      return outcome;
-    }
+      noTableRecord, record, calls, &code);
+  if (end != PipelineStep::kEnd) {
+    writer.Abandon();
+    return end == PipelineStep::kStop ? FileStop(code, record, neededNameWidth) : stopped;
   }
-  observer.OnStatus(kStrTableMade, nullptr);
+  // A table of no file would pass every check: a list without entries (a section misspelt
+  // or forgotten) makes none, and names the settings file.
+  if (writer.count() == 0) {
+    writer.Abandon();
+    return Stop(kErrNoFiles, config.settingsNamed);
+  }
+  if (code = writer.Finish(alongside); code != kOk) {
+    return Stop(code, code == kErrCreateIni ? CopyPath(platform, config) : config.tableNamed);
+  }
+  observer.OnPhase(Phase::kTableMade);
   return {};
 }
 
@@ -199,7 +207,7 @@ RunOutcome MakeCheckTable(Platform& platform, const RunConfig& config, const Run
 
 RunOutcome RunMakeTable(Platform& platform, const RunConfig& config, const RunOptions& options,
                         RunObserver& observer) {
-  observer.OnStatus(kStrCreatingIni, nullptr);
+  observer.OnPhase(Phase::kCopyingSettings);
   if (ErrorCode code = SettingsFileStatus(config); code != kOk) {
     return Stop(code, config.settingsNamed);
   }

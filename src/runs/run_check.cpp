@@ -15,15 +15,11 @@
 #include "checktable/fingerprint_pipeline.h"
 #include "config/run_config.h"
 #include "platform/checkrun_abi.h"
-#include "resources/string_ids.h"
 #include "runs/run_places.h"
 #include "verify/report.h"
 
 namespace talven {
 namespace {
-
-constexpr int64_t kSecondsFrom1601To1900 = 9435484800LL;
-constexpr int64_t kToleranceMinutes = 1440;
 
 // The names of a table's records, in table order, in one buffer.
 class StoredNames {
@@ -46,7 +42,12 @@ class StoredNames {
 // One checking run: the records, table and report it owns, and what it found.
 struct CheckRun {
   CheckRun(Platform& p, const RunConfig& c, const RunOptions& o, RunObserver& obs)
-      : platform(p), config(c), options(o), observer(obs), reader(p, c.tablePath, c.format.nameWidth) {}
+      : platform(p),
+        config(c),
+        options(o),
+        observer(obs),
+        reader(p, c.tablePath, c.format.nameWidth),
+        report(p, c) {}
 
   Platform& platform;
   const RunConfig& config;
@@ -54,9 +55,13 @@ struct CheckRun {
   RunObserver& observer;
   RunOutcome outcome;
   TableReader reader;
+  ReportWriter report;
   Fingerprint stored;
   Measurement current;
-  RunContext context;
+  // The records of the table, and the count of them it announces.
+  int32_t count = 0;
+  // Kept from file to file, so that its name is not made anew for each.
+  CheckedFile file;
 
   ErrorCode Stop(ErrorCode code, const std::string& path) {
     outcome.code = code;
@@ -67,14 +72,24 @@ struct CheckRun {
   // Abort A and B: the report is written with the error in its total line, the table
   // closed. The run's own error stands even when the report cannot be written as well.
   ErrorCode Abort(ErrorCode code, const std::string& path) {
-    context.runState = static_cast<int16_t>(code * 100);
-    if (FinishReport(platform, config, context) == kOk) outcome.reportPath = config.resultPath;
+    CountNotChecked();
+    outcome.total = Total::Stopped(code);
+    if (report.Finish(outcome.total) == kOk) outcome.reportPath = config.resultPath;
+    reader.Close();
+    return Stop(code, path);
+  }
+
+  // A stop that writes no report: the new one is dropped, and the one of an earlier run
+  // stays.
+  ErrorCode Drop(ErrorCode code, const std::string& path) {
+    CountNotChecked();
+    report.Abandon();
     reader.Close();
     return Stop(code, path);
   }
 
   // The files of the table not compared when the run stops now.
-  void CountNotChecked(int32_t count) {
+  void CountNotChecked() {
     outcome.notChecked = count > outcome.checked ? count - outcome.checked : 0;
   }
 
@@ -82,7 +97,17 @@ struct CheckRun {
   // added to the list since the table was made, which no check measures.
   void FindUnlisted(const StoredNames& names);
 
+  // The checks before the first file: the places of the baseline and the report, the
+  // table's open and extent, the report begun. kOk, or the code the run stopped on.
+  ErrorCode Open();
   ErrorCode CheckRecords();
+  // The run comes to the file at path: kOk to go on, else the code the run stopped on.
+  ErrorCode ComeTo(std::string_view path);
+  // Compares the file measured with code and adds its line: kOk to go on, else the code
+  // the run stopped on.
+  ErrorCode CheckFile(ErrorCode code, const OutputFiles& outputs);
+  // What differs of a file whose measurement gave code, in state.
+  Comparison Judge(ErrorCode code, FileState state);
 };
 
 void CheckRun::FindUnlisted(const StoredNames& names) {
@@ -125,7 +150,7 @@ FileState MissedState(const Measurement& file, ErrorCode code) {
   return FileState::kMeasured;
 }
 
-ErrorCode CheckRun::CheckRecords() {
+ErrorCode CheckRun::Open() {
   // Settings that were not read in full may name another table or record layout: no
   // verdict is drawn from them.
   if (config.unreadValues) return Stop(kErrSettingsFile, config.settingsNamed);
@@ -140,121 +165,112 @@ ErrorCode CheckRun::CheckRecords() {
   if (ErrorCode code = reader.Open(); code != kOk) {
     return Stop(code, config.tableNamed);
   }
-  if (ErrorCode code = BeginReport(platform, config, context); code != kOk) {
+  if (ErrorCode code = report.Begin(); code != kOk) {
     reader.Close();
     return Stop(code, config.resultNamed);
   }
-  context.runState = 0;
-  const auto count = static_cast<int16_t>(reader.header().count);
-  ReserveReportLines(config, context, count);
+  count = static_cast<int16_t>(reader.header().count);
+  report.Reserve(count);
   // A table is checked only when it is exactly the records it announces, and at least one:
   // a count that reads negative or zero, a record cut short or bytes after the last record
   // mean a table no making run finished, and no file is checked against it.
-  if (ErrorCode code = reader.CheckExtent(); code != kOk) {
-    CountNotChecked(count);
-    return Abort(code, config.tableNamed);
+  if (ErrorCode code = reader.CheckExtent(); code != kOk) return Abort(code, config.tableNamed);
+  return kOk;
+}
+
+Comparison CheckRun::Judge(ErrorCode code, FileState state) {
+  if (code == kOk) return Compare(stored, current.fingerprint, platform);
+  // A file that is gone differs in all three. One grown past the blocks a record carries,
+  // or with bytes where its length said none, differs in size and sums; its time is
+  // compared as any other, where the open could tell it.
+  Comparison differs{true, true, true};
+  if (state != FileState::kGone && current.opened.timeKnown) {
+    differs.time = FileTimesDiffer(platform, stored.lastWrite, current.fingerprint.lastWrite);
   }
+  return differs;
+}
+
+ErrorCode CheckRun::ComeTo(std::string_view path) {
+  // A cancel stops the run before the next file: the new report is dropped, and the
+  // one of an earlier run stays.
+  if (options.Cancelled()) return Drop(kErrCancelled, {});
+  observer.OnFile(outcome.checked + 1, count, path);
+  return kOk;
+}
+
+ErrorCode CheckRun::CheckFile(ErrorCode code, const OutputFiles& outputs) {
+  ErrorCode outputCode = kOk;
+  std::string outputPath;
+  // The report never takes the place of a listed file.
+  if ((code == kOk || current.openError == ENOENT) &&
+      outputs.Names(current, &outputCode, &outputPath)) {
+    outcome.refusal = Refusal::kListedFile;
+    return Drop(outputCode, outputPath);
+  }
+  file.name.assign(stored.Name());
+  file.state = code == kOk ? FileState::kMeasured : MissedState(current, code);
+  file.neededBlockSize = 0;
+  if (code != kOk && file.state == FileState::kMeasured) {
+    if (code == kErrOpenExe) outcome.openError = current.openError;
+    return Abort(code, ShownPath(current));
+  }
+  if (file.state == FileState::kPastBlockLimit) {
+    file.neededBlockSize = BlockSizeNeeded(current.opened.length);
+  }
+  static_cast<Comparison&>(file) = Judge(code, file.state);
+  current.fingerprint.sums.clear();
+  if (file.Differs()) {
+    outcome.total = Total::Differs();
+    outcome.verdict = Verdict::kFailed;
+    outcome.differing.push_back(file);
+  }
+  ++outcome.checked;
+  report.AddLine(file.name, file);
+  observer.OnCompared(file);
+  return kOk;
+}
+
+ErrorCode CheckRun::CheckRecords() {
+  if (ErrorCode code = Open(); code != kOk) return code;
+  observer.OnPhase(Phase::kChecking);
   // The table is read on this thread, record by record; a record that cannot be read stops
   // the run when its turn comes, after every file before it.
   int32_t next = 0;
   StoredNames storedNames;
-  auto source = [&](Fingerprint& tableRecord, Measurement& file, ErrorCode* code) {
+  auto source = [&](Fingerprint& tableRecord, Measurement& entry, ErrorCode* code) {
     if (next >= count) return PipelineStep::kEnd;
     ++next;
     if (ErrorCode read = reader.Next(&tableRecord); read != kOk) {
       *code = read;
       return PipelineStep::kStop;
     }
-    file.Clear();
-    file.fingerprint.name = tableRecord.name;
+    entry.Clear();
+    entry.fingerprint.name = tableRecord.name;
     if (!config.entries.empty()) storedNames.Add(tableRecord.Name());
-    // A plain name's path is joined where its file is measured (JoinPlainEntryPath below).
-    if (!IsPlainEntryName(tableRecord.Name())) {
-      ResolveStoredName(platform, config.settingsDirectory, tableRecord.Name(), file.path);
+    if (IsPlainEntryName(tableRecord.Name())) {
+      JoinPlainEntryPath(config.settingsDirectory, tableRecord.Name(), entry.path);
+    } else {
+      ResolveStoredName(platform, config.settingsDirectory, tableRecord.Name(), entry.path);
     }
     return PipelineStep::kMeasure;
   };
-  auto prepare = [this](Measurement& file) {
-    JoinPlainEntryPath(config.settingsDirectory, file.fingerprint.Name(), file.path);
-  };
-  FingerprintPipeline pipeline(
-      platform, {options.workers, reader.format().blockSize, config.localFileTime, count},
-      stored, current, source, prepare);
-  // The report never takes the place of a listed file.
   OutputFiles outputs;
   outputs.Add(platform, config.resultPath, kErrOpenCheckResult);
-  // Kept from file to file, so that their texts are not made anew for each.
-  std::string path;
-  CheckedFile file;
-  for (;;) {
-    ErrorCode code = kOk;
-    PipelineStep step = pipeline.Next(&code);
-    if (step == PipelineStep::kEnd) {
-      FindUnlisted(storedNames);
-      break;
-    }
-    if (step == PipelineStep::kStop) {
-      CountNotChecked(count);
-      return Abort(code, config.tableNamed);
-    }
-    // A cancel stops the run before the next file: the new report is dropped, and the
-    // one of an earlier run stays.
-    if (options.Cancelled()) {
-      CountNotChecked(count);
-      AbandonReport(platform, context);
-      reader.Close();
-      return Stop(kErrCancelled, {});
-    }
-    path.assign(current.path);
-    observer.OnProgress(outcome.checked + 1, count);
-    observer.OnStatus(kStrChecking, &path);
-    code = pipeline.Measure();
-    ErrorCode outputCode = kOk;
-    std::string outputPath;
-    if ((code == kOk || current.openError == ENOENT) &&
-        outputs.Names(current, &outputCode, &outputPath)) {
-      CountNotChecked(count);
-      AbandonReport(platform, context);
-      reader.Close();
-      outcome.refusal = Refusal::kListedFile;
-      return Stop(outputCode, outputPath);
-    }
-    file.name.assign(stored.Name());
-    file.state = FileState::kMeasured;
-    file.neededBlockSize = 0;
-    if (code == kOk) {
-      CompareRecords(platform, stored, current.fingerprint, context);
-    } else {
-      file.state = MissedState(current, code);
-      if (file.state == FileState::kMeasured) {
-        if (code == kErrOpenExe) outcome.openError = current.openError;
-        CountNotChecked(count);
-        return Abort(code, ShownPath(current));
-      }
-      if (file.state == FileState::kPastBlockLimit) {
-        file.neededBlockSize = BlockSizeNeeded(current.opened.length);
-      }
-      context.sizeFlag = context.timeFlag = context.sumFlag = 1;
-      // Bytes where the length said none: its size and sums differ, its time is known.
-      if (file.state == FileState::kLengthUnknown) {
-        context.timeFlag =
-            FileTimesDiffer(platform, stored.lastWrite, current.fingerprint.lastWrite) ? 1 : 0;
-      }
-    }
-    current.fingerprint.sums.clear();
-    file.size = context.sizeFlag != 0;
-    file.time = context.timeFlag != 0;
-    file.sums = context.sumFlag != 0;
-    if (file.size || file.time || file.sums) {
-      context.runState = 1;
-      outcome.verdict = Verdict::kFailed;
-      outcome.differing.push_back(file);
-    }
-    ++outcome.checked;
-    AppendReportLine(config, context, stored);
-    observer.OnFileChecked(file);
-  }
-  ErrorCode written = FinishReport(platform, config, context);
+  ErrorCode stop = kOk;
+  MeasureCalls calls{source, [&](std::string_view entryPath) {
+                       return (stop = ComeTo(entryPath)) == kOk;
+                     },
+                     [&](ErrorCode measured) {
+                       return (stop = CheckFile(measured, outputs)) == kOk;
+                     }};
+  ErrorCode code = kOk;
+  PipelineStep end = MeasureInOrder(
+      platform, {options.workers, reader.format().blockSize, config.localFileTime, count},
+      stored, current, calls, &code);
+  if (end == PipelineStep::kMeasure) return stop;
+  if (end == PipelineStep::kStop) return Abort(code, config.tableNamed);
+  FindUnlisted(storedNames);
+  ErrorCode written = report.Finish(outcome.total);
   reader.Close();
   // The verdict is known, but without its report the run did not finish: no verdict is
   // shown, and the caller reports the code.
@@ -277,60 +293,11 @@ RunOutcome RunCheck(Platform& platform, const RunConfig& config, const RunOption
   }
   CheckRun run(platform, config, options, observer);
   run.CheckRecords();
-  run.outcome.runState = run.context.runState;
   if (component) {
     component->End();
     component.reset();
   }
   return std::move(run.outcome);
-}
-
-void CompareRecords(Platform& platform, const Fingerprint& stored, const Fingerprint& current,
-                    RunContext& context) {
-  context.sizeFlag = stored.size != current.size ? 1 : 0;
-  context.timeFlag = FileTimesDiffer(platform, stored.lastWrite, current.lastWrite) ? 1 : 0;
-  // A different block count is a difference of the sums as well.
-  context.sumFlag = stored.sums != current.sums ? 1 : 0;
-}
-
-
-bool FileTimeSeconds(Platform& platform, FileTime time, int64_t* seconds) {
-  // A FILETIME of 2^63 or more has no calendar form.
-  if (time >= (FileTime{1} << 63)) return false;
-  // The present offset may carry a time beyond the calendar (and past what 64 bits hold);
-  // such a time has no calendar form either.
-  int64_t shift = 0, local = 0;
-  if (__builtin_mul_overflow(platform.UtcOffsetNow(), kFileTimeTicksPerSecond, &shift) ||
-      __builtin_add_overflow(static_cast<int64_t>(time), shift, &local)) {
-    return false;
-  }
-  // Before 1601 once the offset is applied: a year before 1900.
-  if (local < 0) {
-    *seconds = 0;
-    return true;
-  }
-  int64_t whole = local / kFileTimeTicksPerSecond;  // milliseconds and below dropped
-  // A calendar year before 1900 counts as 0 seconds. Every other time counts as its true
-  // distance from 1970, also in the years 1900 to 1969 and after 3000, so that two times
-  // compare by their real difference.
-  *seconds = whole < kSecondsFrom1601To1900 ? 0 : whole - kSecondsFrom1601To1970;
-  return true;
-}
-
-bool FileTimesDiffer(Platform& platform, FileTime stored, FileTime current) {
-  if (stored == current) return false;
-  int64_t storedSeconds = 0, currentSeconds = 0;
-  // A time without a calendar form cannot be shown to match: it differs.
-  if (!FileTimeSeconds(platform, stored, &storedSeconds) ||
-      !FileTimeSeconds(platform, current, &currentSeconds)) {
-    return true;
-  }
-  int64_t minutes = (currentSeconds - storedSeconds) / 60;
-  if (minutes < 0) minutes = -minutes;
-  int64_t bias = platform.DaylightBiasMinutes();
-  if (bias < 0) bias = -bias;
-  if (minutes == bias || minutes == 2 * bias) return false;
-  return minutes > kToleranceMinutes;
 }
 
 }  // namespace talven

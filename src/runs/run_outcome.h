@@ -5,9 +5,11 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "resources/error_code.h"
+#include "verify/comparison.h"
 
 namespace talven {
 
@@ -15,7 +17,7 @@ namespace talven {
 enum class FileState {
   kMeasured,        // measured and compared
   kGone,            // no longer there: it differs in size, time and sums
-  kPastBlockLimit,  // grown past the blocks a record carries: it differs in all three
+  kPastBlockLimit,  // grown past the blocks a record carries: size and sums differ, time compared
   kLengthUnknown,   // its length read 0 but it holds bytes (a pseudo-file): size and sums differ
 };
 
@@ -30,12 +32,9 @@ enum class Refusal {
   kLengthUnknown,    // a listed file holds bytes although its length read 0
 };
 
-// One checked file that differs, and what differs.
-struct CheckedFile {
+// One checked file, and what of it differs (the comparison it is).
+struct CheckedFile : Comparison {
   std::string name;  // the stored name, as the report shows it
-  bool size = false;
-  bool time = false;
-  bool sums = false;
   FileState state = FileState::kMeasured;
   // kPastBlockLimit: the smallest block size ([CheckSum] Band) that would measure it.
   int64_t neededBlockSize = 0;
@@ -54,9 +53,9 @@ struct RunOutcome {
   // a listed file); empty where the stop concerns none.
   std::string path;
   Verdict verdict = Verdict::kNone;
-  // A check's RunState, as the report's total line tells it: 0 passed, 1 a file differs,
-  // the code * 100 when the run stopped.
-  int16_t runState = 0;
+  // A check's total, as the report's total line tells it: passed, a file differs, or
+  // stopped on a code.
+  Total total;
   int32_t checked = 0;  // the files a check compared
   // The check-result file a check wrote; empty where it wrote none.
   std::string reportPath;
@@ -95,23 +94,29 @@ struct RunOptions {
   bool Cancelled() const { return cancel != nullptr && cancel->load(std::memory_order_relaxed); }
 };
 
-// Told about a run as it goes on. Called on the run's own thread.
+// The steps of a run, as its observer is told of them.
+enum class Phase {
+  kCopyingSettings,  // a making run writes the settings copy
+  kMakingTable,      // a making run measures the listed files into its table
+  kTableMade,        // a making run put its table (and the copy) in place
+  kChecking,         // a check compares the files of its table
+};
+
+// Told about a run as it goes on, in the run's own terms; how any of it is shown is the
+// observer's business. Called on the run's own thread.
 class RunObserver {
  public:
   virtual ~RunObserver() = default;
-  // The run reaches a step whose status text is string textId, with insert (a path) for its
-  // %s where there is one.
-  virtual void OnStatus(int textId, const std::string* insert) = 0;
-  // The run comes to file number (from 1) of total, before it measures it.
-  virtual void OnProgress(int32_t /*number*/, int32_t /*total*/) {}
+  // The run reaches a step.
+  virtual void OnPhase(Phase /*phase*/) {}
+  // The run comes to file number (from 1) of total, at path, before its result is taken
+  // (with workers it may be measured ahead).
+  virtual void OnFile(int32_t /*number*/, int32_t /*total*/, std::string_view /*path*/) {}
   // A check compared one more file.
-  virtual void OnFileChecked(const CheckedFile& /*file*/) {}
+  virtual void OnCompared(const CheckedFile& /*file*/) {}
 };
 
 // An observer that is told nothing worth showing: a run for a script.
-class QuietObserver : public RunObserver {
- public:
-  void OnStatus(int, const std::string*) override {}
-};
+class QuietObserver : public RunObserver {};
 
 }  // namespace talven

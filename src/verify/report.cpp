@@ -8,18 +8,12 @@
 #include "checktable/table_format.h"
 #include "config/run_config.h"
 #include "messages/messages.h"
+#include "messages/report_strings.h"
 #include "platform/coding.h"
 #include "platform/file_io.h"
-#include "resources/string_ids.h"
 
 namespace talven {
 namespace {
-
-void Append(RunContext& context, const std::string& piece) {
-  ReportBuffer& report = *context.report;
-  report.text += piece;
-  report.textSize = static_cast<uint32_t>(report.text.size() + 1);
-}
 
 void Put32(std::string& out, uint32_t v) {
   uint8_t bytes[4];
@@ -44,90 +38,90 @@ std::string FormatCheckDate(Platform& platform) {
   return text;
 }
 
-ErrorCode BeginReport(Platform& platform, const RunConfig& config, RunContext& context) {
-  const std::string& path = config.resultPath;
+ReportWriter::ReportWriter(Platform& platform, const RunConfig& config)
+    : platform_(platform), config_(config) {}
+
+ErrorCode ReportWriter::Begin() {
+  Abandon();
+  const std::string& path = config_.resultPath;
   // The report never takes the place of the settings file or of the table being checked.
-  if (SameFile(platform, path, config.settingsPath) ||
-      SameFile(platform, path, config.tablePath)) {
+  if (SameFile(platform_, path, config_.settingsPath) ||
+      SameFile(platform_, path, config_.tablePath)) {
     return kErrOpenCheckResult;
   }
-  if (!platform.CreateReplacement(path, &context.result, &context.resultTemp).ok()) {
+  if (!platform_.CreateReplacement(path, &result_, &resultTemp_).ok()) {
+    result_.reset();
     return kErrOpenCheckResult;
   }
-  context.report.emplace();
-  ReportBuffer& report = *context.report;
-  const Language language = config.language;
-  const int32_t width = config.format.nameWidth;
-  report.size[0] = report.time[0] = LoadMessage(language, kStrColumnPass);
-  report.size[1] = report.time[1] = LoadMessage(language, kStrColumnFail);
-  report.sums[0] = LoadMessage(language, kStrLastColumnPass);
-  report.sums[1] = LoadMessage(language, kStrLastColumnFail);
-  Append(context, LoadMessage(language, kStrReportTitle));
-  Append(context, LoadMessage(language, kStrReportProgram) + config.programName + "\n");
-  Append(context, LoadMessage(language, kStrReportVersion) + config.programVersion + "\n");
-  Append(context, LoadMessage(language, kStrReportDate) + FormatCheckDate(platform) + "\n");
-  Append(context, WidenReportLine(LoadMessage(language, kStrReportRule), width, '-'));
-  Append(context, WidenReportLine(LoadMessage(language, kStrReportHead), width, ' '));
+  const int32_t width = config_.format.nameWidth;
+  texts_ = LoadReportStrings(config_.language);
+  Append(texts_.title);
+  Append(texts_.program + config_.programName + "\n");
+  Append(texts_.version + config_.programVersion + "\n");
+  Append(texts_.date + FormatCheckDate(platform_) + "\n");
+  Append(WidenReportLine(texts_.rule, width, '-'));
+  Append(WidenReportLine(texts_.head, width, ' '));
   return kOk;
 }
 
-void AppendReportLine(const RunConfig& config, RunContext& context, const Fingerprint& stored) {
-  ReportBuffer& report = *context.report;
-  const size_t length = std::strlen(stored.Name());
-  const auto width = static_cast<size_t>(config.format.nameWidth);
-  report.text.append(stored.Name(), length);
-  if (length < width) report.text.append(width - length, ' ');
-  report.text += report.size[context.sizeFlag != 0 ? 1 : 0];
-  report.text += report.time[context.timeFlag != 0 ? 1 : 0];
-  report.text += report.sums[context.sumFlag != 0 ? 1 : 0];
-  report.textSize = static_cast<uint32_t>(report.text.size() + 1);
+void ReportWriter::AddLine(std::string_view name, const Comparison& comparison) {
+  const auto width = static_cast<size_t>(config_.format.nameWidth);
+  text_.append(name);
+  if (name.size() < width) text_.append(width - name.size(), ' ');
+  text_ += texts_.column[comparison.size ? 1 : 0];
+  text_ += texts_.column[comparison.time ? 1 : 0];
+  text_ += texts_.lastColumn[comparison.sums ? 1 : 0];
 }
 
-void ReserveReportLines(const RunConfig& config, RunContext& context, int32_t files) {
-  ReportBuffer& report = *context.report;
+void ReportWriter::Reserve(int32_t files) {
   auto longer = [](const std::string (&texts)[2]) {
     return std::max(texts[0].size(), texts[1].size());
   };
-  const size_t line = static_cast<size_t>(config.format.nameWidth) + longer(report.size) +
-                      longer(report.time) + longer(report.sums);
+  const size_t line = static_cast<size_t>(config_.format.nameWidth) +
+                      2 * longer(texts_.column) + longer(texts_.lastColumn);
   // The closing rule and total line, and the header that EncodeReport puts in front.
   constexpr size_t kClosingRoom = 1024;
   if (files > 0) {
-    report.text.reserve(report.text.size() + static_cast<size_t>(files) * line + kClosingRoom +
-                        kReportHeaderBytes);
+    text_.reserve(text_.size() + static_cast<size_t>(files) * line + kClosingRoom +
+                  kReportHeaderBytes);
   }
 }
 
-ErrorCode FinishReport(Platform& platform, const RunConfig& config, RunContext& context) {
-  const Language language = config.language;
-  Append(context,
-         WidenReportLine(LoadMessage(language, kStrReportRule), config.format.nameWidth, '-'));
-  std::string total;
-  if (context.runState == 0) {
-    total = LoadMessage(language, kStrTotalPass);
-  } else if (context.runState >= 100) {
-    total = ErrorText(language, static_cast<ErrorCode>(context.runState / 100));
-  } else {
-    total = LoadMessage(language, kStrTotalFail);
+ErrorCode ReportWriter::Finish(const Total& total) {
+  Append(WidenReportLine(texts_.rule, config_.format.nameWidth, '-'));
+  std::string verdict;
+  switch (total.kind) {
+    case Total::Kind::kPassed:
+      verdict = texts_.totalPass;
+      break;
+    case Total::Kind::kDiffers:
+      verdict = texts_.totalFail;
+      break;
+    case Total::Kind::kStopped:
+      verdict = ErrorText(config_.language, total.code);
+      break;
   }
-  Append(context, LoadMessage(language, kStrReportTotal) + total + "\n");
-  std::string bytes = EncodeReport(std::move(*context.report));
-  context.report.reset();
+  Append(texts_.total + verdict + "\n");
+  ReportBuffer report;
+  report.text = std::move(text_);
+  text_.clear();
+  std::string bytes = EncodeReport(std::move(report));
   // A report that is not on disk in full does not replace the previous one.
-  Status committed = CommitReplacement(platform, std::move(context.result), context.resultTemp,
-                                       config.resultPath, bytes);
-  context.resultTemp.clear();
+  Status committed =
+      CommitReplacement(platform_, std::move(result_), resultTemp_, config_.resultPath, bytes);
+  result_.reset();
+  resultTemp_.clear();
   return committed.ok() ? kOk : kErrOpenCheckResult;
 }
 
-void AbandonReport(Platform& platform, RunContext& context) {
-  context.report.reset();
-  if (context.result) {
-    context.result->Close();
-    context.result.reset();
+void ReportWriter::Abandon() {
+  text_.clear();
+  if (result_) {
+    result_->Close();
+    result_.reset();
   }
-  if (!context.resultTemp.empty()) platform.Unlink(context.resultTemp);
-  context.resultTemp.clear();
+  if (!resultTemp_.empty()) platform_.Unlink(resultTemp_);
+  resultTemp_.clear();
 }
 
 std::string EncodeReport(ReportBuffer report) {

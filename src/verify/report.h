@@ -12,64 +12,67 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/file_system.h"
+#include "messages/report_strings.h"
 #include "resources/error_code.h"
+#include "verify/comparison.h"
 
 namespace talven {
 
 class Platform;
-struct Fingerprint;
 struct RunConfig;
 
 constexpr size_t kReportHeaderBytes = 16;
 // The column heads and the rule are laid out for a name column of this many bytes.
 constexpr size_t kReportNameColumn = 22;
 
-// The report under construction, from BeginReport to FinishReport.
-struct ReportBuffer {
-  uint32_t textSize = 1;  // length of the text + 1
-  uint32_t headerWords[3] = {1, 0, 1};
-  std::string text;
-  // The texts of a file line's three columns, [0] passed and [1] failed, loaded once when
-  // the report is begun.
-  std::string size[2];
-  std::string time[2];
-  std::string sums[2];
+// Writes one check's report: Begin starts a new check-result file beside ResultPath, under
+// a name of its own, and composes the head; AddLine adds one file's line; Finish adds the
+// closing rule and the total line, writes the file and puts it at ResultPath. A report
+// begun and not finished is abandoned when the writer goes (or by Abandon): its file is
+// removed, and whatever stands at ResultPath stays as it was.
+class ReportWriter {
+ public:
+  ReportWriter(Platform& platform, const RunConfig& config);
+  ~ReportWriter() { Abandon(); }
+  ReportWriter(const ReportWriter&) = delete;
+  ReportWriter& operator=(const ReportWriter&) = delete;
+
+  // kOk, or kErrOpenCheckResult when the file cannot be created, or when ResultPath names
+  // the settings file, the check table, or something that is not a regular file this
+  // process may write (nothing is composed then, and nothing at ResultPath changes). A
+  // second Begin starts over.
+  ErrorCode Begin();
+  // Makes room for the lines of that many files, so that a long report is not copied as it
+  // grows.
+  void Reserve(int32_t files);
+  // Adds the line of the file of that stored name, its columns as compared.
+  void AddLine(std::string_view name, const Comparison& comparison);
+  // Adds the closing rule and the total line, writes the file, closes it and renames it onto
+  // ResultPath. kOk, or kErrOpenCheckResult when any of that fails: the new report is then
+  // removed and the one of an earlier run stays as it was.
+  ErrorCode Finish(const Total& total);
+  // Drops the report begun: its file is closed and removed.
+  void Abandon();
+  // Whether a report is begun and neither finished nor abandoned.
+  bool open() const { return result_ != nullptr; }
+  // The text composed so far, in reading order.
+  const std::string& text() const { return text_; }
+
+ private:
+  void Append(const std::string& piece) { text_ += piece; }
+
+  Platform& platform_;
+  const RunConfig& config_;
+  std::unique_ptr<File> result_;  // the open check-result file, from Begin
+  std::string resultTemp_;        // its name until it is renamed onto the result path
+  std::string text_;              // the report text composed so far
+  // The report's texts in its language, loaded once when the report is begun.
+  ReportStrings texts_;
 };
-
-// The record of one checking run, shared with the report.
-struct RunContext {
-  std::unique_ptr<File> result;  // the open check-result file, from BeginReport
-  std::string resultTemp;  // its name until it is renamed onto the result path
-  int16_t runState = 0;    // 0 passed, 1 a file differs, ErrorCode * 100 stopped on that code
-  // The CompareFlags of the file compared last: 1 where it differs.
-  int16_t sizeFlag = 0;
-  int16_t timeFlag = 0;
-  int16_t sumFlag = 0;
-  // The report under construction, from BeginReport to FinishReport.
-  std::optional<ReportBuffer> report;
-};
-
-// Starts a new check-result file beside ResultPath, under a name of its own, and composes
-// the report head. kOk, or kErrOpenCheckResult when it cannot be created, or when ResultPath
-// names the settings
-// file, the check table, or something that is not a regular file this process may write
-// (nothing is composed then, and nothing at ResultPath changes).
-ErrorCode BeginReport(Platform& platform, const RunConfig& config, RunContext& context);
-// Adds one file's line from its stored name and the CompareFlags.
-void AppendReportLine(const RunConfig& config, RunContext& context, const Fingerprint& stored);
-// Adds the closing rule and the total line, writes the file, closes it and renames it onto
-// ResultPath. kOk, or kErrOpenCheckResult when any of that fails: the new report is then
-// removed and the one
-// of an earlier run stays as it was.
-ErrorCode FinishReport(Platform& platform, const RunConfig& config, RunContext& context);
-
-// Drops the report begun by BeginReport: its file is closed and removed, and whatever stands
-// at ResultPath stays as it was.
-void AbandonReport(Platform& platform, RunContext& context);
 
 // Widens a rule or the column head to a name width: from byte 22 on, the line moves right
 // and the gap is filled with fill. A narrower width leaves the line as it is.
@@ -78,11 +81,14 @@ std::string WidenReportLine(std::string line, int32_t nameWidth, char fill);
 // The present local date and time as "%d-%2.2d-%2.2d %2.2d:%2.2d:%2.2d".
 std::string FormatCheckDate(Platform& platform);
 
-// Makes room in the report for the lines of that many files, so that a long report is not
-// copied as it grows.
-void ReserveReportLines(const RunConfig& config, RunContext& context, int32_t files);
+// A report's text and the header words after its size, as the file holds them.
+struct ReportBuffer {
+  std::string text;
+  uint32_t headerWords[3] = {1, 0, 1};
+};
 
-// The file bytes of a finished report text, made in the text's own room.
+// The file bytes of a report, made in the text's own room: the one place, with
+// DecodeReport, that knows the report's bytes.
 std::string EncodeReport(ReportBuffer report);
 
 // Reads a check-result file's bytes back into its text in reading order. Returns false,

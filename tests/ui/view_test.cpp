@@ -138,7 +138,6 @@ TEST_F(ViewTest, JoinsItsArgumentsIntoOneFileName) {
 TEST_F(ViewTest, Utf8ReportIsShownAsItIs) {
   ReportBuffer report;
   report.text = "Program Name : Caf\xC3\xA9 \xE6\xA4\x9C\xE6\x9F\xBB\n";
-  report.textSize = static_cast<uint32_t>(report.text.size() + 1);
   WriteFile(dir / "utf8.tbl", EncodeReport(report));
   ProcessResult r = RunProcess({ViewProgram(), "--print", dir / "utf8.tbl"});
   EXPECT_EQ(r.exitCode, 0) << r.err;

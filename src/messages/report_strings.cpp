@@ -1,0 +1,26 @@
+#include "messages/report_strings.h"
+
+#include "messages/messages.h"
+#include "resources/string_ids.h"
+
+namespace talven {
+
+ReportStrings LoadReportStrings(Language language) {
+  ReportStrings t;
+  t.title = LoadMessage(language, kStrReportTitle);
+  t.program = LoadMessage(language, kStrReportProgram);
+  t.version = LoadMessage(language, kStrReportVersion);
+  t.date = LoadMessage(language, kStrReportDate);
+  t.rule = LoadMessage(language, kStrReportRule);
+  t.head = LoadMessage(language, kStrReportHead);
+  t.column[0] = LoadMessage(language, kStrColumnPass);
+  t.column[1] = LoadMessage(language, kStrColumnFail);
+  t.lastColumn[0] = LoadMessage(language, kStrLastColumnPass);
+  t.lastColumn[1] = LoadMessage(language, kStrLastColumnFail);
+  t.total = LoadMessage(language, kStrReportTotal);
+  t.totalPass = LoadMessage(language, kStrTotalPass);
+  t.totalFail = LoadMessage(language, kStrTotalFail);
+  return t;
+}
+
+}  // namespace talven

@@ -1,0 +1,56 @@
+// What a check finds: one file's stored fingerprint against the file as it is now, and the
+// run's total over all of them.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.h"
+#include "resources/error_code.h"
+
+namespace talven {
+
+struct Fingerprint;
+
+// Which of a file's measured facts differ from its record. Each is judged on its own; what
+// the record does not carry is not compared.
+struct Comparison {
+  bool size = false;
+  bool time = false;
+  bool sums = false;
+
+  bool Differs() const { return size || time || sums; }
+  bool operator==(const Comparison&) const = default;
+};
+
+// The stored record against the current one: the sizes, the last-write times
+// (FileTimesDiffer, with the zone's daylight bias) and the block sums, where a different
+// block count is a difference of the sums as well.
+Comparison Compare(const Fingerprint& stored, const Fingerprint& now, Platform& zone);
+
+// True when two last-write times count as different: more than a day apart, once both are
+// cut to the whole second, unless the distance is exactly once or twice the zone's
+// daylight bias.
+bool FileTimesDiffer(Platform& zone, FileTime stored, FileTime current);
+
+// The whole seconds that FileTimesDiffer compares for one time: the local calendar time
+// read as standard time. Returns false for a time that has no calendar form (a FILETIME
+// of 2^63 or more, or one that the local offset moves outside the calendar).
+bool FileTimeSeconds(Platform& zone, FileTime time, int64_t* seconds);
+
+// How a check ended, as its report's total line tells it.
+struct Total {
+  enum class Kind {
+    kPassed,   // every file compared, none differs
+    kDiffers,  // a file differs
+    kStopped,  // the run stopped on code
+  };
+  Kind kind = Kind::kPassed;
+  ErrorCode code = kOk;  // kStopped: the code that stopped the run
+
+  static constexpr Total Passed() { return {}; }
+  static constexpr Total Differs() { return {Kind::kDiffers, kOk}; }
+  static constexpr Total Stopped(ErrorCode code) { return {Kind::kStopped, code}; }
+  bool operator==(const Total&) const = default;
+};
+
+}  // namespace talven
