@@ -362,6 +362,44 @@ TEST_F(DialogTest, EnterRunsExecuteAndEscapeCloses) {
   EXPECT_EQ(dlg.result(), QDialog::Rejected);
 }
 
+// Enter runs Execute each time it is pressed, after a check that passed, one that found a
+// difference and one stopped by an error box alike: the run's end gives Execute the focus
+// back, so no Enter reaches Cancel and closes the dialog.
+TEST_F(DialogTest, EveryEnterRunsExecuteAgain) {
+  WriteSettings("MakeTbl=0");
+  MakeTable();
+  QtTalvenDialog& dlg = Open();
+  dlg.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+  struct Press {
+    const char* what;
+    std::function<void()> before;
+    int exitCode;
+    std::vector<std::string> boxes;
+  };
+  const Press presses[] = {
+      {"a check that passes", [] {}, kExitPassed, {}},
+      {"a check that finds a difference", [&] { WriteFile(dir / "a.txt", "ALPHA CHANGED\n"); },
+       kExitDiffers, {}},
+      {"a check stopped by an error box", [&] { ::unlink((dir / "talven.tbl").c_str()); },
+       kExitRunError, {"Error: Open Check Table."}},
+  };
+  for (const Press& press : presses) {
+    SCOPED_TRACE(press.what);
+    press.before();
+    presenter.boxes.clear();
+    // The key goes to the window, which hands it to the control that has the focus.
+    QSignalSpy finished(&dlg, &QtTalvenDialog::RunFinished);
+    QTest::keyClick(dlg.windowHandle(), Qt::Key_Return);
+    ASSERT_TRUE(dlg.Running() || finished.count() > 0) << "Enter started no check";
+    ASSERT_TRUE(finished.count() > 0 || finished.wait(60000)) << "the run did not end";
+    EXPECT_EQ(DialogExitCode(session), press.exitCode);
+    EXPECT_EQ(presenter.Texts(), press.boxes);
+    ASSERT_TRUE(dlg.isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), dlg.Item(kIdExecute));
+  }
+}
+
 TEST_F(DialogTest, WhileARunShowsAMessageTheDialogTakesNoInput) {
   WriteSettings("MakeTbl=1");
   ::unlink((dir / "c.txt").c_str());

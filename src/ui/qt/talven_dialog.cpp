@@ -140,7 +140,13 @@ void QtTalvenDialog::ShowMessageBox(const QString& text, MessageIcon icon) {
 }
 
 void QtTalvenDialog::EnableItem(int control, bool enabled) {
-  if (QWidget* widget = Item(control)) widget->setEnabled(enabled);
+  QWidget* widget = Item(control);
+  if (widget == nullptr) return;
+  // A control disabled while it has the focus loses it to the dialog, as a Win32 control
+  // does, instead of handing it to the next control: a button that took it (Cancel) would
+  // become the default and take the next Enter.
+  if (!enabled && widget->hasFocus()) setFocus(Qt::OtherFocusReason);
+  widget->setEnabled(enabled);
 }
 
 void QtTalvenDialog::FocusItem(int control) {
@@ -187,6 +193,10 @@ void QtTalvenDialog::OnRunDone() {
   void (*then)(void*, int) = done_;
   done_ = nullptr;
   if (then != nullptr) then(doneContext_, runResult_);
+  // Execute takes the focus back when the run took it from a control, as when the dialog
+  // opened, so Enter runs it again.
+  QWidget* focused = focusWidget();
+  if (focused == nullptr || focused == this || !focused->isEnabled()) FocusItem(kIdExecute);
   emit RunFinished();
 }
 
