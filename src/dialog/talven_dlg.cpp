@@ -8,21 +8,49 @@
 namespace talven {
 namespace {
 
-// The status line with the count of each file, and the window's own progress display.
-class DialogRunObserver : public StatusLineObserver {
+// The status line as a run's thread sets it: each text is posted to the window's thread.
+class PostedStatusLine : public Window {
+ public:
+  explicit PostedStatusLine(DialogWindow& window) : window_(window) {}
+  void SetItemText(int control, const std::string& text) override {
+    window_.Post([&window = window_, control, text] { window.SetItemText(control, text); });
+  }
+  void ShowMessageBox(const std::string& text) override {
+    window_.Post([&window = window_, text] { window.ShowMessageBox(text); });
+  }
+
+ private:
+  DialogWindow& window_;
+};
+
+// Holds the posted status line for the observer built over it.
+struct PostedStatusLineHolder {
+  explicit PostedStatusLineHolder(DialogWindow& window) : statusLine(window) {}
+  PostedStatusLine statusLine;
+};
+
+// The status line with the count of each file, and the window's own progress display, as
+// a run's thread tells them: posted to the window's thread.
+class DialogRunObserver : private PostedStatusLineHolder, public StatusLineObserver {
  public:
   DialogRunObserver(Language language, DialogWindow& window)
-      : StatusLineObserver(language, &window, true), window_(window) {}
-  ~DialogRunObserver() override { window_.ShowProgress(0, 0); }
+      : PostedStatusLineHolder(window),
+        StatusLineObserver(language, &statusLine, true),
+        window_(window) {}
+  ~DialogRunObserver() override { PostProgress(0, 0); }
   DialogRunObserver(const DialogRunObserver&) = delete;
   DialogRunObserver& operator=(const DialogRunObserver&) = delete;
 
   void OnProgress(int32_t number, int32_t total) override {
     StatusLineObserver::OnProgress(number, total);
-    window_.ShowProgress(number, total);
+    PostProgress(number, total);
   }
 
  private:
+  void PostProgress(int32_t number, int32_t total) {
+    window_.Post([&window = window_, number, total] { window.ShowProgress(number, total); });
+  }
+
   DialogWindow& window_;
 };
 
@@ -80,17 +108,17 @@ void CTALVENDlg::OnButton1000() {
     StartRun(
         [this] {
           DialogRunObserver observer(app_.language, window_);
-          RunOutcome outcome = RunMakeTable(app_.platform, RefreshRunConfig(app_.platform, config_),
-                                            DialogRunOptions(), observer);
+          return RunMakeTable(app_.platform, RefreshRunConfig(app_.platform, config_),
+                              DialogRunOptions(), observer);
+        },
+        [this](const RunOutcome& outcome) {
           if (outcome.code == kErrCancelled) {
             ShowCancelled();
           } else if (outcome.code != kOk) {
             if (!outcome.path.empty()) ShowErrorPath(app_, &window_, outcome.path);
             ShowError(app_, &window_, outcome.code);
           }
-          return outcome;
-        },
-        [](const RunOutcome&) {});
+        });
   } else {
     LaunchViewer(app_, RefreshRunConfig(app_.platform, config_), &window_, &lastLaunch_);
   }
@@ -129,8 +157,8 @@ void CTALVENDlg::StartRun(std::function<RunOutcome()> work,
         return runOutcome_.code;
       },
       [this, then = std::move(then)](ErrorCode) {
-        running_ = false;
         then(runOutcome_);
+        running_ = false;
         SetInputEnabled(true);
       });
 }

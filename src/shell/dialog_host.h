@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "dialog/posted_calls.h"
 #include "dialog/talven_dlg.h"
 #include "resources/error_code.h"
 #include "shell/shell_abi.h"
@@ -30,15 +31,19 @@ class ShellDialogWindow : public DialogWindow {
   void FocusItem(int control) override;
   void StartWork(std::function<ErrorCode()> work, std::function<void(ErrorCode)> done) override;
   void ShowAbout() override;
+  void Post(std::function<void()> call) override;
 
  private:
   static int RunWork(void* context) noexcept;
   static void WorkDone(void* context, int result) noexcept;
+  static void RunPosted(void* context) noexcept;
 
   talven_window* window_ = nullptr;
   talven_window_ops_v1 ops_{};
   std::function<ErrorCode()> work_;
   std::function<void(ErrorCode)> done_;
+  // Kept here, not in the module, so that those the dialog drops go with this window.
+  PostedCalls posted_;
 };
 
 // The dialog's commands for a module: what each does is CTALVENDlg's. Lives as long as the

@@ -5,8 +5,11 @@
 
 #include <dirent.h>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <memory>
+#include <thread>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -21,6 +24,7 @@
 #include <QWindow>
 
 #include "app/app.h"
+#include "fault_platform.h"
 #include "runs/make_run.h"
 #include "resources/dialog_templates.h"
 #include "config/run_config.h"
@@ -66,7 +70,7 @@ class DialogTest : public HarnessTest {
   // The dialog as the module shows it, over the program's side of it, in this process.
   QtTalvenDialog& Open() {
     dialog.reset();
-    host = std::make_unique<DialogHost>(session.app);
+    host = std::make_unique<DialogHost>(dialogApp != nullptr ? *dialogApp : session.app);
     host->settingsPath = dir / "talven.ini";
     dialog = std::make_unique<QtTalvenDialog>(session.app.language, host->Commands(), presenter);
     QObject::connect(dialog.get(), &QtTalvenDialog::ItemTextSet,
@@ -111,6 +115,8 @@ class DialogTest : public HarnessTest {
                              ".  Press 'Browse' to view the report.");
   }
 
+  // The application the dialog runs in; none: the session's.
+  AppContext* dialogApp = nullptr;
   RecordingPresenter presenter;
   std::vector<std::pair<int, std::string>> history;
   std::unique_ptr<DialogHost> host;
@@ -548,6 +554,19 @@ class CancelDialogTest : public DialogTest {
  protected:
   static constexpr int kFiles = 40;
 
+  // The dialog's runs open the files through a platform that can hold the run at the
+  // second file until the cancel was given.
+  CancelDialogTest() : gate(platform), held(gate, platform.RecordBoxes()) {
+    dialogApp = &held.app;
+    gate.Hook(Op::kOpenRead, dir / "f2.bin", [this] {
+      if (!holding.load()) return;
+      reachedTheSecondFile = true;
+      for (int waited = 0; !cancelGiven.load() && waited < 60000; ++waited) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    });
+  }
+
   void WriteLongList(const std::string& mode) {
     std::string list;
     for (int i = 1; i <= kFiles; ++i) {
@@ -560,11 +579,14 @@ class CancelDialogTest : public DialogTest {
   }
 
   // Starts a run with start and cancels it the way cancel does once the status line shows
-  // the count "2/N": the run waits for each text to be shown, so the cancel comes while
-  // file 2 is being handled, and the run stops before file 3.
+  // the count "2/N": the run is held as it opens file 2 until the cancel was given, so the
+  // cancel comes while file 2 is being handled, and the run stops before file 3.
   void CancelAtTheSecondFile(const std::function<void()>& start,
                              const std::function<void()>& cancel) {
     bool cancelled = false;
+    cancelGiven = false;
+    reachedTheSecondFile = false;
+    holding = true;
     QMetaObject::Connection hook =
         QObject::connect(dialog.get(), &QtTalvenDialog::ItemTextSet,
                          [&](int control, const QString& text) {
@@ -573,11 +595,20 @@ class CancelDialogTest : public DialogTest {
                            cancelled = true;
                            EXPECT_TRUE(Enabled(kIdCancel));
                            cancel();
+                           cancelGiven = true;
                          });
     RunAndWait(start);
+    holding = false;
     QObject::disconnect(hook);
     EXPECT_TRUE(cancelled) << "the run showed no count 2/40";
+    EXPECT_TRUE(reachedTheSecondFile.load()) << "the run was not held at file 2";
   }
+
+  FaultPlatform gate;
+  RunHarness held;
+  std::atomic<bool> holding{false};
+  std::atomic<bool> cancelGiven{false};
+  std::atomic<bool> reachedTheSecondFile{false};
 };
 
 TEST_F(CancelDialogTest, CancelledRunLeavesTheTableAndTheReportAsTheyWere) {
@@ -618,16 +649,16 @@ TEST_F(CancelDialogTest, CancelledRunLeavesTheTableAndTheReportAsTheyWere) {
       EXPECT_EQ(NamesIn(dir.path()), names) << "a replacement file was left behind";
       if (!makeTable) {
         // The check stopped after its second file, as a run stopped on an error does.
-        ASSERT_TRUE(session.app.lastCheck.has_value());
-        EXPECT_EQ(session.app.lastCheck->code, kErrCancelled);
-        EXPECT_EQ(session.app.lastCheck->checked, 2);
-        EXPECT_EQ(session.app.lastCheck->verdict, Verdict::kFailed);
+        ASSERT_TRUE(held.app.lastCheck.has_value());
+        EXPECT_EQ(held.app.lastCheck->code, kErrCancelled);
+        EXPECT_EQ(held.app.lastCheck->checked, 2);
+        EXPECT_EQ(held.app.lastCheck->verdict, Verdict::kFailed);
       }
       // The dialog takes input again, and the next run is not cancelled.
       EXPECT_TRUE(Enabled(kIdExecute));
       Execute();
-      EXPECT_EQ(session.app.lastCheck->code, kOk);
-      EXPECT_EQ(session.app.lastCheck->checked, kFiles);
+      EXPECT_EQ(held.app.lastCheck->code, kOk);
+      EXPECT_EQ(held.app.lastCheck->checked, kFiles);
       // Once no run goes on, Esc closes the dialog.
       QTest::keyClick(&dlg, Qt::Key_Escape);
       EXPECT_FALSE(dlg.isVisible());
