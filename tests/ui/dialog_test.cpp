@@ -25,6 +25,7 @@
 
 #include "app/app.h"
 #include "fault_platform.h"
+#include "resources/guard_names.h"
 #include "runs/make_run.h"
 #include "resources/dialog_templates.h"
 #include "config/run_config.h"
