@@ -23,7 +23,8 @@
 #include <QTimer>
 #include <QWindow>
 
-#include "app/app.h"
+#include "app/application.h"
+#include "app/exit_code.h"
 #include "fault_platform.h"
 #include "resources/guard_names.h"
 #include "runs/make_run.h"
@@ -836,7 +837,7 @@ TEST_F(DialogTest, ApplicationExitCodesOfTheDialogRunThroughTheModule) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RunHarness run(platform);
-    CTALVENApp app(run.app, shell.get());
+    Application app(run.app, shell.get());
     std::string status;
     QTimer::singleShot(0, [&] {
       auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
@@ -854,8 +855,8 @@ TEST_F(DialogTest, ApplicationExitCodesOfTheDialogRunThroughTheModule) {
       }
       QTest::keyClick(dlg, Qt::Key_Escape);
     });
-    app.InitInstance({"-INI", dir / "talven.ini"});
-    EXPECT_EQ(app.ExitInstance(), c.expected);
+    app.Run({"-INI", dir / "talven.ini"});
+    EXPECT_EQ(app.Finish(), c.expected);
     EXPECT_EQ(status, c.executes > 0 ? PassedStatus() : "");
   }
 }
