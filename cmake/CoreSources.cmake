@@ -26,7 +26,7 @@ set(TALVEN_CORE_PORTABLE_SOURCES
   src/verify/report.cpp
   src/dialog/presentation.cpp
   src/dialog/viewer_launch.cpp
-  src/dialog/talven_dlg.cpp
+  src/dialog/main_dialog_logic.cpp
   src/viewer/report_display.cpp
   src/viewer/zero_width.cpp
   src/viewer/run_viewer.cpp

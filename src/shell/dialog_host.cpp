@@ -68,8 +68,8 @@ void DialogHost::Init(void* host, talven_window* window, const talven_window_ops
 
 void DialogHost::Ok(void* host) noexcept { static_cast<DialogHost*>(host)->logic_.OnOK(); }
 
-void DialogHost::Button1000(void* host) noexcept {
-  static_cast<DialogHost*>(host)->logic_.OnButton1000();
+void DialogHost::MakeTableOrBrowse(void* host) noexcept {
+  static_cast<DialogHost*>(host)->logic_.OnMakeTableOrBrowse();
 }
 
 int DialogHost::MayClose(void* host) noexcept {

@@ -1,12 +1,12 @@
 // The program's side of a dialog whose window a module provides (shell_abi.h): the
-// dialog's logic (CTALVENDlg) over the module's window, joined by plain callbacks.
+// dialog's logic (MainDialogLogic) over the module's window, joined by plain callbacks.
 #pragma once
 
 #include <functional>
 #include <string>
 
 #include "dialog/posted_calls.h"
-#include "dialog/talven_dlg.h"
+#include "dialog/main_dialog_logic.h"
 #include "resources/error_code.h"
 #include "shell/shell_abi.h"
 
@@ -46,7 +46,7 @@ class ShellDialogWindow : public DialogWindow {
   PostedCalls posted_;
 };
 
-// The dialog's commands for a module: what each does is CTALVENDlg's. Lives as long as the
+// The dialog's commands for a module: what each does is MainDialogLogic's. Lives as long as the
 // dialog it serves is shown.
 class DialogHost {
  public:
@@ -59,18 +59,18 @@ class DialogHost {
 
   // The commands to hand to the module's run_dialog (or to a window made in-process).
   const talven_dialog_commands_v1& Commands() const { return commands_; }
-  const CTALVENDlg& Logic() const { return logic_; }
+  const MainDialogLogic& Logic() const { return logic_; }
 
  private:
   static void Init(void* host, talven_window* window, const talven_window_ops_v1* ops) noexcept;
   static void Ok(void* host) noexcept;
-  static void Button1000(void* host) noexcept;
+  static void MakeTableOrBrowse(void* host) noexcept;
   static int MayClose(void* host) noexcept;
   static void SysCommand(void* host, uint32_t command, intptr_t parameter) noexcept;
 
   ShellDialogWindow window_;
-  CTALVENDlg logic_;
-  const talven_dialog_commands_v1 commands_{this, &Init, &Ok, &Button1000, &MayClose, &SysCommand};
+  MainDialogLogic logic_;
+  const talven_dialog_commands_v1 commands_{this, &Init, &Ok, &MakeTableOrBrowse, &MayClose, &SysCommand};
 };
 
 // The language value of shell_abi.h for the app's language.

@@ -70,8 +70,8 @@ typedef struct talven_dialog_commands_v1 {
   void (*init)(void* host, talven_window* window, const talven_window_ops_v1* ops);
   /* Execute and Enter. */
   void (*ok)(void* host);
-  /* Control 1000. */
-  void (*button1000)(void* host);
+  /* Control 1000: Make Table in make-table mode, Browse in check mode. */
+  void (*make_table_or_browse)(void* host);
   /* Cancel, Esc and the close box: nonzero when the dialog may close; while a run goes on
    * zero, and the run is cancelled. */
   int (*may_close)(void* host);

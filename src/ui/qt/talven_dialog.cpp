@@ -78,7 +78,7 @@ QtTalvenDialog::QtTalvenDialog(Language language, const talven_dialog_commands_v
     connect(cancel, &QAbstractButton::clicked, this, [this] { reject(); });
   }
   if (auto* button = qobject_cast<QAbstractButton*>(Item(kIdButton1000))) {
-    connect(button, &QAbstractButton::clicked, this, [this] { OnButton1000(); });
+    connect(button, &QAbstractButton::clicked, this, [this] { OnMakeTableOrBrowse(); });
   }
 }
 

@@ -52,7 +52,7 @@ class QtTalvenDialog : public QDialog {
   // The dialog's commands, passed to the program.
   void OnInitDialog();
   void OnOK() { commands_.ok(commands_.host); }
-  void OnButton1000() { commands_.button1000(commands_.host); }
+  void OnMakeTableOrBrowse() { commands_.make_table_or_browse(commands_.host); }
   void OnSysCommand(uint32_t command, intptr_t parameter) {
     commands_.sys_command(commands_.host, command, parameter);
   }

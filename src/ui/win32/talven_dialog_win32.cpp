@@ -166,7 +166,7 @@ INT_PTR Win32TalvenDialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
           if (logic_.OnCancel()) ::EndDialog(hwnd_, IDCANCEL);
           return TRUE;
         case kIdButton1000:
-          if (HIWORD(wParam) == BN_CLICKED) logic_.OnButton1000();
+          if (HIWORD(wParam) == BN_CLICKED) logic_.OnMakeTableOrBrowse();
           return TRUE;
         default:
           return FALSE;

@@ -1,6 +1,6 @@
 // The main dialog and the About box as native Win32 dialogs: templates 102 and 100 built in
 // memory from resources/dialog_templates.h and shown with DialogBoxIndirectParamW, over the
-// dialog's logic (CTALVENDlg), which decides what each command does.
+// dialog's logic (MainDialogLogic), which decides what each command does.
 //
 // The making and checking runs execute on a worker thread while the dialog takes no input
 // but a cancel (Execute and button 1000 disabled; Cancel, Esc and the close box cancel the
@@ -24,7 +24,7 @@
 #include <utility>
 
 #include "dialog/posted_calls.h"
-#include "dialog/talven_dlg.h"
+#include "dialog/main_dialog_logic.h"
 #include "resources/dialog_templates.h"
 #include "resources/error_code.h"
 #include "ui/win32/taskbar_progress_win32.h"
@@ -114,7 +114,7 @@ class Win32TalvenDialog : public DialogWindow {
   Win32MessagePresenter& presenter_;
   HINSTANCE module_;
   const DialogTemplate& layout_;
-  CTALVENDlg logic_;
+  MainDialogLogic logic_;
   HWND hwnd_ = nullptr;
   HICON bigIcon_ = nullptr;
   HICON smallIcon_ = nullptr;

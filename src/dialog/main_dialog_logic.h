@@ -43,9 +43,9 @@ class DialogWindow : public Window {
 // The system command that opens the About box; commands 16 to 31 all do.
 constexpr uint32_t kCommandAbout = 0x0010;
 
-class CTALVENDlg {
+class MainDialogLogic {
  public:
-  CTALVENDlg(AppContext& app, DialogWindow& window) : app_(app), window_(window) {}
+  MainDialogLogic(AppContext& app, DialogWindow& window) : app_(app), window_(window) {}
 
   // The settings-file argument of the command line; empty: the default settings file.
   std::string settingsPath;
@@ -60,7 +60,7 @@ class CTALVENDlg {
   void OnOK();
   // Control 1000: the making run in make-table mode, the viewer in check mode. Each reads
   // the keys it uses from the settings file as it is now.
-  void OnButton1000();
+  void OnMakeTableOrBrowse();
   // Cancel, Esc and the close box: true when the dialog may close (no run goes on). While a
   // run goes on they cancel it instead: the run stops before its next file and commits
   // nothing, and the dialog stays open. Safe to call on the window's thread only.
@@ -95,7 +95,7 @@ class CTALVENDlg {
   // The outcome of the run going on, handed from its thread to the window's.
   RunOutcome runOutcome_;
   bool makeTable_ = false;
-  bool button1000Enabled_ = true;
+  bool makeTableOrBrowseEnabled_ = true;
   bool running_ = false;
   // Set on the window's thread by Cancel, read by the run between files.
   std::atomic<bool> cancel_{false};

@@ -1,4 +1,4 @@
-#include "dialog/talven_dlg.h"
+#include "dialog/main_dialog_logic.h"
 
 #include "messages/messages.h"
 #include "resources/string_ids.h"
@@ -56,16 +56,16 @@ class DialogRunObserver : private PostedStatusLineHolder, public StatusLineObser
 
 }  // namespace
 
-bool CTALVENDlg::OnInitDialog() {
+bool MainDialogLogic::OnInitDialog() {
   const Language language = app_.language;
   config_ = LoadRunConfig(app_.platform, language,
                           settingsPath.empty() ? nullptr : settingsPath.c_str());
   makeTable_ = config_.makeTable;
   if (makeTable_) {
-    button1000Enabled_ = true;  // keeps its template text: "Make Table"
+    makeTableOrBrowseEnabled_ = true;  // keeps its template text: "Make Table"
   } else {
     window_.SetItemText(kIdButton1000, ToDisplay(language, LoadMessage(language, kStrBrowse)));
-    button1000Enabled_ = false;
+    makeTableOrBrowseEnabled_ = false;
   }
   SetStatusText(language, &window_, kIdIntroText, kStrIntro, &config_.programName);
   SetInputEnabled(true);
@@ -73,7 +73,7 @@ bool CTALVENDlg::OnInitDialog() {
   return true;
 }
 
-void CTALVENDlg::OnOK() {
+void MainDialogLogic::OnOK() {
   if (running_) return;
   StartRun(
       [this] {
@@ -96,11 +96,11 @@ void CTALVENDlg::OnOK() {
           ShowErrorPath(app_, &window_, outcome.path);
           ShowError(app_, &window_, outcome.code);
         }
-        if (!makeTable_) button1000Enabled_ = true;
+        if (!makeTable_) makeTableOrBrowseEnabled_ = true;
       });
 }
 
-void CTALVENDlg::OnButton1000() {
+void MainDialogLogic::OnMakeTableOrBrowse() {
   if (running_) return;
   if (makeTable_) {
     // The making run's error is shown while the run still holds the dialog: no input is
@@ -124,29 +124,29 @@ void CTALVENDlg::OnButton1000() {
   }
 }
 
-bool CTALVENDlg::OnCancel() {
+bool MainDialogLogic::OnCancel() {
   if (!running_) return true;
   cancel_.store(true);
   return false;
 }
 
-RunOptions CTALVENDlg::DialogRunOptions() const {
+RunOptions MainDialogLogic::DialogRunOptions() const {
   RunOptions options = app_.runOptions;
   options.cancel = &cancel_;
   return options;
 }
 
-void CTALVENDlg::ShowCancelled() {
+void MainDialogLogic::ShowCancelled() {
   window_.SetItemText(kIdStatusLine, ToDisplay(app_.language, ErrorText(app_.language, kErrCancelled)));
 }
 
-void CTALVENDlg::OnSysCommand(uint32_t command, intptr_t /*parameter*/) {
+void MainDialogLogic::OnSysCommand(uint32_t command, intptr_t /*parameter*/) {
   if (running_) return;
   if ((command & 0xFFF0u) == kCommandAbout) window_.ShowAbout();
   // Every other command is the window system's own; there is nothing to pass on here.
 }
 
-void CTALVENDlg::StartRun(std::function<RunOutcome()> work,
+void MainDialogLogic::StartRun(std::function<RunOutcome()> work,
                           std::function<void(const RunOutcome&)> then) {
   running_ = true;
   cancel_.store(false);
@@ -163,11 +163,11 @@ void CTALVENDlg::StartRun(std::function<RunOutcome()> work,
       });
 }
 
-void CTALVENDlg::SetInputEnabled(bool enabled) {
+void MainDialogLogic::SetInputEnabled(bool enabled) {
   window_.EnableItem(kIdExecute, enabled);
   // Cancel takes input always: while a run goes on it cancels the run.
   window_.EnableItem(kIdCancel, true);
-  window_.EnableItem(kIdButton1000, enabled && button1000Enabled_);
+  window_.EnableItem(kIdButton1000, enabled && makeTableOrBrowseEnabled_);
 }
 
 }  // namespace talven
