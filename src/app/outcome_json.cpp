@@ -70,7 +70,8 @@ void WriteError(JsonWriter& json, Language language, const RunOutcome& outcome) 
   // Why the file was refused, where the run knows a reason beside the code.
   if (int id = RefusalId(outcome.refusal); id != 0) {
     std::string number = std::to_string(outcome.placeError);
-    json.Key("reason").String(ShownToUtf8(FormatString(language, id, &number, kMaxStatusText).display));
+    json.Key("reason").String(
+        ShownToUtf8(FormatString(language, id, &number, kMaxStatusText).display));
   }
   json.EndObject();
 }

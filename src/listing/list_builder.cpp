@@ -310,7 +310,8 @@ ListRun RunList(Platform& platform, DirectoryReader& reader,
     run.exitCode = kListRefused;
     return run;
   };
-  const std::string argument = SettingsArgument(platform, args.haveSettings ? &args.settingsNamed : nullptr);
+  const std::string argument =
+      SettingsArgument(platform, args.haveSettings ? &args.settingsNamed : nullptr);
   const RunConfig config = LoadRunConfig(platform, Language::kEnglish, argument.c_str());
   if (config.settingsPath.empty()) {
     return refuse(argument + ": the settings file's path is too long\n");

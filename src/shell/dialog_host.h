@@ -70,7 +70,8 @@ class DialogHost {
 
   ShellDialogWindow window_;
   MainDialogLogic logic_;
-  const talven_dialog_commands_v1 commands_{this, &Init, &Ok, &MakeTableOrBrowse, &MayClose, &SysCommand};
+  const talven_dialog_commands_v1 commands_{this, &Init, &Ok, &MakeTableOrBrowse,
+                                            &MayClose, &SysCommand};
 };
 
 // The language value of shell_abi.h for the app's language.
