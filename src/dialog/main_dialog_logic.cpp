@@ -30,14 +30,14 @@ struct PostedStatusLineHolder {
 };
 
 // The status line with the count of each file, and the window's own progress display, as
-// a run's thread tells them: posted to the window's thread.
+// a run's thread tells them: posted to the window's thread. The run's end clears the
+// progress display on the window's thread.
 class DialogRunObserver : private PostedStatusLineHolder, public StatusLineObserver {
  public:
   DialogRunObserver(Language language, DialogWindow& window)
       : PostedStatusLineHolder(window),
         StatusLineObserver(language, &statusLine, true),
         window_(window) {}
-  ~DialogRunObserver() override { PostProgress(0, 0); }
   DialogRunObserver(const DialogRunObserver&) = delete;
   DialogRunObserver& operator=(const DialogRunObserver&) = delete;
 
@@ -81,6 +81,7 @@ void MainDialogLogic::OnOK() {
         return RunCheck(app_.platform, config_, DialogRunOptions(), observer);
       },
       [this](const RunOutcome& outcome) {
+        window_.ShowProgress(0, 0);
         app_.lastCheck = outcome;
         if (outcome.code == kOk) {
           // Only check mode shows a Browse button to name.
@@ -118,6 +119,8 @@ void MainDialogLogic::OnMakeTableOrBrowse() {
             if (!outcome.path.empty()) ShowErrorPath(app_, &window_, outcome.path);
             ShowError(app_, &window_, outcome.code);
           }
+          // The count stays on the progress display while the box holds the dialog.
+          window_.ShowProgress(0, 0);
         });
   } else {
     LaunchViewer(app_, RefreshRunConfig(app_.platform, config_), &window_, &lastLaunch_);
