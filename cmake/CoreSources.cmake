@@ -4,7 +4,12 @@
 set(TALVEN_CORE_PORTABLE_SOURCES
   src/platform/file_io.cpp
   src/platform/command_line.cpp
-  src/app/app.cpp
+  src/app/command_line.cpp
+  src/app/exit_code.cpp
+  src/app/json_writer.cpp
+  src/app/outcome_json.cpp
+  src/app/windowless_text.cpp
+  src/app/application.cpp
   src/settings/profile.cpp
   src/settings/paths.cpp
   src/config/run_config.cpp
@@ -23,7 +28,7 @@ set(TALVEN_CORE_PORTABLE_SOURCES
   src/verify/report.cpp
   src/dialog/presentation.cpp
   src/dialog/viewer_launch.cpp
-  src/dialog/talven_dlg.cpp
+  src/dialog/main_dialog_logic.cpp
   src/viewer/report_display.cpp
   src/viewer/zero_width.cpp
   src/viewer/run_viewer.cpp

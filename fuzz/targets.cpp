@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
+#include "app/command_line.h"
 #include "checktable/check_table.h"
 #include "memory_platform.h"
 #include "platform/coding.h"
@@ -399,7 +399,7 @@ int FuzzCommandLine(const uint8_t* data, size_t size) {
       }
     }
   }
-  CTALVENCommandLineInfo info;
+  CommandLine info;
   ParseCommandLine(info, arguments);
 
   auto any = [&](auto predicate) {
@@ -413,19 +413,19 @@ int FuzzCommandLine(const uint8_t* data, size_t size) {
   // A value is still awaited only right after a last INI, CHK or RESULT.
   const char* awaitedBy = nullptr;
   switch (info.pendingValue) {
-    case CTALVENCommandLineInfo::kPlain:
+    case CommandLine::kPlain:
       break;
-    case CTALVENCommandLineInfo::kChkValue:
+    case CommandLine::kChkValue:
       awaitedBy = "CHK";
       break;
-    case CTALVENCommandLineInfo::kIniValue:
+    case CommandLine::kIniValue:
       awaitedBy = "INI";
       break;
-    case CTALVENCommandLineInfo::kResultValue:
+    case CommandLine::kResultValue:
       awaitedBy = "RESULT";
       break;
     default:
-      Broken("pendingValue is one of CTALVENCommandLineInfo::Pending", __FILE__, __LINE__);
+      Broken("pendingValue is one of CommandLine::Pending", __FILE__, __LINE__);
   }
   if (awaitedBy != nullptr) {
     FUZZ_CHECK(!arguments.empty() && flagNamed(arguments.back(), awaitedBy));

@@ -1,5 +1,7 @@
 // The application: the command line, the instance guard, the run mode and the exit code.
-#include "app/app.h"
+#include "app/application.h"
+#include "app/command_line.h"
+#include "app/exit_code.h"
 
 #include <vector>
 
@@ -23,7 +25,7 @@ std::ostream& operator<<(std::ostream& out, const Parsed& p) {
 }
 
 Parsed Parse(const std::vector<std::string>& arguments) {
-  CTALVENCommandLineInfo info;
+  CommandLine info;
   ParseCommandLine(info, arguments, PathStyle::kPosix);
   return {info.makeFlag, info.settingsArgument, info.plainParameter};
 }
@@ -83,15 +85,15 @@ TEST(CommandLineTest, FlagsValuesAndPlainParameters) {
 }
 
 TEST(CommandLineTest, EveryFlagResetsThePendingValue) {
-  CTALVENCommandLineInfo info;
-  info.ParseParam("INI", true, false);
-  EXPECT_EQ(info.pendingValue, CTALVENCommandLineInfo::kIniValue);
-  info.ParseParam("unknown", true, false);
-  EXPECT_EQ(info.pendingValue, CTALVENCommandLineInfo::kPlain);
-  info.ParseParam("CHK", true, false);
-  EXPECT_EQ(info.pendingValue, CTALVENCommandLineInfo::kChkValue);
-  info.ParseParam("v", false, true);
-  EXPECT_EQ(info.pendingValue, CTALVENCommandLineInfo::kPlain);
+  CommandLine info;
+  info.TakeArgument("INI", true);
+  EXPECT_EQ(info.pendingValue, CommandLine::kIniValue);
+  info.TakeArgument("unknown", true);
+  EXPECT_EQ(info.pendingValue, CommandLine::kPlain);
+  info.TakeArgument("CHK", true);
+  EXPECT_EQ(info.pendingValue, CommandLine::kChkValue);
+  info.TakeArgument("v", false);
+  EXPECT_EQ(info.pendingValue, CommandLine::kPlain);
   EXPECT_EQ(info.plainParameter, "");
 }
 
@@ -100,9 +102,9 @@ TEST(CommandLineTest, EveryFlagResetsThePendingValue) {
 int RunApp(Platform& platform, const std::vector<std::string>& arguments,
            AppMessageBox box = {}) {
   RunHarness fresh(platform, std::move(box));
-  CTALVENApp app(fresh.app, nullptr);
-  app.InitInstance(arguments);
-  return app.ExitInstance();
+  Application app(fresh.app, nullptr);
+  app.Run(arguments);
+  return app.Finish();
 }
 int RunApp(TestPlatform& platform, const std::vector<std::string>& arguments) {
   return RunApp(platform, arguments, platform.RecordBoxes());
@@ -129,9 +131,9 @@ class RecordingDialog : public QuietShell {
 class AppTest : public HarnessTest {
  protected:
   int Run(const std::vector<std::string>& arguments, Shell* dialog = nullptr) {
-    CTALVENApp app(session.app, dialog);
-    EXPECT_FALSE(app.InitInstance(arguments));
-    return app.ExitInstance();
+    Application app(session.app, dialog);
+    app.Run(arguments);
+    return app.Finish();
   }
 };
 

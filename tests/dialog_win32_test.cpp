@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cwchar>
 #include <functional>
 #include <memory>
@@ -26,6 +27,7 @@
 #include "ui/win32/report_window_win32.h"
 #include "ui/win32/talven_dialog_win32.h"
 #include "viewer/report_display.h"
+#include "fault_platform.h"
 #include "win32_test_support.h"
 
 namespace talven::testing {
@@ -130,7 +132,8 @@ class Win32DialogTest : public ::testing::Test {
   // Opens the dialog on its own thread and waits until it is up.
   void Open() {
     ::ResetEvent(opened);
-    dialog = std::make_unique<Win32TalvenDialog>(session.app, presenter);
+    dialog = std::make_unique<Win32TalvenDialog>(dialogApp != nullptr ? *dialogApp : session.app,
+                                                 presenter);
     dialog->settingsPath = settingsFile.empty() ? dir / "talven.ini" : settingsFile;
     dialog->onOpened = [this](HWND h) {
       hwnd = h;
@@ -172,6 +175,8 @@ class Win32DialogTest : public ::testing::Test {
   std::string settingsFile;  // the dialog's settings file; empty: talven.ini in dir
   std::unique_ptr<Platform> platform;
   RunHarness session;
+  // The application the dialog runs in; none: the session's.
+  AppContext* dialogApp = nullptr;
   RecordingPresenter presenter;
   std::unique_ptr<Win32TalvenDialog> dialog;
   std::thread thread;
@@ -313,6 +318,17 @@ TEST_F(Win32DialogTest, MakeTableModeMakesTheTableThenChecksAgainstIt) {
 TEST_F(Win32DialogTest, DuringARunCancelAndTheCloseBoxCancelItAndEnterIsRefused) {
   WriteSettings("MakeTbl=0");
   MakeTable();
+  // The dialog's runs open the files through a platform that holds the run at its first
+  // file until the keys and commands were given.
+  FaultPlatform gate(*platform);
+  RunHarness held(gate);
+  dialogApp = &held.app;
+  std::atomic<bool> holding{false}, given{false}, reached{false};
+  gate.Hook(Op::kOpenRead, dir / "a.txt", [&] {
+    if (!holding.load()) return;
+    reached = true;
+    for (int waited = 0; !given.load() && waited < 60000; ++waited) ::Sleep(1);
+  });
   Open();
   ClickAndWait(kIdExecute);  // the report of a finished check
   const std::string table = ReadFile(dir / "talven.tbl");
@@ -335,17 +351,23 @@ TEST_F(Win32DialogTest, DuringARunCancelAndTheCloseBoxCancelItAndEnterIsRefused)
       std::string status;
     };
     std::vector<Seen> seen;
-    // While the worker waits for its first status text to be shown, the dialog's thread is
-    // free: the keys and commands a person could give arrive now.
+    // While the run is held at its first file, the dialog's thread shows its first status
+    // text: the keys and commands a person could give arrive now.
+    holding = true;
+    given = false;
+    reached = false;
     onItemText = [&](int control, const std::string& text) {
       if (control != kIdStatusLine || !seen.empty()) return;
       ::SendMessageW(hwnd, way.message, way.wParam, 0);
       ::SendMessageW(hwnd, WM_COMMAND, IDOK, 0);
       seen.push_back({Enabled(kIdExecute), Enabled(kIdCancel), Enabled(kIdButton1000),
                       ::IsWindow(hwnd) != FALSE, dialog->TaskbarShown(), text});
+      given = true;
     };
     ClickAndWait(kIdExecute);
+    holding = false;
     onItemText = nullptr;
+    EXPECT_TRUE(reached.load()) << "the run was not held at its first file";
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_FALSE(seen[0].executeEnabled);
     EXPECT_TRUE(seen[0].cancelEnabled);
@@ -358,9 +380,9 @@ TEST_F(Win32DialogTest, DuringARunCancelAndTheCloseBoxCancelItAndEnterIsRefused)
     // The run stopped after its first file; the second Execute started none.
     EXPECT_EQ(ItemText(hwnd, kIdStatusLine),
               "Error: Cancelled. The table and the report were left as they were.");
-    ASSERT_TRUE(session.app.lastCheck.has_value());
-    EXPECT_EQ(session.app.lastCheck->code, kErrCancelled);
-    EXPECT_EQ(session.app.lastCheck->checked, 1);
+    ASSERT_TRUE(held.app.lastCheck.has_value());
+    EXPECT_EQ(held.app.lastCheck->code, kErrCancelled);
+    EXPECT_EQ(held.app.lastCheck->checked, 1);
     EXPECT_TRUE(presenter.Boxes().empty());
     EXPECT_EQ(ReadFile(dir / "talven.tbl"), table);
     EXPECT_EQ(ReadFile(dir / "check.tbl"), report);

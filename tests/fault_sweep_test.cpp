@@ -14,7 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
+#include "app/application.h"
+#include "app/exit_code.h"
 #include "fault_platform.h"
 #include "messages/messages.h"
 #include "test_support.h"
@@ -148,10 +149,10 @@ class FaultSweepTest : public ::testing::Test {
     {
       RunHarness session(over);
       session.app.runOptions.workers = workers_;
-      CTALVENApp app(session.app, nullptr);
+      Application app(session.app, nullptr);
       std::vector<std::string> args = {make ? "-MAKE" : "-VERIFY", "-INI", SettingsPath()};
-      EXPECT_FALSE(app.InitInstance(args));
-      o.exitCode = app.ExitInstance();
+      app.Run(args);
+      o.exitCode = app.Finish();
       o.total = app.LastCheck() ? app.LastCheck()->total : Total::Passed();
     }
     o.descriptorsLeft = OpenDescriptorCount() - before;

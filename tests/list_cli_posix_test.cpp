@@ -3,7 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
+#include "app/command_line.h"
+#include "app/exit_code.h"
 #include "test_support.h"
 
 namespace talven::testing {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
+#include "app/application.h"
 #include "platform/platform.h"
 #include "make_cli_fixture.h"
 #include "test_support.h"

@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <vector>
 
-#include "app/app.h"
 #include "platform/code_page.h"
 #include "platform/platform.h"
 #include "make_cli_fixture.h"

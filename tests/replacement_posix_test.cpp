@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
+#include "app/application.h"
 #include "checktable/check_table.h"
 #include "runs/make_run.h"
 #include "fault_platform.h"

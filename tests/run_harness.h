@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
+#include "app/exit_code.h"
 #include "checktable/measurement.h"
 #include "checktable/check_table.h"
 #include "config/run_config.h"

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <thread>
 
+#include "resources/guard_names.h"
 #include "messages/messages.h"
 #include "test_support.h"
 #include "viewer_launch_fixture.h"

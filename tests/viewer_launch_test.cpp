@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "resources/guard_names.h"
 #include "messages/messages.h"
 #include "test_support.h"
 #include "viewer_launch_fixture.h"

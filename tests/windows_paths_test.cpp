@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
+#include "app/command_line.h"
 #include "settings/paths.h"
 
 namespace talven::testing {
@@ -136,7 +136,7 @@ TEST(WindowsPathsTest, EveryArgumentStartingWithASlashIsAFlag) {
       {{"C:\\plain", "/AUTO"}, false, "", "C:\\plain"},
   };
   for (const Case& c : cases) {
-    CTALVENCommandLineInfo info;
+    CommandLine info;
     ParseCommandLine(info, c.arguments, kWin);
     EXPECT_EQ(info.makeFlag, c.make) << c.arguments[0];
     EXPECT_EQ(info.settingsArgument, c.settings) << c.arguments[0];

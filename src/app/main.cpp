@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
+#include "app/application.h"
 #include "dialog/presentation.h"
 #include "checktable/fingerprint_pipeline.h"
 #include "platform/platform.h"
@@ -89,8 +89,8 @@ int main(int argc, char** argv) {
 
   // Without a display the application says on standard error that the dialog cannot be
   // shown, and ends with exit code -3: nothing was checked.
-  talven::CTALVENApp app(app_context, display ? shell.get() : nullptr);
-  app.InitInstance(std::vector<std::string>(argv + 1, argv + argc));
+  talven::Application app(app_context, display ? shell.get() : nullptr);
+  app.Run(std::vector<std::string>(argv + 1, argv + argc));
   // Exit statuses are 8 bits: -1 arrives as 255, -2 as 254, -3 as 253.
-  return app.ExitInstance();
+  return app.Finish();
 }

@@ -4,6 +4,7 @@
 #include "dialog/presentation.h"
 #include "messages/messages.h"
 #include "messages/window.h"
+#include "resources/guard_names.h"
 #include "resources/string_ids.h"
 #include "settings/paths.h"
 

@@ -15,8 +15,6 @@ class Window;
 struct AppContext;
 struct RunConfig;
 
-// Held by the viewer while it shows a report; probed, never kept, by the launch.
-inline constexpr char kViewerGuard[] = "VESTORIA_PROGRAM_CHECK_VIEWER";
 // The project's own report viewer, installed beside the program.
 #ifdef _WIN32
 inline constexpr char kDefaultViewerName[] = "talven-view.exe";

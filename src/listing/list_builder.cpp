@@ -247,48 +247,61 @@ std::string WriteList(Platform& platform, const RunConfig& config,
   return status.ok() ? std::string() : ErrorLine(Status::Error(status.error(), path));
 }
 
-}  // namespace
-
-ListRun RunList(Platform& platform, DirectoryReader& reader,
-                const std::vector<std::string>& arguments) {
-  ListRun run;
-  auto usage = [&](const std::string& why) {
-    run.err = "talven-list: " + why + "\n" + kUsage;
-    run.exitCode = kListUsage;
-    return run;
-  };
+// What talven-list's command line asks for.
+struct ListArguments {
   std::string settingsNamed;
   bool haveSettings = false;
   bool update = false;
   std::vector<std::string> paths;
+};
+
+// Reads the command line into *args. False where it has been answered already (the usage,
+// --help, --version): *run then tells the answer.
+bool ReadListArguments(const std::vector<std::string>& arguments, ListArguments* args,
+                       ListRun* run) {
+  auto usage = [&](const std::string& why) {
+    run->err = "talven-list: " + why + "\n" + kUsage;
+    run->exitCode = kListUsage;
+    return false;
+  };
   bool options = true;
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& a = arguments[i];
     if (options && a == "--") {
       options = false;
     } else if (options && (a == "--help" || a == "-h")) {
-      run.out = kUsage;
-      return run;
+      run->out = kUsage;
+      return false;
     } else if (options && a == "--version") {
-      run.out = std::string("talven-list ") + TALVEN_VERSION + "\n";
-      return run;
+      run->out = std::string("talven-list ") + TALVEN_VERSION + "\n";
+      return false;
     } else if (options && a == "--update") {
-      update = true;
+      args->update = true;
     } else if (options && a == "--settings") {
       if (i + 1 == arguments.size() || arguments[i + 1].empty()) {
         return usage("--settings needs a file");
       }
-      settingsNamed = arguments[++i];
-      haveSettings = true;
+      args->settingsNamed = arguments[++i];
+      args->haveSettings = true;
     } else if (options && a.size() > 1 && a[0] == '-') {
       return usage("unknown option " + a);
     } else if (a.empty()) {
       return usage("an empty PATH");
     } else {
-      paths.push_back(a);
+      args->paths.push_back(a);
     }
   }
-  if (paths.empty()) return usage("no PATH given");
+  if (args->paths.empty()) return usage("no PATH given");
+  return true;
+}
+
+}  // namespace
+
+ListRun RunList(Platform& platform, DirectoryReader& reader,
+                const std::vector<std::string>& arguments) {
+  ListRun run;
+  ListArguments args;
+  if (!ReadListArguments(arguments, &args, &run)) return run;
 
   auto refuse = [&](const std::string& why) {
     run.out.clear();
@@ -297,7 +310,8 @@ ListRun RunList(Platform& platform, DirectoryReader& reader,
     run.exitCode = kListRefused;
     return run;
   };
-  const std::string argument = SettingsArgument(platform, haveSettings ? &settingsNamed : nullptr);
+  const std::string argument =
+      SettingsArgument(platform, args.haveSettings ? &args.settingsNamed : nullptr);
   const RunConfig config = LoadRunConfig(platform, Language::kEnglish, argument.c_str());
   if (config.settingsPath.empty()) {
     return refuse(argument + ": the settings file's path is too long\n");
@@ -307,7 +321,7 @@ ListRun RunList(Platform& platform, DirectoryReader& reader,
   }
 
   Builder builder(platform, reader, config);
-  for (const std::string& path : paths) builder.AddOperand(path);
+  for (const std::string& path : args.paths) builder.AddOperand(path);
   run.err = builder.err;
   if (builder.failed) return refuse("talven-list: a path could not be read: the list would miss files\n");
   std::vector<Listed>& files = builder.files;
@@ -319,7 +333,7 @@ ListRun RunList(Platform& platform, DirectoryReader& reader,
   std::vector<std::string> names;
   names.reserve(files.size());
   for (const Listed& f : files) names.push_back(f.name);
-  if (!update) {
+  if (!args.update) {
     run.out = ReplaceNumberedList("", "CheckFiles", "MaxNumber", names);
     return run;
   }

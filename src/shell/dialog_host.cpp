@@ -29,6 +29,15 @@ void ShellDialogWindow::FocusItem(int control) { ops_.focus_item(window_, contro
 
 void ShellDialogWindow::ShowAbout() { ops_.show_about(window_); }
 
+void ShellDialogWindow::Post(std::function<void()> call) {
+  posted_.Add(std::move(call));
+  ops_.post(window_, &RunPosted, this);
+}
+
+void ShellDialogWindow::RunPosted(void* context) noexcept {
+  static_cast<ShellDialogWindow*>(context)->posted_.RunNext();
+}
+
 void ShellDialogWindow::StartWork(std::function<ErrorCode()> work,
                                   std::function<void(ErrorCode)> done) {
   // One work at a time (the logic refuses input while one runs), so it is kept here until
@@ -59,8 +68,8 @@ void DialogHost::Init(void* host, talven_window* window, const talven_window_ops
 
 void DialogHost::Ok(void* host) noexcept { static_cast<DialogHost*>(host)->logic_.OnOK(); }
 
-void DialogHost::Button1000(void* host) noexcept {
-  static_cast<DialogHost*>(host)->logic_.OnButton1000();
+void DialogHost::MakeTableOrBrowse(void* host) noexcept {
+  static_cast<DialogHost*>(host)->logic_.OnMakeTableOrBrowse();
 }
 
 int DialogHost::MayClose(void* host) noexcept {

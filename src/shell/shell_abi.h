@@ -40,10 +40,8 @@ enum { TALVEN_SHELL_ICON_NONE = 0, TALVEN_SHELL_ICON_EXCLAMATION = 1 };
 /* One open main dialog, the module's; the program only passes it back. */
 typedef struct talven_window talven_window;
 
-/* What the program may do with an open main dialog. set_item_text and message_box may be
- * called from the thread that runs a work as well as from the dialog's thread: the module
- * shows the text, or the box, on its own thread and returns once it is shown (closed).
- * The others are called on the dialog's thread only. */
+/* What the program may do with an open main dialog. Every operation but post is called on
+ * the dialog's thread only; a work reaches the dialog through post. */
 typedef struct talven_window_ops_v1 {
   /* Sets a control's text; a control the dialog does not have is ignored. */
   void (*set_item_text)(talven_window* window, int control, const char* utf8, size_t length);
@@ -54,10 +52,14 @@ typedef struct talven_window_ops_v1 {
   /* The About box, modal over the dialog. */
   void (*show_about)(talven_window* window);
   /* Runs work(context) on a thread of its own and returns at once; then, on the dialog's
-   * thread, done(context, the result of work). One work at a time. The dialog keeps serving
-   * texts and boxes meanwhile; it closes only when may_close allows. */
+   * thread, done(context, the result of work), after every call the work posted. One work
+   * at a time. The dialog closes only when may_close allows. */
   void (*start_work)(talven_window* window, int (*work)(void* context),
                      void (*done)(void* context, int result), void* context);
+  /* Callable from any thread: returns at once, and call(context) runs later on the dialog's
+   * thread, the calls posted in the order they were posted. A call still to run when the
+   * dialog closes is dropped. */
+  void (*post)(talven_window* window, void (*call)(void* context), void* context);
 } talven_window_ops_v1;
 
 /* The dialog's commands, the program's; the module calls them on the dialog's thread. */
@@ -68,8 +70,8 @@ typedef struct talven_dialog_commands_v1 {
   void (*init)(void* host, talven_window* window, const talven_window_ops_v1* ops);
   /* Execute and Enter. */
   void (*ok)(void* host);
-  /* Control 1000. */
-  void (*button1000)(void* host);
+  /* Control 1000: Make Table in make-table mode, Browse in check mode. */
+  void (*make_table_or_browse)(void* host);
   /* Cancel, Esc and the close box: nonzero when the dialog may close; while a run goes on
    * zero, and the run is cancelled. */
   int (*may_close)(void* host);

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "dialog/viewer_launch.h"
+#include "resources/guard_names.h"
 
 namespace talven {
 namespace {

@@ -5,8 +5,11 @@
 
 #include <dirent.h>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <memory>
+#include <thread>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -20,7 +23,10 @@
 #include <QTimer>
 #include <QWindow>
 
-#include "app/app.h"
+#include "app/application.h"
+#include "app/exit_code.h"
+#include "fault_platform.h"
+#include "resources/guard_names.h"
 #include "runs/make_run.h"
 #include "resources/dialog_templates.h"
 #include "config/run_config.h"
@@ -66,7 +72,7 @@ class DialogTest : public HarnessTest {
   // The dialog as the module shows it, over the program's side of it, in this process.
   QtTalvenDialog& Open() {
     dialog.reset();
-    host = std::make_unique<DialogHost>(session.app);
+    host = std::make_unique<DialogHost>(dialogApp != nullptr ? *dialogApp : session.app);
     host->settingsPath = dir / "talven.ini";
     dialog = std::make_unique<QtTalvenDialog>(session.app.language, host->Commands(), presenter);
     QObject::connect(dialog.get(), &QtTalvenDialog::ItemTextSet,
@@ -111,6 +117,8 @@ class DialogTest : public HarnessTest {
                              ".  Press 'Browse' to view the report.");
   }
 
+  // The application the dialog runs in; none: the session's.
+  AppContext* dialogApp = nullptr;
   RecordingPresenter presenter;
   std::vector<std::pair<int, std::string>> history;
   std::unique_ptr<DialogHost> host;
@@ -362,6 +370,44 @@ TEST_F(DialogTest, EnterRunsExecuteAndEscapeCloses) {
   EXPECT_EQ(dlg.result(), QDialog::Rejected);
 }
 
+// Enter runs Execute each time it is pressed, after a check that passed, one that found a
+// difference and one stopped by an error box alike: the run's end gives Execute the focus
+// back, so no Enter reaches Cancel and closes the dialog.
+TEST_F(DialogTest, EveryEnterRunsExecuteAgain) {
+  WriteSettings("MakeTbl=0");
+  MakeTable();
+  QtTalvenDialog& dlg = Open();
+  dlg.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+  struct Press {
+    const char* what;
+    std::function<void()> before;
+    int exitCode;
+    std::vector<std::string> boxes;
+  };
+  const Press presses[] = {
+      {"a check that passes", [] {}, kExitPassed, {}},
+      {"a check that finds a difference", [&] { WriteFile(dir / "a.txt", "ALPHA CHANGED\n"); },
+       kExitDiffers, {}},
+      {"a check stopped by an error box", [&] { ::unlink((dir / "talven.tbl").c_str()); },
+       kExitRunError, {"Error: Open Check Table."}},
+  };
+  for (const Press& press : presses) {
+    SCOPED_TRACE(press.what);
+    press.before();
+    presenter.boxes.clear();
+    // The key goes to the window, which hands it to the control that has the focus.
+    QSignalSpy finished(&dlg, &QtTalvenDialog::RunFinished);
+    QTest::keyClick(dlg.windowHandle(), Qt::Key_Return);
+    ASSERT_TRUE(dlg.Running() || finished.count() > 0) << "Enter started no check";
+    ASSERT_TRUE(finished.count() > 0 || finished.wait(60000)) << "the run did not end";
+    EXPECT_EQ(DialogExitCode(session), press.exitCode);
+    EXPECT_EQ(presenter.Texts(), press.boxes);
+    ASSERT_TRUE(dlg.isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), dlg.Item(kIdExecute));
+  }
+}
+
 TEST_F(DialogTest, WhileARunShowsAMessageTheDialogTakesNoInput) {
   WriteSettings("MakeTbl=1");
   ::unlink((dir / "c.txt").c_str());
@@ -510,6 +556,19 @@ class CancelDialogTest : public DialogTest {
  protected:
   static constexpr int kFiles = 40;
 
+  // The dialog's runs open the files through a platform that can hold the run at the
+  // second file until the cancel was given.
+  CancelDialogTest() : gate(platform), held(gate, platform.RecordBoxes()) {
+    dialogApp = &held.app;
+    gate.Hook(Op::kOpenRead, dir / "f2.bin", [this] {
+      if (!holding.load()) return;
+      reachedTheSecondFile = true;
+      for (int waited = 0; !cancelGiven.load() && waited < 60000; ++waited) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    });
+  }
+
   void WriteLongList(const std::string& mode) {
     std::string list;
     for (int i = 1; i <= kFiles; ++i) {
@@ -522,11 +581,14 @@ class CancelDialogTest : public DialogTest {
   }
 
   // Starts a run with start and cancels it the way cancel does once the status line shows
-  // the count "2/N": the run waits for each text to be shown, so the cancel comes while
-  // file 2 is being handled, and the run stops before file 3.
+  // the count "2/N": the run is held as it opens file 2 until the cancel was given, so the
+  // cancel comes while file 2 is being handled, and the run stops before file 3.
   void CancelAtTheSecondFile(const std::function<void()>& start,
                              const std::function<void()>& cancel) {
     bool cancelled = false;
+    cancelGiven = false;
+    reachedTheSecondFile = false;
+    holding = true;
     QMetaObject::Connection hook =
         QObject::connect(dialog.get(), &QtTalvenDialog::ItemTextSet,
                          [&](int control, const QString& text) {
@@ -535,11 +597,20 @@ class CancelDialogTest : public DialogTest {
                            cancelled = true;
                            EXPECT_TRUE(Enabled(kIdCancel));
                            cancel();
+                           cancelGiven = true;
                          });
     RunAndWait(start);
+    holding = false;
     QObject::disconnect(hook);
     EXPECT_TRUE(cancelled) << "the run showed no count 2/40";
+    EXPECT_TRUE(reachedTheSecondFile.load()) << "the run was not held at file 2";
   }
+
+  FaultPlatform gate;
+  RunHarness held;
+  std::atomic<bool> holding{false};
+  std::atomic<bool> cancelGiven{false};
+  std::atomic<bool> reachedTheSecondFile{false};
 };
 
 TEST_F(CancelDialogTest, CancelledRunLeavesTheTableAndTheReportAsTheyWere) {
@@ -580,16 +651,16 @@ TEST_F(CancelDialogTest, CancelledRunLeavesTheTableAndTheReportAsTheyWere) {
       EXPECT_EQ(NamesIn(dir.path()), names) << "a replacement file was left behind";
       if (!makeTable) {
         // The check stopped after its second file, as a run stopped on an error does.
-        ASSERT_TRUE(session.app.lastCheck.has_value());
-        EXPECT_EQ(session.app.lastCheck->code, kErrCancelled);
-        EXPECT_EQ(session.app.lastCheck->checked, 2);
-        EXPECT_EQ(session.app.lastCheck->verdict, Verdict::kFailed);
+        ASSERT_TRUE(held.app.lastCheck.has_value());
+        EXPECT_EQ(held.app.lastCheck->code, kErrCancelled);
+        EXPECT_EQ(held.app.lastCheck->checked, 2);
+        EXPECT_EQ(held.app.lastCheck->verdict, Verdict::kFailed);
       }
       // The dialog takes input again, and the next run is not cancelled.
       EXPECT_TRUE(Enabled(kIdExecute));
       Execute();
-      EXPECT_EQ(session.app.lastCheck->code, kOk);
-      EXPECT_EQ(session.app.lastCheck->checked, kFiles);
+      EXPECT_EQ(held.app.lastCheck->code, kOk);
+      EXPECT_EQ(held.app.lastCheck->checked, kFiles);
       // Once no run goes on, Esc closes the dialog.
       QTest::keyClick(&dlg, Qt::Key_Escape);
       EXPECT_FALSE(dlg.isVisible());
@@ -766,7 +837,7 @@ TEST_F(DialogTest, ApplicationExitCodesOfTheDialogRunThroughTheModule) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RunHarness run(platform);
-    CTALVENApp app(run.app, shell.get());
+    Application app(run.app, shell.get());
     std::string status;
     QTimer::singleShot(0, [&] {
       auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
@@ -784,8 +855,8 @@ TEST_F(DialogTest, ApplicationExitCodesOfTheDialogRunThroughTheModule) {
       }
       QTest::keyClick(dlg, Qt::Key_Escape);
     });
-    app.InitInstance({"-INI", dir / "talven.ini"});
-    EXPECT_EQ(app.ExitInstance(), c.expected);
+    app.Run({"-INI", dir / "talven.ini"});
+    EXPECT_EQ(app.Finish(), c.expected);
     EXPECT_EQ(status, c.executes > 0 ? PassedStatus() : "");
   }
 }

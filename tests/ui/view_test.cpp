@@ -11,6 +11,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
+#include "resources/guard_names.h"
 #include "runs/make_run.h"
 #include "messages/text_encoding.h"
 #include "config/run_config.h"

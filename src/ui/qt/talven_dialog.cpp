@@ -4,12 +4,10 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
-#include <QCoreApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMetaObject>
 #include <QThread>
-#include <functional>
 
 #include "resources/dialog_templates.h"
 #include "ui/qt/dialog_builder.h"
@@ -43,6 +41,9 @@ const talven_window_ops_v1 kWindowOps = {
     [](talven_window* window) noexcept { DialogOf(window)->ShowAbout(); },
     [](talven_window* window, int (*work)(void*), void (*then)(void*, int),
        void* context) noexcept { DialogOf(window)->StartWork(work, then, context); },
+    [](talven_window* window, void (*call)(void*), void* context) noexcept {
+      DialogOf(window)->Post(call, context);
+    },
 };
 
 }  // namespace
@@ -77,13 +78,14 @@ QtTalvenDialog::QtTalvenDialog(Language language, const talven_dialog_commands_v
     connect(cancel, &QAbstractButton::clicked, this, [this] { reject(); });
   }
   if (auto* button = qobject_cast<QAbstractButton*>(Item(kIdButton1000))) {
-    connect(button, &QAbstractButton::clicked, this, [this] { OnButton1000(); });
+    connect(button, &QAbstractButton::clicked, this, [this] { OnMakeTableOrBrowse(); });
   }
 }
 
 QtTalvenDialog::~QtTalvenDialog() {
-  // A work still going may be waiting for this thread to show a text: serve it until done.
-  while (worker_ != nullptr && !worker_->wait(10)) QCoreApplication::processEvents();
+  // The dialog cannot close while a run goes on; a work left here waits for nothing of this
+  // thread (it only posts), so it ends by itself, and what it posted is dropped.
+  if (worker_ != nullptr) worker_->wait();
   delete worker_;
 }
 
@@ -131,23 +133,25 @@ void QtTalvenDialog::contextMenuEvent(QContextMenuEvent* event) {
   if (menu.exec(event->globalPos()) == entry) OnSysCommand(TALVEN_SHELL_SYSCOMMAND_ABOUT, 0);
 }
 
-void QtTalvenDialog::SetItemText(int control, const QString& text) {
-  OnGuiThread([&] { SetItemTextNow(control, text); });
-}
-
 void QtTalvenDialog::ShowMessageBox(const QString& text, MessageIcon icon) {
-  OnGuiThread([&] { presenter_.Show(this, text, icon); });
+  presenter_.Show(this, text, icon);
 }
 
 void QtTalvenDialog::EnableItem(int control, bool enabled) {
-  if (QWidget* widget = Item(control)) widget->setEnabled(enabled);
+  QWidget* widget = Item(control);
+  if (widget == nullptr) return;
+  // A control disabled while it has the focus loses it to the dialog, as a Win32 control
+  // does, instead of handing it to the next control: a button that took it (Cancel) would
+  // become the default and take the next Enter.
+  if (!enabled && widget->hasFocus()) setFocus(Qt::OtherFocusReason);
+  widget->setEnabled(enabled);
 }
 
 void QtTalvenDialog::FocusItem(int control) {
   if (QWidget* widget = Item(control)) widget->setFocus();
 }
 
-void QtTalvenDialog::SetItemTextNow(int control, const QString& text) {
+void QtTalvenDialog::SetItemText(int control, const QString& text) {
   QWidget* widget = Item(control);
   if (auto* label = qobject_cast<QLabel*>(widget)) {
     label->setText(text);
@@ -162,12 +166,10 @@ void QtTalvenDialog::SetItemTextNow(int control, const QString& text) {
   emit ItemTextSet(control, text);
 }
 
-void QtTalvenDialog::OnGuiThread(const std::function<void()>& call) {
-  if (QThread::currentThread() == thread()) {
-    call();
-  } else {
-    QMetaObject::invokeMethod(this, [&call] { call(); }, Qt::BlockingQueuedConnection);
-  }
+void QtTalvenDialog::Post(void (*call)(void*), void* context) {
+  // Queued to this object, as the end of a work is: the calls run in the order posted, and
+  // those of a work before its end.
+  QMetaObject::invokeMethod(this, [call, context] { call(context); }, Qt::QueuedConnection);
 }
 
 void QtTalvenDialog::StartWork(int (*work)(void*), void (*then)(void*, int), void* context) {
@@ -182,11 +184,16 @@ void QtTalvenDialog::StartWork(int (*work)(void*), void (*then)(void*, int), voi
 void QtTalvenDialog::OnRunDone() {
   if (worker_ == nullptr) return;
   worker_->wait();
-  delete worker_;
-  worker_ = nullptr;
   void (*then)(void*, int) = done_;
   done_ = nullptr;
+  // The run holds the dialog until its end is shown (a box answered).
   if (then != nullptr) then(doneContext_, runResult_);
+  delete worker_;
+  worker_ = nullptr;
+  // Execute takes the focus back when the run took it from a control, as when the dialog
+  // opened, so Enter runs it again.
+  QWidget* focused = focusWidget();
+  if (focused == nullptr || focused == this || !focused->isEnabled()) FocusItem(kIdExecute);
   emit RunFinished();
 }
 

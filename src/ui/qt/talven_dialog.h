@@ -5,15 +5,14 @@
 // The program's works (the making and checking runs) execute on a worker thread that the
 // dialog starts, while the dialog takes no input but a cancel (the program disables Execute
 // and button 1000; Cancel, Esc and the close box ask the program to close, which cancels
-// the run instead). A work reaches the dialog through the window operations from that
-// thread; every status text and message box is handed to the GUI thread and waited for, so
-// each text is on the screen in the order it was set.
+// the run instead). A work reaches the dialog only by posting calls to the GUI thread,
+// which run there in the order posted, before the work's end; it never waits for the
+// dialog. Every other window operation is called on the GUI thread.
 #pragma once
 
 #include <QDialog>
 #include <QString>
 #include <cstdint>
-#include <functional>
 #include <map>
 
 #include "resources/string_table.h"
@@ -53,23 +52,23 @@ class QtTalvenDialog : public QDialog {
   // The dialog's commands, passed to the program.
   void OnInitDialog();
   void OnOK() { commands_.ok(commands_.host); }
-  void OnButton1000() { commands_.button1000(commands_.host); }
+  void OnMakeTableOrBrowse() { commands_.make_table_or_browse(commands_.host); }
   void OnSysCommand(uint32_t command, intptr_t parameter) {
     commands_.sys_command(commands_.host, command, parameter);
   }
 
-  // The window operations, callable from the GUI thread and (texts and boxes) from the
-  // thread of a work.
+  // The window operations, on the GUI thread; Post from any thread.
   void SetItemText(int control, const QString& text);
   void ShowMessageBox(const QString& text, MessageIcon icon);
   void EnableItem(int control, bool enabled);
   void FocusItem(int control);
   void StartWork(int (*work)(void*), void (*then)(void*, int), void* context);
   void ShowAbout();
+  void Post(void (*call)(void*), void* context);
 
   // A control by identifier (nullptr where there is none).
   QWidget* Item(int control) const;
-  // True while a work started by StartWork has not ended.
+  // True from StartWork until the work's end has been shown (done has returned).
   bool Running() const { return worker_ != nullptr; }
 
  signals:
@@ -88,9 +87,6 @@ class QtTalvenDialog : public QDialog {
 
  private:
   void OnRunDone();
-  void SetItemTextNow(int control, const QString& text);
-  // Runs call on the GUI thread, waiting for it when called from another thread.
-  void OnGuiThread(const std::function<void()>& call);
 
   Language language_;
   talven_dialog_commands_v1 commands_;

@@ -64,21 +64,8 @@ std::wstring FileNamePart(const std::string& path) {
   return slash == std::wstring::npos ? wide : wide.substr(slash + 1);
 }
 
-}  // namespace
-
-std::wstring ReportEditText(const std::string& utf8) {
-  std::wstring wide = Utf8ToWide(utf8);
-  std::wstring out;
-  out.reserve(wide.size() + wide.size() / 16);
-  for (size_t i = 0; i < wide.size(); ++i) {
-    if (wide[i] == L'\n' && (i == 0 || wide[i - 1] != L'\r')) out += L'\r';
-    out += wide[i];
-  }
-  return out;
-}
-
-HWND CreateReportWindow(HINSTANCE module, const std::string& path, const std::string& utf8Text,
-                        Language language) {
+// The class of the report's window, registered once in module; false where it cannot be.
+bool RegisterReportClass(HINSTANCE module) {
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
   if (!::GetClassInfoExW(module, kWindowClass, &wc)) {
@@ -89,47 +76,27 @@ HWND CreateReportWindow(HINSTANCE module, const std::string& path, const std::st
     wc.hCursor = ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
     wc.lpszClassName = kWindowClass;
-    if (!::RegisterClassExW(&wc)) return nullptr;
+    if (!::RegisterClassExW(&wc)) return false;
   }
-  std::wstring title = FileNamePart(path) + L" - talven-view";
-  HWND hwnd = ::CreateWindowExW(0, kWindowClass, title.c_str(), WS_OVERLAPPEDWINDOW,
-                                CW_USEDEFAULT, CW_USEDEFAULT, 640, 480, nullptr, nullptr, module,
-                                nullptr);
-  if (hwnd == nullptr) return nullptr;
-  auto* state = new WindowState;
-  ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state));
-  state->bigIcon = LoadApplicationIcon(module, language, ::GetSystemMetrics(SM_CXICON));
-  state->smallIcon = LoadApplicationIcon(module, language, ::GetSystemMetrics(SM_CXSMICON));
-  ::SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(state->bigIcon));
-  ::SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(state->smallIcon));
+  return true;
+}
 
-  HWND edit = ::CreateWindowExW(
-      WS_EX_CLIENTEDGE, L"EDIT", L"",
-      WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY |
-          ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_NOHIDESEL,
-      0, 0, 0, 0, hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kReportEditId)), module,
-      nullptr);
-  if (edit == nullptr) {
-    ::DestroyWindow(hwnd);
-    return nullptr;
-  }
-  // Point size 10 at the screen's resolution.
+// The report's fixed-width font: point size 10 at the screen's resolution.
+HFONT CreateReportFont(Language language) {
   HDC screen = ::GetDC(nullptr);
   int height = -::MulDiv(10, ::GetDeviceCaps(screen, LOGPIXELSY), 72);
   ::ReleaseDC(nullptr, screen);
   const wchar_t* face = language == Language::kJapanese ? L"ＭＳ ゴシック" : L"Consolas";
-  state->font = ::CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                              OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                              FIXED_PITCH | FF_MODERN, face);
-  ::SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(state->font), FALSE);
-  // No limit of the edit's default 32767 characters: a report may be megabytes.
-  ::SendMessageW(edit, EM_SETLIMITTEXT, 0, 0);
-  std::wstring text = ReportEditText(utf8Text);
-  ::SetWindowTextW(edit, text.c_str());
+  return ::CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                       FIXED_PITCH | FF_MODERN, face);
+}
 
-  // Wide enough for the longest line and tall enough for the text, within reason.
+// Sizes and places hwnd to show text in edit (in font): wide enough for the longest line and
+// tall enough for the text, within reason and within the monitor's work area.
+void FitWindowToText(HWND hwnd, HWND edit, HFONT font, const std::wstring& text) {
   HDC dc = ::GetDC(edit);
-  HGDIOBJ old = ::SelectObject(dc, state->font);
+  HGDIOBJ old = ::SelectObject(dc, font);
   TEXTMETRICW metrics{};
   ::GetTextMetricsW(dc, &metrics);
   int widest = 0;
@@ -167,6 +134,54 @@ HWND CreateReportWindow(HINSTANCE module, const std::string& path, const std::st
   const int y = std::max(static_cast<int>(work.top),
                          std::min(static_cast<int>(placed.top), static_cast<int>(work.bottom) - tall));
   ::SetWindowPos(hwnd, nullptr, x, y, width, tall, SWP_NOZORDER);
+}
+
+}  // namespace
+
+std::wstring ReportEditText(const std::string& utf8) {
+  std::wstring wide = Utf8ToWide(utf8);
+  std::wstring out;
+  out.reserve(wide.size() + wide.size() / 16);
+  for (size_t i = 0; i < wide.size(); ++i) {
+    if (wide[i] == L'\n' && (i == 0 || wide[i - 1] != L'\r')) out += L'\r';
+    out += wide[i];
+  }
+  return out;
+}
+
+HWND CreateReportWindow(HINSTANCE module, const std::string& path, const std::string& utf8Text,
+                        Language language) {
+  if (!RegisterReportClass(module)) return nullptr;
+  std::wstring title = FileNamePart(path) + L" - talven-view";
+  HWND hwnd = ::CreateWindowExW(0, kWindowClass, title.c_str(), WS_OVERLAPPEDWINDOW,
+                                CW_USEDEFAULT, CW_USEDEFAULT, 640, 480, nullptr, nullptr, module,
+                                nullptr);
+  if (hwnd == nullptr) return nullptr;
+  auto* state = new WindowState;
+  ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state));
+  state->bigIcon = LoadApplicationIcon(module, language, ::GetSystemMetrics(SM_CXICON));
+  state->smallIcon = LoadApplicationIcon(module, language, ::GetSystemMetrics(SM_CXSMICON));
+  ::SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(state->bigIcon));
+  ::SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(state->smallIcon));
+
+  HWND edit = ::CreateWindowExW(
+      WS_EX_CLIENTEDGE, L"EDIT", L"",
+      WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY |
+          ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_NOHIDESEL,
+      0, 0, 0, 0, hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kReportEditId)), module,
+      nullptr);
+  if (edit == nullptr) {
+    ::DestroyWindow(hwnd);
+    return nullptr;
+  }
+  state->font = CreateReportFont(language);
+  ::SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(state->font), FALSE);
+  // No limit of the edit's default 32767 characters: a report may be megabytes.
+  ::SendMessageW(edit, EM_SETLIMITTEXT, 0, 0);
+  std::wstring text = ReportEditText(utf8Text);
+  ::SetWindowTextW(edit, text.c_str());
+
+  FitWindowToText(hwnd, edit, state->font, text);
   ::ShowWindow(hwnd, SW_SHOWNORMAL);
   ::UpdateWindow(hwnd);
   ::SetFocus(edit);

@@ -13,7 +13,7 @@
 namespace talven {
 namespace {
 
-// Runs the std::function<void()> that lParam points to, on the dialog's thread.
+// Runs the oldest call posted, on the dialog's thread.
 constexpr UINT kMsgCall = WM_APP + 1;
 // The worker of a run has ended.
 constexpr UINT kMsgRunDone = WM_APP + 2;
@@ -122,8 +122,8 @@ Win32TalvenDialog::Win32TalvenDialog(AppContext& app, Win32MessagePresenter& pre
       logic_(app, *this) {}
 
 Win32TalvenDialog::~Win32TalvenDialog() {
-  // The dialog cannot close while a run goes on; a worker left here has nothing more to
-  // show (its window is gone, so its texts are dropped) and ends by itself.
+  // The dialog cannot close while a run goes on; a worker left here waits for nothing of
+  // the dialog (it only posts: its calls are dropped with the window) and ends by itself.
   if (worker_.joinable()) worker_.join();
   if (bigIcon_ != nullptr) ::DestroyIcon(bigIcon_);
   if (smallIcon_ != nullptr) ::DestroyIcon(smallIcon_);
@@ -134,7 +134,6 @@ INT_PTR Win32TalvenDialog::DoModal(HWND parent) {
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
   ::InitCommonControlsEx(&controls);
   std::vector<uint32_t> bytes = BuildDialogTemplate(layout_);
-  threadId_ = ::GetCurrentThreadId();
   INT_PTR result = ::DialogBoxIndirectParamW(
       module_, reinterpret_cast<const DLGTEMPLATE*>(bytes.data()), parent, DialogProc,
       reinterpret_cast<LPARAM>(this));
@@ -167,7 +166,7 @@ INT_PTR Win32TalvenDialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
           if (logic_.OnCancel()) ::EndDialog(hwnd_, IDCANCEL);
           return TRUE;
         case kIdButton1000:
-          if (HIWORD(wParam) == BN_CLICKED) logic_.OnButton1000();
+          if (HIWORD(wParam) == BN_CLICKED) logic_.OnMakeTableOrBrowse();
           return TRUE;
         default:
           return FALSE;
@@ -181,7 +180,7 @@ INT_PTR Win32TalvenDialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_QUERYDRAGICON:
       return reinterpret_cast<INT_PTR>(bigIcon_);
     case kMsgCall:
-      (*reinterpret_cast<const std::function<void()>*>(lParam))();
+      posted_.RunNext();
       return TRUE;
     case kMsgRunDone:
       OnRunDone();
@@ -203,24 +202,20 @@ void Win32TalvenDialog::OnInitDialog() {
   logic_.OnInitDialog();
 }
 
-void Win32TalvenDialog::OnDialogThread(const std::function<void()>& call) {
-  if (hwnd_ == nullptr) return;
-  if (::GetCurrentThreadId() == threadId_) {
-    call();
-  } else {
-    ::SendMessageW(hwnd_, kMsgCall, 0, reinterpret_cast<LPARAM>(&call));
-  }
+void Win32TalvenDialog::Post(std::function<void()> call) {
+  posted_.Add(std::move(call));
+  ::PostMessageW(hwnd_, kMsgCall, 0, 0);
 }
 
 void Win32TalvenDialog::SetItemText(int control, const std::string& text) {
-  OnDialogThread([&] {
-    ::SetDlgItemTextW(hwnd_, control, AnsiToWide(text).c_str());
-    if (onItemText) onItemText(control, text);
-  });
+  if (hwnd_ == nullptr) return;
+  ::SetDlgItemTextW(hwnd_, control, AnsiToWide(text).c_str());
+  if (onItemText) onItemText(control, text);
 }
 
 void Win32TalvenDialog::Box(const std::string& text, const wchar_t* caption, UINT type) {
-  OnDialogThread([&] { presenter_.Show(hwnd_, AnsiToWide(text), caption, MB_OK | type); });
+  if (hwnd_ == nullptr) return;
+  presenter_.Show(hwnd_, AnsiToWide(text), caption, MB_OK | type);
 }
 
 // An error's box over the dialog has the system's default caption, as a box without a
@@ -234,17 +229,15 @@ void Win32TalvenDialog::WarningBox(const std::string& text) {
 }
 
 void Win32TalvenDialog::EnableItem(int control, bool enabled) {
-  OnDialogThread([&] {
-    if (HWND item = ::GetDlgItem(hwnd_, control)) ::EnableWindow(item, enabled ? TRUE : FALSE);
-  });
+  if (hwnd_ == nullptr) return;
+  if (HWND item = ::GetDlgItem(hwnd_, control)) ::EnableWindow(item, enabled ? TRUE : FALSE);
 }
 
 void Win32TalvenDialog::FocusItem(int control) {
-  OnDialogThread([&] {
-    if (HWND item = ::GetDlgItem(hwnd_, control)) {
-      ::SendMessageW(hwnd_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(item), TRUE);
-    }
-  });
+  if (hwnd_ == nullptr) return;
+  if (HWND item = ::GetDlgItem(hwnd_, control)) {
+    ::SendMessageW(hwnd_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(item), TRUE);
+  }
 }
 
 void Win32TalvenDialog::StartWork(std::function<ErrorCode()> work,
@@ -276,10 +269,9 @@ void Win32TalvenDialog::OnRunDone() {
 }
 
 void Win32TalvenDialog::ShowProgress(int32_t number, int32_t total) {
-  OnDialogThread([&] {
-    taskbar_.Show(hwnd_, number, total);
-    taskbarShown_ = {number, total};
-  });
+  if (hwnd_ == nullptr) return;
+  taskbar_.Show(hwnd_, number, total);
+  taskbarShown_ = {number, total};
 }
 
 void Win32TalvenDialog::ShowAbout() { ShowAboutBox(module_, hwnd_, app_.language); }

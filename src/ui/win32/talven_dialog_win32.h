@@ -1,16 +1,15 @@
 // The main dialog and the About box as native Win32 dialogs: templates 102 and 100 built in
 // memory from resources/dialog_templates.h and shown with DialogBoxIndirectParamW, over the
-// dialog's logic (CTALVENDlg), which decides what each command does.
+// dialog's logic (MainDialogLogic), which decides what each command does.
 //
 // The making and checking runs execute on a worker thread while the dialog takes no input
 // but a cancel (Execute and button 1000 disabled; Cancel, Esc and the close box cancel the
 // run). Each file's count shows in the status line and on the taskbar button. The worker is a
 // single-threaded COM apartment of its own, in which a check makes, calls and releases the
-// check-run component. The runs reach the dialog
-// through the Window interface from that thread: every status text and message box is sent
-// to the dialog's thread (SendMessage) and waited for, so each text is on the screen in
-// the order it was set. The end of a run is posted back. Texts are in the ANSI code page,
-// fixed parts and inserted paths alike, and become UTF-16 at the call that shows them.
+// check-run component. A run reaches the dialog only by posting calls to the dialog's
+// thread (PostMessage), which run there in the order posted; it never waits for the dialog.
+// The end of a run is posted back after them. Texts are in the ANSI code page, fixed parts
+// and inserted paths alike, and become UTF-16 at the call that shows them.
 #pragma once
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -24,7 +23,8 @@
 #include <thread>
 #include <utility>
 
-#include "dialog/talven_dlg.h"
+#include "dialog/posted_calls.h"
+#include "dialog/main_dialog_logic.h"
 #include "resources/dialog_templates.h"
 #include "resources/error_code.h"
 #include "ui/win32/taskbar_progress_win32.h"
@@ -88,7 +88,7 @@ class Win32TalvenDialog : public DialogWindow {
   bool MakeTableMode() const { return logic_.MakeTableMode(); }
   const ViewerLaunch& LastLaunch() const { return logic_.LastLaunch(); }
 
-  // DialogWindow, callable from the dialog's thread and from a run's worker thread.
+  // DialogWindow, on the dialog's thread; Post from any thread.
   void SetItemText(int control, const std::string& text) override;
   void ShowMessageBox(const std::string& text) override;
   void WarningBox(const std::string& text) override;
@@ -97,6 +97,7 @@ class Win32TalvenDialog : public DialogWindow {
   void StartWork(std::function<ErrorCode()> work, std::function<void(ErrorCode)> done) override;
   void ShowAbout() override;
   void ShowProgress(int32_t number, int32_t total) override;
+  void Post(std::function<void()> call) override;
 
   // The last progress shown on the taskbar button (number, total); (0, 0) when none.
   std::pair<int32_t, int32_t> TaskbarShown() const { return taskbarShown_; }
@@ -108,16 +109,13 @@ class Win32TalvenDialog : public DialogWindow {
   void OnInitDialog();
   void OnRunDone();
   void Box(const std::string& text, const wchar_t* caption, UINT type);
-  // Runs call on the dialog's thread, waiting for it when called from another thread.
-  void OnDialogThread(const std::function<void()>& call);
 
   AppContext& app_;
   Win32MessagePresenter& presenter_;
   HINSTANCE module_;
   const DialogTemplate& layout_;
-  CTALVENDlg logic_;
+  MainDialogLogic logic_;
   HWND hwnd_ = nullptr;
-  DWORD threadId_ = 0;
   HICON bigIcon_ = nullptr;
   HICON smallIcon_ = nullptr;
 
@@ -127,6 +125,7 @@ class Win32TalvenDialog : public DialogWindow {
   std::thread worker_;
   ErrorCode runResult_ = kOk;
   std::function<void(ErrorCode)> done_;
+  PostedCalls posted_;
 };
 
 }  // namespace talven

@@ -26,8 +26,12 @@ class DialogWindow : public Window {
   // Gives a control the keyboard focus.
   virtual void FocusItem(int control) = 0;
   // Runs work on a thread of its own and returns at once. done then runs on the window's
-  // own thread with work's result; the window keeps serving texts and boxes meanwhile.
+  // own thread with work's result, after every call the work posted.
   virtual void StartWork(std::function<ErrorCode()> work, std::function<void(ErrorCode)> done) = 0;
+  // Hands call to the window's own thread and returns at once: the calls run there one by
+  // one in the order they were posted. Callable from any thread; a work reaches the window
+  // this way only, and never waits for it.
+  virtual void Post(std::function<void()> call) = 0;
   // Shows the About box modally.
   virtual void ShowAbout() = 0;
   // A run has come to file number (from 1) of total; (0, 0): no run goes on. A window
@@ -39,9 +43,9 @@ class DialogWindow : public Window {
 // The system command that opens the About box; commands 16 to 31 all do.
 constexpr uint32_t kCommandAbout = 0x0010;
 
-class CTALVENDlg {
+class MainDialogLogic {
  public:
-  CTALVENDlg(AppContext& app, DialogWindow& window) : app_(app), window_(window) {}
+  MainDialogLogic(AppContext& app, DialogWindow& window) : app_(app), window_(window) {}
 
   // The settings-file argument of the command line; empty: the default settings file.
   std::string settingsPath;
@@ -50,13 +54,13 @@ class CTALVENDlg {
   // Returns true.
   bool OnInitDialog();
   // Execute (and Enter): a checking run on the values read at start; its error is shown in
-  // a box, with the path it concerns on the status line, and its outcome kept for the exit
-  // code; in check mode control 1000 (Browse) is enabled
-  // once a check has run. Ignored while a run goes on.
+  // a box when the run is done, with the path it concerns on the status line, and its
+  // outcome kept for the exit code; in check mode control 1000 (Browse) is enabled once a
+  // check has run. Ignored while a run goes on.
   void OnOK();
   // Control 1000: the making run in make-table mode, the viewer in check mode. Each reads
   // the keys it uses from the settings file as it is now.
-  void OnButton1000();
+  void OnMakeTableOrBrowse();
   // Cancel, Esc and the close box: true when the dialog may close (no run goes on). While a
   // run goes on they cancel it instead: the run stops before its next file and commits
   // nothing, and the dialog stays open. Safe to call on the window's thread only.
@@ -75,7 +79,8 @@ class CTALVENDlg {
 
  private:
   // Runs work off the window's thread with input refused but a cancel; then, on the
-  // window's thread, then(outcome) and input again.
+  // window's thread, then(outcome) while the run still holds the dialog (a box it shows is
+  // answered before the dialog takes input or closes), and input again.
   void StartRun(std::function<RunOutcome()> work, std::function<void(const RunOutcome&)> then);
   void SetInputEnabled(bool enabled);
   // The run options of a dialog run: the application's, with the dialog's cancel flag.
@@ -90,7 +95,7 @@ class CTALVENDlg {
   // The outcome of the run going on, handed from its thread to the window's.
   RunOutcome runOutcome_;
   bool makeTable_ = false;
-  bool button1000Enabled_ = true;
+  bool makeTableOrBrowseEnabled_ = true;
   bool running_ = false;
   // Set on the window's thread by Cancel, read by the run between files.
   std::atomic<bool> cancel_{false};

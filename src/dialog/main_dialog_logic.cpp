@@ -1,4 +1,4 @@
-#include "dialog/talven_dlg.h"
+#include "dialog/main_dialog_logic.h"
 
 #include "messages/messages.h"
 #include "resources/string_ids.h"
@@ -8,39 +8,67 @@
 namespace talven {
 namespace {
 
-// The status line with the count of each file, and the window's own progress display.
-class DialogRunObserver : public StatusLineObserver {
+// The status line as a run's thread sets it: each text is posted to the window's thread.
+class PostedStatusLine : public Window {
  public:
-  DialogRunObserver(Language language, DialogWindow& window)
-      : StatusLineObserver(language, &window, true), window_(window) {}
-  ~DialogRunObserver() override { window_.ShowProgress(0, 0); }
-  DialogRunObserver(const DialogRunObserver&) = delete;
-  DialogRunObserver& operator=(const DialogRunObserver&) = delete;
-
-  void OnFile(int32_t number, int32_t total, std::string_view path) override {
-    // A check's file text follows the progress display; the making run's step text comes
-    // first.
-    if (naming()) window_.ShowProgress(number, total);
-    StatusLineObserver::OnFile(number, total, path);
-    if (!naming()) window_.ShowProgress(number, total);
+  explicit PostedStatusLine(DialogWindow& window) : window_(window) {}
+  void SetItemText(int control, const std::string& text) override {
+    window_.Post([&window = window_, control, text] { window.SetItemText(control, text); });
+  }
+  void ShowMessageBox(const std::string& text) override {
+    window_.Post([&window = window_, text] { window.ShowMessageBox(text); });
   }
 
  private:
   DialogWindow& window_;
 };
 
+// Holds the posted status line for the observer built over it.
+struct PostedStatusLineHolder {
+  explicit PostedStatusLineHolder(DialogWindow& window) : statusLine(window) {}
+  PostedStatusLine statusLine;
+};
+
+// The status line with the count of each file, and the window's own progress display, as
+// a run's thread tells them: posted to the window's thread. The run's end clears the
+// progress display on the window's thread.
+class DialogRunObserver : private PostedStatusLineHolder, public StatusLineObserver {
+ public:
+  DialogRunObserver(Language language, DialogWindow& window)
+      : PostedStatusLineHolder(window),
+        StatusLineObserver(language, &statusLine, true),
+        window_(window) {}
+  DialogRunObserver(const DialogRunObserver&) = delete;
+  DialogRunObserver& operator=(const DialogRunObserver&) = delete;
+
+  void OnFile(int32_t number, int32_t total, std::string_view path) override {
+    // A check's file text follows the progress display; the making run's step text comes
+    // first.
+    if (naming()) PostProgress(number, total);
+    StatusLineObserver::OnFile(number, total, path);
+    if (!naming()) PostProgress(number, total);
+  }
+
+ private:
+  void PostProgress(int32_t number, int32_t total) {
+    window_.Post([&window = window_, number, total] { window.ShowProgress(number, total); });
+  }
+
+  DialogWindow& window_;
+};
+
 }  // namespace
 
-bool CTALVENDlg::OnInitDialog() {
+bool MainDialogLogic::OnInitDialog() {
   const Language language = app_.language;
   config_ = LoadRunConfig(app_.platform, language,
                           settingsPath.empty() ? nullptr : settingsPath.c_str());
   makeTable_ = config_.makeTable;
   if (makeTable_) {
-    button1000Enabled_ = true;  // keeps its template text: "Make Table"
+    makeTableOrBrowseEnabled_ = true;  // keeps its template text: "Make Table"
   } else {
     window_.SetItemText(kIdButton1000, ToDisplay(language, LoadMessage(language, kStrBrowse)));
-    button1000Enabled_ = false;
+    makeTableOrBrowseEnabled_ = false;
   }
   SetStatusText(language, &window_, kIdIntroText, kStrIntro, &config_.programName);
   SetInputEnabled(true);
@@ -48,7 +76,7 @@ bool CTALVENDlg::OnInitDialog() {
   return true;
 }
 
-void CTALVENDlg::OnOK() {
+void MainDialogLogic::OnOK() {
   if (running_) return;
   StartRun(
       [this] {
@@ -56,6 +84,7 @@ void CTALVENDlg::OnOK() {
         return RunCheck(app_.platform, config_, DialogRunOptions(), observer);
       },
       [this](const RunOutcome& outcome) {
+        window_.ShowProgress(0, 0);
         app_.lastCheck = outcome;
         if (outcome.code == kOk) {
           // Only check mode shows a Browse button to name.
@@ -71,11 +100,11 @@ void CTALVENDlg::OnOK() {
           ShowErrorPath(app_, &window_, outcome.path);
           ShowError(app_, &window_, outcome.code);
         }
-        if (!makeTable_) button1000Enabled_ = true;
+        if (!makeTable_) makeTableOrBrowseEnabled_ = true;
       });
 }
 
-void CTALVENDlg::OnButton1000() {
+void MainDialogLogic::OnMakeTableOrBrowse() {
   if (running_) return;
   if (makeTable_) {
     // The making run's error is shown while the run still holds the dialog: no input is
@@ -83,45 +112,47 @@ void CTALVENDlg::OnButton1000() {
     StartRun(
         [this] {
           DialogRunObserver observer(app_.language, window_);
-          RunOutcome outcome = RunMakeTable(app_.platform, RefreshRunConfig(app_.platform, config_),
-                                            DialogRunOptions(), observer);
+          return RunMakeTable(app_.platform, RefreshRunConfig(app_.platform, config_),
+                              DialogRunOptions(), observer);
+        },
+        [this](const RunOutcome& outcome) {
           if (outcome.code == kErrCancelled) {
             ShowCancelled();
           } else if (outcome.code != kOk) {
             if (!outcome.path.empty()) ShowErrorPath(app_, &window_, outcome.path);
             ShowError(app_, &window_, outcome.code);
           }
-          return outcome;
-        },
-        [](const RunOutcome&) {});
+          // The count stays on the progress display while the box holds the dialog.
+          window_.ShowProgress(0, 0);
+        });
   } else {
     LaunchViewer(app_, RefreshRunConfig(app_.platform, config_), &window_, &lastLaunch_);
   }
 }
 
-bool CTALVENDlg::OnCancel() {
+bool MainDialogLogic::OnCancel() {
   if (!running_) return true;
   cancel_.store(true);
   return false;
 }
 
-RunOptions CTALVENDlg::DialogRunOptions() const {
+RunOptions MainDialogLogic::DialogRunOptions() const {
   RunOptions options = app_.runOptions;
   options.cancel = &cancel_;
   return options;
 }
 
-void CTALVENDlg::ShowCancelled() {
+void MainDialogLogic::ShowCancelled() {
   window_.SetItemText(kIdStatusLine, ToDisplay(app_.language, ErrorText(app_.language, kErrCancelled)));
 }
 
-void CTALVENDlg::OnSysCommand(uint32_t command, intptr_t /*parameter*/) {
+void MainDialogLogic::OnSysCommand(uint32_t command, intptr_t /*parameter*/) {
   if (running_) return;
   if ((command & 0xFFF0u) == kCommandAbout) window_.ShowAbout();
   // Every other command is the window system's own; there is nothing to pass on here.
 }
 
-void CTALVENDlg::StartRun(std::function<RunOutcome()> work,
+void MainDialogLogic::StartRun(std::function<RunOutcome()> work,
                           std::function<void(const RunOutcome&)> then) {
   running_ = true;
   cancel_.store(false);
@@ -132,17 +163,17 @@ void CTALVENDlg::StartRun(std::function<RunOutcome()> work,
         return runOutcome_.code;
       },
       [this, then = std::move(then)](ErrorCode) {
-        running_ = false;
         then(runOutcome_);
+        running_ = false;
         SetInputEnabled(true);
       });
 }
 
-void CTALVENDlg::SetInputEnabled(bool enabled) {
+void MainDialogLogic::SetInputEnabled(bool enabled) {
   window_.EnableItem(kIdExecute, enabled);
   // Cancel takes input always: while a run goes on it cancels the run.
   window_.EnableItem(kIdCancel, true);
-  window_.EnableItem(kIdButton1000, enabled && button1000Enabled_);
+  window_.EnableItem(kIdButton1000, enabled && makeTableOrBrowseEnabled_);
 }
 
 }  // namespace talven

@@ -1,0 +1,130 @@
+#include "app/application.h"
+
+#include "app/command_line.h"
+#include "app/exit_code.h"
+#include "app/outcome_json.h"
+#include "app/windowless_text.h"
+#include "messages/messages.h"
+#include "resources/string_ids.h"
+#include "runs/make_run.h"
+#include "runs/run_check.h"
+
+namespace talven {
+namespace {
+
+// The settings file named on the command line, or none for the default one.
+const char* SettingsArgument(const std::string& argument) {
+  return argument.empty() ? nullptr : argument.c_str();
+}
+
+}  // namespace
+
+void Application::Run(const std::vector<std::string>& arguments) {
+  CommandLine info;
+  ParseCommandLine(info, arguments);
+  windowless_ = info.makeFlag || info.verifyFlag;
+  json_ = info.jsonFlag && info.verifyFlag;
+  resultArgument_ = info.resultArgument;
+  // A check run for a script never waits on a message box that someone has to click.
+  if (info.verifyFlag) app_.windowlessBoxes = false;
+
+  bool alreadyHeld = false;
+  instanceGuard_ = app_.platform.TakeGuard(kInstanceGuard, &alreadyHeld);
+  if (alreadyHeld) {
+    ShowAppMessage(app_, kStrAlreadyInvoked);
+    // A script must tell "refused" from "nothing to check".
+    stopped_ = true;
+    return;
+  }
+  std::string plain = info.plainParameter;
+  if (!plain.empty() && plain.back() == '"') plain.pop_back();
+  app_.runOptions.checkRunComponent = !plain.empty();
+
+  if (windowless_) {
+    // A run without a window reads its settings file once: its values, its list and the
+    // settings copy come from one version of the file.
+    RunConfig config = LoadRunConfig(app_.platform, app_.language,
+                                     SettingsArgument(info.settingsArgument));
+    if (!resultArgument_.empty()) UseResultArgument(app_.platform, config, resultArgument_);
+    if (info.makeFlag) {
+      MakingRun(config, info.verifyFlag);
+    } else {
+      WindowlessCheck(config, false);
+    }
+  } else {
+    // A start that asks for the dialog where none can be shown checked nothing; a script
+    // that misspelt a flag must not take that for a run that went well.
+    if (dialog_ == nullptr) {
+      app_.platform.WriteStderr(
+          "talven: the dialog cannot be shown here; use -MAKE or -VERIFY to run without a "
+          "window.\n");
+    }
+    if (dialog_ == nullptr || !dialog_->RunDialog(app_, info.settingsArgument)) {
+      windowless_ = true;
+      stopped_ = true;
+    }
+  }
+}
+
+void Application::PrintJson(const RunConfig& config, const std::optional<RunOutcome>& check,
+                            const RunOutcome& stop) {
+  // UTF-8 on every system, as JSON is read.
+  app_.platform.WriteStdoutUtf8(OutcomeJson(config, check, stop));
+}
+
+void Application::MakingRun(const RunConfig& config, bool thenCheck) {
+  TerminalProgressObserver progress(app_.platform);
+  RunOutcome outcome = RunMakeTable(app_.platform, config, app_.runOptions, progress);
+  progress.Clear();
+  if (outcome.code != kOk) {
+    if (json_) {
+      PrintJson(config, std::nullopt, outcome);
+    } else {
+      ShowStop(app_, outcome);
+    }
+    ShowWarnings(app_.platform, config, outcome, true);
+    // A script must tell a table made from one that was not.
+    stopped_ = true;
+    return;
+  }
+  ShowWarnings(app_.platform, config, outcome, true);
+  if (thenCheck) WindowlessCheck(config, true);
+}
+
+void Application::WindowlessCheck(const RunConfig& config, bool afterMaking) {
+  app_.windowlessBoxes = false;
+  RunOutcome outcome;
+  if (ErrorCode code = SettingsFileStatus(config); code != kOk) {
+    outcome.code = code;
+    outcome.path = config.settingsNamed;
+  } else {
+    TerminalProgressObserver progress(app_.platform);
+    outcome = RunCheck(app_.platform, config, app_.runOptions, progress);
+    progress.Clear();
+  }
+  if (json_) {
+    PrintJson(config, outcome, outcome);
+  } else if (outcome.code == kOk) {
+    app_.platform.WriteStdout(CheckSummaryText(app_.platform, config, outcome));
+  } else {
+    ShowStop(app_, outcome);
+    // The files after the one the check stopped on went unchecked: a reader must not take
+    // the lines before the error for the whole list.
+    if (outcome.notChecked > 0) {
+      std::string count = std::to_string(outcome.notChecked);
+      app_.platform.WriteStdout(
+          FormatString(config.language, kStrSummaryNotChecked, &count, kMaxStatusText).display +
+          "\n");
+    }
+  }
+  // A making run before this check warned about the list's keys already.
+  ShowWarnings(app_.platform, config, outcome, !afterMaking);
+  app_.lastCheck = std::move(outcome);
+}
+
+int Application::Finish() {
+  instanceGuard_.reset();
+  return ExitCodeFor(app_.lastCheck, windowless_, stopped_);
+}
+
+}  // namespace talven

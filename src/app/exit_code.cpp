@@ -1,0 +1,15 @@
+#include "app/exit_code.h"
+
+namespace talven {
+
+int ExitCodeFor(const std::optional<RunOutcome>& lastCheck, bool windowless, bool stopped) {
+  if (windowless && stopped) return kExitRunError;
+  if (!lastCheck) return kExitNoCheck;
+  if (lastCheck->verdict == Verdict::kFailed) return kExitDiffers;
+  // A caller must tell "passed" from "could not check", after the dialog as after a
+  // window-less check.
+  if (lastCheck->code != kOk) return kExitRunError;
+  return kExitPassed;
+}
+
+}  // namespace talven

@@ -1,0 +1,155 @@
+#include "app/windowless_text.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#include "dialog/viewer_launch.h"
+#include "messages/messages.h"
+#include "resources/string_ids.h"
+
+namespace talven {
+namespace {
+
+// The text of a differing file's state beside its columns; 0 for a file measured in full.
+int StateTextId(FileState state) {
+  switch (state) {
+    case FileState::kGone:
+      return kStrSummaryGone;
+    case FileState::kPastBlockLimit:
+      return kStrSummaryPastBlockLimit;
+    case FileState::kLengthUnknown:
+      return kStrSummaryLengthUnknown;
+    case FileState::kMeasured:
+      break;
+  }
+  return 0;
+}
+
+// One line of text id with insert on standard error, in the run's language.
+void Warn(Platform& platform, Language language, int id, const std::string* insert) {
+  platform.WriteStderr(FormatString(language, id, insert, kMaxStatusText).display + "\n");
+}
+
+// The text of the system's reason why a listed file could not be opened.
+int ReasonId(int error) {
+  switch (error) {
+    case ENOENT:
+      return kStrReasonNotFound;
+    case ENOTDIR:
+      return kStrReasonNotAFolder;
+    case ENAMETOOLONG:
+      return kStrReasonTooLong;
+    case EACCES:
+    case EPERM:
+      return kStrReasonDenied;
+    case EISDIR:
+      return kStrReasonNotAFile;
+    default:
+      return kStrReasonOther;
+  }
+}
+
+}  // namespace
+
+std::string CheckSummaryText(Platform& platform, const RunConfig& config,
+                             const RunOutcome& summary) {
+  const Language language = config.language;
+  std::string text =
+      ToDisplay(language,
+                LoadMessage(language, kStrCheckFinished) +
+                    LoadMessage(language, summary.total == Total::Passed() ? kStrPassed : kStrFailed)) +
+      "\n";
+  for (const CheckedFile& file : summary.differing) {
+    std::string what;
+    for (auto [differs, id] : {std::pair{file.size, kStrSummarySize},
+                               {file.time, kStrSummaryTime},
+                               {file.sums, kStrSummarySums}}) {
+      if (!differs) continue;
+      if (!what.empty()) what += ", ";
+      what += ToDisplay(language, LoadMessage(language, id));
+    }
+    if (int id = StateTextId(file.state); id != 0) {
+      what += "; " + ToDisplay(language, LoadMessage(language, id));
+    }
+    std::string insert = file.name + " (" + what + ")";
+    text += FormatString(language, kStrSummaryDiffers, &insert, kMaxStatusText).display + "\n";
+  }
+  std::string count = std::to_string(summary.checked);
+  text += FormatString(language, kStrSummaryChecked, &count, kMaxStatusText).display + "\n";
+  const std::string& report = config.resultPath;
+  text += FormatString(language, kStrSummaryReport, &report, kMaxStatusText).display + "\n";
+  // A command to copy as it stands: a path with blanks is quoted, as the viewer's is.
+  std::string show = DefaultViewer(platform) + " " + QuotedIfBlank(report);
+  text += FormatString(language, kStrSummaryShow, &show, kMaxStatusText).display + "\n";
+  return text;
+}
+
+int RefusalId(Refusal refusal) {
+  switch (refusal) {
+    case Refusal::kForeignOwner:
+      return kStrReasonForeignOwner;
+    case Refusal::kOthersWrite:
+      return kStrReasonOthersWrite;
+    case Refusal::kSymbolicLink:
+      return kStrReasonSymbolicLink;
+    case Refusal::kPlaceUnknown:
+      return kStrReasonPlaceUnknown;
+    case Refusal::kListedFile:
+      return kStrReasonListedFile;
+    case Refusal::kLengthUnknown:
+      return kStrReasonLengthUnknown;
+    case Refusal::kNone:
+      break;
+  }
+  return 0;
+}
+
+void ShowStop(AppContext& app, const RunOutcome& outcome) {
+  if (!outcome.path.empty()) ShowErrorPath(app, nullptr, outcome.path);
+  ShowError(app, nullptr, outcome.code);
+}
+
+void ShowWarnings(Platform& platform, const RunConfig& config, const RunOutcome& outcome,
+                  bool unreadKeys) {
+  const Language language = config.language;
+  // "Settings file not found." stands for every settings file that could not be read; one
+  // that was there but too large to read is told apart.
+  if (outcome.code == kErrSettingsFile && config.settingsTooLarge) {
+    std::string mebibytes = std::to_string(kMaxSettingsBytes >> 20);
+    Warn(platform, language, kStrReasonSettingsTooLarge, &mebibytes);
+  }
+  if (outcome.code == kErrOpenExe && outcome.openError != 0) {
+    std::string number = std::to_string(outcome.openError);
+    Warn(platform, language, ReasonId(outcome.openError), &number);
+  }
+  if (int id = RefusalId(outcome.refusal); id != 0) {
+    std::string number = std::to_string(outcome.placeError);
+    Warn(platform, language, id, &number);
+  }
+  if (outcome.neededNameWidth > 0) {
+    std::string width = std::to_string(outcome.neededNameWidth);
+    Warn(platform, language, kStrWarnNameWidth, &width);
+  }
+  // The largest block size any file needs, once.
+  int64_t band = outcome.neededBlockSize;
+  for (const CheckedFile& file : outcome.differing) band = std::max(band, file.neededBlockSize);
+  if (band > 0) {
+    std::string value = std::to_string(band);
+    Warn(platform, language, kStrWarnBand, &value);
+  }
+  // The first key never read, and how many more: a list of millions after a gap is told in
+  // two lines.
+  if (unreadKeys && config.unreadCount > 0) {
+    std::string key = std::to_string(config.firstUnread);
+    Warn(platform, language, kStrWarnUnreadKey, &key);
+    if (config.unreadCount > 1) {
+      std::string more = std::to_string(config.unreadCount - 1);
+      Warn(platform, language, kStrWarnMoreUnreadKeys, &more);
+    }
+  }
+  for (const std::string& name : outcome.unlisted) {
+    Warn(platform, language, kStrWarnUnlisted, &name);
+  }
+}
+
+}  // namespace talven

@@ -1,0 +1,31 @@
+// What a window-less run writes for a person or a script beside its files: the summary of a
+// check that went through, the error it stopped on, and the warnings on standard error.
+#pragma once
+
+#include <string>
+
+#include "config/run_config.h"
+#include "dialog/presentation.h"
+#include "platform/platform.h"
+#include "runs/run_outcome.h"
+
+namespace talven {
+
+// What a check for a script prints once it went through: the verdict, each file that
+// differs and what differs, how many files were checked, where the report is and the
+// command that shows it (there is no button to press).
+std::string CheckSummaryText(Platform& platform, const RunConfig& config,
+                             const RunOutcome& summary);
+
+// Shows the error a window-less run stopped on: the path concerned, then the message.
+void ShowStop(AppContext& app, const RunOutcome& outcome);
+
+// Says on standard error what may help with a run's outcome; changes nothing.
+// unreadKeys: also name the list's keys that no making run reads.
+void ShowWarnings(Platform& platform, const RunConfig& config, const RunOutcome& outcome,
+                  bool unreadKeys);
+
+// The text of why a run refused a file beside its error code; 0 where none is known.
+int RefusalId(Refusal refusal);
+
+}  // namespace talven
