@@ -240,12 +240,6 @@ std::unique_ptr<NamedGuard> MemoryPlatform::TakeGuard(const std::string& name, b
   return std::make_unique<MemoryGuard>(heldGuards_, name);
 }
 
-bool MemoryPlatform::GuardHeldElsewhere(const std::string& name) {
-  bool held = false;
-  std::unique_ptr<NamedGuard> probe = TakeGuard(name, &held);
-  return held;
-}
-
 uint32_t MemoryPlatform::StartProgram(const std::string& command,
                                       const std::string& lastArgument) {
   // Nothing is started: the command and its last argument are recorded, and a blank

@@ -75,7 +75,6 @@ class MemoryPlatform : public Platform {
   LocalDateTime LocalNow() override { return localNow; }
   int UsableProcessors() override { return 1; }
   std::unique_ptr<NamedGuard> TakeGuard(const std::string& name, bool* alreadyHeld) override;
-  bool GuardHeldElsewhere(const std::string& name) override;
   uint32_t StartProgram(const std::string& command, const std::string& lastArgument) override;
   std::unique_ptr<CheckRunComponent> CreateCheckRunComponent() override;
   bool JapaneseUser() override { return japanese; }

@@ -400,7 +400,7 @@ TEST_F(ReplacementPosixTest, TheGuardFallsBackFromAFolderAnotherUserMade) {
   bool held = false;
   auto guard = first->TakeGuard(kInstanceGuard, &held);
   auto second = CreateNativePlatform(options);
-  EXPECT_TRUE(second->GuardHeldElsewhere(kInstanceGuard));
+  EXPECT_TRUE(GuardHeldElsewhere(*second, kInstanceGuard));
   std::string err = ::testing::internal::GetCapturedStderr();
   ASSERT_NE(guard, nullptr);
   const std::string line = "talven: " + planted +
@@ -520,7 +520,7 @@ TEST_F(ReplacementPosixTest, TheRuntimeFolderHoldsGuardsOnlyWhenItIsThisUsersPri
     auto guard = CreateNativePlatform(options)->TakeGuard(kInstanceGuard, &held);
     ASSERT_NE(guard, nullptr);
     EXPECT_FALSE(held);
-    EXPECT_TRUE(CreateNativePlatform(options)->GuardHeldElsewhere(kInstanceGuard));
+    EXPECT_TRUE(GuardHeldElsewhere(*CreateNativePlatform(options), kInstanceGuard));
     // The fallback folder is private: taken without a word.
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     if (!c.folder.empty()) {
@@ -581,7 +581,7 @@ TEST_F(ReplacementPosixTest, ALockNameHeldByAnythingButThisUsersFileIsLeftAlone)
     ::testing::internal::CaptureStderr();
     bool held = false;
     auto guard = CreateNativePlatform(options)->TakeGuard(kInstanceGuard, &held);
-    EXPECT_TRUE(CreateNativePlatform(options)->GuardHeldElsewhere(kInstanceGuard));
+    EXPECT_TRUE(GuardHeldElsewhere(*CreateNativePlatform(options), kInstanceGuard));
     const std::string err = ::testing::internal::GetCapturedStderr();
     ASSERT_NE(guard, nullptr);
     EXPECT_FALSE(held);

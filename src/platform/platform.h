@@ -1,5 +1,5 @@
-// The operating-system calls that the making and checking runs use: the file system and
-// the rest of the system, in one object.
+// The operating-system calls that the making and checking runs use: the file system, the
+// host and the component loader, handed out by one object.
 //
 // The logic of the tool sees only these interfaces. Each operating system implements them in
 // a file of its own (posix_platform.cpp, win32_platform.cpp), chosen when the program is
@@ -11,13 +11,20 @@
 #include <memory>
 #include <string>
 
+#include "platform/component_loader.h"
 #include "platform/file_system.h"
-#include "platform/system.h"
+#include "platform/host.h"
 
 namespace talven {
 
-// What a run is handed: the file system and the system of one program.
-class Platform : public FileSystem, public System {};
+// What a run is handed: the file system, the host and the component loader of one program.
+// A caller that needs only one of them takes that one.
+class Platform : public FileSystem, public Host, public ComponentLoader {
+ public:
+  FileSystem& files() { return *this; }
+  Host& host() { return *this; }
+  ComponentLoader& components() { return *this; }
+};
 
 // What the native platform of a program needs to be told.
 struct NativePlatformOptions {
@@ -83,9 +90,6 @@ class PlatformWrapper : public Platform {
   int UsableProcessors() override { return target_.UsableProcessors(); }
   std::unique_ptr<NamedGuard> TakeGuard(const std::string& name, bool* alreadyHeld) override {
     return target_.TakeGuard(name, alreadyHeld);
-  }
-  bool GuardHeldElsewhere(const std::string& name) override {
-    return target_.GuardHeldElsewhere(name);
   }
   uint32_t StartProgram(const std::string& command, const std::string& lastArgument) override {
     return target_.StartProgram(command, lastArgument);

@@ -350,7 +350,6 @@ class PosixPlatform : public Platform {
   LocalDateTime LocalNow() override;
   int UsableProcessors() override;
   std::unique_ptr<NamedGuard> TakeGuard(const std::string& name, bool* alreadyHeld) override;
-  bool GuardHeldElsewhere(const std::string& name) override;
   uint32_t StartProgram(const std::string& command, const std::string& lastArgument) override;
   std::unique_ptr<CheckRunComponent> CreateCheckRunComponent() override;
   bool JapaneseUser() override;
@@ -373,7 +372,19 @@ class PosixPlatform : public Platform {
   std::string FallbackGuardDirectory();
   std::string ChooseGuardDirectory();
 
+  // The offset UtcOffsetNow gave last, and for which second and loaded zone.
+  struct ZoneAnswer {
+    time_t second = -1;
+    const char* standardName = nullptr;
+    const char* daylightName = nullptr;
+    long standardOffset = 0;
+    int hasDaylight = 0;
+    int64_t offset = 0;
+  };
+
   NativePlatformOptions options_;
+  std::mutex zoneLock_;
+  ZoneAnswer zoneAnswer_;
   std::once_flag guardChosen_;
   std::string guardDirectory_;
   bool guardFresh_ = false;  // guardDirectory_ is this process's own, removed at the end
@@ -533,15 +544,9 @@ int64_t PosixPlatform::UtcOffsetNow() {
   // zone is loaded): so it is worked out again only when the second or the loaded zone's
   // names and offsets have changed, and a run over many files asks the zone rules once a
   // second instead of once a file.
-  struct Asked {
-    time_t second = -1;
-    const char* standardName = nullptr;
-    const char* daylightName = nullptr;
-    long standardOffset = 0;
-    int hasDaylight = 0;
-    int64_t offset = 0;
-  };
-  thread_local Asked asked;
+  // The last answer is the platform's, shared by the threads that ask, under its lock.
+  std::lock_guard<std::mutex> hold(zoneLock_);
+  ZoneAnswer& asked = zoneAnswer_;
   const time_t now = ::time(nullptr);
   if (now == asked.second && tzname[0] == asked.standardName &&
       tzname[1] == asked.daylightName && timezone == asked.standardOffset &&
@@ -669,8 +674,7 @@ std::string PosixPlatform::ChooseGuardDirectory() {
   std::string line = "talven: " + first +
                      " is not a private folder of this user; the instance guard uses " +
                      (chosen.empty() ? std::string("no folder (not taken)") : chosen) + "\n";
-  std::fwrite(line.data(), 1, line.size(), stderr);
-  std::fflush(stderr);
+  WriteStderr(line);
   return chosen;
 }
 
@@ -709,8 +713,7 @@ std::unique_ptr<NamedGuard> PosixPlatform::TakeGuard(const std::string& name, bo
                          " is not a lock file of this user; the guard uses " +
                          (fallback.empty() ? std::string("no folder (not taken)") : fallback) +
                          "\n";
-      std::fwrite(line.data(), 1, line.size(), stderr);
-      std::fflush(stderr);
+      WriteStderr(line);
       if (!fallback.empty()) fd = OpenLockFile(fallback + file, &taken);
     }
   } else {
@@ -724,12 +727,6 @@ std::unique_ptr<NamedGuard> PosixPlatform::TakeGuard(const std::string& name, bo
     return nullptr;
   }
   return std::make_unique<FlockGuard>(fd);
-}
-
-bool PosixPlatform::GuardHeldElsewhere(const std::string& name) {
-  bool held = false;
-  std::unique_ptr<NamedGuard> probe = TakeGuard(name, &held);
-  return held;
 }
 
 uint32_t PosixPlatform::StartProgram(const std::string& command,

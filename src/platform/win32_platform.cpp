@@ -540,12 +540,6 @@ class Win32Platform : public Platform {
     return std::make_unique<MutexGuard>(mutex);
   }
 
-  bool GuardHeldElsewhere(const std::string& name) override {
-    bool held = false;
-    std::unique_ptr<NamedGuard> probe = TakeGuard(name, &held);
-    return held;
-  }
-
   uint32_t StartProgram(const std::string& command, const std::string& lastArgument) override {
     // WinExec takes one command line, the command, a blank and the last argument, as the
     // program has always been started; it splits the line itself, looks the program up as
