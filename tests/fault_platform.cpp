@@ -13,9 +13,9 @@ const char* OpName(Op op) {
   static const char* const kNames[kOpCount] = {
       "OpenRead",         "CreateReplacement", "RenameFile",  "Read",
       "Write",            "SeekStart",         "Close",       "Unlink",
-      "FileLength",       "LastWriteTime",     "Stamp",       "StageWholeFile",
-      "CurrentDirectory", "ProgramPath",       "TakeGuard",   "SyncFile",
-      "CheckPlace",       "LinkFile",
+      "FileLength",       "LastWriteTime",     "Stamp",       "CurrentDirectory",
+      "ProgramPath",      "TakeGuard",         "SyncFile",    "CheckPlace",
+      "LinkFile",
   };
   return kNames[static_cast<size_t>(op)];
 }
@@ -209,15 +209,15 @@ Status FaultPlatform::OpenRead(const std::string& path, std::unique_ptr<File>* f
   return Status();
 }
 
-Status FaultPlatform::CreateReplacement(const std::string& path, std::unique_ptr<File>* file,
-                                        std::string* tempPath) {
+Status FaultPlatform::CreateReplacement(const std::string& path, const std::string& modeFrom,
+                                        std::unique_ptr<File>* file, std::string* tempPath) {
   file->reset();
   if (Decide(Op::kCreateReplacement, path)) {
     tempPath->clear();
     return Status::Error(EIO, path);
   }
   std::unique_ptr<File> inner;
-  if (Status s = PlatformWrapper::CreateReplacement(path, &inner, tempPath); !s.ok()) return s;
+  if (Status s = PlatformWrapper::CreateReplacement(path, modeFrom, &inner, tempPath); !s.ok()) return s;
   *file = std::make_unique<FaultFile>(*this, std::move(inner), path);
   return Status();
 }
@@ -253,13 +253,6 @@ PlaceCheck FaultPlatform::CheckPlace(const std::string& path, PlaceUse use) {
 Presence FaultPlatform::Stamp(const std::string& path, FileStamp* stamp) {
   if (Decide(Op::kStamp, path)) return Presence::kFailed;
   return PlatformWrapper::Stamp(path, stamp);
-}
-
-Status FaultPlatform::StageWholeFile(const std::string& path, const std::string& contents,
-                                     const std::string& modeFrom, std::string* tempPath) {
-  tempPath->clear();
-  if (Decide(Op::kStageWholeFile, path)) return Status::Error(ENOSPC, path);
-  return PlatformWrapper::StageWholeFile(path, contents, modeFrom, tempPath);
 }
 
 std::string FaultPlatform::CurrentDirectory() {

@@ -151,10 +151,17 @@ Status MemoryPlatform::OpenRead(const std::string& path, std::unique_ptr<File>* 
   return Status();
 }
 
-Status MemoryPlatform::CreateReplacement(const std::string& path, std::unique_ptr<File>* file,
-                                         std::string* tempPath) {
+Status MemoryPlatform::CreateReplacement(const std::string& path, const std::string& modeFrom,
+                                         std::unique_ptr<File>* file, std::string* tempPath) {
   file->reset();
   tempPath->clear();
+  // A copy is writable only where the file it takes its mode from is.
+  bool modeWritable = true;
+  if (!modeFrom.empty()) {
+    auto source = files_.find(modeFrom);
+    if (source == files_.end()) return Status::Error(ENOENT, modeFrom);
+    modeWritable = source->second->writable;
+  }
   // A name ending in a separator is a directory, never a file to replace.
   if (path.empty() || path.back() == '/') return Status::Error(EISDIR, path);
   bool writable = true;
@@ -167,7 +174,7 @@ Status MemoryPlatform::CreateReplacement(const std::string& path, std::unique_pt
   do {
     candidate = path + ".tmp-" + std::to_string(nextTemp_++);
   } while (files_.count(candidate) != 0);
-  auto node = NewNode(std::string(), writable);
+  auto node = NewNode(std::string(), writable && modeWritable);
   files_[candidate] = node;
   *tempPath = candidate;
   *file = Open(std::move(node), true, candidate);
@@ -216,20 +223,6 @@ Presence MemoryPlatform::Stamp(const std::string& path, FileStamp* stamp) {
       100;
   *stamp = FileStamp{1, node.inode, static_cast<int64_t>(node.bytes.size()), ns, ns};
   return Presence::kFound;
-}
-
-Status MemoryPlatform::StageWholeFile(const std::string& path, const std::string& contents,
-                                      const std::string& modeFrom, std::string* tempPath) {
-  tempPath->clear();
-  auto source = files_.find(modeFrom);
-  if (source == files_.end()) return Status::Error(ENOENT, modeFrom);
-  std::unique_ptr<File> file;
-  std::string temp;
-  if (Status s = CreateReplacement(path, &file, &temp); !s.ok()) return s;
-  file.reset();
-  files_[temp] = NewNode(contents, source->second->writable);
-  *tempPath = temp;
-  return Status();
 }
 
 std::unique_ptr<NamedGuard> MemoryPlatform::TakeGuard(const std::string& name, bool* alreadyHeld) {

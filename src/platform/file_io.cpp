@@ -103,10 +103,24 @@ Status CommitReplacement(FileSystem& fs, std::unique_ptr<File> file, const std::
   return status;
 }
 
+Status StageWholeFile(FileSystem& fs, const std::string& path, const std::string& contents,
+                      const std::string& modeFrom, std::string* tempPath) {
+  tempPath->clear();
+  std::string temp;
+  std::unique_ptr<File> file;
+  if (Status s = fs.CreateReplacement(path, modeFrom, &file, &temp); !s.ok()) return s;
+  if (Status s = WriteAndClose(std::move(file), contents); !s.ok()) {
+    fs.Unlink(temp);
+    return s;
+  }
+  *tempPath = temp;
+  return Status();
+}
+
 Status StagedFile::Stage(const std::string& path, const std::string& contents,
                          const std::string& modeFrom) {
   Abandon();
-  Status status = fs_.StageWholeFile(path, contents, modeFrom, &temp_);
+  Status status = StageWholeFile(fs_, path, contents, modeFrom, &temp_);
   if (status.ok()) {
     path_ = path;
   } else {

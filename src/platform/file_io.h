@@ -41,7 +41,14 @@ Status WriteAndClose(std::unique_ptr<File> file, const std::string& contents);
 Status CommitReplacement(FileSystem& fs, std::unique_ptr<File> file, const std::string& tempPath,
                          const std::string& path, const std::string& contents);
 
-// A whole file written beside its place (FileSystem::StageWholeFile) and not yet in it: it
+// Writes contents as a new file beside path, through CreateReplacement (the new file's mode
+// never more than modeFrom's), WriteAndClose, and leaves it there under its own name
+// (*tempPath) for RenameFile to put in place or Unlink to remove; path itself is not
+// touched. A failure leaves no new file.
+Status StageWholeFile(FileSystem& fs, const std::string& path, const std::string& contents,
+                      const std::string& modeFrom, std::string* tempPath);
+
+// A whole file written beside its place (StageWholeFile) and not yet in it: it
 // takes the place of the old file only when committed, and is removed when it goes
 // uncommitted, so that a run can put several files in place only once all of them are made.
 class StagedFile {

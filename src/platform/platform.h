@@ -59,9 +59,10 @@ class PlatformWrapper : public Platform {
                   FileFacts* facts) override {
     return target_.OpenRead(path, file, facts);
   }
-  Status CreateReplacement(const std::string& path, std::unique_ptr<File>* file,
-                           std::string* tempPath) override {
-    return target_.CreateReplacement(path, file, tempPath);
+  using FileSystem::CreateReplacement;
+  Status CreateReplacement(const std::string& path, const std::string& modeFrom,
+                           std::unique_ptr<File>* file, std::string* tempPath) override {
+    return target_.CreateReplacement(path, modeFrom, file, tempPath);
   }
   Status RenameFile(const std::string& from, const std::string& to) override {
     return target_.RenameFile(from, to);
@@ -72,10 +73,6 @@ class PlatformWrapper : public Platform {
   Status Unlink(const std::string& path) override { return target_.Unlink(path); }
   Presence Stamp(const std::string& path, FileStamp* stamp) override {
     return target_.Stamp(path, stamp);
-  }
-  Status StageWholeFile(const std::string& path, const std::string& contents,
-                        const std::string& modeFrom, std::string* tempPath) override {
-    return target_.StageWholeFile(path, contents, modeFrom, tempPath);
   }
   PlaceCheck CheckPlace(const std::string& path, PlaceUse use) override {
     return target_.CheckPlace(path, use);

@@ -326,8 +326,9 @@ class PosixPlatform : public Platform {
 
   Status OpenRead(const std::string& path, std::unique_ptr<File>* file,
                   FileFacts* facts) override;
-  Status CreateReplacement(const std::string& path, std::unique_ptr<File>* file,
-                           std::string* tempPath) override;
+  using FileSystem::CreateReplacement;
+  Status CreateReplacement(const std::string& path, const std::string& modeFrom,
+                           std::unique_ptr<File>* file, std::string* tempPath) override;
   Status RenameFile(const std::string& from, const std::string& to) override;
   Status LinkFile(const std::string& from, const std::string& to) override {
     if (::link(from.c_str(), to.c_str()) != 0) return PosixError(from, errno);
@@ -336,8 +337,6 @@ class PosixPlatform : public Platform {
   }
   Status Unlink(const std::string& path) override;
   Presence Stamp(const std::string& path, FileStamp* stamp) override;
-  Status StageWholeFile(const std::string& path, const std::string& contents,
-                        const std::string& modeFrom, std::string* tempPath) override;
   PlaceCheck CheckPlace(const std::string& path, PlaceUse use) override {
     return JudgePlace(path, CurrentDirectory(), use);
   }
@@ -433,9 +432,17 @@ Status PosixPlatform::OpenRead(const std::string& path, std::unique_ptr<File>* f
   return Status();
 }
 
-Status PosixPlatform::CreateReplacement(const std::string& path, std::unique_ptr<File>* file,
-                                        std::string* tempPath) {
-  return OpenReplacement(path, 0777, file, tempPath);
+Status PosixPlatform::CreateReplacement(const std::string& path, const std::string& modeFrom,
+                                        std::unique_ptr<File>* file, std::string* tempPath) {
+  mode_t limit = 0777;
+  if (!modeFrom.empty()) {
+    file->reset();
+    tempPath->clear();
+    struct stat source {};
+    if (::stat(modeFrom.c_str(), &source) != 0) return PosixError(modeFrom, errno);
+    limit = source.st_mode & 0777;
+  }
+  return OpenReplacement(path, limit, file, tempPath);
 }
 
 Status PosixPlatform::OpenReplacement(const std::string& path, mode_t limit,
@@ -505,22 +512,6 @@ Presence PosixPlatform::Stamp(const std::string& path, FileStamp* stamp) {
   stamp->mtimeNs = st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
   stamp->ctimeNs = st.st_ctim.tv_sec * 1000000000LL + st.st_ctim.tv_nsec;
   return Presence::kFound;
-}
-
-Status PosixPlatform::StageWholeFile(const std::string& path, const std::string& contents,
-                                     const std::string& modeFrom, std::string* tempPath) {
-  tempPath->clear();
-  struct stat source {};
-  if (::stat(modeFrom.c_str(), &source) != 0) return PosixError(modeFrom, errno);
-  std::string temp;
-  std::unique_ptr<File> file;
-  if (Status s = OpenReplacement(path, source.st_mode & 0777, &file, &temp); !s.ok()) return s;
-  if (Status s = WriteAndClose(std::move(file), contents); !s.ok()) {
-    ::unlink(temp.c_str());
-    return s;
-  }
-  *tempPath = temp;
-  return Status();
 }
 
 std::string PosixPlatform::CurrentDirectory() {

@@ -117,7 +117,9 @@ bool IsRegularFile(HANDLE h, BY_HANDLE_FILE_INFORMATION* info) {
 // A descriptor of the C run time, closed when the object goes.
 class Win32File : public File {
  public:
-  Win32File(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  // attributes, where not 0, are given to the file once Close has closed it.
+  Win32File(int fd, std::string path, DWORD attributes = 0)
+      : fd_(fd), path_(std::move(path)), attributes_(attributes) {}
   ~Win32File() override {
     if (fd_ >= 0) ::_close(fd_);
   }
@@ -150,21 +152,27 @@ class Win32File : public File {
     // The descriptor is released whatever _close reports: it is never closed twice.
     const int fd = fd_;
     fd_ = -1;
-    return ::_close(fd) == 0 ? Status() : Status::Error(errno, path_);
+    if (::_close(fd) != 0) return Status::Error(errno, path_);
+    if (attributes_ != 0 && !::SetFileAttributesW(AnsiToWide(path_).c_str(), attributes_)) {
+      return LastError(path_);
+    }
+    return Status();
   }
 
  private:
   int fd_;
   std::string path_;
+  DWORD attributes_;
 };
 
 // Hands a handle to the C run time as an open file of path; the handle is closed when the
 // run time takes none.
-Status ToFile(Handle& handle, int flags, const std::string& path, std::unique_ptr<File>* file) {
+Status ToFile(Handle& handle, int flags, const std::string& path, std::unique_ptr<File>* file,
+              DWORD attributes = 0) {
   int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle.get()), flags | _O_BINARY);
   if (fd < 0) return Status::Error(errno, path);
   handle.release();
-  *file = std::make_unique<Win32File>(fd, path);
+  *file = std::make_unique<Win32File>(fd, path, attributes);
   return Status();
 }
 
@@ -322,10 +330,20 @@ class Win32Platform : public Platform {
     return Status();
   }
 
-  Status CreateReplacement(const std::string& path, std::unique_ptr<File>* file,
-                           std::string* tempPath) override {
+  using FileSystem::CreateReplacement;
+  Status CreateReplacement(const std::string& path, const std::string& modeFrom,
+                           std::unique_ptr<File>* file, std::string* tempPath) override {
     file->reset();
     tempPath->clear();
+    // A copy takes the attributes of the file it copies (read-only, hidden), as copying a
+    // file does on Windows; they are set once it is written and closed.
+    DWORD kept = 0;
+    if (!modeFrom.empty()) {
+      const DWORD attributes = ::GetFileAttributesW(AnsiToWide(modeFrom).c_str());
+      if (attributes == INVALID_FILE_ATTRIBUTES) return LastError(modeFrom);
+      kept = attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                           FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE);
+    }
     if (path.empty()) return Status::Error(ENOENT, path);
     // A link (a reparse point) is never written through nor replaced.
     if (IsReparsePoint(path)) return Status::Error(ELOOP, path);
@@ -358,7 +376,7 @@ class Win32Platform : public Platform {
         if (::GetLastError() == ERROR_FILE_EXISTS) continue;
         return LastError(candidate);
       }
-      if (Status s = ToFile(h, _O_WRONLY, candidate, file); !s.ok()) {
+      if (Status s = ToFile(h, _O_WRONLY, candidate, file, kept); !s.ok()) {
         ::DeleteFileW(AnsiToWide(candidate).c_str());
         return s;
       }
@@ -421,30 +439,6 @@ class Win32Platform : public Platform {
     stamp->mtimeNs = static_cast<int64_t>(ToFileTime(info.ftLastWriteTime)) * 100;
     stamp->ctimeNs = haveBasic ? basic.ChangeTime.QuadPart * 100 : 0;
     return Presence::kFound;
-  }
-
-  Status StageWholeFile(const std::string& path, const std::string& contents,
-                        const std::string& modeFrom, std::string* tempPath) override {
-    tempPath->clear();
-    // The copy takes the attributes of the file it copies (read-only, hidden), as copying
-    // a file does on Windows.
-    DWORD attributes = ::GetFileAttributesW(AnsiToWide(modeFrom).c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return LastError(modeFrom);
-    std::string temp;
-    std::unique_ptr<File> file;
-    if (Status s = CreateReplacement(path, &file, &temp); !s.ok()) return s;
-    const DWORD kept = attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
-                                     FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE);
-    Status status = WriteAndClose(std::move(file), contents);
-    if (status.ok() && kept != 0 && !::SetFileAttributesW(AnsiToWide(temp).c_str(), kept)) {
-      status = LastError(temp);
-    }
-    if (!status.ok()) {
-      Unlink(temp);
-      return status;
-    }
-    *tempPath = temp;
-    return Status();
   }
 
   PlaceCheck CheckPlace(const std::string& path, PlaceUse use) override {
