@@ -67,7 +67,7 @@ TEST(Win32FilesTest, OpenReadTakesFilesOnDiskOnly) {
     if (!opened.ok()) {
       EXPECT_EQ(file, nullptr);
       EXPECT_EQ(opened.path(), c.path);
-      EXPECT_NE(opened.error(), 0) << c.path;
+      EXPECT_NE(opened.code(), 0) << c.path;
       continue;
     }
     EXPECT_EQ(facts.length, c.length) << c.path;

@@ -1,7 +1,6 @@
 #include "app/app.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <string_view>
 
 #include "dialog/viewer_launch.h"
@@ -97,18 +96,17 @@ void Warn(Platform& platform, Language language, int id, const std::string* inse
 }
 
 // The text of the system's reason why a listed file could not be opened.
-int ReasonId(int error) {
-  switch (error) {
-    case ENOENT:
+int ReasonId(Failure failure) {
+  switch (failure) {
+    case Failure::kNotFound:
       return kStrReasonNotFound;
-    case ENOTDIR:
+    case Failure::kNotAFolder:
       return kStrReasonNotAFolder;
-    case ENAMETOOLONG:
+    case Failure::kNameTooLong:
       return kStrReasonTooLong;
-    case EACCES:
-    case EPERM:
+    case Failure::kDenied:
       return kStrReasonDenied;
-    case EISDIR:
+    case Failure::kNotRegular:
       return kStrReasonNotAFile;
     default:
       return kStrReasonOther;
@@ -324,9 +322,9 @@ void CTALVENApp::ShowWarnings(const RunConfig& config, const RunOutcome& outcome
     std::string mebibytes = std::to_string(kMaxSettingsBytes >> 20);
     Warn(platform, language, kStrReasonSettingsTooLarge, &mebibytes);
   }
-  if (outcome.code == kErrOpenExe && outcome.openError != 0) {
-    std::string number = std::to_string(outcome.openError);
-    Warn(platform, language, ReasonId(outcome.openError), &number);
+  if (outcome.code == kErrOpenExe && outcome.openError.kind != Failure::kNone) {
+    std::string number = std::to_string(outcome.openError.code);
+    Warn(platform, language, ReasonId(outcome.openError.kind), &number);
   }
   if (int id = RefusalId(outcome.refusal); id != 0) {
     std::string number = std::to_string(outcome.placeError);

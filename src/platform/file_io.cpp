@@ -1,6 +1,5 @@
 #include "platform/file_io.h"
 
-#include <cerrno>
 
 namespace talven {
 
@@ -24,7 +23,7 @@ Status ReadToEnd(File& file, const std::string& path, std::string* contents, siz
     if (Status s = file.Read(buffer, sizeof buffer, &got); !s.ok()) return s;
     if (got == 0) return Status();
     contents->append(buffer, got);
-    if (contents->size() > limit) return Status::Error(EFBIG, path);
+    if (contents->size() > limit) return Status::Error(Failure::kTooLarge, path);
   }
 }
 
@@ -79,7 +78,7 @@ Status WriteFully(File& file, const void* buffer, size_t n) {
     size_t put = 0;
     if (Status s = file.Write(bytes + done, n - done, &put); !s.ok()) return s;
     // A write that makes no progress would never end; it counts as a full disk.
-    if (put == 0) return Status::Error(ENOSPC, {});
+    if (put == 0) return Status::Error(Failure::kNoSpace, {});
     done += put;
   }
   return Status();
@@ -130,7 +129,7 @@ Status StagedFile::Stage(const std::string& path, const std::string& contents,
 }
 
 Status StagedFile::Commit() {
-  if (temp_.empty()) return Status::Error(ENOENT, path_);
+  if (temp_.empty()) return Status::Error(Failure::kNotFound, path_);
   Status status = fs_.RenameFile(temp_, path_);
   if (!status.ok()) fs_.Unlink(temp_);
   temp_.clear();

@@ -24,6 +24,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -64,6 +65,33 @@ FileTime ToFileTime(const FILETIME& t) {
   return (static_cast<FileTime>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
 }
 
+// The one map of the C run time's errno values onto the kinds of failure.
+Failure KindOfCode(int code) {
+  switch (code) {
+    case ENOENT:
+      return Failure::kNotFound;
+    case ENOTDIR:
+      return Failure::kNotAFolder;
+    case ENAMETOOLONG:
+      return Failure::kNameTooLong;
+    case EACCES:
+    case EPERM:
+      return Failure::kDenied;
+    case EISDIR:
+      return Failure::kNotRegular;
+    case ELOOP:
+      return Failure::kLink;
+    case EEXIST:
+      return Failure::kExists;
+    case ENOSPC:
+      return Failure::kNoSpace;
+    case EFBIG:
+      return Failure::kTooLarge;
+    default:
+      return Failure::kOther;
+  }
+}
+
 // The one place a system error of this backend becomes a Status: the errno that the C run
 // time would give for it, and the path.
 Status WindowsError(const std::string& path, DWORD error) {
@@ -72,16 +100,16 @@ Status WindowsError(const std::string& path, DWORD error) {
     case ERROR_PATH_NOT_FOUND:
     case ERROR_INVALID_NAME:
     case ERROR_BAD_NETPATH:
-      return Status::Error(ENOENT, path);
+      return SystemError(ENOENT, path);
     case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
     case ERROR_WRITE_PROTECT:
-      return Status::Error(EACCES, path);
+      return SystemError(EACCES, path);
     case ERROR_FILE_EXISTS:
     case ERROR_ALREADY_EXISTS:
-      return Status::Error(EEXIST, path);
+      return SystemError(EEXIST, path);
     default:
-      return Status::Error(EIO, path);
+      return SystemError(EIO, path);
   }
 }
 
@@ -128,7 +156,7 @@ class Win32File : public File {
     *got = 0;
     unsigned count = n > INT_MAX ? INT_MAX : static_cast<unsigned>(n);
     int result = ::_read(fd_, buffer, count);
-    if (result < 0) return Status::Error(errno, path_);
+    if (result < 0) return SystemError(errno, path_);
     *got = static_cast<size_t>(result);
     return Status();
   }
@@ -136,23 +164,23 @@ class Win32File : public File {
     *put = 0;
     unsigned count = n > INT_MAX ? INT_MAX : static_cast<unsigned>(n);
     int result = ::_write(fd_, buffer, count);
-    if (result < 0) return Status::Error(errno, path_);
+    if (result < 0) return SystemError(errno, path_);
     *put = static_cast<size_t>(result);
     return Status();
   }
   Status SeekStart() override {
-    return ::_lseeki64(fd_, 0, SEEK_SET) == 0 ? Status() : Status::Error(errno, path_);
+    return ::_lseeki64(fd_, 0, SEEK_SET) == 0 ? Status() : SystemError(errno, path_);
   }
   Status Sync() override {
     auto h = reinterpret_cast<HANDLE>(::_get_osfhandle(fd_));
-    if (h == INVALID_HANDLE_VALUE) return Status::Error(EBADF, path_);
+    if (h == INVALID_HANDLE_VALUE) return SystemError(EBADF, path_);
     return ::FlushFileBuffers(h) != 0 ? Status() : LastError(path_);
   }
   Status Close() override {
     // The descriptor is released whatever _close reports: it is never closed twice.
     const int fd = fd_;
     fd_ = -1;
-    if (::_close(fd) != 0) return Status::Error(errno, path_);
+    if (::_close(fd) != 0) return SystemError(errno, path_);
     if (attributes_ != 0 && !::SetFileAttributesW(AnsiToWide(path_).c_str(), attributes_)) {
       return LastError(path_);
     }
@@ -170,7 +198,7 @@ class Win32File : public File {
 Status ToFile(Handle& handle, int flags, const std::string& path, std::unique_ptr<File>* file,
               DWORD attributes = 0) {
   int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle.get()), flags | _O_BINARY);
-  if (fd < 0) return Status::Error(errno, path);
+  if (fd < 0) return SystemError(errno, path);
   handle.release();
   *file = std::make_unique<Win32File>(fd, path, attributes);
   return Status();
@@ -317,7 +345,7 @@ class Win32Platform : public Platform {
     if (!h.valid()) return LastError(path);
     // One query tells the type, the length and the time. Only files on disk are measured.
     BY_HANDLE_FILE_INFORMATION info{};
-    if (!IsRegularFile(h.get(), &info)) return Status::Error(EISDIR, path);
+    if (!IsRegularFile(h.get(), &info)) return Status::Error(Failure::kNotRegular, path);
     if (Status s = ToFile(h, _O_RDONLY, path, file); !s.ok()) return s;
     if (facts != nullptr) {
       facts->length = static_cast<int64_t>((static_cast<uint64_t>(info.nFileSizeHigh) << 32) |
@@ -344,25 +372,25 @@ class Win32Platform : public Platform {
       kept = attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
                            FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE);
     }
-    if (path.empty()) return Status::Error(ENOENT, path);
+    if (path.empty()) return Status::Error(Failure::kNotFound, path);
     // A link (a reparse point) is never written through nor replaced.
-    if (IsReparsePoint(path)) return Status::Error(ELOOP, path);
+    if (IsReparsePoint(path)) return Status::Error(Failure::kLink, path);
     // What the path names now must be a file on disk this process may write, or nothing:
     // a directory, a device or a read-only file is never replaced.
     {
       Handle old(OpenHandle(path, GENERIC_WRITE, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL));
       if (old.valid()) {
         BY_HANDLE_FILE_INFORMATION info{};
-        if (!IsRegularFile(old.get(), &info)) return Status::Error(EINVAL, path);
+        if (!IsRegularFile(old.get(), &info)) return SystemError(EINVAL, path);
         // A read-only file is refused even where the open for writing went through (an
         // administrator's process may open it so).
-        if (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) return Status::Error(EACCES, path);
+        if (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) return Status::Error(Failure::kDenied, path);
       } else if (::GetLastError() != ERROR_FILE_NOT_FOUND) {
         return LastError(path);
       }
     }
     const PathParts parts = SplitPath(path);
-    if (parts.name.empty()) return Status::Error(EISDIR, path);
+    if (parts.name.empty()) return Status::Error(Failure::kNotRegular, path);
     RemoveStaleReplacements(parts);
     // A fresh name beside the file, so that the final rename stays on one volume; of a fixed
     // length, so that a final name near the limit still leaves room for it.
@@ -383,7 +411,7 @@ class Win32Platform : public Platform {
       *tempPath = candidate;
       return Status();
     }
-    return Status::Error(EEXIST, path);
+    return Status::Error(Failure::kExists, path);
   }
 
   Status RenameFile(const std::string& from, const std::string& to) override {
@@ -656,6 +684,41 @@ class Win32Platform : public Platform {
 };
 
 }  // namespace
+
+Status SystemError(int code, std::string path) {
+  return Status::Error(KindOfCode(code), code, std::move(path));
+}
+
+int NativeCode(Failure kind) {
+  switch (kind) {
+    case Failure::kNone:
+      return 0;
+    case Failure::kNotFound:
+      return ENOENT;
+    case Failure::kNotAFolder:
+      return ENOTDIR;
+    case Failure::kNameTooLong:
+      return ENAMETOOLONG;
+    case Failure::kDenied:
+      return EACCES;
+    case Failure::kNotRegular:
+      return EISDIR;
+    case Failure::kLink:
+      return ELOOP;
+    case Failure::kExists:
+      return EEXIST;
+    case Failure::kNoSpace:
+      return ENOSPC;
+    case Failure::kTooLarge:
+      return EFBIG;
+    case Failure::kOther:
+      break;
+  }
+  return EIO;
+}
+
+std::string ErrorText(int code) { return std::strerror(code); }
+
 
 std::wstring CodePageToWide(unsigned codePage, const std::string& text) {
   std::wstring out;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/status.h"
 #include "resources/error_code.h"
 
 namespace talven {
@@ -65,8 +66,8 @@ struct RunOutcome {
   int32_t notChecked = 0;
   std::vector<CheckedFile> differing;
   // What a caller may point out without changing anything of the run:
-  // where a listed file could not be opened, the system's reason (an errno value), else 0;
-  int openError = 0;
+  // where a listed file could not be opened, the system's reason, else none;
+  FailureCode openError;
   // where a listed name did not fit the table, the FilenameLength it needs, else 0;
   int32_t neededNameWidth = 0;
   // where a file had more blocks than a record carries, the Band it needs, else 0;

@@ -1,7 +1,6 @@
 #include "viewer/report_display.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -28,9 +27,9 @@ bool ReadReportFile(Platform& platform, const std::string& path, std::string* by
   std::unique_ptr<File> file;
   if (Status opened = platform.OpenRead(path, &file, &facts); !opened.ok()) {
     // The platform refuses a directory or a device as it refuses them in a run.
-    *error = opened.error() == EISDIR ? "not a regular file"
-             : opened.error() != 0    ? std::strerror(opened.error())
-                                      : "cannot be opened";
+    *error = opened.kind() == Failure::kNotRegular ? "not a regular file"
+             : opened.code() != 0                   ? ErrorText(opened.code())
+                                                    : "cannot be opened";
     return false;
   }
   if (facts.length < 0 || static_cast<uint64_t>(facts.length) > kMaxReportFile) {
@@ -41,7 +40,7 @@ bool ReadReportFile(Platform& platform, const std::string& path, std::string* by
   Status read = ReadToEnd(*file, path, bytes, kMaxReportFile);
   if (!read.ok()) {
     *error = bytes->size() > kMaxReportFile ? "the file is too large to be a check result"
-                                             : std::strerror(read.error());
+                                             : ErrorText(read.code());
   }
   return read.ok();
 }
