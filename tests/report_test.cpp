@@ -56,7 +56,7 @@ class ReportTest : public HarnessTest {
     context.runState = runState;
     EXPECT_EQ(FinishReport(session, context), kOk);
     EXPECT_FALSE(context.report.has_value());
-    EXPECT_EQ(context.result, nullptr);
+    EXPECT_FALSE(context.result.pending());
     return ReadFile(session.config.resultPath);
   }
 };
@@ -216,8 +216,7 @@ TEST_F(ReportTest, ANewReportReplacesTheOldOnlyWhenWrittenInFull) {
   EXPECT_EQ(context.report->textSize, context.report->text.size() + 1);
   EXPECT_EQ(context.report->text.rfind("** Check the CheckData Files **\n\n", 0), 0u);
   // A second BeginReport starts over instead of appending to what it finds.
-  context.result.reset();
-  RemoveFile(context.resultTemp);
+  context.result.Abandon();
   ASSERT_EQ(BeginReport(session, context), kOk);
   const std::string text = context.report->text;
   EXPECT_EQ(text.find("** Check"), text.rfind("** Check"));
@@ -274,7 +273,7 @@ TEST_F(ReportTest, BeginReportFailsWithSevenAndComposesNothing) {
     RunContext context;
     EXPECT_EQ(BeginReport(session, context), kErrOpenCheckResult);
     EXPECT_FALSE(context.report.has_value());
-    EXPECT_EQ(context.result, nullptr);
+    EXPECT_FALSE(context.result.pending());
     EXPECT_EQ(ReadFile(dir / "talven.ini"), settings);
   }
   EXPECT_FALSE(FileExists(dir / "absent"));

@@ -234,15 +234,9 @@ std::string WriteList(Platform& platform, const RunConfig& config,
     return path + ": a UTF-16 settings file is not updated; print the list and add it by hand\n";
   }
   std::string updated = ReplaceNumberedList(text, "CheckFiles", "MaxNumber", names);
-  Status status;
-  if (presence == Presence::kFound) {
-    status = ReplaceWholeFile(platform, path, updated, path);
-  } else {
-    std::unique_ptr<File> file;
-    std::string tempPath;
-    status = platform.CreateReplacement(path, &file, &tempPath);
-    if (status.ok()) status = CommitReplacement(platform, std::move(file), tempPath, path, updated);
-  }
+  // A new settings file takes the mode a new file gets; one there keeps its own.
+  Status status = ReplaceWholeFile(platform, path, updated,
+                                   presence == Presence::kFound ? path : std::string());
   return status.ok() ? std::string() : ErrorLine(status.About(path));
 }
 

@@ -84,68 +84,61 @@ Status WriteFully(File& file, const void* buffer, size_t n) {
   return Status();
 }
 
-Status WriteAndClose(std::unique_ptr<File> file, const std::string& contents) {
-  // On disk before the rename, so that a crash after it finds the new file whole.
-  Status status = WriteFully(*file, contents.data(), contents.size());
-  if (status.ok()) status = file->Sync();
-  // A close that fails may have lost what was written.
-  Status closed = file->Close();
-  file.reset();
-  return status.ok() ? closed : status;
-}
-
-Status CommitReplacement(FileSystem& fs, std::unique_ptr<File> file, const std::string& tempPath,
-                         const std::string& path, const std::string& contents) {
-  Status status = WriteAndClose(std::move(file), contents);
-  if (status.ok()) status = fs.RenameFile(tempPath, path);
-  if (!status.ok()) fs.Unlink(tempPath);
-  return status;
-}
-
-Status StageWholeFile(FileSystem& fs, const std::string& path, const std::string& contents,
-                      const std::string& modeFrom, std::string* tempPath) {
-  tempPath->clear();
-  std::string temp;
-  std::unique_ptr<File> file;
-  if (Status s = fs.CreateReplacement(path, modeFrom, &file, &temp); !s.ok()) return s;
-  if (Status s = WriteAndClose(std::move(file), contents); !s.ok()) {
-    fs.Unlink(temp);
-    return s;
-  }
-  *tempPath = temp;
-  return Status();
-}
-
-Status StagedFile::Stage(const std::string& path, const std::string& contents,
-                         const std::string& modeFrom) {
+Status Replacement::Begin(FileSystem& fs, const std::string& path, const std::string& modeFrom) {
   Abandon();
-  Status status = StageWholeFile(fs_, path, contents, modeFrom, &temp_);
-  if (status.ok()) {
-    path_ = path;
-  } else {
-    temp_.clear();
+  fs_ = &fs;
+  path_ = path;
+  Status status = fs.CreateReplacement(path, modeFrom, &file_, &tempPath_);
+  if (!status.ok()) {
+    file_.reset();
+    tempPath_.clear();
   }
   return status;
 }
 
-Status StagedFile::Commit() {
-  if (temp_.empty()) return Status::Error(Failure::kNotFound, path_);
-  Status status = fs_.RenameFile(temp_, path_);
-  if (!status.ok()) fs_.Unlink(temp_);
-  temp_.clear();
+Status Replacement::Close() {
+  if (!file_) return Status::Error(Failure::kOther, tempPath_);
+  // On disk before the rename, so that a crash after it finds the new file whole.
+  Status status = file_->Sync();
+  // A close that fails may have lost what was written.
+  Status closed = file_->Close();
+  file_.reset();
+  if (status.ok()) status = closed;
+  if (!status.ok()) Abandon();
   return status;
 }
 
-void StagedFile::Abandon() {
-  if (!temp_.empty()) fs_.Unlink(temp_);
-  temp_.clear();
+Status Replacement::Stage(FileSystem& fs, const std::string& path, const std::string& contents,
+                          const std::string& modeFrom) {
+  Status status = Begin(fs, path, modeFrom);
+  if (status.ok()) status = Write(contents);
+  if (status.ok()) return Close();
+  Abandon();
+  return status;
+}
+
+Status Replacement::Commit() {
+  if (tempPath_.empty()) return Status::Error(Failure::kNotFound, path_);
+  if (file_) {
+    if (Status s = Close(); !s.ok()) return s;
+  }
+  Status status = fs_->RenameFile(tempPath_, path_);
+  if (!status.ok()) fs_->Unlink(tempPath_);
+  tempPath_.clear();
+  return status;
+}
+
+void Replacement::Abandon() {
+  file_.reset();
+  if (!tempPath_.empty()) fs_->Unlink(tempPath_);
+  tempPath_.clear();
 }
 
 Status ReplaceWholeFile(FileSystem& fs, const std::string& path, const std::string& contents,
                         const std::string& modeFrom) {
-  StagedFile staged(fs);
-  if (Status s = staged.Stage(path, contents, modeFrom); !s.ok()) return s;
-  return staged.Commit();
+  Replacement replacement;
+  if (Status s = replacement.Stage(fs, path, contents, modeFrom); !s.ok()) return s;
+  return replacement.Commit();
 }
 
 bool SameFile(FileSystem& fs, const std::string& a, const std::string& b) {

@@ -51,7 +51,7 @@ ErrorCode BeginReport(Platform& platform, const RunConfig& config, RunContext& c
       SameFile(platform, path, config.tablePath)) {
     return kErrOpenCheckResult;
   }
-  if (!platform.CreateReplacement(path, &context.result, &context.resultTemp).ok()) {
+  if (!context.result.Begin(platform, path).ok()) {
     return kErrOpenCheckResult;
   }
   context.report.emplace();
@@ -98,7 +98,7 @@ void ReserveReportLines(const RunConfig& config, RunContext& context, int32_t fi
   }
 }
 
-ErrorCode FinishReport(Platform& platform, const RunConfig& config, RunContext& context) {
+ErrorCode FinishReport(Platform& /*platform*/, const RunConfig& config, RunContext& context) {
   const Language language = config.language;
   Append(context,
          WidenReportLine(LoadMessage(language, kStrReportRule), config.format.nameWidth, '-'));
@@ -114,20 +114,15 @@ ErrorCode FinishReport(Platform& platform, const RunConfig& config, RunContext& 
   std::string bytes = EncodeReport(std::move(*context.report));
   context.report.reset();
   // A report that is not on disk in full does not replace the previous one.
-  Status committed = CommitReplacement(platform, std::move(context.result), context.resultTemp,
-                                       config.resultPath, bytes);
-  context.resultTemp.clear();
+  Status committed = context.result.Write(bytes);
+  committed = committed.ok() ? context.result.Commit() : committed;
+  context.result.Abandon();
   return committed.ok() ? kOk : kErrOpenCheckResult;
 }
 
-void AbandonReport(Platform& platform, RunContext& context) {
+void AbandonReport(Platform& /*platform*/, RunContext& context) {
   context.report.reset();
-  if (context.result) {
-    context.result->Close();
-    context.result.reset();
-  }
-  if (!context.resultTemp.empty()) platform.Unlink(context.resultTemp);
-  context.resultTemp.clear();
+  context.result.Abandon();
 }
 
 std::string EncodeReport(ReportBuffer report) {

@@ -15,7 +15,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/file_system.h"
+#include "platform/file_io.h"
 #include "resources/error_code.h"
 
 namespace talven {
@@ -42,8 +42,7 @@ struct ReportBuffer {
 
 // The record of one checking run, shared with the report.
 struct RunContext {
-  std::unique_ptr<File> result;  // the open check-result file, from BeginReport
-  std::string resultTemp;  // its name until it is renamed onto the result path
+  Replacement result;      // the new check-result file, from BeginReport to FinishReport
   int16_t runState = 0;    // 0 passed, 1 a file differs, ErrorCode * 100 stopped on that code
   // The CompareFlags of the file compared last: 1 where it differs.
   int16_t sizeFlag = 0;
