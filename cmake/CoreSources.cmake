@@ -37,9 +37,11 @@ set(TALVEN_RESOURCE_SOURCES
 )
 
 # What each operating system implements in files of its own: the platform backend, the
-# display probe, the code page and the code-page converter.
+# display probe, the map of the system's error numbers, the code page and the code-page
+# converter.
 set(TALVEN_CORE_POSIX_SOURCES
   src/platform/posix_platform.cpp
+  src/platform/error_map_posix.cpp
   src/platform/display_posix.cpp
   src/platform/code_page_posix.cpp
   src/messages/text_encoding_posix.cpp
@@ -47,6 +49,7 @@ set(TALVEN_CORE_POSIX_SOURCES
 )
 set(TALVEN_CORE_WIN32_SOURCES
   src/platform/win32_platform.cpp
+  src/platform/error_map_win32.cpp
   src/platform/display_win32.cpp
   src/platform/code_page_win32.cpp
   src/messages/text_encoding_win32.cpp

@@ -49,33 +49,6 @@ int RetryOpen(const char* path, int flags, mode_t mode = 0) {
   return RetryOnSignal([&] { return ::open(path, flags | O_CLOEXEC, mode); });
 }
 
-// The one map of this backend's errno values onto the kinds of failure.
-Failure KindOfCode(int code) {
-  switch (code) {
-    case ENOENT:
-      return Failure::kNotFound;
-    case ENOTDIR:
-      return Failure::kNotAFolder;
-    case ENAMETOOLONG:
-      return Failure::kNameTooLong;
-    case EACCES:
-    case EPERM:
-      return Failure::kDenied;
-    case EISDIR:
-      return Failure::kNotRegular;
-    case ELOOP:
-      return Failure::kLink;
-    case EEXIST:
-      return Failure::kExists;
-    case ENOSPC:
-      return Failure::kNoSpace;
-    case EFBIG:
-      return Failure::kTooLarge;
-    default:
-      return Failure::kOther;
-  }
-}
-
 // An errno of this backend as a Status (SystemError).
 Status PosixError(const std::string& path, int error) { return SystemError(error, path); }
 
@@ -826,40 +799,6 @@ void PosixPlatform::WriteStderr(const std::string& text) {
 }
 
 }  // namespace
-
-Status SystemError(int code, std::string path) {
-  return Status::Error(KindOfCode(code), code, std::move(path));
-}
-
-int NativeCode(Failure kind) {
-  switch (kind) {
-    case Failure::kNone:
-      return 0;
-    case Failure::kNotFound:
-      return ENOENT;
-    case Failure::kNotAFolder:
-      return ENOTDIR;
-    case Failure::kNameTooLong:
-      return ENAMETOOLONG;
-    case Failure::kDenied:
-      return EACCES;
-    case Failure::kNotRegular:
-      return EISDIR;
-    case Failure::kLink:
-      return ELOOP;
-    case Failure::kExists:
-      return EEXIST;
-    case Failure::kNoSpace:
-      return ENOSPC;
-    case Failure::kTooLarge:
-      return EFBIG;
-    case Failure::kOther:
-      break;
-  }
-  return EIO;
-}
-
-std::string ErrorText(int code) { return std::strerror(code); }
 
 std::unique_ptr<Platform> CreateNativePlatform(const NativePlatformOptions& options) {
   return std::make_unique<PosixPlatform>(options);

@@ -65,33 +65,6 @@ FileTime ToFileTime(const FILETIME& t) {
   return (static_cast<FileTime>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
 }
 
-// The one map of the C run time's errno values onto the kinds of failure.
-Failure KindOfCode(int code) {
-  switch (code) {
-    case ENOENT:
-      return Failure::kNotFound;
-    case ENOTDIR:
-      return Failure::kNotAFolder;
-    case ENAMETOOLONG:
-      return Failure::kNameTooLong;
-    case EACCES:
-    case EPERM:
-      return Failure::kDenied;
-    case EISDIR:
-      return Failure::kNotRegular;
-    case ELOOP:
-      return Failure::kLink;
-    case EEXIST:
-      return Failure::kExists;
-    case ENOSPC:
-      return Failure::kNoSpace;
-    case EFBIG:
-      return Failure::kTooLarge;
-    default:
-      return Failure::kOther;
-  }
-}
-
 // The one place a system error of this backend becomes a Status: the errno that the C run
 // time would give for it, and the path.
 Status WindowsError(const std::string& path, DWORD error) {
@@ -684,41 +657,6 @@ class Win32Platform : public Platform {
 };
 
 }  // namespace
-
-Status SystemError(int code, std::string path) {
-  return Status::Error(KindOfCode(code), code, std::move(path));
-}
-
-int NativeCode(Failure kind) {
-  switch (kind) {
-    case Failure::kNone:
-      return 0;
-    case Failure::kNotFound:
-      return ENOENT;
-    case Failure::kNotAFolder:
-      return ENOTDIR;
-    case Failure::kNameTooLong:
-      return ENAMETOOLONG;
-    case Failure::kDenied:
-      return EACCES;
-    case Failure::kNotRegular:
-      return EISDIR;
-    case Failure::kLink:
-      return ELOOP;
-    case Failure::kExists:
-      return EEXIST;
-    case Failure::kNoSpace:
-      return ENOSPC;
-    case Failure::kTooLarge:
-      return EFBIG;
-    case Failure::kOther:
-      break;
-  }
-  return EIO;
-}
-
-std::string ErrorText(int code) { return std::strerror(code); }
-
 
 std::wstring CodePageToWide(unsigned codePage, const std::string& text) {
   std::wstring out;
