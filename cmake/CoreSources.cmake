@@ -2,6 +2,8 @@
 # program, the tests and the fuzzers build from this one list. Paths are relative to the
 # source root.
 set(TALVEN_CORE_PORTABLE_SOURCES
+  src/text/text_encoding.cpp
+  src/text/zero_width.cpp
   src/platform/file_io.cpp
   src/platform/command_line.cpp
   src/app/app.cpp
@@ -9,7 +11,6 @@ set(TALVEN_CORE_PORTABLE_SOURCES
   src/settings/paths.cpp
   src/config/run_config.cpp
   src/messages/messages.cpp
-  src/messages/text_encoding.cpp
   src/checktable/block_sums.cpp
   src/checktable/measurement.cpp
   src/checktable/table_format.cpp
@@ -23,7 +24,6 @@ set(TALVEN_CORE_PORTABLE_SOURCES
   src/dialog/viewer_launch.cpp
   src/dialog/talven_dlg.cpp
   src/viewer/report_display.cpp
-  src/viewer/zero_width.cpp
   src/viewer/run_viewer.cpp
   src/listing/list_builder.cpp
 )
@@ -43,14 +43,14 @@ set(TALVEN_CORE_POSIX_SOURCES
   src/platform/posix_platform.cpp
   src/platform/error_map_posix.cpp
   src/platform/display_posix.cpp
-  src/platform/code_page_posix.cpp
-  src/messages/text_encoding_posix.cpp
+  src/text/code_page_posix.cpp
+  src/text/text_encoding_posix.cpp
   src/platform/file_tree_posix.cpp
 )
 set(TALVEN_CORE_WIN32_SOURCES
   src/platform/win32_platform.cpp
   src/platform/error_map_win32.cpp
   src/platform/display_win32.cpp
-  src/platform/code_page_win32.cpp
-  src/messages/text_encoding_win32.cpp
+  src/text/code_page_win32.cpp
+  src/text/text_encoding_win32.cpp
 )

@@ -6,7 +6,7 @@ Combining marks (general categories Mn and Me) and format characters (Cf) take n
 soft hyphen U+00AD, a format character that is drawn, is left out of the table. The table
 is ranges of code points, sorted, from this Python's unicodedata.
 
-Usage: scripts/gen-zero-width.py [output]   (default: src/viewer/zero_width_ranges.inc)
+Usage: scripts/gen-zero-width.py [output]   (default: src/text/zero_width_ranges.inc)
 """
 import os
 import sys

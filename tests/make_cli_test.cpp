@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/app.h"
-#include "platform/code_page.h"
+#include "text/code_page.h"
 #include "platform/platform.h"
 #include "make_cli_fixture.h"
 #include "test_support.h"

@@ -5,11 +5,11 @@
 
 #include "dialog/viewer_launch.h"
 #include "messages/messages.h"
-#include "messages/text_encoding.h"
+#include "text/text_encoding.h"
 #include "resources/string_ids.h"
 #include "runs/make_run.h"
 #include "runs/run_check.h"
-#include "platform/utf8.h"
+#include "text/utf8.h"
 #include "settings/profile.h"
 
 namespace talven {

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "messages/window.h"
-#include "platform/utf8.h"
+#include "text/utf8.h"
 #include "resources/dialog_templates.h"
 #include "resources/string_ids.h"
 

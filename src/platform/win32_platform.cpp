@@ -11,7 +11,7 @@
 #define NOMINMAX
 #endif
 #include "platform/win32_platform.h"
-#include "platform/code_page.h"
+#include "text/code_page.h"
 
 #include <aclapi.h>
 #include <fcntl.h>
@@ -33,7 +33,7 @@
 #include "platform/file_io.h"
 #include "platform/platform.h"
 #include "platform/replacement_name.h"
-#include "platform/utf8.h"
+#include "text/utf8.h"
 
 namespace talven {
 namespace {

@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/code_page.h"
+#include "text/code_page.h"
 #include "platform/file_io.h"
-#include "platform/utf8.h"
+#include "text/utf8.h"
 
 namespace talven {
 namespace {

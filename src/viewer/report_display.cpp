@@ -10,12 +10,12 @@
 
 
 #include "resources/error_code.h"
-#include "messages/text_encoding.h"
+#include "text/text_encoding.h"
 #include "platform/file_io.h"
-#include "platform/utf8.h"
+#include "text/utf8.h"
 #include "resources/string_table.h"
 #include "verify/report.h"
-#include "viewer/zero_width.h"
+#include "text/zero_width.h"
 #include "resources/string_ids.h"
 
 namespace talven {

@@ -12,7 +12,7 @@
 #include <QTextCursor>
 
 #include "runs/make_run.h"
-#include "messages/text_encoding.h"
+#include "text/text_encoding.h"
 #include "config/run_config.h"
 #include "ui/qt/report_view.h"
 #include "dialog/viewer_launch.h"

@@ -5,7 +5,7 @@
 #endif
 #include <windows.h>
 
-#include "messages/text_encoding.h"
+#include "text/text_encoding.h"
 #include "platform/win32_platform.h"
 
 namespace talven {

@@ -1,7 +1,7 @@
 // Narrow texts on Windows are in the system's ANSI code page.
 #include <windows.h>
 
-#include "platform/code_page.h"
+#include "text/code_page.h"
 #include "platform/win32_platform.h"
 
 namespace talven {

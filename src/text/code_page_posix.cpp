@@ -1,7 +1,7 @@
 // Narrow texts on POSIX systems are UTF-8.
-#include "platform/code_page.h"
+#include "text/code_page.h"
 
-#include "platform/utf8.h"
+#include "text/utf8.h"
 
 namespace talven {
 
