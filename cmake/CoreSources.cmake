@@ -3,6 +3,7 @@
 # source root.
 set(TALVEN_CORE_PORTABLE_SOURCES
   src/text/text_encoding.cpp
+  src/text/utf16.cpp
   src/text/zero_width.cpp
   src/platform/file_io.cpp
   src/platform/command_line.cpp
@@ -52,5 +53,6 @@ set(TALVEN_CORE_WIN32_SOURCES
   src/platform/error_map_win32.cpp
   src/platform/display_win32.cpp
   src/text/code_page_win32.cpp
+  src/text/wide_text_win32.cpp
   src/text/text_encoding_win32.cpp
 )

@@ -22,7 +22,7 @@
 #include "platform/file_io.h"
 #include "platform/platform.h"
 #include "platform/replacement_name.h"
-#include "platform/win32_platform.h"
+#include "text/wide_text.h"
 #include "settings/paths.h"
 #include "win32_test_support.h"
 

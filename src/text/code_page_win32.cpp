@@ -2,7 +2,7 @@
 #include <windows.h>
 
 #include "text/code_page.h"
-#include "platform/win32_platform.h"
+#include "text/wide_text.h"
 
 namespace talven {
 

@@ -6,7 +6,7 @@
 #include <windows.h>
 
 #include "text/text_encoding.h"
-#include "platform/win32_platform.h"
+#include "text/wide_text.h"
 
 namespace talven {
 
