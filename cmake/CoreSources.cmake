@@ -2,6 +2,7 @@
 # program, the tests and the fuzzers build from this one list. Paths are relative to the
 # source root.
 set(TALVEN_CORE_PORTABLE_SOURCES
+  src/text/display_width.cpp
   src/text/text_encoding.cpp
   src/text/utf16.cpp
   src/text/zero_width.cpp

@@ -129,7 +129,8 @@ class FaultPlatform::FaultFile : public File {
 
   Status Write(const void* buffer, size_t n, size_t* put) override {
     // A full disk stays full; a failing write is ENOSPC.
-    return Transfer(Op::kWrite, n, put, &full_, Status::Error(Failure::kNoSpace, path_), Failure::kNoSpace,
+    return Transfer(Op::kWrite, n, put, &full_, Status::Error(Failure::kNoSpace, path_),
+                    Failure::kNoSpace,
                     [&](size_t count) { return inner_->Write(buffer, count, put); });
   }
 
@@ -216,7 +217,8 @@ Status FaultPlatform::CreateReplacement(const std::string& path, const std::stri
     return Status::Error(Failure::kOther, path);
   }
   std::unique_ptr<File> inner;
-  if (Status s = PlatformWrapper::CreateReplacement(path, modeFrom, &inner, tempPath); !s.ok()) return s;
+  Status created = PlatformWrapper::CreateReplacement(path, modeFrom, &inner, tempPath);
+  if (!created.ok()) return created;
   *file = std::make_unique<FaultFile>(*this, std::move(inner), path);
   return Status();
 }

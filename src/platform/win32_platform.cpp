@@ -356,7 +356,9 @@ class Win32Platform : public Platform {
         if (!IsRegularFile(old.get(), &info)) return SystemError(EINVAL, path);
         // A read-only file is refused even where the open for writing went through (an
         // administrator's process may open it so).
-        if (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) return Status::Error(Failure::kDenied, path);
+        if (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) {
+          return Status::Error(Failure::kDenied, path);
+        }
       } else if (::GetLastError() != ERROR_FILE_NOT_FOUND) {
         return LastError(path);
       }

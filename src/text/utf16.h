@@ -21,7 +21,9 @@ struct Utf16Character {
 // any 16-bit string (std::u16string; std::wstring on Windows).
 template <class Units>
 Utf16Character DecodeUtf16Character(const Units& units, size_t i) {
-  const auto unit = [&](size_t k) { return static_cast<char32_t>(static_cast<char16_t>(units[k])); };
+  const auto unit = [&](size_t k) {
+    return static_cast<char32_t>(static_cast<char16_t>(units[k]));
+  };
   const char32_t first = unit(i);
   if (first < 0xD800 || first > 0xDFFF) return {first, 1};
   if (first <= 0xDBFF && i + 1 < units.size()) {
