@@ -15,7 +15,7 @@ namespace talven {
 Status ReadFully(File& file, void* buffer, size_t n, size_t* got);
 
 // Reads an open file from its present position to its end into *contents. Fails when a read
-// fails, or (EFBIG) when the file holds more than limit bytes.
+// fails, or (Failure::kTooLarge) when the file holds more than limit bytes.
 Status ReadToEnd(File& file, const std::string& path, std::string* contents,
                  size_t limit = SIZE_MAX);
 

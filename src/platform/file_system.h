@@ -130,9 +130,9 @@ class FileSystem {
   // the new file's permission bits are then never more than its (on Windows its read-only,
   // hidden, system and archive attributes are given to the new file when it is closed).
   // Refuses when path names something that is not a regular file (a FIFO, a device, a
-  // directory), a file this process may not write, or a symbolic link (ELOOP; on Windows a
+  // directory), a file this process may not write, or a symbolic link (Failure::kLink; on Windows a
   // reparse point), so that such a file is never replaced and nothing is written through a
-  // link; and (EACCES) where CheckPlace does not let the file be written.
+  // link; and (Failure::kDenied) where CheckPlace does not let the file be written.
   // Before it makes its file it removes the temporary files that earlier replacements of
   // the same file left (a killed run): only those of this naming and of this user whose
   // process no longer runs. The new file takes the place of the old one only through
