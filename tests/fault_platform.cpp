@@ -245,7 +245,7 @@ PlaceCheck FaultPlatform::CheckPlace(const std::string& path, PlaceUse use) {
     PlaceCheck check;
     check.distrust = Distrust::kUnknown;
     check.path = path;
-    check.error = NativeCode(Failure::kOther);
+    check.failure = {Failure::kOther, NativeCode(Failure::kOther)};
     return check;
   }
   return PlatformWrapper::CheckPlace(path, use);

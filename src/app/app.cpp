@@ -327,7 +327,7 @@ void CTALVENApp::ShowWarnings(const RunConfig& config, const RunOutcome& outcome
     Warn(platform, language, ReasonId(outcome.openError.kind), &number);
   }
   if (int id = RefusalId(outcome.refusal); id != 0) {
-    std::string number = std::to_string(outcome.placeError);
+    std::string number = std::to_string(outcome.placeError.code);
     Warn(platform, language, id, &number);
   }
   if (outcome.neededNameWidth > 0) {
@@ -385,7 +385,7 @@ void CTALVENApp::PrintJson(const RunConfig& config, const std::optional<RunOutco
         ", \"path\": " + (outcome.path.empty() ? "null" : JsonString(ShownToUtf8(outcome.path)));
     // Why the file was refused, where the run knows a reason beside the code.
     if (int id = RefusalId(outcome.refusal); id != 0) {
-      std::string number = std::to_string(outcome.placeError);
+      std::string number = std::to_string(outcome.placeError.code);
       json += ", \"reason\": " +
               JsonString(ShownToUtf8(FormatString(language, id, &number, kMaxStatusText).display));
     }

@@ -74,7 +74,7 @@ enum class Distrust {
 struct PlaceCheck {
   Distrust distrust = Distrust::kNone;
   std::string path;  // the folder or file that failed
-  int error = 0;     // kUnknown: the system's error number
+  FailureCode failure;  // kUnknown: the system's reason
   bool ok() const { return distrust == Distrust::kNone; }
 };
 

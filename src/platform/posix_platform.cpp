@@ -194,7 +194,7 @@ PlaceCheck JudgePlace(const std::string& path, const std::string& currentDirecto
     PlaceCheck check;
     check.distrust = why;
     check.path = std::move(at);
-    check.error = error;
+    if (error != 0) check.failure = SystemError(error, {}).failure();
     return check;
   };
   std::deque<std::string> pending;
@@ -455,9 +455,10 @@ Status PosixPlatform::OpenReplacement(const std::string& path, mode_t limit,
   if (parts.name.empty()) return PosixError(path, EISDIR);
   // Only where no other user could swap the file or redirect its folders.
   if (PlaceCheck place = JudgePlace(path, CurrentDirectory(), PlaceUse::kWrite); !place.ok()) {
-    return PosixError(place.path, place.distrust == Distrust::kSymbolicLink ? ELOOP
-                                  : place.distrust == Distrust::kUnknown    ? place.error
-                                                                            : EACCES);
+    if (place.distrust == Distrust::kUnknown) {
+      return Status::Error(place.failure.kind, place.failure.code, place.path);
+    }
+    return PosixError(place.path, place.distrust == Distrust::kSymbolicLink ? ELOOP : EACCES);
   }
   bool keep = false;
   mode_t bits = 0;

@@ -75,9 +75,9 @@ struct RunOutcome {
   // for a check: the names of the settings file's list that its table does not hold.
   std::vector<std::string> unlisted;
   // Why the file that path names was refused, where a reason beside the code is known; for
-  // kPlaceUnknown the system's error number.
+  // kPlaceUnknown the system's reason.
   Refusal refusal = Refusal::kNone;
-  int placeError = 0;
+  FailureCode placeError;
 };
 
 // How a run goes about its work, beside what the settings file says.
