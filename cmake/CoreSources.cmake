@@ -2,6 +2,10 @@
 # program, the tests and the fuzzers build from this one list. Paths are relative to the
 # source root.
 set(TALVEN_CORE_PORTABLE_SOURCES
+  src/text/display_width.cpp
+  src/text/text_encoding.cpp
+  src/text/utf16.cpp
+  src/text/zero_width.cpp
   src/platform/file_io.cpp
   src/platform/command_line.cpp
   src/app/command_line.cpp
@@ -14,7 +18,6 @@ set(TALVEN_CORE_PORTABLE_SOURCES
   src/settings/paths.cpp
   src/config/run_config.cpp
   src/messages/messages.cpp
-  src/messages/text_encoding.cpp
   src/messages/report_strings.cpp
   src/checktable/block_sums.cpp
   src/checktable/measurement.cpp
@@ -30,7 +33,6 @@ set(TALVEN_CORE_PORTABLE_SOURCES
   src/dialog/viewer_launch.cpp
   src/dialog/main_dialog_logic.cpp
   src/viewer/report_display.cpp
-  src/viewer/zero_width.cpp
   src/viewer/run_viewer.cpp
   src/listing/list_builder.cpp
 )
@@ -44,17 +46,21 @@ set(TALVEN_RESOURCE_SOURCES
 )
 
 # What each operating system implements in files of its own: the platform backend, the
-# display probe, the code page and the code-page converter.
+# display probe, the map of the system's error numbers, the code page and the code-page
+# converter.
 set(TALVEN_CORE_POSIX_SOURCES
   src/platform/posix_platform.cpp
+  src/platform/error_map_posix.cpp
   src/platform/display_posix.cpp
-  src/platform/code_page_posix.cpp
-  src/messages/text_encoding_posix.cpp
+  src/text/code_page_posix.cpp
+  src/text/text_encoding_posix.cpp
   src/platform/file_tree_posix.cpp
 )
 set(TALVEN_CORE_WIN32_SOURCES
   src/platform/win32_platform.cpp
+  src/platform/error_map_win32.cpp
   src/platform/display_win32.cpp
-  src/platform/code_page_win32.cpp
-  src/messages/text_encoding_win32.cpp
+  src/text/code_page_win32.cpp
+  src/text/wide_text_win32.cpp
+  src/text/text_encoding_win32.cpp
 )

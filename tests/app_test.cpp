@@ -406,7 +406,7 @@ TEST_F(AppTest, TheGuardIsHeldWhileTheRunGoesOn) {
    public:
     explicit ProbingDialog(Platform& p) : platform_(p) {}
     bool RunDialog(AppContext&, const std::string&) override {
-      heldDuringRun = platform_.GuardHeldElsewhere(kInstanceGuard);
+      heldDuringRun = GuardHeldElsewhere(platform_, kInstanceGuard);
       return true;
     }
     bool heldDuringRun = false;

@@ -22,7 +22,7 @@
 
 #include "dialog/viewer_launch.h"
 #include "platform/platform.h"
-#include "platform/win32_platform.h"
+#include "text/wide_text.h"
 #include "resources/dialog_templates.h"
 #include "ui/win32/report_window_win32.h"
 #include "ui/win32/talven_dialog_win32.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "viewer/report_display.h"
-#include "viewer/zero_width.h"
+#include "text/zero_width.h"
 
 namespace talven::testing {
 namespace {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <numeric>
 #include <utility>
 
@@ -13,9 +12,9 @@ const char* OpName(Op op) {
   static const char* const kNames[kOpCount] = {
       "OpenRead",         "CreateReplacement", "RenameFile",  "Read",
       "Write",            "SeekStart",         "Close",       "Unlink",
-      "FileLength",       "LastWriteTime",     "Stamp",       "StageWholeFile",
-      "CurrentDirectory", "ProgramPath",       "TakeGuard",   "SyncFile",
-      "CheckPlace",       "LinkFile",
+      "FileLength",       "LastWriteTime",     "Stamp",       "CurrentDirectory",
+      "ProgramPath",      "TakeGuard",         "SyncFile",    "CheckPlace",
+      "LinkFile",
   };
   return kNames[static_cast<size_t>(op)];
 }
@@ -124,23 +123,24 @@ class FaultPlatform::FaultFile : public File {
 
   Status Read(void* buffer, size_t n, size_t* got) override {
     // A file cut short reads as ended; a failing read is EIO.
-    return Transfer(Op::kRead, n, got, &ended_, Status(), EIO,
+    return Transfer(Op::kRead, n, got, &ended_, Status(), Failure::kOther,
                     [&](size_t count) { return inner_->Read(buffer, count, got); });
   }
 
   Status Write(const void* buffer, size_t n, size_t* put) override {
     // A full disk stays full; a failing write is ENOSPC.
-    return Transfer(Op::kWrite, n, put, &full_, Status::Error(ENOSPC, path_), ENOSPC,
+    return Transfer(Op::kWrite, n, put, &full_, Status::Error(Failure::kNoSpace, path_),
+                    Failure::kNoSpace,
                     [&](size_t count) { return inner_->Write(buffer, count, put); });
   }
 
   Status SeekStart() override {
-    if (faults_.Decide(Op::kSeekStart, path_)) return Status::Error(EIO, path_);
+    if (faults_.Decide(Op::kSeekStart, path_)) return Status::Error(Failure::kOther, path_);
     return inner_->SeekStart();
   }
 
   Status Sync() override {
-    if (faults_.Decide(Op::kSyncFile, path_)) return Status::Error(EIO, path_);
+    if (faults_.Decide(Op::kSyncFile, path_)) return Status::Error(Failure::kOther, path_);
     return inner_->Sync();
   }
 
@@ -149,7 +149,7 @@ class FaultPlatform::FaultFile : public File {
     closed_ = true;
     // The file is closed either way, as close(2) closes it whatever it reports.
     Status status = inner_->Close();
-    if (strike) return Status::Error(EIO, path_);
+    if (strike) return Status::Error(Failure::kOther, path_);
     return status;
   }
 
@@ -158,7 +158,7 @@ class FaultPlatform::FaultFile : public File {
   // setting *moved. A kNothing or kShort fault leaves the file *stuck, whose later calls
   // give stuckResult; a kError fault fails with error.
   Status Transfer(Op op, size_t n, size_t* moved, bool* stuck, const Status& stuckResult,
-                  int error, const std::function<Status(size_t count)>& call) {
+                  Failure error, const std::function<Status(size_t count)>& call) {
     *moved = 0;
     size_t limit = SIZE_MAX;
     const std::optional<Strike> strike = faults_.Decide(op, path_, &limit);
@@ -197,7 +197,7 @@ class FaultPlatform::FaultFile : public File {
 Status FaultPlatform::OpenRead(const std::string& path, std::unique_ptr<File>* file,
                                FileFacts* facts) {
   file->reset();
-  if (Decide(Op::kOpenRead, path)) return Status::Error(EIO, path);
+  if (Decide(Op::kOpenRead, path)) return Status::Error(Failure::kOther, path);
   std::unique_ptr<File> inner;
   if (Status s = PlatformWrapper::OpenRead(path, &inner, facts); !s.ok()) return s;
   *file = std::make_unique<FaultFile>(*this, std::move(inner), path);
@@ -209,32 +209,33 @@ Status FaultPlatform::OpenRead(const std::string& path, std::unique_ptr<File>* f
   return Status();
 }
 
-Status FaultPlatform::CreateReplacement(const std::string& path, std::unique_ptr<File>* file,
-                                        std::string* tempPath) {
+Status FaultPlatform::CreateReplacement(const std::string& path, const std::string& modeFrom,
+                                        std::unique_ptr<File>* file, std::string* tempPath) {
   file->reset();
   if (Decide(Op::kCreateReplacement, path)) {
     tempPath->clear();
-    return Status::Error(EIO, path);
+    return Status::Error(Failure::kOther, path);
   }
   std::unique_ptr<File> inner;
-  if (Status s = PlatformWrapper::CreateReplacement(path, &inner, tempPath); !s.ok()) return s;
+  Status created = PlatformWrapper::CreateReplacement(path, modeFrom, &inner, tempPath);
+  if (!created.ok()) return created;
   *file = std::make_unique<FaultFile>(*this, std::move(inner), path);
   return Status();
 }
 
 Status FaultPlatform::RenameFile(const std::string& from, const std::string& to) {
   // A filter naming either file matches.
-  if (Decide(Op::kRenameFile, from, nullptr, &to)) return Status::Error(EIO, from);
+  if (Decide(Op::kRenameFile, from, nullptr, &to)) return Status::Error(Failure::kOther, from);
   return PlatformWrapper::RenameFile(from, to);
 }
 
 Status FaultPlatform::Unlink(const std::string& path) {
-  if (Decide(Op::kUnlink, path)) return Status::Error(EIO, path);
+  if (Decide(Op::kUnlink, path)) return Status::Error(Failure::kOther, path);
   return PlatformWrapper::Unlink(path);
 }
 
 Status FaultPlatform::LinkFile(const std::string& from, const std::string& to) {
-  if (Decide(Op::kLinkFile, from, nullptr, &to)) return Status::Error(EIO, from);
+  if (Decide(Op::kLinkFile, from, nullptr, &to)) return Status::Error(Failure::kOther, from);
   return PlatformWrapper::LinkFile(from, to);
 }
 
@@ -244,7 +245,7 @@ PlaceCheck FaultPlatform::CheckPlace(const std::string& path, PlaceUse use) {
     PlaceCheck check;
     check.distrust = Distrust::kUnknown;
     check.path = path;
-    check.error = EIO;
+    check.failure = {Failure::kOther, NativeCode(Failure::kOther)};
     return check;
   }
   return PlatformWrapper::CheckPlace(path, use);
@@ -253,13 +254,6 @@ PlaceCheck FaultPlatform::CheckPlace(const std::string& path, PlaceUse use) {
 Presence FaultPlatform::Stamp(const std::string& path, FileStamp* stamp) {
   if (Decide(Op::kStamp, path)) return Presence::kFailed;
   return PlatformWrapper::Stamp(path, stamp);
-}
-
-Status FaultPlatform::StageWholeFile(const std::string& path, const std::string& contents,
-                                     const std::string& modeFrom, std::string* tempPath) {
-  tempPath->clear();
-  if (Decide(Op::kStageWholeFile, path)) return Status::Error(ENOSPC, path);
-  return PlatformWrapper::StageWholeFile(path, contents, modeFrom, tempPath);
 }
 
 std::string FaultPlatform::CurrentDirectory() {

@@ -37,7 +37,6 @@ enum class Op {
   kFileLength,     // the open's status query could not tell the length
   kLastWriteTime,  // nor the time
   kStamp,
-  kStageWholeFile,
   kCurrentDirectory,
   kProgramPath,
   kTakeGuard,
@@ -45,7 +44,7 @@ enum class Op {
   kCheckPlace,
   kLinkFile,
 };
-constexpr int kOpCount = 18;
+constexpr int kOpCount = 17;
 const char* OpName(Op op);
 
 // How a call fails.
@@ -157,14 +156,13 @@ class FaultPlatform : public PlatformWrapper {
 
   Status OpenRead(const std::string& path, std::unique_ptr<File>* file,
                   FileFacts* facts) override;
-  Status CreateReplacement(const std::string& path, std::unique_ptr<File>* file,
-                           std::string* tempPath) override;
+  using FileSystem::CreateReplacement;
+  Status CreateReplacement(const std::string& path, const std::string& modeFrom,
+                           std::unique_ptr<File>* file, std::string* tempPath) override;
   Status RenameFile(const std::string& from, const std::string& to) override;
   Status LinkFile(const std::string& from, const std::string& to) override;
   Status Unlink(const std::string& path) override;
   Presence Stamp(const std::string& path, FileStamp* stamp) override;
-  Status StageWholeFile(const std::string& path, const std::string& contents,
-                        const std::string& modeFrom, std::string* tempPath) override;
   PlaceCheck CheckPlace(const std::string& path, PlaceUse use) override;
   std::string CurrentDirectory() override;
   std::string ProgramPath() override;

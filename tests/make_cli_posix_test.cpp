@@ -66,7 +66,7 @@ TEST_F(MakeCliPosixTest, SecondInstanceIsRefusedWhileTheFirstHoldsTheGuard) {
   EXPECT_EQ(o.out, "This Application is already invoked.\n");
   EXPECT_FALSE(FileExists(dir / "talven.tbl"));
   // The first instance is undisturbed and still holds its guard.
-  EXPECT_TRUE(CreateNativePlatform(options)->GuardHeldElsewhere(kInstanceGuard));
+  EXPECT_TRUE(GuardHeldElsewhere(*CreateNativePlatform(options), kInstanceGuard));
 
   guard.reset();
   o = Talven({"-MAKE", "-INI", "talven.ini"}, dir.path());

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/code_page.h"
+#include "text/code_page.h"
 #include "platform/platform.h"
 #include "make_cli_fixture.h"
 #include "test_support.h"

@@ -1,7 +1,6 @@
 #include "memory_platform.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <utility>
 
@@ -60,7 +59,7 @@ class MemoryPlatform::MemoryFile : public File {
 
   Status Read(void* buffer, size_t n, size_t* got) override {
     *got = 0;
-    if (!node_ || writing_) return Status::Error(EBADF, path_);
+    if (!node_ || writing_) return Status::Error(Failure::kOther, path_);
     const std::string& bytes = node_->bytes;
     size_t available = position_ < bytes.size() ? bytes.size() - position_ : 0;
     *got = std::min(n, available);
@@ -70,7 +69,7 @@ class MemoryPlatform::MemoryFile : public File {
   }
   Status Write(const void* buffer, size_t n, size_t* put) override {
     *put = 0;
-    if (!node_ || !writing_) return Status::Error(EBADF, path_);
+    if (!node_ || !writing_) return Status::Error(Failure::kOther, path_);
     std::string& bytes = node_->bytes;
     if (bytes.size() < position_ + n) bytes.resize(position_ + n, '\0');
     if (n != 0) std::memcpy(bytes.data() + position_, buffer, n);
@@ -80,14 +79,14 @@ class MemoryPlatform::MemoryFile : public File {
     return Status();
   }
   Status SeekStart() override {
-    if (!node_) return Status::Error(EBADF, path_);
+    if (!node_) return Status::Error(Failure::kOther, path_);
     position_ = 0;
     return Status();
   }
   // Files in memory are on no disk to flush to.
-  Status Sync() override { return node_ ? Status() : Status::Error(EBADF, path_); }
+  Status Sync() override { return node_ ? Status() : Status::Error(Failure::kOther, path_); }
   Status Close() override {
-    if (!node_) return Status::Error(EBADF, path_);
+    if (!node_) return Status::Error(Failure::kOther, path_);
     node_.reset();
     --*openFiles_;
     return Status();
@@ -139,7 +138,7 @@ Status MemoryPlatform::OpenRead(const std::string& path, std::unique_ptr<File>* 
                                 FileFacts* facts) {
   file->reset();
   auto it = files_.find(path);
-  if (it == files_.end()) return Status::Error(ENOENT, path);
+  if (it == files_.end()) return Status::Error(Failure::kNotFound, path);
   if (facts != nullptr) {
     facts->length = static_cast<int64_t>(it->second->bytes.size());
     facts->lastWrite = it->second->lastWrite;
@@ -151,23 +150,30 @@ Status MemoryPlatform::OpenRead(const std::string& path, std::unique_ptr<File>* 
   return Status();
 }
 
-Status MemoryPlatform::CreateReplacement(const std::string& path, std::unique_ptr<File>* file,
-                                         std::string* tempPath) {
+Status MemoryPlatform::CreateReplacement(const std::string& path, const std::string& modeFrom,
+                                         std::unique_ptr<File>* file, std::string* tempPath) {
   file->reset();
   tempPath->clear();
+  // A copy is writable only where the file it takes its mode from is.
+  bool modeWritable = true;
+  if (!modeFrom.empty()) {
+    auto source = files_.find(modeFrom);
+    if (source == files_.end()) return Status::Error(Failure::kNotFound, modeFrom);
+    modeWritable = source->second->writable;
+  }
   // A name ending in a separator is a directory, never a file to replace.
-  if (path.empty() || path.back() == '/') return Status::Error(EISDIR, path);
+  if (path.empty() || path.back() == '/') return Status::Error(Failure::kNotRegular, path);
   bool writable = true;
   auto it = files_.find(path);
   if (it != files_.end()) {
-    if (!it->second->writable) return Status::Error(EACCES, path);
+    if (!it->second->writable) return Status::Error(Failure::kDenied, path);
     writable = it->second->writable;
   }
   std::string candidate;
   do {
     candidate = path + ".tmp-" + std::to_string(nextTemp_++);
   } while (files_.count(candidate) != 0);
-  auto node = NewNode(std::string(), writable);
+  auto node = NewNode(std::string(), writable && modeWritable);
   files_[candidate] = node;
   *tempPath = candidate;
   *file = Open(std::move(node), true, candidate);
@@ -176,8 +182,8 @@ Status MemoryPlatform::CreateReplacement(const std::string& path, std::unique_pt
 
 Status MemoryPlatform::RenameFile(const std::string& from, const std::string& to) {
   auto it = files_.find(from);
-  if (it == files_.end()) return Status::Error(ENOENT, from);
-  if (to.empty() || to.back() == '/') return Status::Error(EISDIR, to);
+  if (it == files_.end()) return Status::Error(Failure::kNotFound, from);
+  if (to.empty() || to.back() == '/') return Status::Error(Failure::kNotRegular, to);
   if (from == to) return Status();
   std::shared_ptr<Node> node = it->second;
   files_.erase(it);
@@ -187,14 +193,14 @@ Status MemoryPlatform::RenameFile(const std::string& from, const std::string& to
 
 Status MemoryPlatform::LinkFile(const std::string& from, const std::string& to) {
   auto it = files_.find(from);
-  if (it == files_.end()) return Status::Error(ENOENT, from);
-  if (files_.count(to) != 0) return Status::Error(EEXIST, to);
+  if (it == files_.end()) return Status::Error(Failure::kNotFound, from);
+  if (files_.count(to) != 0) return Status::Error(Failure::kExists, to);
   files_[to] = it->second;
   return Status();
 }
 
 Status MemoryPlatform::Unlink(const std::string& path) {
-  return files_.erase(path) != 0 ? Status() : Status::Error(ENOENT, path);
+  return files_.erase(path) != 0 ? Status() : Status::Error(Failure::kNotFound, path);
 }
 
 PlaceCheck MemoryPlatform::CheckPlace(const std::string& path, PlaceUse /*use*/) {
@@ -218,32 +224,12 @@ Presence MemoryPlatform::Stamp(const std::string& path, FileStamp* stamp) {
   return Presence::kFound;
 }
 
-Status MemoryPlatform::StageWholeFile(const std::string& path, const std::string& contents,
-                                      const std::string& modeFrom, std::string* tempPath) {
-  tempPath->clear();
-  auto source = files_.find(modeFrom);
-  if (source == files_.end()) return Status::Error(ENOENT, modeFrom);
-  std::unique_ptr<File> file;
-  std::string temp;
-  if (Status s = CreateReplacement(path, &file, &temp); !s.ok()) return s;
-  file.reset();
-  files_[temp] = NewNode(contents, source->second->writable);
-  *tempPath = temp;
-  return Status();
-}
-
 std::unique_ptr<NamedGuard> MemoryPlatform::TakeGuard(const std::string& name, bool* alreadyHeld) {
   // A guard held already, here or elsewhere, cannot be taken again.
   *alreadyHeld = guardsHeldElsewhere.count(name) != 0 || heldGuards_->count(name) != 0;
   if (*alreadyHeld) return nullptr;
   heldGuards_->insert(name);
   return std::make_unique<MemoryGuard>(heldGuards_, name);
-}
-
-bool MemoryPlatform::GuardHeldElsewhere(const std::string& name) {
-  bool held = false;
-  std::unique_ptr<NamedGuard> probe = TakeGuard(name, &held);
-  return held;
 }
 
 uint32_t MemoryPlatform::StartProgram(const std::string& command,

@@ -55,14 +55,13 @@ class MemoryPlatform : public Platform {
 
   Status OpenRead(const std::string& path, std::unique_ptr<File>* file,
                   FileFacts* facts) override;
-  Status CreateReplacement(const std::string& path, std::unique_ptr<File>* file,
-                           std::string* tempPath) override;
+  using FileSystem::CreateReplacement;
+  Status CreateReplacement(const std::string& path, const std::string& modeFrom,
+                           std::unique_ptr<File>* file, std::string* tempPath) override;
   Status RenameFile(const std::string& from, const std::string& to) override;
   Status LinkFile(const std::string& from, const std::string& to) override;
   Status Unlink(const std::string& path) override;
   Presence Stamp(const std::string& path, FileStamp* stamp) override;
-  Status StageWholeFile(const std::string& path, const std::string& contents,
-                        const std::string& modeFrom, std::string* tempPath) override;
   // Every place is trusted, but a path listed in untrusted, which fails with that verdict.
   PlaceCheck CheckPlace(const std::string& path, PlaceUse use) override;
   std::map<std::string, Distrust> untrusted;
@@ -75,7 +74,6 @@ class MemoryPlatform : public Platform {
   LocalDateTime LocalNow() override { return localNow; }
   int UsableProcessors() override { return 1; }
   std::unique_ptr<NamedGuard> TakeGuard(const std::string& name, bool* alreadyHeld) override;
-  bool GuardHeldElsewhere(const std::string& name) override;
   uint32_t StartProgram(const std::string& command, const std::string& lastArgument) override;
   std::unique_ptr<CheckRunComponent> CreateCheckRunComponent() override;
   bool JapaneseUser() override { return japanese; }

@@ -4,7 +4,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "messages/text_encoding.h"
+#include "text/text_encoding.h"
 #include "resources/string_table.h"
 #include "test_support.h"
 #include "dialog/viewer_launch.h"

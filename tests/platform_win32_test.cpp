@@ -22,7 +22,7 @@
 #include "platform/file_io.h"
 #include "platform/platform.h"
 #include "platform/replacement_name.h"
-#include "platform/win32_platform.h"
+#include "text/wide_text.h"
 #include "settings/paths.h"
 #include "win32_test_support.h"
 
@@ -67,7 +67,7 @@ TEST(Win32FilesTest, OpenReadTakesFilesOnDiskOnly) {
     if (!opened.ok()) {
       EXPECT_EQ(file, nullptr);
       EXPECT_EQ(opened.path(), c.path);
-      EXPECT_NE(opened.error(), 0) << c.path;
+      EXPECT_NE(opened.code(), 0) << c.path;
       continue;
     }
     EXPECT_EQ(facts.length, c.length) << c.path;
@@ -347,20 +347,20 @@ class GuardHolder {
 TEST(Win32GuardsTest, AMutexHeldByAnotherProcess) {
   TempDir dir;  // its path makes the guard names of this test its own
   auto platform = Native(dir.path());
-  EXPECT_FALSE(platform->GuardHeldElsewhere("G"));
+  EXPECT_FALSE(GuardHeldElsewhere(*platform, "G"));
   {
     GuardHolder holder(dir.path(), "G");
     ASSERT_EQ(holder.line(), "held");
     bool alreadyHeld = false;
     EXPECT_EQ(platform->TakeGuard("G", &alreadyHeld), nullptr);
     EXPECT_TRUE(alreadyHeld);
-    EXPECT_TRUE(platform->GuardHeldElsewhere("G"));
+    EXPECT_TRUE(GuardHeldElsewhere(*platform, "G"));
     // Another name, or the same name under another guard directory, is free.
-    EXPECT_FALSE(platform->GuardHeldElsewhere("H"));
-    EXPECT_FALSE(Native(dir.path() + "-other")->GuardHeldElsewhere("G"));
+    EXPECT_FALSE(GuardHeldElsewhere(*platform, "H"));
+    EXPECT_FALSE(GuardHeldElsewhere(*Native(dir.path() + "-other"), "G"));
     holder.Release();
     // The system closes the mutex with the process that held it.
-    EXPECT_FALSE(platform->GuardHeldElsewhere("G"));
+    EXPECT_FALSE(GuardHeldElsewhere(*platform, "G"));
   }
   // Held here: a second taking, here or in another process, is refused.
   bool alreadyHeld = true;
@@ -372,7 +372,7 @@ TEST(Win32GuardsTest, AMutexHeldByAnotherProcess) {
   GuardHolder second(dir.path(), "G");
   EXPECT_EQ(second.line(), "refused");
   guard.reset();
-  EXPECT_FALSE(platform->GuardHeldElsewhere("G"));
+  EXPECT_FALSE(GuardHeldElsewhere(*platform, "G"));
 }
 
 TEST(Win32ProgramsTest, StartResults) {

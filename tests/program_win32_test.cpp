@@ -15,7 +15,7 @@
 #include "platform/checkrun_abi.h"
 #include "platform/checkrun_com_win32.h"
 #include "platform/platform.h"
-#include "platform/win32_platform.h"
+#include "text/wide_text.h"
 #include "win32_test_support.h"
 
 namespace talven::testing {

@@ -399,7 +399,7 @@ TEST_F(ReplacementPosixTest, TheGuardFallsBackFromAFolderAnotherUserMade) {
   bool held = false;
   auto guard = first->TakeGuard(kInstanceGuard, &held);
   auto second = CreateNativePlatform(options);
-  EXPECT_TRUE(second->GuardHeldElsewhere(kInstanceGuard));
+  EXPECT_TRUE(GuardHeldElsewhere(*second, kInstanceGuard));
   std::string err = ::testing::internal::GetCapturedStderr();
   ASSERT_NE(guard, nullptr);
   const std::string line = "talven: " + planted +
@@ -527,7 +527,7 @@ TEST_F(ReplacementPosixTest, TheRuntimeFolderHoldsGuardsOnlyWhenItIsThisUsersPri
     auto guard = CreateNativePlatform(options)->TakeGuard(kInstanceGuard, &held);
     ASSERT_NE(guard, nullptr);
     EXPECT_FALSE(held);
-    EXPECT_TRUE(CreateNativePlatform(options)->GuardHeldElsewhere(kInstanceGuard));
+    EXPECT_TRUE(GuardHeldElsewhere(*CreateNativePlatform(options), kInstanceGuard));
     // The fallback folder is private: taken without a word.
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     if (!c.folder.empty()) {
@@ -584,7 +584,7 @@ TEST_F(ReplacementPosixTest, ALockNameHeldByAnythingButThisUsersFileIsLeftAlone)
     ::testing::internal::CaptureStderr();
     bool held = false;
     auto guard = CreateNativePlatform(options)->TakeGuard(kInstanceGuard, &held);
-    EXPECT_TRUE(CreateNativePlatform(options)->GuardHeldElsewhere(kInstanceGuard));
+    EXPECT_TRUE(GuardHeldElsewhere(*CreateNativePlatform(options), kInstanceGuard));
     const std::string err = ::testing::internal::GetCapturedStderr();
     ASSERT_NE(guard, nullptr);
     EXPECT_FALSE(held);

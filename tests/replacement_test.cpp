@@ -2,11 +2,13 @@
 // at the path limit, and the removal of what a run that no longer runs left.
 // (Permission bits, links, devices, killed processes: replacement_posix_test.cpp.)
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "runs/make_run.h"
 #include "fault_platform.h"
+#include "platform/file_io.h"
 #include "platform/replacement_name.h"
 #include "config/run_config.h"
 #include "test_support.h"
@@ -99,6 +101,52 @@ TEST_F(ReplacementTest, TheTableIsSyncedBeforeItsRenameAndAFailedSyncKeepsTheOld
   EXPECT_EQ(MakeCheckTable(run, nullptr), kOk);
   EXPECT_EQ(order, (std::vector<std::string>{"sync", "rename"}));
   EXPECT_EQ(ReadFile(dir / "talven.tbl").size(), 4u + 54 + 1);
+}
+
+// A replacement leaves the file at its path as it was until a whole new file is committed,
+// whatever ends it before: its destruction, a failed write, sync or close, or a failed
+// rename; and it leaves no file of its own behind.
+TEST_F(ReplacementTest, TheOldFileStaysUntilAWholeNewOneIsCommitted) {
+  struct Case {
+    const char* what;
+    std::optional<Op> failing;  // the call that fails
+    bool commit;                // Commit is called; else the replacement just goes
+    const char* after;          // the file's bytes once the replacement is gone
+  };
+  const Case cases[] = {
+      {"committed", std::nullopt, true, "new"},
+      {"destroyed uncommitted", std::nullopt, false, "old"},
+      {"the write fails", Op::kWrite, true, "old"},
+      {"the sync fails", Op::kSyncFile, true, "old"},
+      {"the close fails", Op::kClose, true, "old"},
+      {"the rename fails", Op::kRenameFile, true, "old"},
+  };
+  const std::string path = dir / "kept.txt";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(path, "old");
+    FaultPlatform faults(platform);
+    if (c.failing) faults.Arm(FaultPlan(*c.failing));
+    {
+      Replacement replacement;
+      ASSERT_TRUE(replacement.Begin(faults, path).ok());
+      EXPECT_TRUE(replacement.pending());
+      Status status = replacement.Write("new");
+      if (status.ok() && c.commit) {
+        status = replacement.Commit();
+        EXPECT_FALSE(replacement.pending());
+      }
+      EXPECT_EQ(status.ok(), !c.failing.has_value());
+      if (!c.commit) {
+        EXPECT_EQ(ReadFile(path), "old");
+      }
+    }
+    EXPECT_EQ(ReadFile(path), c.after);
+    EXPECT_EQ(TemporaryFilesIn(dir.path()), std::vector<std::string>{});
+    if (c.failing) {
+      EXPECT_EQ(faults.Strikes(*c.failing), 1);
+    }
+  }
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "platform/code_page.h"
+#include "text/code_page.h"
 #include "platform/replacement_name.h"
 
 namespace talven::testing {

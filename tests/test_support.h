@@ -144,7 +144,7 @@ uint32_t CurrentProcessId();
 // WideCharToMultiByte), a reference beside the tool's tables. Empty, with a failure
 // recorded, when it cannot be converted.
 std::string Utf8ToCodePage932(const std::string& utf8);
-// UTF-8 text as a person is shown it (messages/text_encoding.h): itself on POSIX systems;
+// UTF-8 text as a person is shown it (text/text_encoding.h): itself on POSIX systems;
 // on Windows in the ANSI code page, with the default character for what it cannot spell.
 // What a test expects of a fixed text on the screen, written in UTF-8.
 std::string Shown(const std::string& utf8);

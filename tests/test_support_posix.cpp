@@ -16,7 +16,7 @@
 
 #include "test_support.h"
 
-#include "messages/text_encoding.h"
+#include "text/text_encoding.h"
 
 extern char** environ;
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32_platform.h"
+#include "text/wide_text.h"
 #include "resources/dialog_templates.h"
 #include "win32_test_support.h"
 

@@ -1,5 +1,5 @@
 // The one step that reads a UTF-8 character, on the forms that are not one.
-#include "platform/utf8.h"
+#include "text/utf8.h"
 
 #include <gtest/gtest.h>
 

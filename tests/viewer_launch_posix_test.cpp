@@ -62,7 +62,7 @@ TEST_F(ViewerLaunchPosixTest, HeldGuardRefusesWithMessage102AndStartsNothing) {
   LaunchViewer(session, &window, &last);
   EXPECT_EQ(last.result, 33);
   EXPECT_EQ(window.boxes.size(), 2u);
-  EXPECT_FALSE(platform.GuardHeldElsewhere(kViewerGuard));
+  EXPECT_FALSE(GuardHeldElsewhere(platform, kViewerGuard));
 }
 
 TEST_F(ViewerLaunchPosixTest, EmptySettingStartsTalvenViewBesideTheProgram) {

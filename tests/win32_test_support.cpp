@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "platform/platform.h"
-#include "platform/win32_platform.h"
+#include "text/wide_text.h"
 #include "settings/paths.h"
 
 namespace talven::testing {

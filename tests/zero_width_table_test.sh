@@ -8,7 +8,7 @@ command -v python3 >/dev/null 2>&1 || { echo "python3 is not installed; skipped"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 python3 "$source_dir/scripts/gen-zero-width.py" "$scratch/table.inc" >/dev/null || exit 1
-committed=$source_dir/src/viewer/zero_width_ranges.inc
+committed=$source_dir/src/text/zero_width_ranges.inc
 if ! cmp -s "$scratch/table.inc" "$committed"; then
   # Another Unicode version draws another table: say which.
   echo "differs from what gen-zero-width.py writes: $committed"

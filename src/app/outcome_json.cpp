@@ -4,7 +4,7 @@
 #include "app/json_writer.h"
 #include "app/windowless_text.h"
 #include "messages/messages.h"
-#include "messages/text_encoding.h"
+#include "text/text_encoding.h"
 #include "resources/string_ids.h"
 
 namespace talven {
@@ -69,7 +69,7 @@ void WriteError(JsonWriter& json, Language language, const RunOutcome& outcome) 
   ShownOrNull(json, outcome.path);
   // Why the file was refused, where the run knows a reason beside the code.
   if (int id = RefusalId(outcome.refusal); id != 0) {
-    std::string number = std::to_string(outcome.placeError);
+    std::string number = std::to_string(outcome.placeError.code);
     json.Key("reason").String(
         ShownToUtf8(FormatString(language, id, &number, kMaxStatusText).display));
   }

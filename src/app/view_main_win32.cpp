@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/win32_platform.h"
+#include "text/wide_text.h"
 #include "ui/win32/report_window_win32.h"
 #include "viewer/run_viewer.h"
 

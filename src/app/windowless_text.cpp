@@ -1,7 +1,6 @@
 #include "app/windowless_text.h"
 
 #include <algorithm>
-#include <cerrno>
 
 #include "dialog/viewer_launch.h"
 #include "messages/messages.h"
@@ -31,18 +30,17 @@ void Warn(Platform& platform, Language language, int id, const std::string* inse
 }
 
 // The text of the system's reason why a listed file could not be opened.
-int ReasonId(int error) {
-  switch (error) {
-    case ENOENT:
+int ReasonId(Failure failure) {
+  switch (failure) {
+    case Failure::kNotFound:
       return kStrReasonNotFound;
-    case ENOTDIR:
+    case Failure::kNotAFolder:
       return kStrReasonNotAFolder;
-    case ENAMETOOLONG:
+    case Failure::kNameTooLong:
       return kStrReasonTooLong;
-    case EACCES:
-    case EPERM:
+    case Failure::kDenied:
       return kStrReasonDenied;
-    case EISDIR:
+    case Failure::kNotRegular:
       return kStrReasonNotAFile;
     default:
       return kStrReasonOther;
@@ -118,12 +116,12 @@ void ShowWarnings(Platform& platform, const RunConfig& config, const RunOutcome&
     std::string mebibytes = std::to_string(kMaxSettingsBytes >> 20);
     Warn(platform, language, kStrReasonSettingsTooLarge, &mebibytes);
   }
-  if (outcome.code == kErrOpenExe && outcome.openError != 0) {
-    std::string number = std::to_string(outcome.openError);
-    Warn(platform, language, ReasonId(outcome.openError), &number);
+  if (outcome.code == kErrOpenExe && outcome.openError.kind != Failure::kNone) {
+    std::string number = std::to_string(outcome.openError.code);
+    Warn(platform, language, ReasonId(outcome.openError.kind), &number);
   }
   if (int id = RefusalId(outcome.refusal); id != 0) {
-    std::string number = std::to_string(outcome.placeError);
+    std::string number = std::to_string(outcome.placeError.code);
     Warn(platform, language, id, &number);
   }
   if (outcome.neededNameWidth > 0) {

@@ -40,13 +40,13 @@ constexpr size_t kMaxRecordBytes = kMaxRecordImage + 0xFFFF;
 ErrorCode TableWriter::Create(const std::string& settingsPath) {
   // The settings file is never written, under any name it may have.
   if (SameFile(platform_, path_, settingsPath)) return kErrOpenCheckTable;
-  if (!platform_.CreateReplacement(path_, &file_, &tempPath_).ok()) return kErrOpenCheckTable;
+  if (!table_.Begin(platform_, path_).ok()) return kErrOpenCheckTable;
   // One piece's room, filled and written again and again, never grown and copied.
   pending_.reserve(kTablePiece + kMaxRecordBytes);
   header_.blockSize = format_.blockSize;
   uint8_t head[kTableHeaderBytes];
   EncodeTableHeader(header_, head);
-  if (!WriteFully(*file_, head, sizeof head).ok()) {
+  if (!WriteFully(table_.file(), head, sizeof head).ok()) {
     Abandon();
     return kErrOpenCheckTable;
   }
@@ -54,7 +54,7 @@ ErrorCode TableWriter::Create(const std::string& settingsPath) {
 }
 
 bool TableWriter::Flush() {
-  bool ok = WriteFully(*file_, pending_.data(), pending_.size()).ok();
+  bool ok = WriteFully(table_.file(), pending_.data(), pending_.size()).ok();
   pending_.clear();
   return ok;
 }
@@ -69,13 +69,10 @@ ErrorCode TableWriter::Add(const Fingerprint& fingerprint) {
 ErrorCode TableWriter::Finish(const std::function<bool()>& alongside) {
   uint8_t head[kTableHeaderBytes];
   EncodeTableHeader(header_, head);
-  // On disk before the rename, so that a crash after it finds the new table whole.
-  bool written = Flush() && file_->SeekStart().ok() && WriteFully(*file_, head, sizeof head).ok() &&
-                 file_->Sync().ok();
-  // A close that fails may have lost what was written.
-  bool closed = file_->Close().ok();
-  file_.reset();
-  if (!written || !closed) {
+  bool written = Flush() && table_.file().SeekStart().ok() &&
+                 WriteFully(table_.file(), head, sizeof head).ok();
+  // Durable and closed before the rename, so that a crash after it finds the new table whole.
+  if (!written || !table_.Close().ok()) {
     Abandon();
     return kErrWriteCheckTable;
   }
@@ -83,7 +80,7 @@ ErrorCode TableWriter::Finish(const std::function<bool()>& alongside) {
   // that is done, so that a failure there puts it back: the two stay a pair.
   std::string aside;
   if (alongside) aside = KeepAside();
-  if (!platform_.RenameFile(tempPath_, path_).ok()) {
+  if (!table_.Commit().ok()) {
     if (asideMoved_) {
       platform_.RenameFile(aside, path_);
     } else if (!aside.empty()) {
@@ -92,7 +89,6 @@ ErrorCode TableWriter::Finish(const std::function<bool()>& alongside) {
     Abandon();
     return kErrWriteCheckTable;
   }
-  tempPath_.clear();
   if (alongside && !alongside()) {
     if (!aside.empty()) {
       if (!platform_.RenameFile(aside, path_).ok()) platform_.Unlink(aside);
@@ -125,9 +121,7 @@ std::string TableWriter::KeepAside() {
 }
 
 void TableWriter::Abandon() {
-  file_.reset();
-  if (!tempPath_.empty()) platform_.Unlink(tempPath_);
-  tempPath_.clear();
+  table_.Abandon();
   pending_.clear();
 }
 

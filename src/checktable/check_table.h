@@ -8,6 +8,7 @@
 #include <string>
 
 #include "checktable/table_format.h"
+#include "platform/file_io.h"
 #include "platform/file_system.h"
 #include "resources/error_code.h"
 
@@ -58,8 +59,7 @@ class TableWriter {
   const std::string path_;
   const TableFormat format_;
   TableHeader header_;
-  std::unique_ptr<File> file_;
-  std::string tempPath_;
+  Replacement table_;  // the new table, until it is in place
   bool hadTable_ = false;
   bool asideMoved_ = false;  // the old table was moved to its second name, not linked
   // The records not yet written: the table moves in large pieces, not a few bytes a call.

@@ -1,7 +1,6 @@
 #include "checktable/measurement.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <memory>
 #include <new>
 
@@ -39,16 +38,16 @@ std::string ShownPath(const Measurement& file) {
 
 ErrorCode OpenCheckFile(Platform& platform, Measurement& file) {
   file.opened = FileFacts();
-  file.openError = 0;
+  file.openError = FailureCode();
   // No path could be formed from the name: joined to its folder it is longer than a path
   // may be, and is refused rather than cut.
   if (file.path[0] == '\0') {
-    file.openError = ENAMETOOLONG;
+    file.openError = {Failure::kNameTooLong, NativeCode(Failure::kNameTooLong)};
     return kErrOpenExe;
   }
   Status status = platform.OpenRead(file.path, &file.file, &file.opened);
   if (status.ok()) return kOk;
-  file.openError = status.error();
+  file.openError = status.failure();
   return kErrOpenExe;
 }
 

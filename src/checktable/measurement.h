@@ -24,9 +24,9 @@ struct Measurement {
   char path[kTextBuffer] = {};
   std::unique_ptr<File> file;  // open from OpenCheckFile until measured
   FileFacts opened;  // the length and time of the file as OpenCheckFile found them
-  // Why OpenCheckFile failed: the system's error number (errno values on every system),
-  // ENAMETOOLONG where no path could be formed; 0 when it did not fail.
-  int openError = 0;
+  // Why OpenCheckFile failed: the system's reason, a name too long where no path could be
+  // formed; none when it did not fail.
+  FailureCode openError;
   // FingerprintFile failed because the file needs more blocks than a record carries (or is
   // 2 GiB or more); opened.length says how long it is.
   bool pastBlockLimit = false;
@@ -41,7 +41,7 @@ struct Measurement {
     std::memset(path, 0, sizeof path);
     file.reset();
     opened = FileFacts();
-    openError = 0;
+    openError = FailureCode();
     pastBlockLimit = false;
     lengthUnknown = false;
     fingerprint.Clear();

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "messages/window.h"
-#include "platform/utf8.h"
+#include "text/display_width.h"
 #include "resources/dialog_templates.h"
 #include "resources/string_ids.h"
 
@@ -114,28 +114,13 @@ void StatusLineObserver::Show() {
 
 namespace {
 
-// The columns a character may take on a terminal: 1 for ASCII, and 2 for every other one,
-// which is what the widest (East Asian) characters take, so that a line never runs wider
-// than counted. A byte that starts no character is written as it is and counted as 1.
-size_t Columns(std::string_view text, size_t* length) {
-  Utf8Character c = DecodeUtf8Character(text);
-  *length = c.length != 0 ? c.length : 1;
-  return c.length <= 1 ? 1 : 2;
-}
-
-size_t ColumnsOf(std::string_view text) {
-  size_t columns = 0;
-  for (size_t i = 0, n = 0; i < text.size(); i += n) columns += Columns(text.substr(i), &n);
-  return columns;
-}
-
 // The end of text that fits in room columns, from a character's start.
 std::string TailWithin(const std::string& text, size_t room) {
-  size_t columns = ColumnsOf(text);
+  size_t columns = MostColumnsOf(text);
   size_t i = 0;
   while (columns > room && i < text.size()) {
     size_t n = 0;
-    columns -= Columns(std::string_view(text).substr(i), &n);
+    columns -= MostColumns(std::string_view(text).substr(i), &n);
     i += n;
   }
   return text.substr(i);
@@ -164,9 +149,11 @@ void TerminalProgressObserver::Write(std::string line) {
     // A long name keeps its end, which tells the file, behind "...".
     const std::string name = line.substr(prefix.size());
     const size_t room = kLineColumns > prefix.size() ? kLineColumns - prefix.size() : 0;
-    if (ColumnsOf(name) > room) line = prefix + "..." + TailWithin(name, room > 3 ? room - 3 : 0);
+    if (MostColumnsOf(name) > room) {
+      line = prefix + "..." + TailWithin(name, room > 3 ? room - 3 : 0);
+    }
   }
-  const size_t columns = ColumnsOf(line);
+  const size_t columns = MostColumnsOf(line);
   // What is left of a longer line before is overwritten with blanks.
   std::string text = "\r" + line;
   if (shown_ > columns) text += std::string(shown_ - columns, ' ') + "\r" + line;

@@ -19,7 +19,7 @@ namespace talven {
 class Window;
 
 // Shows the application's own message box (exclamation icon, OK button); text is in
-// the platform's text encoding (messages/text_encoding.h).
+// the platform's text encoding (text/text_encoding.h).
 using AppMessageBox = std::function<void(const std::string&)>;
 
 // What the application keeps for the whole process: the program makes one, a test makes a

@@ -37,7 +37,7 @@ void LaunchViewer(AppContext& app, const RunConfig& config, Window* window, View
     ShowError(app, window, kErrOpenCheckResult);
     return;
   }
-  if (platform.GuardHeldElsewhere(kViewerGuard)) {
+  if (GuardHeldElsewhere(platform, kViewerGuard)) {
     if (window != nullptr) {
       window->WarningBox(ToDisplay(app.language, LoadMessage(app.language, kStrAlreadyInvoked)));
     } else {

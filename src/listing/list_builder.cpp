@@ -1,7 +1,6 @@
 #include "listing/list_builder.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -39,7 +38,7 @@ struct Listed {
 };
 
 std::string ErrorLine(const Status& status) {
-  return status.path() + ": " + std::strerror(status.error()) + "\n";
+  return status.path() + ": " + ErrorText(status.code()) + "\n";
 }
 
 // A path without the trailing separator that a directory operand may carry ("/" stays).
@@ -74,7 +73,7 @@ class Builder {
     int64_t size = 0;
     // A path named on the command line is taken where it leads, a link included.
     if (Status s = reader_.Inspect(full, true, &kind, &size); !s.ok()) {
-      err += ErrorLine(Status::Error(s.error(), operand));
+      err += ErrorLine(s.About(operand));
       failed = true;
       return;
     }
@@ -235,16 +234,10 @@ std::string WriteList(Platform& platform, const RunConfig& config,
     return path + ": a UTF-16 settings file is not updated; print the list and add it by hand\n";
   }
   std::string updated = ReplaceNumberedList(text, "CheckFiles", "MaxNumber", names);
-  Status status;
-  if (presence == Presence::kFound) {
-    status = ReplaceWholeFile(platform, path, updated, path);
-  } else {
-    std::unique_ptr<File> file;
-    std::string tempPath;
-    status = platform.CreateReplacement(path, &file, &tempPath);
-    if (status.ok()) status = CommitReplacement(platform, std::move(file), tempPath, path, updated);
-  }
-  return status.ok() ? std::string() : ErrorLine(Status::Error(status.error(), path));
+  // A new settings file takes the mode a new file gets; one there keeps its own.
+  Status status = ReplaceWholeFile(platform, path, updated,
+                                   presence == Presence::kFound ? path : std::string());
+  return status.ok() ? std::string() : ErrorLine(status.About(path));
 }
 
 // What talven-list's command line asks for.

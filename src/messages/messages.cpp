@@ -1,6 +1,6 @@
 #include "messages/messages.h"
 
-#include "messages/text_encoding.h"
+#include "text/text_encoding.h"
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
 

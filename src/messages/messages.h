@@ -14,7 +14,7 @@ constexpr size_t kMaxStatusText = 305;  // a formatted status text, an ErrorText
 
 // A text in two forms: the bytes of the string table's code page (what files hold and
 // what the limits count) and the text a person is shown, in the platform's text encoding
-// (UTF-8 on Linux, the ANSI code page on Windows: messages/text_encoding.h).
+// (UTF-8 on Linux, the ANSI code page on Windows: text/text_encoding.h).
 struct ComposedText {
   std::string bytes;
   std::string display;

@@ -1,6 +1,5 @@
 #include "platform/file_io.h"
 
-#include <cerrno>
 
 namespace talven {
 
@@ -24,7 +23,7 @@ Status ReadToEnd(File& file, const std::string& path, std::string* contents, siz
     if (Status s = file.Read(buffer, sizeof buffer, &got); !s.ok()) return s;
     if (got == 0) return Status();
     contents->append(buffer, got);
-    if (contents->size() > limit) return Status::Error(EFBIG, path);
+    if (contents->size() > limit) return Status::Error(Failure::kTooLarge, path);
   }
 }
 
@@ -79,60 +78,67 @@ Status WriteFully(File& file, const void* buffer, size_t n) {
     size_t put = 0;
     if (Status s = file.Write(bytes + done, n - done, &put); !s.ok()) return s;
     // A write that makes no progress would never end; it counts as a full disk.
-    if (put == 0) return Status::Error(ENOSPC, {});
+    if (put == 0) return Status::Error(Failure::kNoSpace, {});
     done += put;
   }
   return Status();
 }
 
-Status WriteAndClose(std::unique_ptr<File> file, const std::string& contents) {
-  // On disk before the rename, so that a crash after it finds the new file whole.
-  Status status = WriteFully(*file, contents.data(), contents.size());
-  if (status.ok()) status = file->Sync();
-  // A close that fails may have lost what was written.
-  Status closed = file->Close();
-  file.reset();
-  return status.ok() ? closed : status;
-}
-
-Status CommitReplacement(FileSystem& fs, std::unique_ptr<File> file, const std::string& tempPath,
-                         const std::string& path, const std::string& contents) {
-  Status status = WriteAndClose(std::move(file), contents);
-  if (status.ok()) status = fs.RenameFile(tempPath, path);
-  if (!status.ok()) fs.Unlink(tempPath);
-  return status;
-}
-
-Status StagedFile::Stage(const std::string& path, const std::string& contents,
-                         const std::string& modeFrom) {
+Status Replacement::Begin(FileSystem& fs, const std::string& path, const std::string& modeFrom) {
   Abandon();
-  Status status = fs_.StageWholeFile(path, contents, modeFrom, &temp_);
-  if (status.ok()) {
-    path_ = path;
-  } else {
-    temp_.clear();
+  fs_ = &fs;
+  path_ = path;
+  Status status = fs.CreateReplacement(path, modeFrom, &file_, &tempPath_);
+  if (!status.ok()) {
+    file_.reset();
+    tempPath_.clear();
   }
   return status;
 }
 
-Status StagedFile::Commit() {
-  if (temp_.empty()) return Status::Error(ENOENT, path_);
-  Status status = fs_.RenameFile(temp_, path_);
-  if (!status.ok()) fs_.Unlink(temp_);
-  temp_.clear();
+Status Replacement::Close() {
+  if (!file_) return Status::Error(Failure::kOther, tempPath_);
+  // On disk before the rename, so that a crash after it finds the new file whole.
+  Status status = file_->Sync();
+  // A close that fails may have lost what was written.
+  Status closed = file_->Close();
+  file_.reset();
+  if (status.ok()) status = closed;
+  if (!status.ok()) Abandon();
   return status;
 }
 
-void StagedFile::Abandon() {
-  if (!temp_.empty()) fs_.Unlink(temp_);
-  temp_.clear();
+Status Replacement::Stage(FileSystem& fs, const std::string& path, const std::string& contents,
+                          const std::string& modeFrom) {
+  Status status = Begin(fs, path, modeFrom);
+  if (status.ok()) status = Write(contents);
+  if (status.ok()) return Close();
+  Abandon();
+  return status;
+}
+
+Status Replacement::Commit() {
+  if (tempPath_.empty()) return Status::Error(Failure::kNotFound, path_);
+  if (file_) {
+    if (Status s = Close(); !s.ok()) return s;
+  }
+  Status status = fs_->RenameFile(tempPath_, path_);
+  if (!status.ok()) fs_->Unlink(tempPath_);
+  tempPath_.clear();
+  return status;
+}
+
+void Replacement::Abandon() {
+  file_.reset();
+  if (!tempPath_.empty()) fs_->Unlink(tempPath_);
+  tempPath_.clear();
 }
 
 Status ReplaceWholeFile(FileSystem& fs, const std::string& path, const std::string& contents,
                         const std::string& modeFrom) {
-  StagedFile staged(fs);
-  if (Status s = staged.Stage(path, contents, modeFrom); !s.ok()) return s;
-  return staged.Commit();
+  Replacement replacement;
+  if (Status s = replacement.Stage(fs, path, contents, modeFrom); !s.ok()) return s;
+  return replacement.Commit();
 }
 
 bool SameFile(FileSystem& fs, const std::string& a, const std::string& b) {

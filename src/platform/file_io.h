@@ -15,7 +15,7 @@ namespace talven {
 Status ReadFully(File& file, void* buffer, size_t n, size_t* got);
 
 // Reads an open file from its present position to its end into *contents. Fails when a read
-// fails, or (EFBIG) when the file holds more than limit bytes.
+// fails, or (Failure::kTooLarge) when the file holds more than limit bytes.
 Status ReadToEnd(File& file, const std::string& path, std::string* contents,
                  size_t limit = SIZE_MAX);
 
@@ -32,43 +32,50 @@ Presence ReadSnapshot(FileSystem& fs, const std::string& path, std::string* cont
 // Writes all n bytes. Fails when a write fails or makes no progress.
 Status WriteFully(File& file, const void* buffer, size_t n);
 
-// Writes contents into a file opened by CreateReplacement, makes it durable and closes it
-// (the file is closed whatever the result): all that a replacement needs before its rename.
-Status WriteAndClose(std::unique_ptr<File> file, const std::string& contents);
-
-// WriteAndClose, then renames the file from tempPath onto path; on any failure removes
-// tempPath.
-Status CommitReplacement(FileSystem& fs, std::unique_ptr<File> file, const std::string& tempPath,
-                         const std::string& path, const std::string& contents);
-
-// A whole file written beside its place (FileSystem::StageWholeFile) and not yet in it: it
-// takes the place of the old file only when committed, and is removed when it goes
-// uncommitted, so that a run can put several files in place only once all of them are made.
-class StagedFile {
+// A file that is to replace the one at a path: made beside it under a name of its own
+// (FileSystem::CreateReplacement), written, made durable and closed, and put in place by
+// Commit; until then the file at the path is as it was. One that is not committed is
+// removed when it is abandoned or destroyed, so that a run can put several files in place
+// only once all of them are made.
+class Replacement {
  public:
-  explicit StagedFile(FileSystem& fs) : fs_(fs) {}
-  ~StagedFile() { Abandon(); }
-  StagedFile(const StagedFile&) = delete;
-  StagedFile& operator=(const StagedFile&) = delete;
+  Replacement() = default;
+  ~Replacement() { Abandon(); }
+  Replacement(const Replacement&) = delete;
+  Replacement& operator=(const Replacement&) = delete;
 
-  // Writes contents beside path; a file staged before is abandoned first.
-  Status Stage(const std::string& path, const std::string& contents, const std::string& modeFrom);
-  // Renames the staged file onto its path (removing it when that fails).
+  // Starts the file beside path (one started before is abandoned first); modeFrom as
+  // CreateReplacement takes it (empty: none).
+  Status Begin(FileSystem& fs, const std::string& path, const std::string& modeFrom = {});
+  // The open file, from Begin until Close, Commit or Abandon.
+  File& file() { return *file_; }
+  // Writes all of bytes at the file's position.
+  Status Write(const std::string& bytes) { return WriteFully(*file_, bytes.data(), bytes.size()); }
+  // Makes what was written durable and closes the file (closed whatever the result); a
+  // failure abandons the replacement.
+  Status Close();
+  // Begin, Write and Close: the whole file contents staged beside path, a failure leaving
+  // no new file.
+  Status Stage(FileSystem& fs, const std::string& path, const std::string& contents,
+               const std::string& modeFrom = {});
+  // Closes the file where it is still open and renames it onto its path; a failure removes
+  // it.
   Status Commit();
-  // Removes the staged file, if any.
+  // Closes and removes the file, if any.
   void Abandon();
-  // True while a file is staged and not yet committed or abandoned.
-  bool staged() const { return !temp_.empty(); }
+  // True from a Begin that succeeded until Commit or Abandon.
+  bool pending() const { return !tempPath_.empty(); }
 
  private:
-  FileSystem& fs_;
+  FileSystem* fs_ = nullptr;
   std::string path_;
-  std::string temp_;
+  std::string tempPath_;
+  std::unique_ptr<File> file_;  // open until Close
 };
 
-// Writes contents as the file at path (StageWholeFile, then RenameFile), so that an existing
-// file is replaced only once the new one is complete; a failure leaves the old file as it
-// was.
+// Writes contents as the file at path (a Replacement staged and committed), so that an
+// existing file is replaced only once the new one is complete; a failure leaves the old
+// file as it was. modeFrom as CreateReplacement takes it.
 Status ReplaceWholeFile(FileSystem& fs, const std::string& path, const std::string& contents,
                         const std::string& modeFrom);
 

@@ -74,7 +74,7 @@ enum class Distrust {
 struct PlaceCheck {
   Distrust distrust = Distrust::kNone;
   std::string path;  // the folder or file that failed
-  int error = 0;     // kUnknown: the system's error number
+  FailureCode failure;  // kUnknown: the system's reason
   bool ok() const { return distrust == Distrust::kNone; }
 };
 
@@ -126,17 +126,24 @@ class FileSystem {
   // The new file never carries set-user-id, set-group-id or sticky bits: it takes the
   // permission bits of the file it replaces when that is a regular file owned by the
   // running user, else read and write as the umask allows (on Windows
-  // the system's defaults).
+  // the system's defaults). Where modeFrom is not empty it names a file that must exist:
+  // the new file's permission bits are then never more than its (on Windows its read-only,
+  // hidden, system and archive attributes are given to the new file when it is closed).
   // Refuses when path names something that is not a regular file (a FIFO, a device, a
-  // directory), a file this process may not write, or a symbolic link (ELOOP; on Windows a
+  // directory), a file this process may not write, or a symbolic link (Failure::kLink; on Windows a
   // reparse point), so that such a file is never replaced and nothing is written through a
-  // link; and (EACCES) where CheckPlace does not let the file be written.
+  // link; and (Failure::kDenied) where CheckPlace does not let the file be written.
   // Before it makes its file it removes the temporary files that earlier replacements of
   // the same file left (a killed run): only those of this naming and of this user whose
   // process no longer runs. The new file takes the place of the old one only through
   // RenameFile, so an interrupted writer leaves the old file or none.
-  virtual Status CreateReplacement(const std::string& path, std::unique_ptr<File>* file,
-                                   std::string* tempPath) = 0;
+  virtual Status CreateReplacement(const std::string& path, const std::string& modeFrom,
+                                   std::unique_ptr<File>* file, std::string* tempPath) = 0;
+  // CreateReplacement with no file to take the mode from.
+  Status CreateReplacement(const std::string& path, std::unique_ptr<File>* file,
+                           std::string* tempPath) {
+    return CreateReplacement(path, std::string(), file, tempPath);
+  }
   // Renames a file onto another name, replacing what was there, and makes the rename itself
   // durable where the system can (the directory is synced; on Windows the move is written
   // through).
@@ -152,14 +159,6 @@ class FileSystem {
   // nothing is there (or a directory on the way is missing), kFailed when the file system
   // could not answer.
   virtual Presence Stamp(const std::string& path, FileStamp* stamp) = 0;
-  // Writes contents as a new file beside path, through CreateReplacement, Sync and Close,
-  // and leaves it there under its own name (*tempPath) for RenameFile to put in place or
-  // Unlink to remove; path itself is not touched. It refuses what CreateReplacement
-  // refuses. The new file's permission bits are those CreateReplacement gives, and never
-  // more than those of modeFrom (a file that must exist; on Windows its read-only, hidden,
-  // system and archive attributes are taken). A failure leaves no new file.
-  virtual Status StageWholeFile(const std::string& path, const std::string& contents,
-                                const std::string& modeFrom, std::string* tempPath) = 0;
 
   // Judges the place of path: every folder on its way, as the links on it resolve, must be owned by the running user or by
   // root and writable by no one else, unless it is sticky and what it holds on the way is

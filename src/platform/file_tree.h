@@ -27,7 +27,7 @@ class DirectoryReader {
   virtual ~DirectoryReader() = default;
 
   // What path names, and for a regular file its length. A final symbolic link is followed
-  // when followLink is set, else reported as kLink. Fails (error ENOENT) when nothing is
+  // when followLink is set, else reported as kLink. Fails (Failure::kNotFound) when nothing is
   // there.
   virtual Status Inspect(const std::string& path, bool followLink, EntryKind* kind,
                          int64_t* size) = 0;

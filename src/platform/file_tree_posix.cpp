@@ -15,7 +15,7 @@ class PosixDirectoryReader : public DirectoryReader {
                  int64_t* size) override {
     struct stat st;
     int result = followLink ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
-    if (result != 0) return Status::Error(errno, path);
+    if (result != 0) return SystemError(errno, path);
     *size = 0;
     if (S_ISREG(st.st_mode)) {
       *kind = EntryKind::kRegular;
@@ -33,7 +33,7 @@ class PosixDirectoryReader : public DirectoryReader {
   Status List(const std::string& path, std::vector<std::string>* names) override {
     names->clear();
     DIR* dir = ::opendir(path.c_str());
-    if (dir == nullptr) return Status::Error(errno, path);
+    if (dir == nullptr) return SystemError(errno, path);
     for (;;) {
       // readdir tells its end from a failure only through errno.
       errno = 0;
@@ -48,7 +48,7 @@ class PosixDirectoryReader : public DirectoryReader {
     ::closedir(dir);
     if (error != 0) {
       names->clear();
-      return Status::Error(error, path);
+      return SystemError(error, path);
     }
     return {};
   }

@@ -1,5 +1,5 @@
-// The operating-system calls that the making and checking runs use: the file system and
-// the rest of the system, in one object.
+// The operating-system calls that the making and checking runs use: the file system, the
+// host and the component loader, handed out by one object.
 //
 // The logic of the tool sees only these interfaces. Each operating system implements them in
 // a file of its own (posix_platform.cpp, win32_platform.cpp), chosen when the program is
@@ -11,13 +11,20 @@
 #include <memory>
 #include <string>
 
+#include "platform/component_loader.h"
 #include "platform/file_system.h"
-#include "platform/system.h"
+#include "platform/host.h"
 
 namespace talven {
 
-// What a run is handed: the file system and the system of one program.
-class Platform : public FileSystem, public System {};
+// What a run is handed: the file system, the host and the component loader of one program.
+// A caller that needs only one of them takes that one.
+class Platform : public FileSystem, public Host, public ComponentLoader {
+ public:
+  FileSystem& files() { return *this; }
+  Host& host() { return *this; }
+  ComponentLoader& components() { return *this; }
+};
 
 // What the native platform of a program needs to be told.
 struct NativePlatformOptions {
@@ -52,9 +59,10 @@ class PlatformWrapper : public Platform {
                   FileFacts* facts) override {
     return target_.OpenRead(path, file, facts);
   }
-  Status CreateReplacement(const std::string& path, std::unique_ptr<File>* file,
-                           std::string* tempPath) override {
-    return target_.CreateReplacement(path, file, tempPath);
+  using FileSystem::CreateReplacement;
+  Status CreateReplacement(const std::string& path, const std::string& modeFrom,
+                           std::unique_ptr<File>* file, std::string* tempPath) override {
+    return target_.CreateReplacement(path, modeFrom, file, tempPath);
   }
   Status RenameFile(const std::string& from, const std::string& to) override {
     return target_.RenameFile(from, to);
@@ -65,10 +73,6 @@ class PlatformWrapper : public Platform {
   Status Unlink(const std::string& path) override { return target_.Unlink(path); }
   Presence Stamp(const std::string& path, FileStamp* stamp) override {
     return target_.Stamp(path, stamp);
-  }
-  Status StageWholeFile(const std::string& path, const std::string& contents,
-                        const std::string& modeFrom, std::string* tempPath) override {
-    return target_.StageWholeFile(path, contents, modeFrom, tempPath);
   }
   PlaceCheck CheckPlace(const std::string& path, PlaceUse use) override {
     return target_.CheckPlace(path, use);
@@ -83,9 +87,6 @@ class PlatformWrapper : public Platform {
   int UsableProcessors() override { return target_.UsableProcessors(); }
   std::unique_ptr<NamedGuard> TakeGuard(const std::string& name, bool* alreadyHeld) override {
     return target_.TakeGuard(name, alreadyHeld);
-  }
-  bool GuardHeldElsewhere(const std::string& name) override {
-    return target_.GuardHeldElsewhere(name);
   }
   uint32_t StartProgram(const std::string& command, const std::string& lastArgument) override {
     return target_.StartProgram(command, lastArgument);

@@ -17,6 +17,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <deque>
 #include <mutex>
@@ -48,8 +49,8 @@ int RetryOpen(const char* path, int flags, mode_t mode = 0) {
   return RetryOnSignal([&] { return ::open(path, flags | O_CLOEXEC, mode); });
 }
 
-// The one place an errno of this backend becomes a Status.
-Status PosixError(const std::string& path, int error) { return Status::Error(error, path); }
+// An errno of this backend as a Status (SystemError).
+Status PosixError(const std::string& path, int error) { return SystemError(error, path); }
 
 // A descriptor of the file system's, closed when the object goes.
 class PosixFile : public File {
@@ -193,7 +194,7 @@ PlaceCheck JudgePlace(const std::string& path, const std::string& currentDirecto
     PlaceCheck check;
     check.distrust = why;
     check.path = std::move(at);
-    check.error = error;
+    if (error != 0) check.failure = SystemError(error, {}).failure();
     return check;
   };
   std::deque<std::string> pending;
@@ -326,8 +327,9 @@ class PosixPlatform : public Platform {
 
   Status OpenRead(const std::string& path, std::unique_ptr<File>* file,
                   FileFacts* facts) override;
-  Status CreateReplacement(const std::string& path, std::unique_ptr<File>* file,
-                           std::string* tempPath) override;
+  using FileSystem::CreateReplacement;
+  Status CreateReplacement(const std::string& path, const std::string& modeFrom,
+                           std::unique_ptr<File>* file, std::string* tempPath) override;
   Status RenameFile(const std::string& from, const std::string& to) override;
   Status LinkFile(const std::string& from, const std::string& to) override {
     if (::link(from.c_str(), to.c_str()) != 0) return PosixError(from, errno);
@@ -336,8 +338,6 @@ class PosixPlatform : public Platform {
   }
   Status Unlink(const std::string& path) override;
   Presence Stamp(const std::string& path, FileStamp* stamp) override;
-  Status StageWholeFile(const std::string& path, const std::string& contents,
-                        const std::string& modeFrom, std::string* tempPath) override;
   PlaceCheck CheckPlace(const std::string& path, PlaceUse use) override {
     return JudgePlace(path, CurrentDirectory(), use);
   }
@@ -350,7 +350,6 @@ class PosixPlatform : public Platform {
   LocalDateTime LocalNow() override;
   int UsableProcessors() override;
   std::unique_ptr<NamedGuard> TakeGuard(const std::string& name, bool* alreadyHeld) override;
-  bool GuardHeldElsewhere(const std::string& name) override;
   uint32_t StartProgram(const std::string& command, const std::string& lastArgument) override;
   std::unique_ptr<CheckRunComponent> CreateCheckRunComponent() override;
   bool JapaneseUser() override;
@@ -373,7 +372,19 @@ class PosixPlatform : public Platform {
   std::string FallbackGuardDirectory();
   std::string ChooseGuardDirectory();
 
+  // The offset UtcOffsetNow gave last, and for which second and loaded zone.
+  struct ZoneAnswer {
+    time_t second = -1;
+    const char* standardName = nullptr;
+    const char* daylightName = nullptr;
+    long standardOffset = 0;
+    int hasDaylight = 0;
+    int64_t offset = 0;
+  };
+
   NativePlatformOptions options_;
+  std::mutex zoneLock_;
+  ZoneAnswer zoneAnswer_;
   std::once_flag guardChosen_;
   std::string guardDirectory_;
   bool guardFresh_ = false;  // guardDirectory_ is this process's own, removed at the end
@@ -422,9 +433,17 @@ Status PosixPlatform::OpenRead(const std::string& path, std::unique_ptr<File>* f
   return Status();
 }
 
-Status PosixPlatform::CreateReplacement(const std::string& path, std::unique_ptr<File>* file,
-                                        std::string* tempPath) {
-  return OpenReplacement(path, 0777, file, tempPath);
+Status PosixPlatform::CreateReplacement(const std::string& path, const std::string& modeFrom,
+                                        std::unique_ptr<File>* file, std::string* tempPath) {
+  mode_t limit = 0777;
+  if (!modeFrom.empty()) {
+    file->reset();
+    tempPath->clear();
+    struct stat source {};
+    if (::stat(modeFrom.c_str(), &source) != 0) return PosixError(modeFrom, errno);
+    limit = source.st_mode & 0777;
+  }
+  return OpenReplacement(path, limit, file, tempPath);
 }
 
 Status PosixPlatform::OpenReplacement(const std::string& path, mode_t limit,
@@ -436,9 +455,10 @@ Status PosixPlatform::OpenReplacement(const std::string& path, mode_t limit,
   if (parts.name.empty()) return PosixError(path, EISDIR);
   // Only where no other user could swap the file or redirect its folders.
   if (PlaceCheck place = JudgePlace(path, CurrentDirectory(), PlaceUse::kWrite); !place.ok()) {
-    return PosixError(place.path, place.distrust == Distrust::kSymbolicLink ? ELOOP
-                                  : place.distrust == Distrust::kUnknown    ? place.error
-                                                                            : EACCES);
+    if (place.distrust == Distrust::kUnknown) {
+      return Status::Error(place.failure.kind, place.failure.code, place.path);
+    }
+    return PosixError(place.path, place.distrust == Distrust::kSymbolicLink ? ELOOP : EACCES);
   }
   bool keep = false;
   mode_t bits = 0;
@@ -496,22 +516,6 @@ Presence PosixPlatform::Stamp(const std::string& path, FileStamp* stamp) {
   return Presence::kFound;
 }
 
-Status PosixPlatform::StageWholeFile(const std::string& path, const std::string& contents,
-                                     const std::string& modeFrom, std::string* tempPath) {
-  tempPath->clear();
-  struct stat source {};
-  if (::stat(modeFrom.c_str(), &source) != 0) return PosixError(modeFrom, errno);
-  std::string temp;
-  std::unique_ptr<File> file;
-  if (Status s = OpenReplacement(path, source.st_mode & 0777, &file, &temp); !s.ok()) return s;
-  if (Status s = WriteAndClose(std::move(file), contents); !s.ok()) {
-    ::unlink(temp.c_str());
-    return s;
-  }
-  *tempPath = temp;
-  return Status();
-}
-
 std::string PosixPlatform::CurrentDirectory() {
   std::string buffer(PATH_MAX, '\0');
   if (::getcwd(buffer.data(), buffer.size()) == nullptr) return {};
@@ -533,15 +537,9 @@ int64_t PosixPlatform::UtcOffsetNow() {
   // zone is loaded): so it is worked out again only when the second or the loaded zone's
   // names and offsets have changed, and a run over many files asks the zone rules once a
   // second instead of once a file.
-  struct Asked {
-    time_t second = -1;
-    const char* standardName = nullptr;
-    const char* daylightName = nullptr;
-    long standardOffset = 0;
-    int hasDaylight = 0;
-    int64_t offset = 0;
-  };
-  thread_local Asked asked;
+  // The last answer is the platform's, shared by the threads that ask, under its lock.
+  std::lock_guard<std::mutex> hold(zoneLock_);
+  ZoneAnswer& asked = zoneAnswer_;
   const time_t now = ::time(nullptr);
   if (now == asked.second && tzname[0] == asked.standardName &&
       tzname[1] == asked.daylightName && timezone == asked.standardOffset &&
@@ -669,8 +667,7 @@ std::string PosixPlatform::ChooseGuardDirectory() {
   std::string line = "talven: " + first +
                      " is not a private folder of this user; the instance guard uses " +
                      (chosen.empty() ? std::string("no folder (not taken)") : chosen) + "\n";
-  std::fwrite(line.data(), 1, line.size(), stderr);
-  std::fflush(stderr);
+  WriteStderr(line);
   return chosen;
 }
 
@@ -709,8 +706,7 @@ std::unique_ptr<NamedGuard> PosixPlatform::TakeGuard(const std::string& name, bo
                          " is not a lock file of this user; the guard uses " +
                          (fallback.empty() ? std::string("no folder (not taken)") : fallback) +
                          "\n";
-      std::fwrite(line.data(), 1, line.size(), stderr);
-      std::fflush(stderr);
+      WriteStderr(line);
       if (!fallback.empty()) fd = OpenLockFile(fallback + file, &taken);
     }
   } else {
@@ -724,12 +720,6 @@ std::unique_ptr<NamedGuard> PosixPlatform::TakeGuard(const std::string& name, bo
     return nullptr;
   }
   return std::make_unique<FlockGuard>(fd);
-}
-
-bool PosixPlatform::GuardHeldElsewhere(const std::string& name) {
-  bool held = false;
-  std::unique_ptr<NamedGuard> probe = TakeGuard(name, &held);
-  return held;
 }
 
 uint32_t PosixPlatform::StartProgram(const std::string& command,

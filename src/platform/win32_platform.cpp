@@ -10,8 +10,8 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
-#include "platform/win32_platform.h"
-#include "platform/code_page.h"
+#include "text/wide_text.h"
+#include "text/code_page.h"
 
 #include <aclapi.h>
 #include <fcntl.h>
@@ -24,6 +24,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -32,12 +33,11 @@
 #include "platform/file_io.h"
 #include "platform/platform.h"
 #include "platform/replacement_name.h"
-#include "platform/utf8.h"
+#include "text/utf8.h"
 
 namespace talven {
 namespace {
 
-constexpr wchar_t kReplacementCharacter = 0xFFFD;
 
 // A handle closed when the object goes.
 class Handle {
@@ -72,16 +72,16 @@ Status WindowsError(const std::string& path, DWORD error) {
     case ERROR_PATH_NOT_FOUND:
     case ERROR_INVALID_NAME:
     case ERROR_BAD_NETPATH:
-      return Status::Error(ENOENT, path);
+      return SystemError(ENOENT, path);
     case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
     case ERROR_WRITE_PROTECT:
-      return Status::Error(EACCES, path);
+      return SystemError(EACCES, path);
     case ERROR_FILE_EXISTS:
     case ERROR_ALREADY_EXISTS:
-      return Status::Error(EEXIST, path);
+      return SystemError(EEXIST, path);
     default:
-      return Status::Error(EIO, path);
+      return SystemError(EIO, path);
   }
 }
 
@@ -117,7 +117,9 @@ bool IsRegularFile(HANDLE h, BY_HANDLE_FILE_INFORMATION* info) {
 // A descriptor of the C run time, closed when the object goes.
 class Win32File : public File {
  public:
-  Win32File(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  // attributes, where not 0, are given to the file once Close has closed it.
+  Win32File(int fd, std::string path, DWORD attributes = 0)
+      : fd_(fd), path_(std::move(path)), attributes_(attributes) {}
   ~Win32File() override {
     if (fd_ >= 0) ::_close(fd_);
   }
@@ -126,7 +128,7 @@ class Win32File : public File {
     *got = 0;
     unsigned count = n > INT_MAX ? INT_MAX : static_cast<unsigned>(n);
     int result = ::_read(fd_, buffer, count);
-    if (result < 0) return Status::Error(errno, path_);
+    if (result < 0) return SystemError(errno, path_);
     *got = static_cast<size_t>(result);
     return Status();
   }
@@ -134,37 +136,43 @@ class Win32File : public File {
     *put = 0;
     unsigned count = n > INT_MAX ? INT_MAX : static_cast<unsigned>(n);
     int result = ::_write(fd_, buffer, count);
-    if (result < 0) return Status::Error(errno, path_);
+    if (result < 0) return SystemError(errno, path_);
     *put = static_cast<size_t>(result);
     return Status();
   }
   Status SeekStart() override {
-    return ::_lseeki64(fd_, 0, SEEK_SET) == 0 ? Status() : Status::Error(errno, path_);
+    return ::_lseeki64(fd_, 0, SEEK_SET) == 0 ? Status() : SystemError(errno, path_);
   }
   Status Sync() override {
     auto h = reinterpret_cast<HANDLE>(::_get_osfhandle(fd_));
-    if (h == INVALID_HANDLE_VALUE) return Status::Error(EBADF, path_);
+    if (h == INVALID_HANDLE_VALUE) return SystemError(EBADF, path_);
     return ::FlushFileBuffers(h) != 0 ? Status() : LastError(path_);
   }
   Status Close() override {
     // The descriptor is released whatever _close reports: it is never closed twice.
     const int fd = fd_;
     fd_ = -1;
-    return ::_close(fd) == 0 ? Status() : Status::Error(errno, path_);
+    if (::_close(fd) != 0) return SystemError(errno, path_);
+    if (attributes_ != 0 && !::SetFileAttributesW(AnsiToWide(path_).c_str(), attributes_)) {
+      return LastError(path_);
+    }
+    return Status();
   }
 
  private:
   int fd_;
   std::string path_;
+  DWORD attributes_;
 };
 
 // Hands a handle to the C run time as an open file of path; the handle is closed when the
 // run time takes none.
-Status ToFile(Handle& handle, int flags, const std::string& path, std::unique_ptr<File>* file) {
+Status ToFile(Handle& handle, int flags, const std::string& path, std::unique_ptr<File>* file,
+              DWORD attributes = 0) {
   int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle.get()), flags | _O_BINARY);
-  if (fd < 0) return Status::Error(errno, path);
+  if (fd < 0) return SystemError(errno, path);
   handle.release();
-  *file = std::make_unique<Win32File>(fd, path);
+  *file = std::make_unique<Win32File>(fd, path, attributes);
   return Status();
 }
 
@@ -309,7 +317,7 @@ class Win32Platform : public Platform {
     if (!h.valid()) return LastError(path);
     // One query tells the type, the length and the time. Only files on disk are measured.
     BY_HANDLE_FILE_INFORMATION info{};
-    if (!IsRegularFile(h.get(), &info)) return Status::Error(EISDIR, path);
+    if (!IsRegularFile(h.get(), &info)) return Status::Error(Failure::kNotRegular, path);
     if (Status s = ToFile(h, _O_RDONLY, path, file); !s.ok()) return s;
     if (facts != nullptr) {
       facts->length = static_cast<int64_t>((static_cast<uint64_t>(info.nFileSizeHigh) << 32) |
@@ -322,29 +330,41 @@ class Win32Platform : public Platform {
     return Status();
   }
 
-  Status CreateReplacement(const std::string& path, std::unique_ptr<File>* file,
-                           std::string* tempPath) override {
+  using FileSystem::CreateReplacement;
+  Status CreateReplacement(const std::string& path, const std::string& modeFrom,
+                           std::unique_ptr<File>* file, std::string* tempPath) override {
     file->reset();
     tempPath->clear();
-    if (path.empty()) return Status::Error(ENOENT, path);
+    // A copy takes the attributes of the file it copies (read-only, hidden), as copying a
+    // file does on Windows; they are set once it is written and closed.
+    DWORD kept = 0;
+    if (!modeFrom.empty()) {
+      const DWORD attributes = ::GetFileAttributesW(AnsiToWide(modeFrom).c_str());
+      if (attributes == INVALID_FILE_ATTRIBUTES) return LastError(modeFrom);
+      kept = attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                           FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE);
+    }
+    if (path.empty()) return Status::Error(Failure::kNotFound, path);
     // A link (a reparse point) is never written through nor replaced.
-    if (IsReparsePoint(path)) return Status::Error(ELOOP, path);
+    if (IsReparsePoint(path)) return Status::Error(Failure::kLink, path);
     // What the path names now must be a file on disk this process may write, or nothing:
     // a directory, a device or a read-only file is never replaced.
     {
       Handle old(OpenHandle(path, GENERIC_WRITE, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL));
       if (old.valid()) {
         BY_HANDLE_FILE_INFORMATION info{};
-        if (!IsRegularFile(old.get(), &info)) return Status::Error(EINVAL, path);
+        if (!IsRegularFile(old.get(), &info)) return SystemError(EINVAL, path);
         // A read-only file is refused even where the open for writing went through (an
         // administrator's process may open it so).
-        if (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) return Status::Error(EACCES, path);
+        if (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) {
+          return Status::Error(Failure::kDenied, path);
+        }
       } else if (::GetLastError() != ERROR_FILE_NOT_FOUND) {
         return LastError(path);
       }
     }
     const PathParts parts = SplitPath(path);
-    if (parts.name.empty()) return Status::Error(EISDIR, path);
+    if (parts.name.empty()) return Status::Error(Failure::kNotRegular, path);
     RemoveStaleReplacements(parts);
     // A fresh name beside the file, so that the final rename stays on one volume; of a fixed
     // length, so that a final name near the limit still leaves room for it.
@@ -358,14 +378,14 @@ class Win32Platform : public Platform {
         if (::GetLastError() == ERROR_FILE_EXISTS) continue;
         return LastError(candidate);
       }
-      if (Status s = ToFile(h, _O_WRONLY, candidate, file); !s.ok()) {
+      if (Status s = ToFile(h, _O_WRONLY, candidate, file, kept); !s.ok()) {
         ::DeleteFileW(AnsiToWide(candidate).c_str());
         return s;
       }
       *tempPath = candidate;
       return Status();
     }
-    return Status::Error(EEXIST, path);
+    return Status::Error(Failure::kExists, path);
   }
 
   Status RenameFile(const std::string& from, const std::string& to) override {
@@ -421,30 +441,6 @@ class Win32Platform : public Platform {
     stamp->mtimeNs = static_cast<int64_t>(ToFileTime(info.ftLastWriteTime)) * 100;
     stamp->ctimeNs = haveBasic ? basic.ChangeTime.QuadPart * 100 : 0;
     return Presence::kFound;
-  }
-
-  Status StageWholeFile(const std::string& path, const std::string& contents,
-                        const std::string& modeFrom, std::string* tempPath) override {
-    tempPath->clear();
-    // The copy takes the attributes of the file it copies (read-only, hidden), as copying
-    // a file does on Windows.
-    DWORD attributes = ::GetFileAttributesW(AnsiToWide(modeFrom).c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return LastError(modeFrom);
-    std::string temp;
-    std::unique_ptr<File> file;
-    if (Status s = CreateReplacement(path, &file, &temp); !s.ok()) return s;
-    const DWORD kept = attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
-                                     FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE);
-    Status status = WriteAndClose(std::move(file), contents);
-    if (status.ok() && kept != 0 && !::SetFileAttributesW(AnsiToWide(temp).c_str(), kept)) {
-      status = LastError(temp);
-    }
-    if (!status.ok()) {
-      Unlink(temp);
-      return status;
-    }
-    *tempPath = temp;
-    return Status();
   }
 
   PlaceCheck CheckPlace(const std::string& path, PlaceUse use) override {
@@ -538,12 +534,6 @@ class Win32Platform : public Platform {
       return nullptr;
     }
     return std::make_unique<MutexGuard>(mutex);
-  }
-
-  bool GuardHeldElsewhere(const std::string& name) override {
-    bool held = false;
-    std::unique_ptr<NamedGuard> probe = TakeGuard(name, &held);
-    return held;
   }
 
   uint32_t StartProgram(const std::string& command, const std::string& lastArgument) override {
@@ -668,133 +658,6 @@ class Win32Platform : public Platform {
 };
 
 }  // namespace
-
-std::wstring CodePageToWide(unsigned codePage, const std::string& text) {
-  std::wstring out;
-  out.reserve(text.size());
-  size_t i = 0;
-  while (i < text.size()) {
-    auto byte = static_cast<unsigned char>(text[i]);
-    if (byte < 0x80) {
-      out.push_back(static_cast<wchar_t>(byte));
-      ++i;
-      continue;
-    }
-    // The shortest run of bytes from here that is one character: one or two bytes in the
-    // double-byte code pages (932), up to four in UTF-8.
-    size_t length = 0;
-    wchar_t converted[2];
-    int n = 0;
-    for (size_t tried = 1; tried <= 4 && i + tried <= text.size(); ++tried) {
-      n = ::MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text.data() + i,
-                                static_cast<int>(tried), converted, 2);
-      if (n > 0) {
-        length = tried;
-        break;
-      }
-    }
-    if (length == 0) {
-      out.push_back(kReplacementCharacter);
-      ++i;
-    } else {
-      out.append(converted, static_cast<size_t>(n));
-      i += length;
-    }
-  }
-  return out;
-}
-
-std::string WideToUtf8(const std::wstring& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    uint32_t c = static_cast<uint16_t>(text[i]);
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() &&
-        static_cast<uint16_t>(text[i + 1]) >= 0xDC00 &&
-        static_cast<uint16_t>(text[i + 1]) <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<uint16_t>(text[i + 1]) - 0xDC00);
-      ++i;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = kReplacementCharacter;
-    }
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  }
-  return out;
-}
-
-std::wstring AnsiToWide(const std::string& text) { return CodePageToWide(::GetACP(), text); }
-
-std::string WideToCodePage(unsigned codePage, const std::wstring& text, bool* lossless) {
-  if (lossless != nullptr) *lossless = true;
-  if (text.empty()) return {};
-  // UTF-7 and UTF-8 take neither a default character nor WC_NO_BEST_FIT_CHARS: the system
-  // refuses the call with either.
-  const bool takesDefault = codePage != CP_UTF7 && codePage != CP_UTF8;
-  // Unpaired surrogates make UTF-8 fail rather than become U+FFFD unnoticed.
-  const DWORD flags =
-      takesDefault ? WC_NO_BEST_FIT_CHARS : (codePage == CP_UTF8 ? WC_ERR_INVALID_CHARS : 0);
-  BOOL usedDefault = FALSE;
-  int n = ::WideCharToMultiByte(codePage, flags, text.data(), static_cast<int>(text.size()),
-                                nullptr, 0, nullptr, takesDefault ? &usedDefault : nullptr);
-  if (n <= 0) {
-    if (lossless != nullptr) *lossless = false;
-    return {};
-  }
-  std::string out(static_cast<size_t>(n), '\0');
-  ::WideCharToMultiByte(codePage, flags, text.data(), static_cast<int>(text.size()), out.data(),
-                        n, nullptr, nullptr);
-  if (usedDefault && lossless != nullptr) *lossless = false;
-  return out;
-}
-
-std::string WideToAnsi(const std::wstring& text, bool* lossless) {
-  return WideToCodePage(::GetACP(), text, lossless);
-}
-
-std::string ConvertCodePage(unsigned from, unsigned to, const std::string& text) {
-  if (from == to) return text;
-  return WideToCodePage(to, CodePageToWide(from, text));
-}
-
-size_t CodePageCharacterBoundary(unsigned codePage, const std::string& text, size_t n) {
-  if (n >= text.size()) return text.size();
-  if (codePage == CP_UTF8) return Utf8CharacterBoundary(text, n);
-  CPINFO info{};
-  if (!::GetCPInfo(codePage, &info) || info.MaxCharSize < 2) return n;
-  // A trail byte looks like a lead or a single byte: only a walk from the start tells.
-  size_t at = 0;
-  while (at < n) {
-    const size_t length =
-        ::IsDBCSLeadByteEx(codePage, static_cast<BYTE>(text[at])) && at + 1 < text.size() ? 2
-                                                                                           : 1;
-    if (at + length > n) break;
-    at += length;
-  }
-  return at;
-}
-
-std::wstring Utf8ToWide(const std::string& text) {
-  if (text.empty()) return {};
-  // Without MB_ERR_INVALID_CHARS the system puts U+FFFD for invalid sequences.
-  int n = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  if (n <= 0) return {};
-  std::wstring out(static_cast<size_t>(n), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
-  return out;
-}
 
 std::unique_ptr<Platform> CreateNativePlatform(const NativePlatformOptions& options) {
   return std::make_unique<Win32Platform>(options);

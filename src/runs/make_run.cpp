@@ -46,7 +46,7 @@ std::string CopyPath(Platform& platform, const RunConfig& config) {
 
 // Writes the settings copy beside its place, to be put there once the table is: kOk (also
 // where no copy is wanted), or kErrCreateIni, with the reason in *refused where one is known.
-ErrorCode StageCheckIni(Platform& platform, const RunConfig& config, StagedFile& staged,
+ErrorCode StageCheckIni(Platform& platform, const RunConfig& config, Replacement& staged,
                         RunOutcome* refused) {
   // A settings file that cannot be read says nothing about whether a copy is wanted.
   if (config.settings == Presence::kFailed) return kErrCreateIni;
@@ -62,16 +62,16 @@ ErrorCode StageCheckIni(Platform& platform, const RunConfig& config, StagedFile&
   }
   std::string copy;
   if (!SettingsCopyBytes(config.settingsText, &copy)) return kErrCreateIni;
-  return staged.Stage(target, copy, config.settingsPath).ok() ? kOk : kErrCreateIni;
+  return staged.Stage(platform, target, copy, config.settingsPath).ok() ? kOk : kErrCreateIni;
 }
 
 }  // namespace
 
 ErrorCode CreateCheckIni(Platform& platform, const RunConfig& config) {
-  StagedFile staged(platform);
+  Replacement staged;
   RunOutcome refused;
   ErrorCode code = StageCheckIni(platform, config, staged, &refused);
-  if (code == kOk && staged.staged() && !staged.Commit().ok()) code = kErrCreateIni;
+  if (code == kOk && staged.pending() && !staged.Commit().ok()) code = kErrCreateIni;
   return code;
 }
 
@@ -214,7 +214,7 @@ RunOutcome RunMakeTable(Platform& platform, const RunConfig& config, const RunOp
   // The copy is written first, so that a copy that cannot be written leaves the table as it
   // was, but put in place only after the table: a run that fails leaves the old copy
   // beside the old table, the pair that belong together.
-  StagedFile copy(platform);
+  Replacement copy;
   RunOutcome refused;
   if (ErrorCode code = StageCheckIni(platform, config, copy, &refused); code != kOk) {
     if (refused.code != kOk) return refused;
@@ -223,7 +223,7 @@ RunOutcome RunMakeTable(Platform& platform, const RunConfig& config, const RunOp
     return Stop(code, target.empty() ? config.copyTarget : target);
   }
   std::function<bool()> alongside;
-  if (copy.staged()) alongside = [&copy] { return copy.Commit().ok(); };
+  if (copy.pending()) alongside = [&copy] { return copy.Commit().ok(); };
   return MakeTable(platform, config, options, observer, alongside);
 }
 

@@ -1,7 +1,6 @@
 #include "runs/run_check.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -142,7 +141,7 @@ void CheckRun::FindUnlisted(const StoredNames& names) {
 // Any other failure (a file there but not readable) leaves the file's state unknown and
 // stops the run.
 FileState MissedState(const Measurement& file, ErrorCode code) {
-  if (code == kErrOpenExe && file.path[0] != '\0' && file.openError == ENOENT) {
+  if (code == kErrOpenExe && file.path[0] != '\0' && file.openError.kind == Failure::kNotFound) {
     return FileState::kGone;
   }
   if (code == kErrGetExeInfo && file.pastBlockLimit) return FileState::kPastBlockLimit;
@@ -202,7 +201,7 @@ ErrorCode CheckRun::CheckFile(ErrorCode code, const OutputFiles& outputs) {
   ErrorCode outputCode = kOk;
   std::string outputPath;
   // The report never takes the place of a listed file.
-  if ((code == kOk || current.openError == ENOENT) &&
+  if ((code == kOk || current.openError.kind == Failure::kNotFound) &&
       outputs.Names(current, &outputCode, &outputPath)) {
     outcome.refusal = Refusal::kListedFile;
     return Drop(outputCode, outputPath);

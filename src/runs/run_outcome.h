@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/status.h"
 #include "resources/error_code.h"
 #include "verify/comparison.h"
 
@@ -64,8 +65,8 @@ struct RunOutcome {
   int32_t notChecked = 0;
   std::vector<CheckedFile> differing;
   // What a caller may point out without changing anything of the run:
-  // where a listed file could not be opened, the system's reason (an errno value), else 0;
-  int openError = 0;
+  // where a listed file could not be opened, the system's reason, else none;
+  FailureCode openError;
   // where a listed name did not fit the table, the FilenameLength it needs, else 0;
   int32_t neededNameWidth = 0;
   // where a file had more blocks than a record carries, the Band it needs, else 0;
@@ -73,9 +74,9 @@ struct RunOutcome {
   // for a check: the names of the settings file's list that its table does not hold.
   std::vector<std::string> unlisted;
   // Why the file that path names was refused, where a reason beside the code is known; for
-  // kPlaceUnknown the system's error number.
+  // kPlaceUnknown the system's reason.
   Refusal refusal = Refusal::kNone;
-  int placeError = 0;
+  FailureCode placeError;
 };
 
 // How a run goes about its work, beside what the settings file says.

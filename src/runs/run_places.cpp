@@ -31,7 +31,7 @@ bool PlaceAllowed(Platform& platform, const std::string& path, PlaceUse use, Err
   outcome->code = code;
   outcome->path = check.path.empty() ? path : check.path;
   outcome->refusal = RefusalOf(check.distrust);
-  outcome->placeError = check.error;
+  outcome->placeError = check.failure;
   return false;
 }
 

@@ -7,9 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/code_page.h"
 #include "platform/file_io.h"
-#include "platform/utf8.h"
+#include "text/code_page.h"
+#include "text/utf16.h"
+#include "text/utf8.h"
 
 namespace talven {
 namespace {
@@ -82,82 +83,6 @@ bool PlainNumber(std::string_view key, int64_t* number) {
   }
   *number = n;
   return true;
-}
-
-enum class Utf16Order { kNone, kLittleEndian, kBigEndian };
-
-// The byte order a UTF-16 byte-order mark at the start of bytes announces; kNone without one.
-Utf16Order Utf16OrderOf(const std::string& bytes) {
-  if (bytes.size() < 2) return Utf16Order::kNone;
-  if (bytes[0] == '\xFF' && bytes[1] == '\xFE') return Utf16Order::kLittleEndian;
-  if (bytes[0] == '\xFE' && bytes[1] == '\xFF') return Utf16Order::kBigEndian;
-  return Utf16Order::kNone;
-}
-
-// The code units after the mark, each a whole character or half of a surrogate pair in its
-// place. False for an odd number of bytes or a half without its other half.
-bool Utf16Units(const std::string& bytes, Utf16Order order, std::u16string* units) {
-  if (bytes.size() % 2 != 0) return false;
-  units->clear();
-  units->reserve(bytes.size() / 2 - 1);
-  const bool little = order == Utf16Order::kLittleEndian;
-  for (size_t i = 2; i < bytes.size(); i += 2) {
-    const unsigned first = static_cast<unsigned char>(bytes[i]);
-    const unsigned second = static_cast<unsigned char>(bytes[i + 1]);
-    units->push_back(static_cast<char16_t>(little ? first | (second << 8) : (first << 8) | second));
-  }
-  for (size_t i = 0; i < units->size(); ++i) {
-    const char16_t u = (*units)[i];
-    if (u >= 0xD800 && u <= 0xDBFF) {
-      if (i + 1 == units->size() || (*units)[i + 1] < 0xDC00 || (*units)[i + 1] > 0xDFFF) {
-        return false;
-      }
-      ++i;
-    } else if (u >= 0xDC00 && u <= 0xDFFF) {
-      return false;
-    }
-  }
-  return true;
-}
-
-// Checked UTF-16 as UTF-8, whatever the system: the settings copy is edited in it, so that
-// no character is lost on the way back to UTF-16.
-std::string Utf16ToUtf8(const std::u16string& units) {
-  std::string out;
-  out.reserve(units.size());
-  for (size_t i = 0; i < units.size(); ++i) {
-    char32_t c = units[i];
-    if (c >= 0xD800 && c <= 0xDBFF) c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00);
-    AppendUtf8(c, &out);
-  }
-  return out;
-}
-
-// UTF-8 made by Utf16ToUtf8 (and cut only at line ends) as UTF-16 bytes with a mark.
-std::string Utf8ToUtf16Bytes(const std::string& text, Utf16Order order) {
-  std::string out;
-  out.reserve(2 + text.size() * 2);
-  const bool little = order == Utf16Order::kLittleEndian;
-  auto put = [&](char32_t unit) {
-    const char low = static_cast<char>(unit & 0xFF);
-    const char high = static_cast<char>(unit >> 8);
-    out.push_back(little ? low : high);
-    out.push_back(little ? high : low);
-  };
-  put(0xFEFF);
-  std::string_view rest(text);
-  while (!rest.empty()) {
-    const Utf8Character c = DecodeUtf8Character(rest);
-    const char32_t code = c.length == 0 ? 0xFFFD : c.code;
-    rest.remove_prefix(c.length == 0 ? 1 : c.length);
-    if (code >= 0x10000) {
-      put(0xD800 + ((code - 0x10000) >> 10));
-      put(0xDC00 + ((code - 0x10000) & 0x3FF));
-    } else {
-      put(code);
-    }
-  }
-  return out;
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ class Shell {
   // returns false when it cannot show it.
   virtual bool RunDialog(AppContext& app, const std::string& settingsArgument) = 0;
   // The application's own box (an exclamation mark, no owner); text is in the platform's
-  // text encoding (messages/text_encoding.h).
+  // text encoding (text/text_encoding.h).
   virtual void ShowMessageBox(const std::string& text) = 0;
 };
 

@@ -49,8 +49,7 @@ ErrorCode ReportWriter::Begin() {
       SameFile(platform_, path, config_.tablePath)) {
     return kErrOpenCheckResult;
   }
-  if (!platform_.CreateReplacement(path, &result_, &resultTemp_).ok()) {
-    result_.reset();
+  if (!result_.Begin(platform_, path).ok()) {
     return kErrOpenCheckResult;
   }
   const int32_t width = config_.format.nameWidth;
@@ -107,21 +106,15 @@ ErrorCode ReportWriter::Finish(const Total& total) {
   text_.clear();
   std::string bytes = EncodeReport(std::move(report));
   // A report that is not on disk in full does not replace the previous one.
-  Status committed =
-      CommitReplacement(platform_, std::move(result_), resultTemp_, config_.resultPath, bytes);
-  result_.reset();
-  resultTemp_.clear();
+  Status committed = result_.Write(bytes);
+  committed = committed.ok() ? result_.Commit() : committed;
+  result_.Abandon();
   return committed.ok() ? kOk : kErrOpenCheckResult;
 }
 
 void ReportWriter::Abandon() {
   text_.clear();
-  if (result_) {
-    result_->Close();
-    result_.reset();
-  }
-  if (!resultTemp_.empty()) platform_.Unlink(resultTemp_);
-  resultTemp_.clear();
+  result_.Abandon();
 }
 
 std::string EncodeReport(ReportBuffer report) {

@@ -15,8 +15,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/file_system.h"
 #include "messages/report_strings.h"
+#include "platform/file_io.h"
 #include "resources/error_code.h"
 #include "verify/comparison.h"
 
@@ -58,7 +58,7 @@ class ReportWriter {
   // Drops the report begun: its file is closed and removed.
   void Abandon();
   // Whether a report is begun and neither finished nor abandoned.
-  bool open() const { return result_ != nullptr; }
+  bool open() const { return result_.pending(); }
   // The text composed so far, in reading order.
   const std::string& text() const { return text_; }
 
@@ -67,9 +67,8 @@ class ReportWriter {
 
   Platform& platform_;
   const RunConfig& config_;
-  std::unique_ptr<File> result_;  // the open check-result file, from Begin
-  std::string resultTemp_;        // its name until it is renamed onto the result path
-  std::string text_;              // the report text composed so far
+  Replacement result_;  // the new check-result file, from Begin until Finish or Abandon
+  std::string text_;    // the report text composed so far
   // The report's texts in its language, loaded once when the report is begun.
   ReportStrings texts_;
 };

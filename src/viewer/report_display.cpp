@@ -1,7 +1,6 @@
 #include "viewer/report_display.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -11,12 +10,12 @@
 
 
 #include "resources/error_code.h"
-#include "messages/text_encoding.h"
+#include "text/text_encoding.h"
 #include "platform/file_io.h"
-#include "platform/utf8.h"
+#include "text/display_width.h"
+#include "text/utf8.h"
 #include "resources/string_table.h"
 #include "verify/report.h"
-#include "viewer/zero_width.h"
 #include "resources/string_ids.h"
 
 namespace talven {
@@ -28,9 +27,9 @@ bool ReadReportFile(Platform& platform, const std::string& path, std::string* by
   std::unique_ptr<File> file;
   if (Status opened = platform.OpenRead(path, &file, &facts); !opened.ok()) {
     // The platform refuses a directory or a device as it refuses them in a run.
-    *error = opened.error() == EISDIR ? "not a regular file"
-             : opened.error() != 0    ? std::strerror(opened.error())
-                                      : "cannot be opened";
+    *error = opened.kind() == Failure::kNotRegular ? "not a regular file"
+             : opened.code() != 0                   ? ErrorText(opened.code())
+                                                    : "cannot be opened";
     return false;
   }
   if (facts.length < 0 || static_cast<uint64_t>(facts.length) > kMaxReportFile) {
@@ -41,7 +40,7 @@ bool ReadReportFile(Platform& platform, const std::string& path, std::string* by
   Status read = ReadToEnd(*file, path, bytes, kMaxReportFile);
   if (!read.ok()) {
     *error = bytes->size() > kMaxReportFile ? "the file is too large to be a check result"
-                                             : std::strerror(read.error());
+                                             : ErrorText(read.code());
   }
   return read.ok();
 }
@@ -79,38 +78,6 @@ std::string DecodeName(std::string_view bytes) {
     if (IsValidUtf8(whole)) return whole;
   }
   return LegacyNameToUtf8(name);
-}
-
-// The columns one character takes; see DisplayWidth.
-int CharacterWidth(char32_t c) {
-  // East Asian Wide and Fullwidth ranges; the emoji blocks are taken whole.
-  static constexpr struct {
-    char32_t first, last;
-  } kWide[] = {
-      {0x1100, 0x115F},   {0x231A, 0x231B},   {0x2329, 0x232A},   {0x23E9, 0x23EC},
-      {0x23F0, 0x23F0},   {0x23F3, 0x23F3},   {0x25FD, 0x25FE},   {0x2614, 0x2615},
-      {0x2648, 0x2653},   {0x267F, 0x267F},   {0x2693, 0x2693},   {0x26A1, 0x26A1},
-      {0x26AA, 0x26AB},   {0x26BD, 0x26BE},   {0x26C4, 0x26C5},   {0x26CE, 0x26CE},
-      {0x26D4, 0x26D4},   {0x26EA, 0x26EA},   {0x26F2, 0x26F3},   {0x26F5, 0x26F5},
-      {0x26FA, 0x26FA},   {0x26FD, 0x26FD},   {0x2705, 0x2705},   {0x270A, 0x270B},
-      {0x2728, 0x2728},   {0x274C, 0x274C},   {0x274E, 0x274E},   {0x2753, 0x2755},
-      {0x2757, 0x2757},   {0x2795, 0x2797},   {0x27B0, 0x27B0},   {0x27BF, 0x27BF},
-      {0x2B1B, 0x2B1C},   {0x2B50, 0x2B50},   {0x2B55, 0x2B55},   {0x2E80, 0x303E},
-      {0x3041, 0x33FF},   {0x3400, 0x4DBF},   {0x4E00, 0x9FFF},   {0xA000, 0xA4CF},
-      {0xA960, 0xA97F},   {0xAC00, 0xD7A3},   {0xF900, 0xFAFF},   {0xFE10, 0xFE19},
-      {0xFE30, 0xFE6F},   {0xFF00, 0xFF60},   {0xFFE0, 0xFFE6},   {0x16FE0, 0x16FE4},
-      {0x16FF0, 0x16FF1}, {0x17000, 0x18D08}, {0x1AFF0, 0x1B2FF}, {0x1F004, 0x1F004},
-      {0x1F0CF, 0x1F0CF}, {0x1F18E, 0x1F18E}, {0x1F191, 0x1F19A}, {0x1F200, 0x1F2FF},
-      {0x1F300, 0x1F64F}, {0x1F680, 0x1F6FF}, {0x1F7E0, 0x1F7EB}, {0x1F90C, 0x1F9FF},
-      {0x1FA70, 0x1FAFF}, {0x20000, 0x2FFFD}, {0x30000, 0x3FFFD},
-  };
-  if (ZeroWidth(c)) return 0;
-  if (c >= 0x1160 && c <= 0x11FF) return 0;  // Hangul vowels and finals join the syllable
-  for (const auto& range : kWide) {
-    if (c < range.first) break;
-    if (c <= range.last) return 2;
-  }
-  return 1;
 }
 
 // One language's fixed texts of a report, as the string table holds them.
@@ -282,12 +249,6 @@ std::string FormatReportForDisplay(const std::string& text) {
     if (FormatLaidOutReport(text, ReportTexts(language), &display)) return display;
   }
   return DecodeWhole(text);
-}
-
-int DisplayWidth(const std::string& utf8) {
-  int width = 0;
-  for (char32_t c : DecodeUtf8(utf8)) width += CharacterWidth(c);
-  return width;
 }
 
 ViewPlan PlanView(Platform& platform, const std::vector<std::string>& arguments, const DisplayProbe& probe) {

@@ -8,6 +8,7 @@
 
 #include "platform/display.h"
 #include "platform/platform.h"
+#include "text/display_width.h"
 
 namespace talven {
 
@@ -32,11 +33,6 @@ bool LoadReportForDisplay(Platform& platform, const std::string& path, std::stri
 //
 // Any other text is decoded whole, as UTF-8 where it is valid, else as code page 932.
 std::string FormatReportForDisplay(const std::string& text);
-
-// The columns a UTF-8 text takes in a fixed-width font or a terminal: East Asian wide and
-// full-width characters take two, combining marks and format characters none, every other
-// character (half-width katakana among them) one.
-int DisplayWidth(const std::string& utf8);
 
 // What talven-view says for --help, and on standard error when no file is named.
 inline constexpr char kViewUsage[] =

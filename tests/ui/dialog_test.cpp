@@ -685,7 +685,7 @@ TEST_F(DialogTest, SecondBrowseIsRefusedWhileTheRealViewerIsOpen) {
   QTest::mouseClick(Button(kIdButton1000), Qt::LeftButton);
   EXPECT_EQ(host->Logic().LastLaunch().command, ViewProgram() + " " + (dir / "check.tbl"));
   EXPECT_EQ(host->Logic().LastLaunch().result, 33);
-  bool held = WaitUntil([&] { return platform.GuardHeldElsewhere(kViewerGuard); });
+  bool held = WaitUntil([&] { return GuardHeldElsewhere(platform, kViewerGuard); });
 
   // Find the viewer among this process's children, to close it afterwards.
   pid_t viewer = -1;
@@ -716,7 +716,7 @@ TEST_F(DialogTest, SecondBrowseIsRefusedWhileTheRealViewerIsOpen) {
   ASSERT_GT(viewer, 0);
   ::kill(viewer, SIGTERM);
   ::waitpid(viewer, nullptr, 0);
-  EXPECT_FALSE(platform.GuardHeldElsewhere(kViewerGuard));
+  EXPECT_FALSE(GuardHeldElsewhere(platform, kViewerGuard));
 }
 
 TEST_F(DialogTest, SystemCommands16To31OpenTheAboutBox) {

@@ -13,7 +13,7 @@
 
 #include "resources/guard_names.h"
 #include "runs/make_run.h"
-#include "messages/text_encoding.h"
+#include "text/text_encoding.h"
 #include "config/run_config.h"
 #include "ui/qt/report_view.h"
 #include "dialog/viewer_launch.h"
@@ -211,18 +211,18 @@ TEST_F(ViewTest, WithoutAFileItShowsItsUsage) {
 
 TEST_F(ViewTest, WindowHoldsTheViewerGuardWhileOpen) {
   MakeReport();
-  EXPECT_FALSE(platform.GuardHeldElsewhere(kViewerGuard));
+  EXPECT_FALSE(GuardHeldElsewhere(platform, kViewerGuard));
   RunOptions options;
   options.environment = {{"XDG_RUNTIME_DIR", dir / ".guards"}, {"QT_QPA_PLATFORM", "offscreen"}};
   StartedProcess viewer({ViewProgram(), reportPath}, options);
   ASSERT_TRUE(viewer.started());
-  bool held = WaitUntil([&] { return platform.GuardHeldElsewhere(kViewerGuard); });
+  bool held = WaitUntil([&] { return GuardHeldElsewhere(platform, kViewerGuard); });
   bool exitedEarly = !viewer.Running();
   ProcessResult ended = viewer.Stop();
   EXPECT_TRUE(held);
   EXPECT_FALSE(exitedEarly) << "the viewer ended by itself with exit code " << ended.exitCode
                             << ", signal " << ended.signal << ": " << ended.err;
-  EXPECT_FALSE(platform.GuardHeldElsewhere(kViewerGuard));
+  EXPECT_FALSE(GuardHeldElsewhere(platform, kViewerGuard));
 }
 
 TEST_F(ViewTest, WindowShowsTheTextInAFixedWidthFont) {

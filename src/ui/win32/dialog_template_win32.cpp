@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/win32_platform.h"
+#include "text/wide_text.h"
 
 namespace talven {
 namespace {

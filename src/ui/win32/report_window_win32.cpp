@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/win32_platform.h"
+#include "text/wide_text.h"
 #include "ui/win32/talven_dialog_win32.h"
 
 namespace talven {

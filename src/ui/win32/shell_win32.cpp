@@ -7,7 +7,7 @@
 #include <windows.h>
 
 #include "platform/display.h"
-#include "platform/win32_platform.h"
+#include "text/wide_text.h"
 #include "dialog/presentation.h"
 #include "shell/shell.h"
 #include "ui/win32/talven_dialog_win32.h"

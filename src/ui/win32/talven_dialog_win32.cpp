@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/win32_platform.h"
+#include "text/wide_text.h"
 #include "dialog/presentation.h"
 #include "ui/win32/dialog_template_win32.h"
 

@@ -1,6 +1,6 @@
-// The calls of the platform that are not about files: time, processors, named guards,
-// processes, the outside component, the user's language, standard output and error, and where the
-// program and the system directories are.
+// The host a program runs on, apart from its files: time and zone, processors, named
+// guards, processes, the user's language, standard output and error, and where the program
+// and the system directories are.
 #pragma once
 
 #include <cstdint>
@@ -26,20 +26,9 @@ class NamedGuard {
   virtual ~NamedGuard() = default;
 };
 
-// The outside component that brackets every check. Its calls mirror the interface table
-// the component library exports: Begin(access name, mode), End(), and the final release,
-// which is the destruction of this object.
-class CheckRunComponent {
+class Host {
  public:
-  virtual ~CheckRunComponent() = default;
-  // Returns the component's 32-bit status; a negative value is a failure.
-  virtual int32_t Begin(const char* accessName, int32_t mode) = 0;
-  virtual int32_t End() = 0;
-};
-
-class System {
- public:
-  virtual ~System() = default;
+  virtual ~Host() = default;
 
   // --- Paths.
 
@@ -70,10 +59,8 @@ class System {
   // result is then empty. An empty result with *alreadyHeld false means the guard could
   // not be made at all.
   virtual std::unique_ptr<NamedGuard> TakeGuard(const std::string& name, bool* alreadyHeld) = 0;
-  // True when another process holds the guard of this name; holds nothing afterwards.
-  virtual bool GuardHeldElsewhere(const std::string& name) = 0;
 
-  // --- Processes and the outside component.
+  // --- Processes.
 
   // Starts a program without waiting for it, with lastArgument (when not empty) as its last
   // argument. The command is split as a Windows command line is: blanks separate words,
@@ -84,8 +71,6 @@ class System {
   // 11 not a program, 0 anything else): on POSIX systems 33 or one of these codes, on
   // Windows the result of WinExec as it is.
   virtual uint32_t StartProgram(const std::string& command, const std::string& lastArgument) = 0;
-  // Creates the outside component that brackets a check; empty when it cannot be created.
-  virtual std::unique_ptr<CheckRunComponent> CreateCheckRunComponent() = 0;
 
   // --- The user.
 
@@ -103,5 +88,12 @@ class System {
   // Writes text in the platform's text encoding to standard error and flushes it.
   virtual void WriteStderr(const std::string& text) = 0;
 };
+
+// True when another process holds the guard of this name; holds nothing afterwards.
+inline bool GuardHeldElsewhere(Host& host, const std::string& name) {
+  bool held = false;
+  std::unique_ptr<NamedGuard> probe = host.TakeGuard(name, &held);
+  return held;
+}
 
 }  // namespace talven

@@ -1,8 +1,9 @@
 // Narrow texts on Windows are in the system's ANSI code page.
 #include <windows.h>
 
-#include "platform/code_page.h"
-#include "platform/win32_platform.h"
+#include "text/code_page.h"
+#include "text/utf16.h"
+#include "text/wide_text.h"
 
 namespace talven {
 
@@ -19,14 +20,10 @@ bool Utf16ToNarrow(const std::u16string& text, std::string* out) {
   const std::wstring wide(text.begin(), text.end());
   // A character the code page cannot hold would be replaced by another; a name spelt with
   // it would then name another file, or none.
-  for (size_t i = 0; i < wide.size(); ++i) {
-    const wchar_t c = wide[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 &&
-        wide[i + 1] <= 0xDFFF) {
-      ++i;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      return false;
-    }
+  for (size_t i = 0; i < text.size();) {
+    const size_t length = DecodeUtf16Character(text, i).length;
+    if (length == 0) return false;  // half of a pair: no character
+    i += length;
   }
   bool lossless = true;
   *out = WideToAnsi(wide, &lossless);

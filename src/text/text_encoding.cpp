@@ -1,8 +1,8 @@
-#include "messages/text_encoding.h"
+#include "text/text_encoding.h"
 
 #include <string_view>
 
-#include "platform/utf8.h"
+#include "text/utf8.h"
 
 namespace talven {
 

@@ -1,9 +1,9 @@
-#include "viewer/zero_width.h"
+#include "text/zero_width.h"
 
 #include <algorithm>
 #include <iterator>
 
-#include "platform/utf8.h"
+#include "text/utf8.h"
 
 namespace talven {
 namespace {
@@ -14,7 +14,7 @@ struct Range {
 };
 
 constexpr Range kZeroWidth[] = {
-#include "viewer/zero_width_ranges.inc"
+#include "text/zero_width_ranges.inc"
 };
 
 }  // namespace

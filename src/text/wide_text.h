@@ -1,6 +1,6 @@
-// What the Windows backend offers besides the Platform interface: the conversions between
-// the ANSI code page, in which the tool keeps every text, and the wide characters of the
-// system calls. Tests of the backend use them to name files as the program does.
+// Windows only: the conversions between the ANSI code page, in which the tool keeps every
+// text, and the wide characters of the system calls (wide_text_win32.cpp). The backend, the
+// Windows windows and the tests of the backend use them to name files as the program does.
 #pragma once
 
 #include <cstddef>

@@ -5,8 +5,8 @@
 #endif
 #include <windows.h>
 
-#include "messages/text_encoding.h"
-#include "platform/win32_platform.h"
+#include "text/text_encoding.h"
+#include "text/wide_text.h"
 
 namespace talven {
 

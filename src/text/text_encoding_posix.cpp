@@ -1,10 +1,10 @@
-#include "messages/text_encoding.h"
+#include "text/text_encoding.h"
 
 #include <iconv.h>
 
 #include <cerrno>
 
-#include "platform/utf8.h"
+#include "text/utf8.h"
 
 namespace talven {
 
