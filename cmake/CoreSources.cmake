@@ -7,6 +7,7 @@ set(TALVEN_CORE_PORTABLE_SOURCES
   src/text/utf16.cpp
   src/text/zero_width.cpp
   src/platform/file_io.cpp
+  src/platform/error_map.cpp
   src/platform/command_line.cpp
   src/app/command_line.cpp
   src/app/exit_code.cpp
@@ -50,7 +51,6 @@ set(TALVEN_RESOURCE_SOURCES
 # converter.
 set(TALVEN_CORE_POSIX_SOURCES
   src/platform/posix_platform.cpp
-  src/platform/error_map_posix.cpp
   src/platform/display_posix.cpp
   src/text/code_page_posix.cpp
   src/text/text_encoding_posix.cpp
@@ -58,7 +58,6 @@ set(TALVEN_CORE_POSIX_SOURCES
 )
 set(TALVEN_CORE_WIN32_SOURCES
   src/platform/win32_platform.cpp
-  src/platform/error_map_win32.cpp
   src/platform/display_win32.cpp
   src/text/code_page_win32.cpp
   src/text/wide_text_win32.cpp

@@ -1,5 +1,7 @@
-// The one map of this system's errno values onto the kinds of failure, and back: the
-// POSIX backend's SystemError, NativeCode and ErrorText.
+// The one map of the C library's errno values onto the kinds of failure, and back:
+// SystemError, NativeCode and ErrorText of both backends. The POSIX backend's calls give
+// errno values; the Windows backend gives those of its C run time, and maps the system's
+// own errors onto them first (win32_platform.cpp, WindowsError).
 #include <cerrno>
 #include <cstring>
 #include <string>
