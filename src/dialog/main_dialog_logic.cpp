@@ -97,8 +97,8 @@ void MainDialogLogic::OnOK() {
           // The status line names what the stop concerns (the listed file, the table, the
           // report or the settings file), as after a making run's: the file's count and
           // "Check the file." would tell of a check that still goes on.
-          ShowErrorPath(app_, &window_, outcome.path);
-          ShowError(app_, &window_, outcome.code);
+          ShowErrorPath(app_.Route(), &window_, outcome.path);
+          ShowError(app_.Route(), &window_, outcome.code);
         }
         if (!makeTable_) makeTableOrBrowseEnabled_ = true;
       });
@@ -119,14 +119,14 @@ void MainDialogLogic::OnMakeTableOrBrowse() {
           if (outcome.code == kErrCancelled) {
             ShowCancelled();
           } else if (outcome.code != kOk) {
-            if (!outcome.path.empty()) ShowErrorPath(app_, &window_, outcome.path);
-            ShowError(app_, &window_, outcome.code);
+            if (!outcome.path.empty()) ShowErrorPath(app_.Route(), &window_, outcome.path);
+            ShowError(app_.Route(), &window_, outcome.code);
           }
           // The count stays on the progress display while the box holds the dialog.
           window_.ShowProgress(0, 0);
         });
   } else {
-    LaunchViewer(app_, RefreshRunConfig(app_.platform, config_), &window_, &lastLaunch_);
+    LaunchViewer(app_.Route(), RefreshRunConfig(app_.platform, config_), &window_, &lastLaunch_);
   }
 }
 
