@@ -59,7 +59,7 @@ void Application::Run(const std::vector<std::string>& arguments) {
           "talven: the dialog cannot be shown here; use -MAKE or -VERIFY to run without a "
           "window.\n");
     }
-    if (dialog_ == nullptr || !dialog_->RunDialog(app_, info.settingsArgument)) {
+    if (dialog_ == nullptr || !dialog_->RunDialog(app_.Dialog(), info.settingsArgument)) {
       windowless_ = true;
       stopped_ = true;
     }

@@ -17,8 +17,10 @@ void ShowWithoutWindow(const MessageRoute& route, const std::string& display) {
 
 }  // namespace
 
-void ShowError(const MessageRoute& route, Window* window, ErrorCode code, const std::string& detail) {
-  std::string display = ToDisplay(route.language, LoadMessage(route.language, kStrErrorBase + code)) + detail;
+void ShowError(const MessageRoute& route, Window* window, ErrorCode code,
+               const std::string& detail) {
+  std::string display =
+      ToDisplay(route.language, LoadMessage(route.language, kStrErrorBase + code)) + detail;
   if (window != nullptr) {
     window->ShowMessageBox(display);
   } else {

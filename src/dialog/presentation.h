@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,35 +34,11 @@ struct MessageRoute {
   bool windowlessBoxes = true;
 };
 
-// What the application keeps for the whole process: the program makes one, a test makes a
-// fresh one for each case.
-struct AppContext {
-  explicit AppContext(Platform& p, AppMessageBox box = {})
-      : platform(p),
-        language(p.JapaneseUser() ? Language::kJapanese : Language::kEnglish),
-        appMessageBox(std::move(box)) {}
-
-  Platform& platform;
-  Language language;
-  // Where the application's message box appears; empty where no display is available.
-  AppMessageBox appMessageBox;
-  // Whether a message without a window also appears in the application's message box
-  // (after standard output). A run made for scripts shows none, so nothing waits on a click.
-  bool windowlessBoxes = true;
-  // How the runs go about their work: the threads that measure files, and whether the
-  // outside component brackets a check (a plain parameter was given).
-  RunOptions runOptions;
-  // The outcome of the last check the process ran, which the exit code tells.
-  std::optional<RunOutcome> lastCheck;
-
-  // Where the application's messages go as its records stand now.
-  MessageRoute Route() const { return {platform, language, appMessageBox, windowlessBoxes}; }
-};
-
 // Shows the message of a nonzero code, followed directly by detail (shown text, already within
 // the message's limit): with a window, a message box over it; without one, the message and a
 // line feed on standard output, then the application's message box.
-void ShowError(const MessageRoute& route, Window* window, ErrorCode code, const std::string& detail = {});
+void ShowError(const MessageRoute& route, Window* window, ErrorCode code,
+               const std::string& detail = {});
 
 // The path line of an error, naming the file it concerns: with a window, the status line
 // shows the path; without one, "Error :", the path and a line feed go to standard output.

@@ -29,7 +29,8 @@ std::string ComposeViewerCommand(const std::string& viewer, const std::string& r
   return viewer + " " + resultPath;
 }
 
-void LaunchViewer(const MessageRoute& route, const RunConfig& config, Window* window, ViewerLaunch* last) {
+void LaunchViewer(const MessageRoute& route, const RunConfig& config, Window* window,
+                  ViewerLaunch* last) {
   Platform& platform = route.platform;
   // Without a result path (its join was too long to keep) there is no report to open: the
   // check-result error says so, where the viewer would have been started on nothing.
@@ -39,7 +40,8 @@ void LaunchViewer(const MessageRoute& route, const RunConfig& config, Window* wi
   }
   if (GuardHeldElsewhere(platform, kViewerGuard)) {
     if (window != nullptr) {
-      window->WarningBox(ToDisplay(route.language, LoadMessage(route.language, kStrAlreadyInvoked)));
+      window->WarningBox(
+          ToDisplay(route.language, LoadMessage(route.language, kStrAlreadyInvoked)));
     } else {
       ShowAppMessage(route, kStrAlreadyInvoked);
     }
@@ -69,7 +71,8 @@ void ShowViewerStartError(const MessageRoute& route, Window* window, const Viewe
   // The viewer's first word and the launch result follow the arrow directly.
   std::string program = launch.command.substr(0, launch.command.find(' '));
   std::string result = " (" + std::to_string(launch.result) + ")";
-  size_t fixed = LoadMessage(route.language, kStrErrorBase + kErrViewerStart).size() + result.size();
+  size_t fixed =
+      LoadMessage(route.language, kStrErrorBase + kErrViewerStart).size() + result.size();
   CutInsert(program, kMaxMessage > fixed ? kMaxMessage - fixed : 0);
   ShowError(route, window, kErrViewerStart, program + result);
 }
