@@ -121,7 +121,7 @@ class QuietShell : public Shell {
 // Records the dialog runs that the application asks for.
 class RecordingDialog : public QuietShell {
  public:
-  bool RunDialog(AppContext&, const std::string& settingsArgument) override {
+  bool RunDialog(const DialogContext&, const std::string& settingsArgument) override {
     runs.push_back(settingsArgument);
     return true;
   }
@@ -168,7 +168,7 @@ TEST_F(AppTest, WithoutMakeTheDialogRunsOnTheSettingsArgument) {
 TEST_F(AppTest, ADialogThatCannotBeShownEndsWithRunError) {
   class RefusingDialog : public QuietShell {
    public:
-    bool RunDialog(AppContext&, const std::string&) override { return false; }
+    bool RunDialog(const DialogContext&, const std::string&) override { return false; }
   } dialog;
   EXPECT_EQ(Run({"-INI", "my.ini"}, &dialog), kExitRunError);
 }
@@ -405,7 +405,7 @@ TEST_F(AppTest, TheGuardIsHeldWhileTheRunGoesOn) {
   class ProbingDialog : public QuietShell {
    public:
     explicit ProbingDialog(Platform& p) : platform_(p) {}
-    bool RunDialog(AppContext&, const std::string&) override {
+    bool RunDialog(const DialogContext&, const std::string&) override {
       heldDuringRun = GuardHeldElsewhere(platform_, kInstanceGuard);
       return true;
     }

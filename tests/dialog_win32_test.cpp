@@ -132,8 +132,8 @@ class Win32DialogTest : public ::testing::Test {
   // Opens the dialog on its own thread and waits until it is up.
   void Open() {
     ::ResetEvent(opened);
-    dialog = std::make_unique<Win32TalvenDialog>(dialogApp != nullptr ? *dialogApp : session.app,
-                                                 presenter);
+    dialog = std::make_unique<Win32TalvenDialog>(
+        (dialogApp != nullptr ? *dialogApp : session.app).Dialog(), presenter);
     dialog->settingsPath = settingsFile.empty() ? dir / "talven.ini" : settingsFile;
     dialog->onOpened = [this](HWND h) {
       hwnd = h;

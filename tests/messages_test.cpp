@@ -137,7 +137,7 @@ TEST_F(MessagesTest, ShowErrorWithoutWindowPrintsThenShowsTheAppBox) {
       if (code == kErrViewerStart) continue;
       platform.stdoutText.clear();
       platform.appBoxes.clear();
-      ShowError(session.app, nullptr, code);
+      ShowError(session.app.Route(), nullptr, code);
       const Text& t = TextOf(3000 + code);
       std::string expected = Shown(japanese ? t.japanese : t.english);
       EXPECT_EQ(platform.stdoutText, expected + "\n");
@@ -148,7 +148,7 @@ TEST_F(MessagesTest, ShowErrorWithoutWindowPrintsThenShowsTheAppBox) {
 
 TEST_F(MessagesTest, ShowErrorWithWindowShowsOnlyABox) {
   RecordingWindow window;
-  ShowError(session.app, &window, kErrOpenExe);
+  ShowError(session.app.Route(), &window, kErrOpenExe);
   EXPECT_EQ(window.boxes, std::vector<std::string>{"Error: Open Exe."});
   EXPECT_TRUE(window.texts.empty());
   EXPECT_EQ(platform.stdoutText, "");
@@ -173,17 +173,17 @@ TEST_F(MessagesTest, ViewerErrorNamesTheFirstWordAndTheLaunchResult) {
     if (c.japanese) UseJapanese();
     const ViewerLaunch launch{c.command, c.result};
     RecordingWindow window;
-    ShowViewerStartError(session.app, &window, launch);
+    ShowViewerStartError(session.app.Route(), &window, launch);
     EXPECT_EQ(window.boxes, std::vector<std::string>{Shown(c.message)});
     platform.stdoutText.clear();
-    ShowViewerStartError(session.app, nullptr, launch);
+    ShowViewerStartError(session.app.Route(), nullptr, launch);
     EXPECT_EQ(platform.stdoutText, Shown(c.message) + "\n");
   }
 }
 
 TEST_F(MessagesTest, LongViewerNameIsShortenedWithinTheMessageLimit) {
   RecordingWindow window;
-  ShowViewerStartError(session.app, &window, {std::string(305, 'v'), 2});
+  ShowViewerStartError(session.app.Route(), &window, {std::string(305, 'v'), 2});
   ASSERT_EQ(window.boxes.size(), 1u);
   const std::string& box = window.boxes[0];
   EXPECT_LE(box.size(), 255u);
@@ -270,7 +270,7 @@ TEST_F(MessagesTest, FormattedStatusTextStaysWithin305Bytes) {
     EXPECT_TRUE(IsWholeShownText(text.display)) << id;
   }
   RecordingWindow viewer;
-  ShowViewerStartError(session.app, &viewer, {accented, 2});
+  ShowViewerStartError(session.app.Route(), &viewer, {accented, 2});
   ASSERT_EQ(viewer.boxes.size(), 1u);
   EXPECT_TRUE(IsWholeShownText(viewer.boxes[0]));
 

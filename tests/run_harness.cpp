@@ -9,8 +9,8 @@ namespace {
 // Shows where a run stopped as the dialog (window) or the window-less program shows it.
 ErrorCode ShowStop(RunHarness& h, Window* window, const RunOutcome& outcome, bool message) {
   if (outcome.code == kOk) return kOk;
-  if (!outcome.path.empty()) ShowErrorPath(h.app, window, outcome.path);
-  if (message) ShowError(h.app, window, outcome.code);
+  if (!outcome.path.empty()) ShowErrorPath(h.app.Route(), window, outcome.path);
+  if (message) ShowError(h.app.Route(), window, outcome.code);
   return outcome.code;
 }
 
@@ -76,7 +76,7 @@ ErrorCode FingerprintFile(RunHarness& h, Measurement& file, int16_t blockSize) {
 }
 
 void LaunchViewer(RunHarness& h, Window* window, ViewerLaunch* last) {
-  LaunchViewer(h.app, ConfigNow(h), window, last);
+  LaunchViewer(h.app.Route(), ConfigNow(h), window, last);
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app_context.h"
 #include "app/exit_code.h"
 #include "checktable/measurement.h"
 #include "checktable/check_table.h"

@@ -31,7 +31,7 @@ void Application::Run(const std::vector<std::string>& arguments) {
   bool alreadyHeld = false;
   instanceGuard_ = app_.platform.TakeGuard(kInstanceGuard, &alreadyHeld);
   if (alreadyHeld) {
-    ShowAppMessage(app_, kStrAlreadyInvoked);
+    ShowAppMessage(app_.Route(), kStrAlreadyInvoked);
     // A script must tell "refused" from "nothing to check".
     stopped_ = true;
     return;
@@ -59,7 +59,7 @@ void Application::Run(const std::vector<std::string>& arguments) {
           "talven: the dialog cannot be shown here; use -MAKE or -VERIFY to run without a "
           "window.\n");
     }
-    if (dialog_ == nullptr || !dialog_->RunDialog(app_, info.settingsArgument)) {
+    if (dialog_ == nullptr || !dialog_->RunDialog(app_.Dialog(), info.settingsArgument)) {
       windowless_ = true;
       stopped_ = true;
     }
@@ -80,7 +80,7 @@ void Application::MakingRun(const RunConfig& config, bool thenCheck) {
     if (json_) {
       PrintJson(config, std::nullopt, outcome);
     } else {
-      ShowStop(app_, outcome);
+      ShowStop(app_.Route(), outcome);
     }
     ShowWarnings(app_.platform, config, outcome, true);
     // A script must tell a table made from one that was not.
@@ -107,7 +107,7 @@ void Application::WindowlessCheck(const RunConfig& config, bool afterMaking) {
   } else if (outcome.code == kOk) {
     app_.platform.WriteStdout(CheckSummaryText(app_.platform, config, outcome));
   } else {
-    ShowStop(app_, outcome);
+    ShowStop(app_.Route(), outcome);
     // The files after the one the check stopped on went unchecked: a reader must not take
     // the lines before the error for the whole list.
     if (outcome.notChecked > 0) {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "app/app_context.h"
 #include "config/run_config.h"
-#include "dialog/presentation.h"
 #include "platform/platform.h"
 #include "runs/run_outcome.h"
 #include "shell/shell.h"

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "app/app_context.h"
 #include "app/application.h"
-#include "dialog/presentation.h"
 #include "checktable/fingerprint_pipeline.h"
 #include "platform/platform.h"
 #include "shell/shell.h"

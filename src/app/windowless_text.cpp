@@ -102,9 +102,9 @@ int RefusalId(Refusal refusal) {
   return 0;
 }
 
-void ShowStop(AppContext& app, const RunOutcome& outcome) {
-  if (!outcome.path.empty()) ShowErrorPath(app, nullptr, outcome.path);
-  ShowError(app, nullptr, outcome.code);
+void ShowStop(const MessageRoute& route, const RunOutcome& outcome) {
+  if (!outcome.path.empty()) ShowErrorPath(route, nullptr, outcome.path);
+  ShowError(route, nullptr, outcome.code);
 }
 
 void ShowWarnings(Platform& platform, const RunConfig& config, const RunOutcome& outcome,

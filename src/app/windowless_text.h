@@ -18,7 +18,7 @@ std::string CheckSummaryText(Platform& platform, const RunConfig& config,
                              const RunOutcome& summary);
 
 // Shows the error a window-less run stopped on: the path concerned, then the message.
-void ShowStop(AppContext& app, const RunOutcome& outcome);
+void ShowStop(const MessageRoute& route, const RunOutcome& outcome);
 
 // Says on standard error what may help with a run's outcome; changes nothing.
 // unreadKeys: also name the list's keys that no making run reads.

@@ -60,8 +60,8 @@ class DialogRunObserver : private PostedStatusLineHolder, public StatusLineObser
 }  // namespace
 
 bool MainDialogLogic::OnInitDialog() {
-  const Language language = app_.language;
-  config_ = LoadRunConfig(app_.platform, language,
+  const Language language = context_.route.language;
+  config_ = LoadRunConfig(context_.route.platform, language,
                           settingsPath.empty() ? nullptr : settingsPath.c_str());
   makeTable_ = config_.makeTable;
   if (makeTable_) {
@@ -80,25 +80,26 @@ void MainDialogLogic::OnOK() {
   if (running_) return;
   StartRun(
       [this] {
-        DialogRunObserver observer(app_.language, window_);
-        return RunCheck(app_.platform, config_, DialogRunOptions(), observer);
+        DialogRunObserver observer(context_.route.language, window_);
+        return RunCheck(context_.route.platform, config_, DialogRunOptions(), observer);
       },
       [this](const RunOutcome& outcome) {
         window_.ShowProgress(0, 0);
-        app_.lastCheck = outcome;
+        context_.lastCheck = outcome;
         if (outcome.code == kOk) {
           // Only check mode shows a Browse button to name.
-          window_.SetItemText(kIdStatusLine, ClosingText(app_.language, config_.resultPath,
-                                                         outcome.total, !makeTable_)
-                                                 .display);
+          window_.SetItemText(
+              kIdStatusLine,
+              ClosingText(context_.route.language, config_.resultPath, outcome.total, !makeTable_)
+                  .display);
         } else if (outcome.code == kErrCancelled) {
           ShowCancelled();
         } else {
           // The status line names what the stop concerns (the listed file, the table, the
           // report or the settings file), as after a making run's: the file's count and
           // "Check the file." would tell of a check that still goes on.
-          ShowErrorPath(app_, &window_, outcome.path);
-          ShowError(app_, &window_, outcome.code);
+          ShowErrorPath(context_.route, &window_, outcome.path);
+          ShowError(context_.route, &window_, outcome.code);
         }
         if (!makeTable_) makeTableOrBrowseEnabled_ = true;
       });
@@ -111,22 +112,24 @@ void MainDialogLogic::OnMakeTableOrBrowse() {
     // taken and the dialog cannot close until the box is answered.
     StartRun(
         [this] {
-          DialogRunObserver observer(app_.language, window_);
-          return RunMakeTable(app_.platform, RefreshRunConfig(app_.platform, config_),
+          DialogRunObserver observer(context_.route.language, window_);
+          return RunMakeTable(context_.route.platform,
+                              RefreshRunConfig(context_.route.platform, config_),
                               DialogRunOptions(), observer);
         },
         [this](const RunOutcome& outcome) {
           if (outcome.code == kErrCancelled) {
             ShowCancelled();
           } else if (outcome.code != kOk) {
-            if (!outcome.path.empty()) ShowErrorPath(app_, &window_, outcome.path);
-            ShowError(app_, &window_, outcome.code);
+            if (!outcome.path.empty()) ShowErrorPath(context_.route, &window_, outcome.path);
+            ShowError(context_.route, &window_, outcome.code);
           }
           // The count stays on the progress display while the box holds the dialog.
           window_.ShowProgress(0, 0);
         });
   } else {
-    LaunchViewer(app_, RefreshRunConfig(app_.platform, config_), &window_, &lastLaunch_);
+    LaunchViewer(context_.route, RefreshRunConfig(context_.route.platform, config_), &window_,
+                 &lastLaunch_);
   }
 }
 
@@ -137,13 +140,14 @@ bool MainDialogLogic::OnCancel() {
 }
 
 RunOptions MainDialogLogic::DialogRunOptions() const {
-  RunOptions options = app_.runOptions;
+  RunOptions options = context_.runOptions;
   options.cancel = &cancel_;
   return options;
 }
 
 void MainDialogLogic::ShowCancelled() {
-  window_.SetItemText(kIdStatusLine, ToDisplay(app_.language, ErrorText(app_.language, kErrCancelled)));
+  window_.SetItemText(kIdStatusLine, ToDisplay(context_.route.language,
+                                               ErrorText(context_.route.language, kErrCancelled)));
 }
 
 void MainDialogLogic::OnSysCommand(uint32_t command, intptr_t /*parameter*/) {

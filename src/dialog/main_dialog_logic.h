@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "config/run_config.h"
@@ -40,12 +41,23 @@ class DialogWindow : public Window {
   virtual void ShowProgress(int32_t /*number*/, int32_t /*total*/) {}
 };
 
+// What the dialog runs in, from the application: where its messages go, how its runs go
+// about their work, and where the outcome of its last check is kept for the exit code.
+struct DialogContext {
+  MessageRoute route;
+  // Each run of the dialog takes these with the dialog's own cancel flag.
+  RunOptions runOptions;
+  // Each check of the dialog leaves its outcome here, where the application reads it.
+  std::optional<RunOutcome>& lastCheck;
+};
+
 // The system command that opens the About box; commands 16 to 31 all do.
 constexpr uint32_t kCommandAbout = 0x0010;
 
 class MainDialogLogic {
  public:
-  MainDialogLogic(AppContext& app, DialogWindow& window) : app_(app), window_(window) {}
+  MainDialogLogic(const DialogContext& context, DialogWindow& window)
+      : context_(context), window_(window) {}
 
   // The settings-file argument of the command line; empty: the default settings file.
   std::string settingsPath;
@@ -83,13 +95,13 @@ class MainDialogLogic {
   // answered before the dialog takes input or closes), and input again.
   void StartRun(std::function<RunOutcome()> work, std::function<void(const RunOutcome&)> then);
   void SetInputEnabled(bool enabled);
-  // The run options of a dialog run: the application's, with the dialog's cancel flag.
+  // The run options of a dialog run: the context's, with the dialog's cancel flag.
   RunOptions DialogRunOptions() const;
   // Shows that a run was cancelled: the message in the status line, where the person who
   // cancelled it looks, without a box to answer.
   void ShowCancelled();
 
-  AppContext& app_;
+  DialogContext context_;
   DialogWindow& window_;
   RunConfig config_;
   // The outcome of the run going on, handed from its thread to the window's.

@@ -10,32 +10,34 @@
 namespace talven {
 namespace {
 
-void ShowWithoutWindow(AppContext& app, const std::string& display) {
-  app.platform.WriteStdout(display + "\n");
-  if (app.windowlessBoxes && app.appMessageBox) app.appMessageBox(display);
+void ShowWithoutWindow(const MessageRoute& route, const std::string& display) {
+  route.platform.WriteStdout(display + "\n");
+  if (route.windowlessBoxes && route.appMessageBox) route.appMessageBox(display);
 }
 
 }  // namespace
 
-void ShowError(AppContext& app, Window* window, ErrorCode code, const std::string& detail) {
-  std::string display = ToDisplay(app.language, LoadMessage(app.language, kStrErrorBase + code)) + detail;
+void ShowError(const MessageRoute& route, Window* window, ErrorCode code,
+               const std::string& detail) {
+  std::string display =
+      ToDisplay(route.language, LoadMessage(route.language, kStrErrorBase + code)) + detail;
   if (window != nullptr) {
     window->ShowMessageBox(display);
   } else {
-    ShowWithoutWindow(app, display);
+    ShowWithoutWindow(route, display);
   }
 }
 
-void ShowErrorPath(AppContext& app, Window* window, const std::string& path) {
+void ShowErrorPath(const MessageRoute& route, Window* window, const std::string& path) {
   if (window != nullptr) {
     window->SetItemText(kIdStatusLine, path);
   } else {
-    app.platform.WriteStdout("Error :" + path + "\n");
+    route.platform.WriteStdout("Error :" + path + "\n");
   }
 }
 
-void ShowAppMessage(AppContext& app, int id) {
-  ShowWithoutWindow(app, ToDisplay(app.language, LoadMessage(app.language, id)));
+void ShowAppMessage(const MessageRoute& route, int id) {
+  ShowWithoutWindow(route, ToDisplay(route.language, LoadMessage(route.language, id)));
 }
 
 void SetStatusText(Language language, Window* window, int control, int textId,

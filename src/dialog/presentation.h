@@ -1,11 +1,10 @@
-// The application's own records, and how it shows a run's texts to a person: over a window
-// (its status line and message boxes), or without one on standard output and in the
-// application's message box. The runs themselves show nothing; these show what they report.
+// How a run's texts reach a person: over a window (its status line and message boxes), or
+// without one on standard output and in the application's message box. The runs themselves
+// show nothing; these show what they report.
 #pragma once
 
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,40 +21,32 @@ class Window;
 // the platform's text encoding (text/text_encoding.h).
 using AppMessageBox = std::function<void(const std::string&)>;
 
-// What the application keeps for the whole process: the program makes one, a test makes a
-// fresh one for each case.
-struct AppContext {
-  explicit AppContext(Platform& p, AppMessageBox box = {})
-      : platform(p),
-        language(p.JapaneseUser() ? Language::kJapanese : Language::kEnglish),
-        appMessageBox(std::move(box)) {}
-
+// Where the messages of the application and of its runs go, and in what language: over a
+// window when one is given; without one on the platform's standard output, then in the
+// application's message box. The application hands one down as its records stand.
+struct MessageRoute {
   Platform& platform;
   Language language;
   // Where the application's message box appears; empty where no display is available.
   AppMessageBox appMessageBox;
   // Whether a message without a window also appears in the application's message box
-  // (after standard output). A run made for scripts shows none, so nothing waits on a click.
+  // (after standard output).
   bool windowlessBoxes = true;
-  // How the runs go about their work: the threads that measure files, and whether the
-  // outside component brackets a check (a plain parameter was given).
-  RunOptions runOptions;
-  // The outcome of the last check the process ran, which the exit code tells.
-  std::optional<RunOutcome> lastCheck;
 };
 
 // Shows the message of a nonzero code, followed directly by detail (shown text, already within
 // the message's limit): with a window, a message box over it; without one, the message and a
 // line feed on standard output, then the application's message box.
-void ShowError(AppContext& app, Window* window, ErrorCode code, const std::string& detail = {});
+void ShowError(const MessageRoute& route, Window* window, ErrorCode code,
+               const std::string& detail = {});
 
 // The path line of an error, naming the file it concerns: with a window, the status line
 // shows the path; without one, "Error :", the path and a line feed go to standard output.
-void ShowErrorPath(AppContext& app, Window* window, const std::string& path);
+void ShowErrorPath(const MessageRoute& route, Window* window, const std::string& path);
 
 // Shows string id without a window: on standard output with a line feed, then in the
 // application's message box where a display is available.
-void ShowAppMessage(AppContext& app, int id);
+void ShowAppMessage(const MessageRoute& route, int id);
 
 // Formats a string with an optional insert and shows it in a control of the window;
 // without a window the text is composed and dropped.

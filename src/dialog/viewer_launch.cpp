@@ -29,19 +29,21 @@ std::string ComposeViewerCommand(const std::string& viewer, const std::string& r
   return viewer + " " + resultPath;
 }
 
-void LaunchViewer(AppContext& app, const RunConfig& config, Window* window, ViewerLaunch* last) {
-  Platform& platform = app.platform;
+void LaunchViewer(const MessageRoute& route, const RunConfig& config, Window* window,
+                  ViewerLaunch* last) {
+  Platform& platform = route.platform;
   // Without a result path (its join was too long to keep) there is no report to open: the
   // check-result error says so, where the viewer would have been started on nothing.
   if (config.resultPath.empty()) {
-    ShowError(app, window, kErrOpenCheckResult);
+    ShowError(route, window, kErrOpenCheckResult);
     return;
   }
   if (GuardHeldElsewhere(platform, kViewerGuard)) {
     if (window != nullptr) {
-      window->WarningBox(ToDisplay(app.language, LoadMessage(app.language, kStrAlreadyInvoked)));
+      window->WarningBox(
+          ToDisplay(route.language, LoadMessage(route.language, kStrAlreadyInvoked)));
     } else {
-      ShowAppMessage(app, kStrAlreadyInvoked);
+      ShowAppMessage(route, kStrAlreadyInvoked);
     }
     return;
   }
@@ -54,7 +56,7 @@ void LaunchViewer(AppContext& app, const RunConfig& config, Window* window, View
     // the setting's buffer holds it) so that the message names the viewer.
     if (viewer.size() > kMaxViewerCommand) viewer.resize(kMaxViewerCommand);
     *last = {viewer, 0};
-    ShowViewerStartError(app, window, *last);
+    ShowViewerStartError(route, window, *last);
     return;
   }
 
@@ -62,16 +64,17 @@ void LaunchViewer(AppContext& app, const RunConfig& config, Window* window, View
   // the command line is the command as kept).
   uint32_t result = platform.StartProgram(viewer, config.resultPath);
   *last = {command, static_cast<uint16_t>(result & 0xFFFFu)};
-  if (last->result < kFirstSuccess) ShowViewerStartError(app, window, *last);
+  if (last->result < kFirstSuccess) ShowViewerStartError(route, window, *last);
 }
 
-void ShowViewerStartError(AppContext& app, Window* window, const ViewerLaunch& launch) {
+void ShowViewerStartError(const MessageRoute& route, Window* window, const ViewerLaunch& launch) {
   // The viewer's first word and the launch result follow the arrow directly.
   std::string program = launch.command.substr(0, launch.command.find(' '));
   std::string result = " (" + std::to_string(launch.result) + ")";
-  size_t fixed = LoadMessage(app.language, kStrErrorBase + kErrViewerStart).size() + result.size();
+  size_t fixed =
+      LoadMessage(route.language, kStrErrorBase + kErrViewerStart).size() + result.size();
   CutInsert(program, kMaxMessage > fixed ? kMaxMessage - fixed : 0);
-  ShowError(app, window, kErrViewerStart, program + result);
+  ShowError(route, window, kErrViewerStart, program + result);
 }
 
 }  // namespace talven

@@ -12,7 +12,7 @@ namespace talven {
 
 class Platform;
 class Window;
-struct AppContext;
+struct MessageRoute;
 struct RunConfig;
 
 // The project's own report viewer, installed beside the program.
@@ -55,10 +55,11 @@ std::string ComposeViewerCommand(const std::string& viewer, const std::string& r
 //  - A result below 32 is a failed start: message 9, naming the viewer and the result.
 //  - A command that would exceed 305 bytes is not started: *last keeps the viewer part
 //    alone with result 0, and message 9 names that viewer.
-void LaunchViewer(AppContext& app, const RunConfig& config, Window* window, ViewerLaunch* last);
+void LaunchViewer(const MessageRoute& route, const RunConfig& config, Window* window,
+                  ViewerLaunch* last);
 
 // Message 9 for a launch: the message, then the viewer's first word and " (result)"; a long
 // program name is shortened so that the message stays within its 255 bytes.
-void ShowViewerStartError(AppContext& app, Window* window, const ViewerLaunch& launch);
+void ShowViewerStartError(const MessageRoute& route, Window* window, const ViewerLaunch& launch);
 
 }  // namespace talven

@@ -1,7 +1,5 @@
 #include "shell/dialog_host.h"
 
-#include "dialog/presentation.h"
-
 namespace talven {
 
 void ShellDialogWindow::Attach(talven_window* window, const talven_window_ops_v1& ops) {
@@ -80,8 +78,8 @@ void DialogHost::SysCommand(void* host, uint32_t command, intptr_t parameter) no
   static_cast<DialogHost*>(host)->logic_.OnSysCommand(command, parameter);
 }
 
-int ShellLanguage(const AppContext& app) {
-  return app.language == Language::kJapanese ? TALVEN_SHELL_JAPANESE : TALVEN_SHELL_ENGLISH;
+int ShellLanguage(Language language) {
+  return language == Language::kJapanese ? TALVEN_SHELL_JAPANESE : TALVEN_SHELL_ENGLISH;
 }
 
 }  // namespace talven

@@ -12,8 +12,6 @@
 
 namespace talven {
 
-struct AppContext;
-
 // DialogWindow over the window operations a module hands over.
 class ShellDialogWindow : public DialogWindow {
  public:
@@ -50,7 +48,7 @@ class ShellDialogWindow : public DialogWindow {
 // dialog it serves is shown.
 class DialogHost {
  public:
-  explicit DialogHost(AppContext& app) : logic_(app, window_) {}
+  explicit DialogHost(const DialogContext& context) : logic_(context, window_) {}
   DialogHost(const DialogHost&) = delete;
   DialogHost& operator=(const DialogHost&) = delete;
 
@@ -74,7 +72,7 @@ class DialogHost {
                                             &MayClose, &SysCommand};
 };
 
-// The language value of shell_abi.h for the app's language.
-int ShellLanguage(const AppContext& app);
+// The language value of shell_abi.h for a language.
+int ShellLanguage(Language language);
 
 }  // namespace talven

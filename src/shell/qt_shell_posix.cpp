@@ -9,7 +9,6 @@
 
 #include "platform/display.h"
 #include "settings/paths.h"
-#include "dialog/presentation.h"
 #include "shell/dialog_host.h"
 #include "shell/shell.h"
 #include "shell/shell_abi.h"
@@ -33,17 +32,17 @@ class QtShell : public Shell {
   bool DisplayAvailable() override { return talven::DisplayAvailable(); }
   bool BoxesVisible() override { return VisibleDisplayAvailable(); }
 
-  bool RunDialog(AppContext& app, const std::string& settingsArgument) override {
+  bool RunDialog(const DialogContext& context, const std::string& settingsArgument) override {
     if (!Load()) {
-      app.platform.WriteStderr("talven: the dialog module " TALVEN_SHELL_MODULE_FILE
-                                   " of this build is neither beside the program nor at " +
-                                   fixedPath_ +
-                                   "; use -MAKE or -VERIFY to run without a window.\n");
+      context.route.platform.WriteStderr("talven: the dialog module " TALVEN_SHELL_MODULE_FILE
+                                         " of this build is neither beside the program nor at " +
+                                         fixedPath_ +
+                                         "; use -MAKE or -VERIFY to run without a window.\n");
       return false;
     }
-    DialogHost host(app);
+    DialogHost host(context);
     host.settingsPath = settingsArgument;
-    module_.run_dialog(ShellLanguage(app), &host.Commands());
+    module_.run_dialog(ShellLanguage(context.route.language), &host.Commands());
     return true;
   }
 

@@ -8,7 +8,7 @@
 
 namespace talven {
 
-struct AppContext;
+struct DialogContext;
 
 class Shell {
  public:
@@ -18,10 +18,10 @@ class Shell {
   virtual bool DisplayAvailable() = 0;
   // True where a person can see a box; the window-less runs show theirs only there.
   virtual bool BoxesVisible() = 0;
-  // Shows the main dialog modally on the settings-file argument (empty: the default
-  // settings file) and returns when it is closed: true. Says why on standard error and
+  // Shows the main dialog modally in context on the settings-file argument (empty: the
+  // default settings file) and returns when it is closed: true. Says why on standard error and
   // returns false when it cannot show it.
-  virtual bool RunDialog(AppContext& app, const std::string& settingsArgument) = 0;
+  virtual bool RunDialog(const DialogContext& context, const std::string& settingsArgument) = 0;
   // The application's own box (an exclamation mark, no owner); text is in the platform's
   // text encoding (text/text_encoding.h).
   virtual void ShowMessageBox(const std::string& text) = 0;

@@ -72,7 +72,7 @@ class DialogTest : public HarnessTest {
   // The dialog as the module shows it, over the program's side of it, in this process.
   QtTalvenDialog& Open() {
     dialog.reset();
-    host = std::make_unique<DialogHost>(dialogApp != nullptr ? *dialogApp : session.app);
+    host = std::make_unique<DialogHost>((dialogApp != nullptr ? *dialogApp : session.app).Dialog());
     host->settingsPath = dir / "talven.ini";
     dialog = std::make_unique<QtTalvenDialog>(session.app.language, host->Commands(), presenter);
     QObject::connect(dialog.get(), &QtTalvenDialog::ItemTextSet,

@@ -18,6 +18,7 @@
 #include "runs/make_run.h"
 #include "platform/platform.h"
 #include "config/run_config.h"
+#include "app/app_context.h"
 #include "dialog/presentation.h"
 #include "runs/make_run.h"
 #include "shell/dialog_host.h"
@@ -61,7 +62,7 @@ bool Render(talven::Language language, const std::string& sample, const std::str
   }
 
   PrintingPresenter presenter;
-  talven::DialogHost host(app);
+  talven::DialogHost host(app.Dialog());
   host.settingsPath = ini;
   talven::QtTalvenDialog dialog(language, host.Commands(), presenter);
   dialog.OnInitDialog();

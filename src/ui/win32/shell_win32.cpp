@@ -8,7 +8,6 @@
 
 #include "platform/display.h"
 #include "text/wide_text.h"
-#include "dialog/presentation.h"
 #include "shell/shell.h"
 #include "ui/win32/talven_dialog_win32.h"
 
@@ -20,12 +19,12 @@ class Win32Shell : public Shell {
   bool DisplayAvailable() override { return talven::DisplayAvailable(); }
   bool BoxesVisible() override { return VisibleDisplayAvailable(); }
 
-  bool RunDialog(AppContext& app, const std::string& settingsArgument) override {
+  bool RunDialog(const DialogContext& context, const std::string& settingsArgument) override {
     SystemMessagePresenter presenter;
-    Win32TalvenDialog dialog(app, presenter);
+    Win32TalvenDialog dialog(context, presenter);
     dialog.settingsPath = settingsArgument;
     if (dialog.DoModal() == -1) {
-      app.platform.WriteStderr(
+      context.route.platform.WriteStderr(
           "talven: the dialog cannot be shown here; use -MAKE or -VERIFY to run without a "
           "window.\n");
       return false;

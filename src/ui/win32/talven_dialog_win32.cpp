@@ -113,13 +113,13 @@ INT_PTR ShowAboutBox(HINSTANCE module, HWND owner, Language language) {
   return result;
 }
 
-Win32TalvenDialog::Win32TalvenDialog(AppContext& app, Win32MessagePresenter& presenter,
+Win32TalvenDialog::Win32TalvenDialog(const DialogContext& context, Win32MessagePresenter& presenter,
                                      HINSTANCE module)
-    : app_(app),
+    : language_(context.route.language),
       presenter_(presenter),
       module_(module),
-      layout_(DialogTemplateFor(kDialogMain, app.language)),
-      logic_(app, *this) {}
+      layout_(DialogTemplateFor(kDialogMain, language_)),
+      logic_(context, *this) {}
 
 Win32TalvenDialog::~Win32TalvenDialog() {
   // The dialog cannot close while a run goes on; a worker left here waits for nothing of
@@ -192,8 +192,8 @@ INT_PTR Win32TalvenDialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
 
 void Win32TalvenDialog::OnInitDialog() {
   // Icon 128 of the dialog's language as the big and the small icon.
-  bigIcon_ = LoadApplicationIcon(module_, app_.language, ::GetSystemMetrics(SM_CXICON));
-  smallIcon_ = LoadApplicationIcon(module_, app_.language, ::GetSystemMetrics(SM_CXSMICON));
+  bigIcon_ = LoadApplicationIcon(module_, language_, ::GetSystemMetrics(SM_CXICON));
+  smallIcon_ = LoadApplicationIcon(module_, language_, ::GetSystemMetrics(SM_CXSMICON));
   ::SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_));
   ::SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
   // The system menu stays as the system gives it; the About box opens on a system command
@@ -274,6 +274,6 @@ void Win32TalvenDialog::ShowProgress(int32_t number, int32_t total) {
   taskbarShown_ = {number, total};
 }
 
-void Win32TalvenDialog::ShowAbout() { ShowAboutBox(module_, hwnd_, app_.language); }
+void Win32TalvenDialog::ShowAbout() { ShowAboutBox(module_, hwnd_, language_); }
 
 }  // namespace talven

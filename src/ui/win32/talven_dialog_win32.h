@@ -31,8 +31,6 @@
 
 namespace talven {
 
-struct AppContext;
-
 // Where the dialogs' message boxes go: MessageBoxW in the program, a recorder in the tests.
 // Called on the dialog's thread.
 class Win32MessagePresenter {
@@ -63,7 +61,7 @@ INT_PTR ShowAboutBox(HINSTANCE module, HWND owner, Language language);
 class Win32TalvenDialog : public DialogWindow {
  public:
   // module holds the resources (icon 128); the running program by default.
-  Win32TalvenDialog(AppContext& app, Win32MessagePresenter& presenter,
+  Win32TalvenDialog(const DialogContext& context, Win32MessagePresenter& presenter,
                     HINSTANCE module = ::GetModuleHandleW(nullptr));
   ~Win32TalvenDialog() override;
   Win32TalvenDialog(const Win32TalvenDialog&) = delete;
@@ -110,7 +108,7 @@ class Win32TalvenDialog : public DialogWindow {
   void OnRunDone();
   void Box(const std::string& text, const wchar_t* caption, UINT type);
 
-  AppContext& app_;
+  Language language_;
   Win32MessagePresenter& presenter_;
   HINSTANCE module_;
   const DialogTemplate& layout_;
