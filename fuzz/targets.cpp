@@ -341,11 +341,11 @@ int FuzzCheckTable(const uint8_t* data, size_t size) {
       FUZZ_CHECK(again == table.substr(offset, length + blocks));
       FUZZ_CHECK(std::memchr(record.name.data(), '\0', kNameBuffer) != nullptr);
       // The stored name is the table's bytes, and resolving it never rewrites it.
-      char path[kNameBuffer] = {};
+      std::string path;
       ResolveStoredName(platform, kSettingsDirectory, record.Name(), path);
       FUZZ_CHECK(std::memcmp(record.name.data(), bytes + offset + 14, length - 14) == 0);
-      FUZZ_CHECK(std::memchr(path, '\0', kNameBuffer) != nullptr);
-      FUZZ_CHECK(std::strlen(path) <= kMaxPath);
+      FUZZ_CHECK(path.find('\0') == std::string::npos);
+      FUZZ_CHECK(path.size() <= kMaxPath);
       offset += length + blocks;
     }
   }

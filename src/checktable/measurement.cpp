@@ -34,7 +34,7 @@ FileTime ToLocalFileTime(Platform& platform, FileTime time) {
 }
 
 std::string ShownPath(const Measurement& file) {
-  return file.path[0] != '\0' ? file.path : file.fingerprint.Name();
+  return !file.path.empty() ? file.path : file.fingerprint.Name();
 }
 
 ErrorCode OpenCheckFile(Platform& platform, Measurement& file) {
@@ -42,7 +42,7 @@ ErrorCode OpenCheckFile(Platform& platform, Measurement& file) {
   file.openError = 0;
   // No path could be formed from the name: joined to its folder it is longer than a path
   // may be, and is refused rather than cut.
-  if (file.path[0] == '\0') {
+  if (file.path.empty()) {
     file.openError = ENAMETOOLONG;
     return kErrOpenExe;
   }

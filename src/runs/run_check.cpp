@@ -116,7 +116,7 @@ void CheckRun::FindUnlisted(const StoredNames& names) {
   // up, in a sorted copy made when the first one is.
   std::vector<std::string_view> sorted;
   char name[kNameBuffer];
-  char path[kTextBuffer];
+  std::string path;
   for (size_t i = 0; i < config.entries.size(); ++i) {
     const std::string& listed = config.entries[i];
     // The name as a making run would store it: a plain name as it stands.
@@ -142,7 +142,7 @@ void CheckRun::FindUnlisted(const StoredNames& names) {
 // Any other failure (a file there but not readable) leaves the file's state unknown and
 // stops the run.
 FileState MissedState(const Measurement& file, ErrorCode code) {
-  if (code == kErrOpenExe && file.path[0] != '\0' && file.openError == ENOENT) {
+  if (code == kErrOpenExe && !file.path.empty() && file.openError == ENOENT) {
     return FileState::kGone;
   }
   if (code == kErrGetExeInfo && file.pastBlockLimit) return FileState::kPastBlockLimit;
