@@ -295,22 +295,23 @@ std::string StoredNamePath(Platform& platform, const std::string& settingsDirect
 
 }  // namespace
 
-bool ResolveEntryPath(Platform& platform, const std::string& settingsDirectory, char* storedName,
-                      std::string& fullPath) {
-  if (!IsCurrentDirectoryEntry(storedName)) {
-    ResolveStoredName(platform, settingsDirectory, storedName, fullPath);
+bool ResolveEntryPath(Platform& platform, const std::string& settingsDirectory,
+                      std::span<char> storedName, std::string& fullPath) {
+  const std::string_view buffer(storedName.data(), storedName.size());
+  const std::string_view name = buffer.substr(0, buffer.find('\0'));
+  if (!IsCurrentDirectoryEntry(name)) {
+    ResolveStoredName(platform, settingsDirectory, name, fullPath);
     return true;
   }
-  const std::string name(storedName);
-  std::string full = ResolveFullPath(platform, name);
+  std::string full = ResolveFullPath(platform, std::string(name));
   if (full.empty() || full.size() > kMaxPath) {
     fullPath.clear();  // the open fails, as for no file
     return true;
   }
   StorePath(fullPath, full);
   std::string form = StoredNameFor(platform, settingsDirectory, full);
-  if (form.empty()) return false;
-  std::memcpy(storedName, form.c_str(), form.size() + 1);
+  if (form.empty() || form.size() >= storedName.size()) return false;
+  std::memcpy(storedName.data(), form.c_str(), form.size() + 1);
   return true;
 }
 

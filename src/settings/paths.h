@@ -18,6 +18,7 @@
 // the program runs on, so that tests on either system can check both.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -109,8 +110,8 @@ std::string DefaultSettingsPath(const std::string& programPath,
 // --- Entry names: the rules that turn a listed or stored entry name into the path of the
 // file to open.
 
-// Turns a listed name into the path to open, and into the name the table stores (a name
-// buffer, read up to its NUL). settingsDirectory ends in a separator, or is empty:
+// Turns a listed name into the path to open, and into the name the table stores (storedName,
+// a name buffer read up to its NUL). settingsDirectory ends in a separator, or is empty:
 //   "<Win>rest"      the Windows directory, a separator, rest   (storedName unchanged)
 //   "<Win.Sys>rest"  the system directory, a separator, rest    (storedName unchanged)
 //   ".", "/" or ""  first: the name resolved against the current directory; storedName is
@@ -119,11 +120,12 @@ std::string DefaultSettingsPath(const std::string& programPath,
 //                    wherever a check is started: the file name when the file lies right in
 //                    the settings directory, else its path below the settings directory,
 //                    else its path from the root (on Windows without the drive, when on the
-//                    settings directory's drive). Returns false when there is none.
+//                    settings directory's drive). Returns false when there is none, or
+//                    when it and its NUL would not fit in storedName.
 //   anything else    settingsDirectory followed by the name
 // A path longer than kMaxPath leaves fullPath empty, so the open fails.
-bool ResolveEntryPath(Platform& platform, const std::string& settingsDirectory, char* storedName,
-                      std::string& fullPath);
+bool ResolveEntryPath(Platform& platform, const std::string& settingsDirectory,
+                      std::span<char> storedName, std::string& fullPath);
 
 // The shortest name that ResolveStoredName takes back to fullPath (a full path, as
 // ResolveFullPath gives it) wherever a check is started: the name ResolveEntryPath stores
