@@ -50,7 +50,8 @@ constexpr char PathSeparator(PathStyle style = kNativePathStyle) {
 // settings file, the table and the report. A longer one is refused, never cut.
 constexpr size_t kMaxPath = 255;
 // The longest full path the system's calls take: the most a full-path resolution may
-// produce.
+// produce, and the most of a file name that the settings give ([File] Result and CheckTbl)
+// that is kept (a longer one is cut to it, then refused when joined).
 constexpr size_t kMaxFullPath = 259;
 
 // True when path names the same file whatever the current directory: on POSIX one that
