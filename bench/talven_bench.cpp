@@ -140,7 +140,7 @@ void BM_FingerprintFile(benchmark::State& state) {
   int64_t total = 0;
   for (auto _ : state) {
     record.Clear();
-    std::snprintf(record.path, sizeof record.path, "%s", path.c_str());
+    record.path = path;
     ErrorCode code = OpenCheckFile(platform, record);
     if (code == kOk) code = FingerprintFile(record, blockSize, buffer);
     if (code == kOk) ToLocalTime(platform, record);

@@ -123,7 +123,7 @@ void CheckCopy(const std::string& value, size_t bufferSize) {
   constexpr char kUntouched = '\x5a';
   std::unique_ptr<char[]> buffer(new char[bufferSize == 0 ? 1 : bufferSize]);
   std::memset(buffer.get(), kUntouched, bufferSize == 0 ? 1 : bufferSize);
-  size_t stored = CopyProfileText(value, buffer.get(), bufferSize);
+  size_t stored = CopyProfileText(value, std::span<char>(buffer.get(), bufferSize));
   if (bufferSize == 0) {
     FUZZ_CHECK(stored == 0 && buffer[0] == kUntouched);
     return;
@@ -339,13 +339,13 @@ int FuzzCheckTable(const uint8_t* data, size_t size) {
       std::string again;
       EncodeRecord(record, reader.format(), &again);
       FUZZ_CHECK(again == table.substr(offset, length + blocks));
-      FUZZ_CHECK(std::memchr(record.name.data(), '\0', kNameBuffer) != nullptr);
+      FUZZ_CHECK(std::memchr(record.name.data(), '\0', record.name.size()) != nullptr);
       // The stored name is the table's bytes, and resolving it never rewrites it.
-      char path[kNameBuffer] = {};
+      std::string path;
       ResolveStoredName(platform, kSettingsDirectory, record.Name(), path);
       FUZZ_CHECK(std::memcmp(record.name.data(), bytes + offset + 14, length - 14) == 0);
-      FUZZ_CHECK(std::memchr(path, '\0', kNameBuffer) != nullptr);
-      FUZZ_CHECK(std::strlen(path) <= kMaxPath);
+      FUZZ_CHECK(path.find('\0') == std::string::npos);
+      FUZZ_CHECK(path.size() <= kMaxPath);
       offset += length + blocks;
     }
   }

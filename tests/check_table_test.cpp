@@ -399,7 +399,7 @@ TEST_F(TableTest, ACheckResolvesTheStoredNames) {
   ASSERT_EQ(records.size(), 2u);
   EXPECT_STREQ(records[0].Name(), "bin\\app.exe");
   EXPECT_STREQ(records[1].Name(), "<Win>hosts");
-  char path[kTextBuffer];
+  std::string path;
   ResolveStoredName(platform, session.config.settingsDirectory, records[0].Name(), path);
   EXPECT_EQ(std::string(path), dir / NativeSeparators("bin/app.exe"));
   ResolveStoredName(platform, session.config.settingsDirectory, records[1].Name(), path);

@@ -28,7 +28,7 @@ inline void ExpectNameFormsResolve(RunHarness& session, const std::vector<NameFo
     ASSERT_LE(form.name.size(), 255u);
     Measurement record;
     std::memcpy(record.fingerprint.name.data(), form.name.c_str(), form.name.size());
-    EXPECT_EQ(ResolveEntryPath(session.platform, session.config.settingsDirectory, record.fingerprint.name.data(), record.path), form.storable);
+    EXPECT_EQ(ResolveEntryPath(session.platform, session.config.settingsDirectory, record.fingerprint.name, record.path), form.storable);
     EXPECT_EQ(std::string(record.path), form.fullPath) << form.name.size();
     // What the table keeps names the same file again, wherever the check is started.
     if (form.storable && !form.fullPath.empty()) {

@@ -66,8 +66,8 @@ TEST_F(EntryListTest, InPlaceRewriteKeepsTheLeftoverBytes) {
   LoadSettingsText("[CheckFiles]\n1=./sub/../name.txt\n");
   CurrentDirectory cwd(dir.path());
   Measurement record;
-  CopyProfileText(session.config.entries.at(0), record.fingerprint.name.data(), kTextBuffer);
-  ASSERT_TRUE(ResolveEntryPath(platform, session.config.settingsDirectory, record.fingerprint.name.data(),
+  CopyProfileText(session.config.entries.at(0), record.fingerprint.name);
+  ASSERT_TRUE(ResolveEntryPath(platform, session.config.settingsDirectory, record.fingerprint.name,
                                record.path));
   EXPECT_EQ(std::string(record.path), (dir / "name.txt"));
   // "name.txt" and its NUL overwrite the start of "./sub/../name.txt"; the rest stays.

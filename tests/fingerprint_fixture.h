@@ -2,7 +2,6 @@
 // call that opens, fingerprints and closes a file.
 #pragma once
 
-#include <cstdio>
 #include <string>
 
 #include "checktable/measurement.h"
@@ -17,7 +16,7 @@ class FingerprintTest : public HarnessTest {
   // Opens and fingerprints a file; the file is closed afterwards.
   ErrorCode Fingerprint(const std::string& path, int16_t blockSize, Measurement& record) {
     record.Clear();
-    std::snprintf(record.path, sizeof record.path, "%s", path.c_str());
+    record.path = path;
     ErrorCode code = OpenCheckFile(session.platform, record);
     if (code != kOk) return code;
     code = FingerprintFile(session, record, blockSize);

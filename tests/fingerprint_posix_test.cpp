@@ -5,7 +5,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <string>
 
 #include "checktable/measurement.h"
@@ -32,7 +31,7 @@ TEST_F(FingerprintPosixTest, UnreadableFileFailsToOpen) {
   WriteFile(dir / "secret", "data");
   ASSERT_EQ(::chmod((dir / "secret").c_str(), 0), 0);
   Measurement record;
-  std::snprintf(record.path, sizeof record.path, "%s", (dir / "secret").c_str());
+  record.path = dir / "secret";
   if (::geteuid() != 0) {
     EXPECT_EQ(OpenCheckFile(session.platform, record), kErrOpenExe);
     EXPECT_EQ(record.file, nullptr);
@@ -64,7 +63,7 @@ TEST_F(FingerprintPosixTest, AFileThatGrowsAfterTheOpenIsMeasuredToItsOpenedLeng
     for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 131 + 7);
     WriteFile(dir / "grows", bytes);
     Measurement record;
-    std::snprintf(record.path, sizeof record.path, "%s", (dir / "grows").c_str());
+    record.path = dir / "grows";
     ASSERT_EQ(OpenCheckFile(session.platform, record), kOk);
     const std::string more(300000, '\x01');
     FILE* append = std::fopen((dir / "grows").c_str(), "ab");

@@ -290,7 +290,7 @@ class FaultyFingerprintTest : public HarnessTest {
 
   ErrorCode Run(Measurement& record, int16_t blockSize = 1024) {
     record.Clear();
-    std::snprintf(record.path, sizeof record.path, "%s", (dir / "data").c_str());
+    record.path = dir / "data";
     EXPECT_EQ(OpenCheckFile(faultyRun.platform, record), kOk);
     ErrorCode code = FingerprintFile(faultyRun, record, blockSize);
     EXPECT_NE(record.file, nullptr);  // open until the record lets it go
@@ -368,7 +368,7 @@ TEST_F(FingerprintLastWriteTest, LastWriteIsLocalOnlyWhenLocalFileTimeIsOne) {
     LoadSettings(fresh, path.c_str());
     platform.utcOffset = c.offset;
     Measurement record;
-    std::snprintf(record.path, sizeof record.path, "%s", (dir / "f").c_str());
+    record.path = dir / "f";
     ASSERT_EQ(OpenCheckFile(fresh.platform, record), kOk);
     ASSERT_EQ(FingerprintFile(fresh, record, 1024), kOk);
     record.file.reset();

@@ -114,8 +114,8 @@ std::string ReadSettingString(RunHarness& h, const char* section, const char* ke
 
 size_t ReadSettingText(RunHarness& h, const char* section, const char* key,
                        const char* defaultValue, char* buffer, size_t bufferSize) {
-  return CopyProfileText(ReadSettingString(h, section, key, defaultValue, bufferSize), buffer,
-                         bufferSize);
+  return CopyProfileText(ReadSettingString(h, section, key, defaultValue, bufferSize),
+                         std::span<char>(buffer, bufferSize));
 }
 
 }  // namespace talven::testing

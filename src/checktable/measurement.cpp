@@ -33,7 +33,7 @@ FileTime ToLocalFileTime(Platform& platform, FileTime time) {
 }
 
 std::string ShownPath(const Measurement& file) {
-  return file.path[0] != '\0' ? file.path : file.fingerprint.Name();
+  return !file.path.empty() ? file.path : file.fingerprint.Name();
 }
 
 ErrorCode OpenCheckFile(Platform& platform, Measurement& file) {
@@ -41,7 +41,7 @@ ErrorCode OpenCheckFile(Platform& platform, Measurement& file) {
   file.openError = FailureCode();
   // No path could be formed from the name: joined to its folder it is longer than a path
   // may be, and is refused rather than cut.
-  if (file.path[0] == '\0') {
+  if (file.path.empty()) {
     file.openError = {Failure::kNameTooLong, NativeCode(Failure::kNameTooLong)};
     return kErrOpenExe;
   }

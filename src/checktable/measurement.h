@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,17 +10,20 @@
 #include "checktable/table_format.h"
 #include "platform/platform.h"
 #include "resources/error_code.h"
+#include "settings/paths.h"
 
 namespace talven {
-
-// A path buffer: 255 bytes and a NUL.
-constexpr size_t kTextBuffer = kNameBuffer;
 
 // One file on its way through a run: where it is, the file while it is open, and what was
 // measured of it. Never stored as it is; its fingerprint is.
 struct Measurement {
-  // The full path to open; empty where no path could be formed from the name.
-  char path[kTextBuffer] = {};
+  // Room for the longest path from the start, so that the paths assigned into it from file
+  // to file never need more.
+  Measurement() { path.reserve(kMaxPath); }
+
+  // The full path to open, at most kMaxPath bytes; empty where no path could be formed from
+  // the name.
+  std::string path;
   std::unique_ptr<File> file;  // open from OpenCheckFile until measured
   FileFacts opened;  // the length and time of the file as OpenCheckFile found them
   // Why OpenCheckFile failed: the system's reason, a name too long where no path could be
@@ -35,10 +37,11 @@ struct Measurement {
   bool lengthUnknown = false;
   Fingerprint fingerprint;
 
-  // As a fresh one: every field as it starts (the buffers all zero), no file, no sums (their
-  // room kept, as Fingerprint::Clear does). Done field by field, as it is done for every file.
+  // As a fresh one: every field as it starts (the name buffer all zero), no file, no path and
+  // no sums (their room kept, as Fingerprint::Clear does). Done field by field, as it is done
+  // for every file.
   void Clear() {
-    std::memset(path, 0, sizeof path);
+    path.clear();
     file.reset();
     opened = FileFacts();
     openError = FailureCode();

@@ -44,11 +44,12 @@ constexpr size_t kRecordNameOffset = 14;
 // (RecordLength) is these and the name field of NameWidth bytes.
 constexpr int kRecordFixedBytes = 14;
 
-// The name buffer a stored name lives in: 255 bytes and a NUL.
-constexpr size_t kNameBuffer = 256;
-// The widths a name field may have.
+// The widths a name field may have. The widest is also the longest name a record stores.
 constexpr int32_t kMinNameWidth = 22;
 constexpr int32_t kMaxNameWidth = 255;
+// The buffer a stored name lives in: the longest name and its NUL. Its bytes after the NUL
+// are part of what a table stores.
+using NameBuffer = std::array<char, kMaxNameWidth + 1>;
 
 // The shape of one table's records: the name field's width and the bytes per summed block.
 // The table does not record the width; the block size is the header's.
@@ -83,7 +84,7 @@ struct Fingerprint {
   FileTime lastWrite = 0;  // local time or UTC, as the making run took it
   // The stored name and its NUL. A table stores the first nameWidth bytes of this buffer as
   // they stand, the bytes after the NUL included.
-  std::array<char, kNameBuffer> name{};
+  NameBuffer name{};
   // One 8-bit sum per block, in file order; as many as the record's block count.
   std::vector<uint8_t> sums;
 

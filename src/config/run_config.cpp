@@ -9,12 +9,12 @@
 namespace talven {
 namespace {
 
-// The buffers the values are read into: a text keeps at most one byte less.
-constexpr size_t kFileNameBuffer = 260;  // [File] Result and CheckTbl
-constexpr size_t kProgramName = 80;     // [Program] Name
-constexpr size_t kProgramVersion = 30;  // [Program] Version
-constexpr size_t kViewerBuffer = 306;   // [File] Notepad
-constexpr size_t kCopyBuffer = 1024;    // [File] CheckTblIni
+// The longest text each value keeps: a longer one is cut to it. [File] Result and CheckTbl
+// keep kMaxFullPath bytes.
+constexpr size_t kMaxProgramName = 79;     // [Program] Name
+constexpr size_t kMaxProgramVersion = 29;  // [Program] Version
+constexpr size_t kMaxViewer = 305;         // [File] Notepad
+constexpr size_t kMaxCopyTarget = 1023;    // [File] CheckTblIni
 
 // One version of the settings file, parsed.
 struct Snapshot {
@@ -39,10 +39,10 @@ Snapshot ReadSettings(Platform& platform, const std::string& path) {
 }
 
 std::string Text(const ProfileFile& profile, const char* section, const char* key,
-                 const char* defaultValue, size_t bufferSize) {
+                 const char* defaultValue, size_t longest) {
   const std::string* value = profile.Find(section, key);
   std::string text = value != nullptr ? *value : std::string(defaultValue);
-  if (text.size() > bufferSize - 1) text.resize(bufferSize - 1);
+  if (text.size() > longest) text.resize(longest);
   return text;
 }
 
@@ -82,8 +82,8 @@ void TakeUseTimeValues(Snapshot&& s, RunConfig& c) {
   c.settingsTooLarge = s.tooLarge;
   c.band = Int(s.profile, "CheckSum", "Band", 1024);
   c.format = TableFormatFor(c.format.nameWidth, c.band);
-  c.viewer = Text(s.profile, "File", "Notepad", "", kViewerBuffer);
-  c.copyTarget = TrimBlanks(Text(s.profile, "File", "CheckTblIni", "", kCopyBuffer));
+  c.viewer = Text(s.profile, "File", "Notepad", "", kMaxViewer);
+  c.copyTarget = TrimBlanks(Text(s.profile, "File", "CheckTblIni", "", kMaxCopyTarget));
   c.entries = TakeListedNames(s.profile, c.maxNumber, &c.firstUnread, &c.unreadCount);
   c.settingsText = std::move(s.text);
 }
@@ -95,15 +95,15 @@ RunConfig LoadRunConfig(Platform& platform, Language language, const char* argum
   c.language = language;
   std::string path = argument != nullptr ? ResolveFullPath(platform, argument)
                                          : DefaultSettingsPath(platform.ProgramPath());
-  // A path that does not fit its buffer is not cut (that would name another file): the
-  // tool then runs on the defaults, as it does without a settings file.
+  // A path longer than kMaxPath is not cut (that would name another file): the tool then
+  // runs on the defaults, as it does without a settings file.
   c.settingsPath = path.size() > kMaxPath ? std::string() : path;
   c.settingsNamed = path.empty() && argument != nullptr ? std::string(argument) : path;
   c.settingsDirectory = DirectoryPart(c.settingsPath);
   Snapshot s = ReadSettings(platform, c.settingsPath);
   const ProfileFile& p = s.profile;
-  std::string result = Text(p, "File", "Result", "check.tbl", kFileNameBuffer);
-  std::string table = Text(p, "File", "CheckTbl", "talven.tbl", kFileNameBuffer);
+  std::string result = Text(p, "File", "Result", "check.tbl", kMaxFullPath);
+  std::string table = Text(p, "File", "CheckTbl", "talven.tbl", kMaxFullPath);
   c.resultPath = JoinPath(c.settingsDirectory, result);
   c.tablePath = JoinPath(c.settingsDirectory, table);
   c.resultNamed = c.resultPath.empty() ? c.settingsDirectory + result : c.resultPath;
@@ -113,8 +113,8 @@ RunConfig LoadRunConfig(Platform& platform, Language language, const char* argum
   c.maxNumber = maxNumber < 0 ? 0 : maxNumber;
   c.localFileTime = Int(p, "Mode", "LocalFileTime", 1) == 1;
   c.makeTable = Int(p, "Mode", "MakeTbl", 0) != 0;
-  c.programName = Text(p, "Program", "Name", "", kProgramName);
-  c.programVersion = Text(p, "Program", "Version", "", kProgramVersion);
+  c.programName = Text(p, "Program", "Name", "", kMaxProgramName);
+  c.programVersion = Text(p, "Program", "Version", "", kMaxProgramVersion);
   c.unreadValues = s.presence == Presence::kFailed;
   TakeUseTimeValues(std::move(s), c);
   return c;

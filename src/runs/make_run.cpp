@@ -31,9 +31,10 @@ RunOutcome Stop(ErrorCode code, const std::string& path) {
 // the FilenameLength that would hold it, or 0 where none would.
 bool NameTooLong(const RunConfig& config, const std::string& listed, const Measurement& entry,
                  int32_t* needed) {
-  size_t length = std::strlen(entry.fingerprint.Name());
+  const size_t length = std::strlen(entry.fingerprint.Name());
+  const auto longest = static_cast<size_t>(kMaxNameWidth);  // what the name buffer holds
   *needed = 0;
-  if (length >= kMaxPath && listed.size() > kMaxPath) return true;
+  if (length >= longest && listed.size() > longest) return true;
   if (length <= static_cast<size_t>(config.format.nameWidth)) return false;
   if (length <= static_cast<size_t>(kMaxNameWidth)) *needed = static_cast<int32_t>(length);
   return true;
@@ -99,16 +100,16 @@ std::function<PipelineStep(Fingerprint&, Measurement&, ErrorCode*)> ListSource(
     if (next == config.entries.size()) return PipelineStep::kEnd;
     const std::string& listed = config.entries[next];
     entry.Clear();
-    char* name = entry.fingerprint.name.data();
-    CopyProfileText(listed, name, kNameBuffer);
+    NameBuffer& name = entry.fingerprint.name;
+    CopyProfileText(listed, name);
     // A plain name's path is joined to the settings directory (JoinPlainEntryPath); the
     // others are resolved, where the platform may be asked.
-    if (!IsPlainEntryName(name) &&
+    if (!IsPlainEntryName(name.data()) &&
         !ResolveEntryPath(platform, config.settingsDirectory, name, entry.path)) {
       *code = kErrNameTooLong;
       return PipelineStep::kStop;
     }
-    JoinPlainEntryPath(config.settingsDirectory, name, entry.path);
+    JoinPlainEntryPath(config.settingsDirectory, name.data(), entry.path);
     // Every entry before this one was written by the time it is measured.
     ErrorCode stop = kOk;
     if (next >= static_cast<size_t>(kMaxRecords)) {

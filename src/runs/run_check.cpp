@@ -114,16 +114,16 @@ void CheckRun::FindUnlisted(const StoredNames& names) {
   // first compared with the record of its place, and only names found elsewhere are looked
   // up, in a sorted copy made when the first one is.
   std::vector<std::string_view> sorted;
-  char name[kNameBuffer];
-  char path[kTextBuffer];
+  NameBuffer name{};
+  std::string path;
   for (size_t i = 0; i < config.entries.size(); ++i) {
     const std::string& listed = config.entries[i];
     // The name as a making run would store it: a plain name as it stands.
     std::string_view form = listed;
-    if (IsCurrentDirectoryEntry(listed) || listed.size() >= kNameBuffer) {
-      CopyProfileText(listed, name, kNameBuffer);
+    if (IsCurrentDirectoryEntry(listed) || listed.size() >= name.size()) {
+      CopyProfileText(listed, name);
       if (!ResolveEntryPath(platform, config.settingsDirectory, name, path)) continue;
-      form = name;
+      form = name.data();
     }
     if (i < names.size() && names[i] == form) continue;
     if (sorted.empty()) {
@@ -141,7 +141,7 @@ void CheckRun::FindUnlisted(const StoredNames& names) {
 // Any other failure (a file there but not readable) leaves the file's state unknown and
 // stops the run.
 FileState MissedState(const Measurement& file, ErrorCode code) {
-  if (code == kErrOpenExe && file.path[0] != '\0' && file.openError.kind == Failure::kNotFound) {
+  if (code == kErrOpenExe && !file.path.empty() && file.openError.kind == Failure::kNotFound) {
     return FileState::kGone;
   }
   if (code == kErrGetExeInfo && file.pastBlockLimit) return FileState::kPastBlockLimit;

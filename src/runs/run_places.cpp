@@ -54,7 +54,7 @@ bool OutputFiles::Names(const Measurement& file, ErrorCode* code, std::string* p
   for (const Output& output : outputs_) {
     const bool same = opened ? output.exists && output.device == file.opened.device &&
                                    output.inode == file.opened.inode
-                             : !output.exists && file.path[0] != '\0' &&
+                             : !output.exists && !file.path.empty() &&
                                    output.path == file.path;
     if (same) {
       *code = output.code;

@@ -1,5 +1,6 @@
 #include "settings/paths.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -187,22 +188,21 @@ std::string ResolveFullPathIn(const std::string& currentDirectory, const std::st
   return result;
 }
 
-bool JoinPathInto(char* out, std::string_view a, std::string_view b, PathStyle style) {
+bool JoinPathInto(std::string& out, std::string_view a, std::string_view b, PathStyle style) {
   if (a.size() + b.size() > kMaxPath) {
-    out[0] = '\0';
+    out.clear();
     return false;
   }
-  std::memcpy(out, a.data(), a.size());
-  char* next = out + a.size();
-  for (char c : b) *next++ = style == PathStyle::kPosix && c == '\\' ? '/' : c;
-  *next = '\0';
+  out.assign(a);
+  out.append(b);
+  if (style == PathStyle::kPosix) std::replace(out.begin() + a.size(), out.end(), '\\', '/');
   return true;
 }
 
 std::string JoinPath(const std::string& a, const std::string& b, PathStyle style) {
-  char joined[kMaxPath + 1];
-  if (!JoinPathInto(joined, a, b, style)) return {};
-  return std::string(joined, a.size() + b.size());
+  std::string joined;
+  JoinPathInto(joined, a, b, style);
+  return joined;
 }
 
 bool IsCurrentDirectoryEntry(std::string_view name, PathStyle style) {
@@ -257,9 +257,12 @@ std::string ResolveFullPath(Platform& platform, const std::string& path) {
 
 namespace {
 
-void StorePath(char* fullPath, const std::string& path) {
-  if (path.size() > kMaxPath) return;  // refused, never cut
-  std::memcpy(fullPath, path.c_str(), path.size() + 1);
+void StorePath(std::string& fullPath, const std::string& path) {
+  if (path.size() > kMaxPath) {
+    fullPath.clear();  // refused, never cut
+    return;
+  }
+  fullPath = path;
 }
 
 
@@ -292,19 +295,23 @@ std::string StoredNamePath(Platform& platform, const std::string& settingsDirect
 
 }  // namespace
 
-bool ResolveEntryPath(Platform& platform, const std::string& settingsDirectory, char* storedName,
-                      char* fullPath) {
-  if (!IsCurrentDirectoryEntry(storedName)) {
-    ResolveStoredName(platform, settingsDirectory, storedName, fullPath);
+bool ResolveEntryPath(Platform& platform, const std::string& settingsDirectory,
+                      std::span<char> storedName, std::string& fullPath) {
+  const std::string_view buffer(storedName.data(), storedName.size());
+  const std::string_view name = buffer.substr(0, buffer.find('\0'));
+  if (!IsCurrentDirectoryEntry(name)) {
+    ResolveStoredName(platform, settingsDirectory, name, fullPath);
     return true;
   }
-  const std::string name(storedName);
-  std::string full = ResolveFullPath(platform, name);
-  if (full.empty() || full.size() > kMaxPath) return true;  // the open fails, as for no file
+  std::string full = ResolveFullPath(platform, std::string(name));
+  if (full.empty() || full.size() > kMaxPath) {
+    fullPath.clear();  // the open fails, as for no file
+    return true;
+  }
   StorePath(fullPath, full);
   std::string form = StoredNameFor(platform, settingsDirectory, full);
-  if (form.empty()) return false;
-  std::memcpy(storedName, form.c_str(), form.size() + 1);
+  if (form.empty() || form.size() >= storedName.size()) return false;
+  std::memcpy(storedName.data(), form.c_str(), form.size() + 1);
   return true;
 }
 
@@ -324,22 +331,22 @@ bool IsPlainEntryName(std::string_view name) {
   return name.empty() || (name[0] != '<' && !IsCurrentDirectoryEntry(name));
 }
 
-void JoinPlainEntryPath(const std::string& settingsDirectory, const char* name,
-                        char* fullPath) {
-  if (fullPath[0] == '\0' && IsPlainEntryName(name)) {
+void JoinPlainEntryPath(const std::string& settingsDirectory, std::string_view name,
+                        std::string& fullPath) {
+  if (fullPath.empty() && IsPlainEntryName(name)) {
     JoinPathInto(fullPath, settingsDirectory, name);
   }
 }
 
 void ResolveStoredName(Platform& platform, const std::string& settingsDirectory,
-                       const char* storedName, char* fullPath) {
-  const std::string_view name(storedName);
-  if (IsPlainEntryName(name)) {
-    // The common case, a name relative to the settings directory, is joined in place.
-    JoinPathInto(fullPath, settingsDirectory, name);
+                       std::string_view storedName, std::string& fullPath) {
+  if (IsPlainEntryName(storedName)) {
+    // The common case, a name relative to the settings directory, is joined into fullPath's
+    // room.
+    JoinPathInto(fullPath, settingsDirectory, storedName);
     return;
   }
-  StorePath(fullPath, StoredNamePath(platform, settingsDirectory, std::string(name)));
+  StorePath(fullPath, StoredNamePath(platform, settingsDirectory, std::string(storedName)));
 }
 
 }  // namespace talven

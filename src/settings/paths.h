@@ -6,9 +6,9 @@
 // Windows: '\' and '/' separate; a full path starts with a drive ("C:\") or is a UNC path
 // ("\\server\share\..."); the paths the tool makes use '\', as the system's full-path
 // resolution gives them.
-// Every path the tool keeps holds at most kMaxPath bytes: a join that would be longer is
-// refused (the result is empty) rather than cut, so that the file operation using it fails
-// with its own error code instead of touching another file.
+// Every path the tool forms or keeps holds at most kMaxPath bytes: a join that would be
+// longer is refused (the result is empty) rather than cut, so that the file operation using
+// it fails with its own error code instead of touching another file.
 //
 // A double-byte character of the code page (a lead byte and its trail byte, which may be
 // '\') is one character to every rule: it is never split, and its trail byte never
@@ -18,6 +18,7 @@
 // the program runs on, so that tests on either system can check both.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,8 +46,13 @@ constexpr char PathSeparator(PathStyle style = kNativePathStyle) {
   return style == PathStyle::kWindows ? '\\' : '/';
 }
 
-constexpr size_t kMaxPath = 255;      // a path buffer holds this many bytes and a NUL
-constexpr size_t kMaxFullPath = 259;  // the most a full-path resolution may produce
+// The longest path a run forms or keeps: a join, the path of a listed or stored entry, the
+// settings file, the table and the report. A longer one is refused, never cut.
+constexpr size_t kMaxPath = 255;
+// The longest full path the system's calls take: the most a full-path resolution may
+// produce, and the most of a file name that the settings give ([File] Result and CheckTbl)
+// that is kept (a longer one is cut to it, then refused when joined).
+constexpr size_t kMaxFullPath = 259;
 
 // True when path names the same file whatever the current directory: on POSIX one that
 // starts with a separator; on Windows one with a drive and a separator after it ("C:\x"),
@@ -71,9 +77,9 @@ std::string ResolveFullPathIn(const std::string& currentDirectory, const std::st
 // on Windows b stays as it is, since both separate there.
 std::string JoinPath(const std::string& a, const std::string& b,
                      PathStyle style = kNativePathStyle);
-// JoinPath written into a buffer of kMaxPath + 1 bytes, without a string between; false (and
-// an empty text in out) when the join is too long.
-bool JoinPathInto(char* out, std::string_view a, std::string_view b,
+// JoinPath assigned into out, whose room is kept from one join to the next; false (and out
+// empty) when the join is too long.
+bool JoinPathInto(std::string& out, std::string_view a, std::string_view b,
                   PathStyle style = kNativePathStyle);
 
 // True for an entry name that is taken against the current directory and stored as its
@@ -105,8 +111,8 @@ std::string DefaultSettingsPath(const std::string& programPath,
 // --- Entry names: the rules that turn a listed or stored entry name into the path of the
 // file to open.
 
-// Turns a listed name into the path to open, and into the name the table stores (a buffer
-// of kTextBuffer bytes). settingsDirectory ends in a separator, or is empty:
+// Turns a listed name into the path to open, and into the name the table stores (storedName,
+// a name buffer read up to its NUL). settingsDirectory ends in a separator, or is empty:
 //   "<Win>rest"      the Windows directory, a separator, rest   (storedName unchanged)
 //   "<Win.Sys>rest"  the system directory, a separator, rest    (storedName unchanged)
 //   ".", "/" or ""  first: the name resolved against the current directory; storedName is
@@ -115,11 +121,12 @@ std::string DefaultSettingsPath(const std::string& programPath,
 //                    wherever a check is started: the file name when the file lies right in
 //                    the settings directory, else its path below the settings directory,
 //                    else its path from the root (on Windows without the drive, when on the
-//                    settings directory's drive). Returns false when there is none.
+//                    settings directory's drive). Returns false when there is none, or
+//                    when it and its NUL would not fit in storedName.
 //   anything else    settingsDirectory followed by the name
-// A path that would not fit in fullPath leaves fullPath empty, so the open fails.
-bool ResolveEntryPath(Platform& platform, const std::string& settingsDirectory, char* storedName,
-                      char* fullPath);
+// A path longer than kMaxPath leaves fullPath empty, so the open fails.
+bool ResolveEntryPath(Platform& platform, const std::string& settingsDirectory,
+                      std::span<char> storedName, std::string& fullPath);
 
 // The shortest name that ResolveStoredName takes back to fullPath (a full path, as
 // ResolveFullPath gives it) wherever a check is started: the name ResolveEntryPath stores
@@ -132,17 +139,18 @@ std::string StoredNameFor(Platform& platform, const std::string& settingsDirecto
 // name from the current directory or the root): forming that path calls nothing of the
 // platform's, so any thread may join it (JoinPathInto).
 bool IsPlainEntryName(std::string_view name);
-// Forms fullPath (a buffer of kTextBuffer bytes) for a plain name whose path a run left to be
-// joined where the file is measured: only when fullPath is still empty and the name plain.
-void JoinPlainEntryPath(const std::string& settingsDirectory, const char* name,
-                        char* fullPath);
+// Forms fullPath for a plain name whose path a run left to be joined where the file is
+// measured: only when fullPath is still empty and the name plain. The join is assigned into
+// fullPath, so that a path reused from file to file keeps its room.
+void JoinPlainEntryPath(const std::string& settingsDirectory, std::string_view name,
+                        std::string& fullPath);
 
 // The path to open for a name stored in a check table, by the rules of a checking run:
 // placeholders and names relative to the settings directory as above; a name from the root
 // as it stands (on Windows on the settings directory's drive); a name beginning with "."
 // (from a table made by the former rule, which stored bare file names) against the current
-// directory. fullPath is left empty when the path has no fitting form.
+// directory. fullPath is left empty when the path has no form of at most kMaxPath bytes.
 void ResolveStoredName(Platform& platform, const std::string& settingsDirectory,
-                       const char* storedName, char* fullPath);
+                       std::string_view storedName, std::string& fullPath);
 
 }  // namespace talven

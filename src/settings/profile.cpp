@@ -230,10 +230,10 @@ int32_t ParseProfileInt(const std::string& value) {
   return n > INT_MAX ? INT_MAX : static_cast<int32_t>(n);
 }
 
-size_t CopyProfileText(const std::string& value, char* buffer, size_t bufferSize) {
-  if (bufferSize == 0) return 0;
-  size_t n = value.size() < bufferSize - 1 ? value.size() : bufferSize - 1;
-  std::memcpy(buffer, value.data(), n);
+size_t CopyProfileText(const std::string& value, std::span<char> buffer) {
+  if (buffer.empty()) return 0;
+  size_t n = value.size() < buffer.size() - 1 ? value.size() : buffer.size() - 1;
+  std::memcpy(buffer.data(), value.data(), n);
   buffer[n] = '\0';
   return n;
 }

@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -72,10 +73,10 @@ std::string TrimBlanks(const std::string& text);
 // Rule 5: the integer at the start of a value. A number beyond the 32-bit range saturates.
 int32_t ParseProfileInt(const std::string& value);
 
-// Copies a value into a buffer of bufferSize bytes by rule 4: at most bufferSize - 1 bytes
-// and a NUL. Bytes of the buffer after the NUL are left as they were. Returns the number of
-// bytes stored.
-size_t CopyProfileText(const std::string& value, char* buffer, size_t bufferSize);
+// Copies a value into buffer by rule 4: at most buffer.size() - 1 bytes and a NUL (nothing
+// into an empty buffer). Bytes of the buffer after the NUL are left as they were. Returns the
+// number of bytes stored.
+size_t CopyProfileText(const std::string& value, std::span<char> buffer);
 
 // The text of a settings file with every line of a key deleted, in every section of that
 // name, so that no later duplicate takes the deleted key's place.
