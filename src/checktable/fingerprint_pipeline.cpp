@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -39,6 +40,11 @@ constexpr uint64_t kMaxBatch = 32;
 // A whole list of at most this many entries is measured on the run's thread: starting the
 // workers would cost more than it saves.
 constexpr int64_t kFewEntries = 4;
+// How long the run's thread, missing the next result, sleeps for the rest of a batch before
+// it waits for that one result alone: long enough that small files wake it once a batch, not
+// once a file; short enough that a slow file later in the batch does not hold back the
+// status texts of the files before it.
+constexpr std::chrono::milliseconds kBatchWait{50};
 
 
 // The measuring of one run: on the run's thread, or ahead of it on workers through a ring of
@@ -81,8 +87,8 @@ class Pipeline {
   void StartWorkers();
   // Makes the filled slots claimable, waking an idle worker if there is one.
   void Publish();
-  // Sleeps until the slot of that index is measured.
-  void WaitFor(uint64_t index);
+  // Sleeps until the slot of that index is measured, or at most limit where one is given.
+  void WaitFor(uint64_t index, const std::chrono::milliseconds* limit = nullptr);
   void Work();
   // Opens and measures a file in UTC, and closes it; only the platform's file calls are
   // made, which may come from any thread.
@@ -204,14 +210,19 @@ void Pipeline::Fill() {
   if (filled_ != published_.load(std::memory_order_relaxed)) Publish();
 }
 
-void Pipeline::WaitFor(uint64_t index) {
+void Pipeline::WaitFor(uint64_t index, const std::chrono::milliseconds* limit) {
   Slot& slot = ring_[index % capacity_];
   if (slot.done.load(std::memory_order_acquire)) return;
   std::unique_lock<std::mutex> lock(mutex_);
   // A worker that marks this slot done after the store below sees it and wakes this thread;
   // one that did so before, this thread sees done.
   waitingFor_.store(index);
-  measured_.wait(lock, [&slot] { return slot.done.load(); });
+  auto measured = [&slot] { return slot.done.load(); };
+  if (limit != nullptr) {
+    measured_.wait_for(lock, *limit, measured);
+  } else {
+    measured_.wait(lock, measured);
+  }
   waitingFor_.store(kNotWaiting);
 }
 
@@ -248,7 +259,10 @@ ErrorCode Pipeline::Measure() {
       // No worker could be started: this thread measures as a worker would have.
       slot.code = MeasureDetached(slot.file, buffer_);
       slot.done.store(true, std::memory_order_relaxed);
-    } else {
+    } else if (!slot.done.load(std::memory_order_acquire)) {
+      // Sleep for the rest of the batch rather than wake for every file (a while at most),
+      // then for this one, should it still be measured.
+      WaitFor(std::min(front_ + batch_, filled_) - 1, &kBatchWait);
       WaitFor(front_);
     }
     ++front_;
