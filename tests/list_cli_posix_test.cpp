@@ -49,19 +49,19 @@ TEST_F(ListCliTest, UpdateKeepsTheRestOfTheFileAndTheListChecksTheTree) {
   WriteFile(dir / "app/s.ini", head + "1=old.bin\r\nMaxNumber=9\r\n2=gone\r\n" + tail);
   ProcessResult o = List({"--settings", dir / "app/s.ini", "--update", dir / "app"}, "/");
   ASSERT_EQ(o.exitCode, 0) << o.err;
-  EXPECT_NE(o.err.find("skipped " + (dir / "app/link") + ": a symbolic link"), std::string::npos);
   EXPECT_NE(o.err.find("skipped " + (dir / "app/fifo") + ": not a regular file"),
             std::string::npos);
   // The settings file lists itself: it does not change from the making run on.
   const std::string expected =
       head +
-      "MaxNumber=6\r\n"
+      "MaxNumber=7\r\n"
       "1=\" lead and trail \"\r\n"
       "2=\"\"quoted\"\"\r\n"
-      "3=main.bin\r\n"
-      "4=s.ini\r\n"
-      "5=sub dir/deep/z\r\n"
-      "6=sub dir/ü ファイル.txt\r\n" +
+      "3=link\r\n"
+      "4=main.bin\r\n"
+      "5=s.ini\r\n"
+      "6=sub dir/deep/z\r\n"
+      "7=sub dir/ü ファイル.txt\r\n" +
       tail;
   EXPECT_EQ(ReadFile(dir / "app/s.ini"), expected);
   EXPECT_EQ(TemporaryFilesIn(dir / "app"), std::vector<std::string>{});
@@ -69,7 +69,7 @@ TEST_F(ListCliTest, UpdateKeepsTheRestOfTheFileAndTheListChecksTheTree) {
   EXPECT_EQ(Talven({"-MAKE", "-INI", dir / "app/s.ini"}).exitCode, 0);
   ProcessResult check = Talven({"-VERIFY", "-INI", dir / "app/s.ini"});
   EXPECT_EQ(check.exitCode, Status(kExitPassed)) << check.out;
-  EXPECT_NE(check.out.find("Files checked: 6"), std::string::npos) << check.out;
+  EXPECT_NE(check.out.find("Files checked: 7"), std::string::npos) << check.out;
 
   // Listed again, the table and the report that the runs wrote beside the settings file are
   // left out: they change with every run.
@@ -77,12 +77,47 @@ TEST_F(ListCliTest, UpdateKeepsTheRestOfTheFileAndTheListChecksTheTree) {
   ASSERT_EQ(o.exitCode, 0) << o.err;
   EXPECT_NE(o.err.find("skipped " + (dir / "app/talven.tbl")), std::string::npos) << o.err;
   EXPECT_NE(o.err.find("skipped " + (dir / "app/check.tbl")), std::string::npos) << o.err;
-  EXPECT_EQ(o.out, "[CheckFiles]\nMaxNumber=6\n1=\" lead and trail \"\n2=\"\"quoted\"\"\n"
-                   "3=main.bin\n4=s.ini\n5=sub dir/deep/z\n6=sub dir/ü ファイル.txt\n");
+  EXPECT_EQ(o.out, "[CheckFiles]\nMaxNumber=7\n1=\" lead and trail \"\n2=\"\"quoted\"\"\n"
+                   "3=link\n4=main.bin\n5=s.ini\n6=sub dir/deep/z\n7=sub dir/ü ファイル.txt\n");
   EXPECT_EQ(ReadFile(dir / "app/s.ini"), expected);  // printed, not written
 
   WriteFile(dir / "app/sub dir/ü ファイル.txt", "utf-8 namf\n");
   EXPECT_EQ(Talven({"-VERIFY", "-INI", dir / "app/s.ini"}).exitCode, Status(kExitDiffers));
+}
+
+TEST_F(ListCliTest, LinksToFilesAreListedUnderTheirOwnNamesAndOthersAreSkipped) {
+  MakeDirectory(dir / "t");
+  MakeDirectory(dir / "t/dir");
+  MakeDirectory(dir / "elsewhere");
+  WriteFile(dir / "t/dir/in", "inside");
+  WriteFile(dir / "elsewhere/out", "outside the tree");
+  MakeFifo(dir / "t/fifo");
+  MakeLink("dir/in", dir / "t/to-in");
+  MakeLink(dir / "elsewhere/out", dir / "t/to-out");
+  MakeLink("dir", dir / "t/to-dir");
+  MakeLink("gone", dir / "t/dangling");
+  MakeLink("fifo", dir / "t/to-fifo");
+  MakeLink("loop", dir / "t/loop");
+  WriteFile(dir / "s.ini", "[File]\nFilenameLength=40\n");
+  ProcessResult o = List({"--settings", "s.ini", "--update", "t"});
+  ASSERT_EQ(o.exitCode, 0) << o.err;
+  for (const char* skipped :
+       {"t/to-dir: a symbolic link to a directory", "t/dangling: a symbolic link that leads to no file",
+        "t/loop: a symbolic link that leads to no file",
+        "t/to-fifo: a symbolic link to a file that is not a regular file",
+        "t/fifo: not a regular file"}) {
+    EXPECT_NE(o.err.find("skipped " + (dir / skipped)), std::string::npos) << o.err;
+  }
+  // Named as the links, not as the files they lead to; the directory a link leads to is not
+  // walked through again.
+  EXPECT_EQ(ReadFile(dir / "s.ini"),
+            "[File]\nFilenameLength=40\n[CheckFiles]\nMaxNumber=3\n1=t/dir/in\n2=t/to-in\n"
+            "3=t/to-out\n");
+  EXPECT_EQ(Talven({"-MAKE", "-INI", dir / "s.ini"}).exitCode, 0);
+  EXPECT_EQ(Talven({"-VERIFY", "-INI", dir / "s.ini"}).exitCode, Status(kExitPassed));
+  // A check measures the file a link leads to.
+  WriteFile(dir / "elsewhere/out", "outside the trea");
+  EXPECT_EQ(Talven({"-VERIFY", "-INI", dir / "s.ini"}).exitCode, Status(kExitDiffers));
 }
 
 TEST_F(ListCliTest, SettingsFileElsewhereNamesTheFilesFromTheRoot) {

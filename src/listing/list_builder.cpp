@@ -21,8 +21,9 @@ constexpr char kUsage[] =
     "       talven-list --help | --version\n"
     "Lists the regular files under each PATH (a file, or a directory searched through)\n"
     "as the numbered [CheckFiles] list of the settings file, each named as a checking run\n"
-    "finds it from the settings file's directory. Symbolic links and special files found\n"
-    "in a directory are skipped.\n"
+    "finds it from the settings file's directory. A symbolic link found in a directory is\n"
+    "listed under its own name when it leads to a regular file; other links and special\n"
+    "files are skipped.\n"
     "  --settings FILE  the settings file (default: talven.ini beside talven-list)\n"
     "  --update         write the list into the settings file's [CheckFiles] section,\n"
     "                   keeping the rest of the file; without it the list is printed\n"
@@ -112,8 +113,8 @@ class Builder {
       path += name;
       EntryKind kind;
       int64_t size = 0;
-      // Links inside a tree are not followed: one could lead out of the tree, or round in
-      // a loop, and the list would name a file under a name that is not its own.
+      // Links inside a tree are not walked through: one could lead out of the tree, or
+      // round in a loop. One that leads to a file is listed under its own name.
       if (Status s = reader_.Inspect(path, false, &kind, &size); !s.ok()) {
         err += ErrorLine(s);
         failed = true;
@@ -122,9 +123,38 @@ class Builder {
       switch (kind) {
         case EntryKind::kDirectory: Walk(path); break;
         case EntryKind::kRegular: Add(path, size); break;
-        case EntryKind::kLink: err += "skipped " + path + ": a symbolic link\n"; break;
+        case EntryKind::kLink: AddLink(path); break;
         case EntryKind::kOther: err += "skipped " + path + ": not a regular file\n"; break;
       }
+    }
+  }
+
+  // A link is listed under its own name when it leads to a regular file: a check measures
+  // the file it leads to. One that leads to a directory or a special file, or nowhere, gives
+  // a check nothing to measure. The link itself is never walked through.
+  void AddLink(const std::string& path) {
+    EntryKind kind;
+    int64_t size = 0;
+    Status s = reader_.Inspect(path, true, &kind, &size);
+    if (!s.ok()) {
+      const Failure why = s.kind();
+      if (why == Failure::kNotFound || why == Failure::kNotAFolder || why == Failure::kLink) {
+        err += "skipped " + path + ": a symbolic link that leads to no file\n";
+      } else {
+        err += ErrorLine(s.About(path));
+        failed = true;
+      }
+      return;
+    }
+    switch (kind) {
+      case EntryKind::kRegular: Add(path, size); break;
+      case EntryKind::kDirectory:
+        err += "skipped " + path + ": a symbolic link to a directory\n";
+        break;
+      case EntryKind::kLink:
+      case EntryKind::kOther:
+        err += "skipped " + path + ": a symbolic link to a file that is not a regular file\n";
+        break;
     }
   }
 
