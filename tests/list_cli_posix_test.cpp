@@ -128,14 +128,23 @@ TEST_F(ListCliTest, SettingsFileElsewhereNamesTheFilesFromTheRoot) {
   WriteFile(dir / "conf/local.txt", "beside the settings");
   const std::vector<std::string> arguments{"--settings", "conf/s.ini", "--update", "data/",
                                            "conf/local.txt", dir / "data/a.bin"};
-  // Names from the root outgrow the default name field of 40 bytes.
-  ProcessResult o = List(arguments);
+  // Names from the root outgrow the default name field of 40 bytes: printed for the
+  // defaults of a settings file not there yet, the list is refused.
+  const std::string width = std::to_string((dir / "data/a.bin").size());
+  ProcessResult o = List({"--settings", "conf/s.ini", "data/", "conf/local.txt"});
   EXPECT_EQ(o.exitCode, 1);
-  EXPECT_NE(o.err.find("set [File] FilenameLength=" +
-                       std::to_string((dir / "data/a.bin").size()) + " (or more)"),
-            std::string::npos)
+  EXPECT_NE(o.err.find("set [File] FilenameLength=" + width + " (or more)"), std::string::npos)
       << o.err;
   EXPECT_FALSE(FileExists(dir / "conf/s.ini"));
+
+  // The settings file that --update makes has a name field that holds them.
+  o = List(arguments);
+  ASSERT_EQ(o.exitCode, 0) << o.err;
+  EXPECT_EQ(ReadFile(dir / "conf/s.ini"),
+            "; made by talven-list: the name field and the Band fit the files listed\n"
+            "[File]\nFilenameLength=" + width + "\n[CheckSum]\nBand=1\nDigest=SHA256\n"
+            "[CheckFiles]\nMaxNumber=3\n1=local.txt\n2=" + (dir / "data/a.bin") + "\n3=" +
+                (dir / "data/b.bin") + "\n");
 
   WriteFile(dir / "conf/s.ini", "[File]\nFilenameLength=255\n");
   o = List(arguments);
@@ -198,6 +207,29 @@ TEST_F(ListCliTest, ListsThatDoNotFitTheSettingsAreReportedAndNothingIsWritten) 
   EXPECT_EQ(Talven({"-VERIFY", "-INI", dir / "d/s.ini"}).exitCode, Status(kExitPassed));
 }
 
+TEST_F(ListCliTest, ASettingsFileThatUpdateMakesFitsTheTreeAndAsksForTheDigest) {
+  const std::string longName = "a-name-longer-than-the-default-field-of-forty-bytes";
+  MakeDirectory(dir / "d");
+  WriteFile(dir / "d" + "/" + longName, "x");
+  WriteFile(dir / "d/big", std::string(3 * 32767 + 1, 'b'));  // a byte more than Band=3 holds
+  ProcessResult o = List({"--settings", "d/s.ini", "--update", "d"});
+  ASSERT_EQ(o.exitCode, 0) << o.err;
+  EXPECT_NE(o.out.find("a new settings file, with FilenameLength=" +
+                       std::to_string(longName.size()) + ", Band=4 and Digest=SHA256"),
+            std::string::npos)
+      << o.out;
+  // The smallest values that hold them: the longest name, and 98,302 bytes in 32,767 blocks.
+  EXPECT_EQ(ReadFile(dir / "d/s.ini"),
+            "; made by talven-list: the name field and the Band fit the files listed\n"
+            "[File]\nFilenameLength=" + std::to_string(longName.size()) +
+                "\n[CheckSum]\nBand=4\nDigest=SHA256\n[CheckFiles]\nMaxNumber=2\n1=" +
+                longName + "\n2=big\n");
+  EXPECT_EQ(Talven({"-MAKE", "-INI", dir / "d/s.ini"}).exitCode, 0);
+  EXPECT_EQ(Talven({"-VERIFY", "-INI", dir / "d/s.ini"}).exitCode, Status(kExitPassed));
+  WriteFile(dir / "d/big", std::string(3 * 32767, 'b') + "c");
+  EXPECT_EQ(Talven({"-VERIFY", "-INI", dir / "d/s.ini"}).exitCode, Status(kExitDiffers));
+}
+
 TEST_F(ListCliTest, FilesWithoutANameACheckFindsAgainAreRefused) {
   MakeDirectory(dir / "d");
   WriteFile(dir / "d/back\\slash", "a '\\' separates in a listed name");
@@ -214,7 +246,10 @@ TEST_F(ListCliTest, FilesWithoutANameACheckFindsAgainAreRefused) {
   RemoveFile(dir / "d/line\nbreak");
   o = List({"--settings", "s.ini", "--update", "d"});
   EXPECT_EQ(o.exitCode, 0) << o.err;
-  EXPECT_EQ(ReadFile(dir / "s.ini"), "[CheckFiles]\nMaxNumber=1\n1=d/fine\n");
+  EXPECT_EQ(ReadFile(dir / "s.ini"),
+            "; made by talven-list: the name field and the Band fit the files listed\n"
+            "[File]\nFilenameLength=22\n[CheckSum]\nBand=1\nDigest=SHA256\n"
+            "[CheckFiles]\nMaxNumber=1\n1=d/fine\n");
 }
 
 TEST_F(ListCliTest, MoreFilesThanATableHoldsAreRefused) {
