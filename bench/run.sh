@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Times the making run and the check of TALVEN against the single-thread reference
-# (bench/reference.c), cat, xxhsum -H3, b3sum and sha256sum -c on the data set of
+# (bench/reference.c), cat, xxhsum -H3, b3sum, sha256sum and sha256sum -c on the data set of
 # bench/make-data.sh, and prints Markdown tables of the figures and of the targets.
 # Where the project's speed yardstick is present (ref.c of the shared perf folder, beside the
 # repository: ../shared/perf or ../../shared/perf, or the folder TALVEN_YARDSTICK_DIR names),
@@ -66,7 +66,8 @@ trap 'rm -rf "$work"' EXIT
 
 yardstick=""
 if [ -n "$yardstick_src" ]; then
-  if gcc -O3 -march=native -pthread -o "$work/yardstick" "$yardstick_src"; then
+  # ref.c also digests (its -D, with OpenSSL's libcrypto), so it links with -lcrypto.
+  if gcc -O3 -march=native -pthread -o "$work/yardstick" "$yardstick_src" -lcrypto; then
     yardstick=$work/yardstick
   else
     echo "run.sh: $yardstick_src did not build; the yardstick columns are left out" >&2
@@ -179,6 +180,9 @@ run_set() {
   if [ "$have_b3sum" -eq 1 ]; then
     compare "$s" "b3sum" "$slow_runs" "" -- b3sum "${files[@]}"
   fi
+  # Both ways of sha256sum: making the list (the counterpart of a making run that digests)
+  # and checking it.
+  compare "$s" "sha256sum" "$slow_runs" "" -- sha256sum "${files[@]}"
   compare "$s" "sha256sum -c" "$slow_runs" "" -- sha256sum -c --status "$work/$s.sha256"
 }
 
@@ -206,7 +210,9 @@ fi
 cpu=$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)
 mem=$(awk '/^MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo)
 echo
-echo "Machine: $(nproc) cores, $cpu, $mem RAM; $(uname -sr); data on $(df -T . | awk 'NR == 2 { print $2 }'); $(date -u '+%Y-%m-%d %H:%M UTC')."
+cores="$(nproc) cores"
+[ "$(nproc)" = "$(nproc --all)" ] || cores="$cores (of $(nproc --all), as the runs were let use)"
+echo "Machine: $cores, $cpu, $mem RAM; $(uname -sr); data on $(df -T . | awk 'NR == 2 { print $2 }'); $(date -u '+%Y-%m-%d %H:%M UTC')."
 echo "Load average after the runs: $(cut -d' ' -f1-3 /proc/loadavg)."
 echo "Alternating pairs with the reference ($runs pairs, $slow_runs for the hash programs, after one"
 echo "warm-up pair); wall time median [fastest–slowest]; × ref is the median of the pairs' ratios"
@@ -226,7 +232,7 @@ for s in "${sets[@]}" "${scale_sets[@]}"; do
   files=$(wc -l < "$work/$s.list")
   bytes=$(xargs -a "$work/$s.list" -d '\n' stat -c %s | awk '{ n += $1 } END { print n + 0 }')
   awk -F'|' -v set="$s" -v files="$files" -v bytes="$bytes" -v columns="${yardstick:+yes}" '
-    FNR == NR { y[$1 "|" $2 "|" $3] = sprintf(" %.3f | %.2f [%.2f–%.2f] |", $7, $10, $11, $12); next }
+    FILENAME == ARGV[1] { y[$1 "|" $2 "|" $3] = sprintf(" %.3f | %.2f [%.2f–%.2f] |", $7, $10, $11, $12); next }
     $1 == set {
       extra = ""
       if (columns == "yes") extra = (($1 "|" $2 "|" $3) in y) ? y[$1 "|" $2 "|" $3] : " | |"

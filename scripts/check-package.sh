@@ -39,8 +39,9 @@ grep -qaF /usr/lib/talven/libtalven-checkrun.so "$root/usr/bin/talven" ||
 scripts/check-install-tree.sh "$root/usr" || failures=$((failures + 1))
 [ -s "$root/usr/share/doc/talven/copyright" ] || fail "the copyright file is missing"
 
-# The settings file: the administrator's (a conffile), checking the package's programs,
-# with its table and report in /var/lib/talven, a folder that only root writes.
+# The settings file: the administrator's (a conffile), checking the package's programs with
+# the digest asked for, with its table and report in /var/lib/talven, a folder that only
+# root writes.
 control=$root/control
 dpkg-deb -e "$deb" "$control"
 [ "$(cat "$control/conffiles" 2>/dev/null)" = /etc/talven/talven.ini ] ||
@@ -51,6 +52,8 @@ for program in /usr/bin/talven /usr/bin/talven-view /usr/bin/talven-list \
   grep -qx "[0-9]*=$program" "$ini" || fail "talven.ini does not list $program"
   [ -s "$root$program" ] || fail "talven.ini lists $program, which the package lacks"
 done
+awk '/^\[/ { section = $0 } section == "[CheckSum]" && $0 == "Digest=SHA256" { on = 1 }
+  END { exit !on }' "$ini" || fail "talven.ini does not ask for the digest ([CheckSum] Digest=SHA256)"
 [ -d "$root/var/lib/talven" ] || fail "the package has no folder /var/lib/talven"
 [ "$(stat -c %a "$root/var/lib/talven")" = 755 ] ||
   fail "/var/lib/talven may be written by others than root"

@@ -49,19 +49,19 @@ TEST_F(ListCliTest, UpdateKeepsTheRestOfTheFileAndTheListChecksTheTree) {
   WriteFile(dir / "app/s.ini", head + "1=old.bin\r\nMaxNumber=9\r\n2=gone\r\n" + tail);
   ProcessResult o = List({"--settings", dir / "app/s.ini", "--update", dir / "app"}, "/");
   ASSERT_EQ(o.exitCode, 0) << o.err;
-  EXPECT_NE(o.err.find("skipped " + (dir / "app/link") + ": a symbolic link"), std::string::npos);
   EXPECT_NE(o.err.find("skipped " + (dir / "app/fifo") + ": not a regular file"),
             std::string::npos);
   // The settings file lists itself: it does not change from the making run on.
   const std::string expected =
       head +
-      "MaxNumber=6\r\n"
+      "MaxNumber=7\r\n"
       "1=\" lead and trail \"\r\n"
       "2=\"\"quoted\"\"\r\n"
-      "3=main.bin\r\n"
-      "4=s.ini\r\n"
-      "5=sub dir/deep/z\r\n"
-      "6=sub dir/ü ファイル.txt\r\n" +
+      "3=link\r\n"
+      "4=main.bin\r\n"
+      "5=s.ini\r\n"
+      "6=sub dir/deep/z\r\n"
+      "7=sub dir/ü ファイル.txt\r\n" +
       tail;
   EXPECT_EQ(ReadFile(dir / "app/s.ini"), expected);
   EXPECT_EQ(TemporaryFilesIn(dir / "app"), std::vector<std::string>{});
@@ -69,7 +69,7 @@ TEST_F(ListCliTest, UpdateKeepsTheRestOfTheFileAndTheListChecksTheTree) {
   EXPECT_EQ(Talven({"-MAKE", "-INI", dir / "app/s.ini"}).exitCode, 0);
   ProcessResult check = Talven({"-VERIFY", "-INI", dir / "app/s.ini"});
   EXPECT_EQ(check.exitCode, Status(kExitPassed)) << check.out;
-  EXPECT_NE(check.out.find("Files checked: 6"), std::string::npos) << check.out;
+  EXPECT_NE(check.out.find("Files checked: 7"), std::string::npos) << check.out;
 
   // Listed again, the table and the report that the runs wrote beside the settings file are
   // left out: they change with every run.
@@ -77,12 +77,47 @@ TEST_F(ListCliTest, UpdateKeepsTheRestOfTheFileAndTheListChecksTheTree) {
   ASSERT_EQ(o.exitCode, 0) << o.err;
   EXPECT_NE(o.err.find("skipped " + (dir / "app/talven.tbl")), std::string::npos) << o.err;
   EXPECT_NE(o.err.find("skipped " + (dir / "app/check.tbl")), std::string::npos) << o.err;
-  EXPECT_EQ(o.out, "[CheckFiles]\nMaxNumber=6\n1=\" lead and trail \"\n2=\"\"quoted\"\"\n"
-                   "3=main.bin\n4=s.ini\n5=sub dir/deep/z\n6=sub dir/ü ファイル.txt\n");
+  EXPECT_EQ(o.out, "[CheckFiles]\nMaxNumber=7\n1=\" lead and trail \"\n2=\"\"quoted\"\"\n"
+                   "3=link\n4=main.bin\n5=s.ini\n6=sub dir/deep/z\n7=sub dir/ü ファイル.txt\n");
   EXPECT_EQ(ReadFile(dir / "app/s.ini"), expected);  // printed, not written
 
   WriteFile(dir / "app/sub dir/ü ファイル.txt", "utf-8 namf\n");
   EXPECT_EQ(Talven({"-VERIFY", "-INI", dir / "app/s.ini"}).exitCode, Status(kExitDiffers));
+}
+
+TEST_F(ListCliTest, LinksToFilesAreListedUnderTheirOwnNamesAndOthersAreSkipped) {
+  MakeDirectory(dir / "t");
+  MakeDirectory(dir / "t/dir");
+  MakeDirectory(dir / "elsewhere");
+  WriteFile(dir / "t/dir/in", "inside");
+  WriteFile(dir / "elsewhere/out", "outside the tree");
+  MakeFifo(dir / "t/fifo");
+  MakeLink("dir/in", dir / "t/to-in");
+  MakeLink(dir / "elsewhere/out", dir / "t/to-out");
+  MakeLink("dir", dir / "t/to-dir");
+  MakeLink("gone", dir / "t/dangling");
+  MakeLink("fifo", dir / "t/to-fifo");
+  MakeLink("loop", dir / "t/loop");
+  WriteFile(dir / "s.ini", "[File]\nFilenameLength=40\n");
+  ProcessResult o = List({"--settings", "s.ini", "--update", "t"});
+  ASSERT_EQ(o.exitCode, 0) << o.err;
+  for (const char* skipped :
+       {"t/to-dir: a symbolic link to a directory", "t/dangling: a symbolic link that leads to no file",
+        "t/loop: a symbolic link that leads to no file",
+        "t/to-fifo: a symbolic link to a file that is not a regular file",
+        "t/fifo: not a regular file"}) {
+    EXPECT_NE(o.err.find("skipped " + (dir / skipped)), std::string::npos) << o.err;
+  }
+  // Named as the links, not as the files they lead to; the directory a link leads to is not
+  // walked through again.
+  EXPECT_EQ(ReadFile(dir / "s.ini"),
+            "[File]\nFilenameLength=40\n[CheckFiles]\nMaxNumber=3\n1=t/dir/in\n2=t/to-in\n"
+            "3=t/to-out\n");
+  EXPECT_EQ(Talven({"-MAKE", "-INI", dir / "s.ini"}).exitCode, 0);
+  EXPECT_EQ(Talven({"-VERIFY", "-INI", dir / "s.ini"}).exitCode, Status(kExitPassed));
+  // A check measures the file a link leads to.
+  WriteFile(dir / "elsewhere/out", "outside the trea");
+  EXPECT_EQ(Talven({"-VERIFY", "-INI", dir / "s.ini"}).exitCode, Status(kExitDiffers));
 }
 
 TEST_F(ListCliTest, SettingsFileElsewhereNamesTheFilesFromTheRoot) {
@@ -93,14 +128,23 @@ TEST_F(ListCliTest, SettingsFileElsewhereNamesTheFilesFromTheRoot) {
   WriteFile(dir / "conf/local.txt", "beside the settings");
   const std::vector<std::string> arguments{"--settings", "conf/s.ini", "--update", "data/",
                                            "conf/local.txt", dir / "data/a.bin"};
-  // Names from the root outgrow the default name field of 40 bytes.
-  ProcessResult o = List(arguments);
+  // Names from the root outgrow the default name field of 40 bytes: printed for the
+  // defaults of a settings file not there yet, the list is refused.
+  const std::string width = std::to_string((dir / "data/a.bin").size());
+  ProcessResult o = List({"--settings", "conf/s.ini", "data/", "conf/local.txt"});
   EXPECT_EQ(o.exitCode, 1);
-  EXPECT_NE(o.err.find("set [File] FilenameLength=" +
-                       std::to_string((dir / "data/a.bin").size()) + " (or more)"),
-            std::string::npos)
+  EXPECT_NE(o.err.find("set [File] FilenameLength=" + width + " (or more)"), std::string::npos)
       << o.err;
   EXPECT_FALSE(FileExists(dir / "conf/s.ini"));
+
+  // The settings file that --update makes has a name field that holds them.
+  o = List(arguments);
+  ASSERT_EQ(o.exitCode, 0) << o.err;
+  EXPECT_EQ(ReadFile(dir / "conf/s.ini"),
+            "; made by talven-list: the name field and the Band fit the files listed\n"
+            "[File]\nFilenameLength=" + width + "\n[CheckSum]\nBand=1\nDigest=SHA256\n"
+            "[CheckFiles]\nMaxNumber=3\n1=local.txt\n2=" + (dir / "data/a.bin") + "\n3=" +
+                (dir / "data/b.bin") + "\n");
 
   WriteFile(dir / "conf/s.ini", "[File]\nFilenameLength=255\n");
   o = List(arguments);
@@ -163,6 +207,29 @@ TEST_F(ListCliTest, ListsThatDoNotFitTheSettingsAreReportedAndNothingIsWritten) 
   EXPECT_EQ(Talven({"-VERIFY", "-INI", dir / "d/s.ini"}).exitCode, Status(kExitPassed));
 }
 
+TEST_F(ListCliTest, ASettingsFileThatUpdateMakesFitsTheTreeAndAsksForTheDigest) {
+  const std::string longName = "a-name-longer-than-the-default-field-of-forty-bytes";
+  MakeDirectory(dir / "d");
+  WriteFile(dir / "d" + "/" + longName, "x");
+  WriteFile(dir / "d/big", std::string(3 * 32767 + 1, 'b'));  // a byte more than Band=3 holds
+  ProcessResult o = List({"--settings", "d/s.ini", "--update", "d"});
+  ASSERT_EQ(o.exitCode, 0) << o.err;
+  EXPECT_NE(o.out.find("a new settings file, with FilenameLength=" +
+                       std::to_string(longName.size()) + ", Band=4 and Digest=SHA256"),
+            std::string::npos)
+      << o.out;
+  // The smallest values that hold them: the longest name, and 98,302 bytes in 32,767 blocks.
+  EXPECT_EQ(ReadFile(dir / "d/s.ini"),
+            "; made by talven-list: the name field and the Band fit the files listed\n"
+            "[File]\nFilenameLength=" + std::to_string(longName.size()) +
+                "\n[CheckSum]\nBand=4\nDigest=SHA256\n[CheckFiles]\nMaxNumber=2\n1=" +
+                longName + "\n2=big\n");
+  EXPECT_EQ(Talven({"-MAKE", "-INI", dir / "d/s.ini"}).exitCode, 0);
+  EXPECT_EQ(Talven({"-VERIFY", "-INI", dir / "d/s.ini"}).exitCode, Status(kExitPassed));
+  WriteFile(dir / "d/big", std::string(3 * 32767, 'b') + "c");
+  EXPECT_EQ(Talven({"-VERIFY", "-INI", dir / "d/s.ini"}).exitCode, Status(kExitDiffers));
+}
+
 TEST_F(ListCliTest, FilesWithoutANameACheckFindsAgainAreRefused) {
   MakeDirectory(dir / "d");
   WriteFile(dir / "d/back\\slash", "a '\\' separates in a listed name");
@@ -179,7 +246,10 @@ TEST_F(ListCliTest, FilesWithoutANameACheckFindsAgainAreRefused) {
   RemoveFile(dir / "d/line\nbreak");
   o = List({"--settings", "s.ini", "--update", "d"});
   EXPECT_EQ(o.exitCode, 0) << o.err;
-  EXPECT_EQ(ReadFile(dir / "s.ini"), "[CheckFiles]\nMaxNumber=1\n1=d/fine\n");
+  EXPECT_EQ(ReadFile(dir / "s.ini"),
+            "; made by talven-list: the name field and the Band fit the files listed\n"
+            "[File]\nFilenameLength=22\n[CheckSum]\nBand=1\nDigest=SHA256\n"
+            "[CheckFiles]\nMaxNumber=1\n1=d/fine\n");
 }
 
 TEST_F(ListCliTest, MoreFilesThanATableHoldsAreRefused) {

@@ -8,6 +8,7 @@
 
 #include "checktable/check_table.h"
 #include "checktable/measurement.h"
+#include "checktable/table_format.h"
 #include "config/run_config.h"
 #include "platform/file_io.h"
 #include "settings/paths.h"
@@ -21,11 +22,14 @@ constexpr char kUsage[] =
     "       talven-list --help | --version\n"
     "Lists the regular files under each PATH (a file, or a directory searched through)\n"
     "as the numbered [CheckFiles] list of the settings file, each named as a checking run\n"
-    "finds it from the settings file's directory. Symbolic links and special files found\n"
-    "in a directory are skipped.\n"
+    "finds it from the settings file's directory. A symbolic link found in a directory is\n"
+    "listed under its own name when it leads to a regular file; other links and special\n"
+    "files are skipped.\n"
     "  --settings FILE  the settings file (default: talven.ini beside talven-list)\n"
     "  --update         write the list into the settings file's [CheckFiles] section,\n"
-    "                   keeping the rest of the file; without it the list is printed\n"
+    "                   keeping the rest of the file; without it the list is printed.\n"
+    "                   A settings file not there yet is made with the smallest\n"
+    "                   FilenameLength and Band that fit the list, and Digest=SHA256\n"
     "Nothing is printed or written when a name is longer than [File] FilenameLength, a\n"
     "file has more than 32767 blocks of [CheckSum] Band bytes, or there are more than\n"
     "32767 files: the smallest settings that fit are reported instead.\n"
@@ -112,8 +116,8 @@ class Builder {
       path += name;
       EntryKind kind;
       int64_t size = 0;
-      // Links inside a tree are not followed: one could lead out of the tree, or round in
-      // a loop, and the list would name a file under a name that is not its own.
+      // Links inside a tree are not walked through: one could lead out of the tree, or
+      // round in a loop. One that leads to a file is listed under its own name.
       if (Status s = reader_.Inspect(path, false, &kind, &size); !s.ok()) {
         err += ErrorLine(s);
         failed = true;
@@ -122,9 +126,38 @@ class Builder {
       switch (kind) {
         case EntryKind::kDirectory: Walk(path); break;
         case EntryKind::kRegular: Add(path, size); break;
-        case EntryKind::kLink: err += "skipped " + path + ": a symbolic link\n"; break;
+        case EntryKind::kLink: AddLink(path); break;
         case EntryKind::kOther: err += "skipped " + path + ": not a regular file\n"; break;
       }
+    }
+  }
+
+  // A link is listed under its own name when it leads to a regular file: a check measures
+  // the file it leads to. One that leads to a directory or a special file, or nowhere, gives
+  // a check nothing to measure. The link itself is never walked through.
+  void AddLink(const std::string& path) {
+    EntryKind kind;
+    int64_t size = 0;
+    Status s = reader_.Inspect(path, true, &kind, &size);
+    if (!s.ok()) {
+      const Failure why = s.kind();
+      if (why == Failure::kNotFound || why == Failure::kNotAFolder || why == Failure::kLink) {
+        err += "skipped " + path + ": a symbolic link that leads to no file\n";
+      } else {
+        err += ErrorLine(s.About(path));
+        failed = true;
+      }
+      return;
+    }
+    switch (kind) {
+      case EntryKind::kRegular: Add(path, size); break;
+      case EntryKind::kDirectory:
+        err += "skipped " + path + ": a symbolic link to a directory\n";
+        break;
+      case EntryKind::kLink:
+      case EntryKind::kOther:
+        err += "skipped " + path + ": a symbolic link to a file that is not a regular file\n";
+        break;
     }
   }
 
@@ -146,7 +179,8 @@ class Builder {
 
 // The reasons the list cannot serve the settings, with the smallest settings that would fit;
 // empty when it can.
-std::string LimitReport(const std::vector<Listed>& files, const RunConfig& config) {
+std::string LimitReport(const std::vector<Listed>& files, const RunConfig& config,
+                        const TableFormat& format) {
   std::string report;
   const std::string& settings = config.settingsPath;
 
@@ -159,11 +193,11 @@ std::string LimitReport(const std::vector<Listed>& files, const RunConfig& confi
       unnamed.push_back(&f);
       continue;
     }
-    if (f.name.size() > static_cast<size_t>(config.format.nameWidth)) {
+    if (f.name.size() > static_cast<size_t>(format.nameWidth)) {
       tooLong.push_back(&f);
       longest = std::max(longest, f.name.size());
     }
-    const int64_t blockSize = config.format.blockSize;
+    const int64_t blockSize = format.blockSize;
     if (blockSize <= 0 || f.size > blockSize * kMaxBlocks || f.size > INT32_MAX) {
       tooBig.push_back(&f);
       largest = std::max(largest, f.size);
@@ -178,7 +212,7 @@ std::string LimitReport(const std::vector<Listed>& files, const RunConfig& confi
   }
   if (!tooLong.empty()) {
     report += std::to_string(tooLong.size()) + " name(s) longer than FilenameLength=" +
-              std::to_string(config.format.nameWidth) + ":\n";
+              std::to_string(format.nameWidth) + ":\n";
     for (const Listed* f : tooLong) {
       report += "  " + f->name + " (" + std::to_string(f->name.size()) + " bytes)\n";
     }
@@ -186,7 +220,7 @@ std::string LimitReport(const std::vector<Listed>& files, const RunConfig& confi
               settings + "\n";
   }
   if (!tooBig.empty()) {
-    const int64_t blockSize = config.format.blockSize;
+    const int64_t blockSize = format.blockSize;
     if (blockSize <= 0) {
       report += "Band=" + std::to_string(blockSize) +
                 " cannot measure a file: a Band is 1 to 32767 bytes\n";
@@ -215,20 +249,51 @@ std::string LimitReport(const std::vector<Listed>& files, const RunConfig& confi
   return report;
 }
 
+// The smallest name field and Band that hold every name and every file of the list, within
+// what a table can hold; where no Band can, the one given stays and the report tells why.
+TableFormat FormatThatFits(const std::vector<Listed>& files, const TableFormat& given) {
+  size_t longest = 0;
+  int64_t largest = 0;
+  for (const Listed& f : files) {
+    longest = std::max(longest, f.name.size());
+    largest = std::max(largest, f.size);
+  }
+  TableFormat format = given;
+  const auto width = static_cast<int32_t>(std::min<size_t>(longest, kMaxNameWidth));
+  format.nameWidth = TableFormatFor(width, 0).nameWidth;
+  if (int64_t band = BlockSizeNeeded(largest); band > 0) {
+    format.blockSize = static_cast<int16_t>(band);
+  }
+  return format;
+}
+
+// The start of a settings file that --update creates: the settings the list was fitted to,
+// and the digest of every file asked for.
+std::string NewSettingsText(const TableFormat& format) {
+  return "; made by talven-list: the name field and the Band fit the files listed\n"
+         "[File]\nFilenameLength=" + std::to_string(format.nameWidth) +
+         "\n[CheckSum]\nBand=" + std::to_string(format.blockSize) + "\nDigest=SHA256\n";
+}
+
 // The settings file the list is for: the one named, or talven's default beside this program.
 std::string SettingsArgument(Platform& platform, const std::string* named) {
   if (named != nullptr) return *named;
   return DefaultSettingsPath(DirectoryPart(platform.ProgramPath()) + "talven");
 }
 
-// Writes the list into the settings file, or creates one that holds only the list.
-std::string WriteList(Platform& platform, const RunConfig& config,
+// Writes the list into the settings file, or creates one that holds newText and the list.
+std::string WriteList(Platform& platform, const RunConfig& config, const std::string& newText,
                       const std::vector<std::string>& names) {
   const std::string& path = config.settingsPath;
   std::string text;
   FileStamp stamp;
   Presence presence = ReadSnapshot(platform, path, &text, &stamp, kMaxSettingsBytes);
   if (presence == Presence::kFailed) return path + ": cannot be read\n";
+  // The list was fitted to the settings as they were read: one that appeared since was not.
+  if (presence != config.settings) {
+    return path + ": the settings file appeared or went while the list was made\n";
+  }
+  if (presence == Presence::kMissing) text = newText;
   // Lines of single bytes cannot be spliced into a file of UTF-16 characters.
   if (IsUtf16SettingsText(text)) {
     return path + ": a UTF-16 settings file is not updated; print the list and add it by hand\n";
@@ -321,7 +386,12 @@ ListRun RunList(Platform& platform, DirectoryReader& reader,
   if (files.empty()) return refuse("talven-list: no regular file found; a table of no file checks nothing\n");
   std::sort(files.begin(), files.end(),
             [](const Listed& a, const Listed& b) { return a.fullPath < b.fullPath; });
-  if (std::string report = LimitReport(files, config); !report.empty()) return refuse(report);
+  // A settings file that --update creates is made for the tree.
+  const bool create = args.update && config.settings == Presence::kMissing;
+  const TableFormat format = create ? FormatThatFits(files, config.format) : config.format;
+  if (std::string report = LimitReport(files, config, format); !report.empty()) {
+    return refuse(report);
+  }
 
   std::vector<std::string> names;
   names.reserve(files.size());
@@ -330,11 +400,18 @@ ListRun RunList(Platform& platform, DirectoryReader& reader,
     run.out = ReplaceNumberedList("", "CheckFiles", "MaxNumber", names);
     return run;
   }
-  if (std::string failure = WriteList(platform, config, names); !failure.empty()) {
+  if (std::string failure =
+          WriteList(platform, config, create ? NewSettingsText(format) : std::string(), names);
+      !failure.empty()) {
     return refuse(failure);
   }
   run.out = "talven-list: " + std::to_string(names.size()) + " file(s) listed in " +
             config.settingsPath + "\n";
+  if (create) {
+    run.out += "talven-list: a new settings file, with FilenameLength=" +
+               std::to_string(format.nameWidth) + ", Band=" + std::to_string(format.blockSize) +
+               " and Digest=SHA256\n";
+  }
   return run;
 }
 

@@ -9,7 +9,8 @@
 // run would take (FilenameLength and Band, as LoadRunConfig reads them): every name longer
 // than the stored name field, every file with more blocks than a record carries, and a list
 // of more files than a table holds are reported with the smallest settings that would fit,
-// and nothing is written.
+// and nothing is written. A settings file that --update makes gets those smallest settings
+// themselves, and [CheckSum] Digest=SHA256.
 #pragma once
 
 #include <string>
