@@ -1,5 +1,6 @@
 // talven-list started as a process over real trees of files, and the list it writes taken
 // through real making and checking runs of talven.
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -142,7 +143,7 @@ TEST_F(ListCliTest, SettingsFileElsewhereNamesTheFilesFromTheRoot) {
   ASSERT_EQ(o.exitCode, 0) << o.err;
   EXPECT_EQ(ReadFile(dir / "conf/s.ini"),
             "; made by talven-list: the name field and the Band fit the files listed\n"
-            "[File]\nFilenameLength=" + width + "\n[CheckSum]\nBand=1\nDigest=SHA256\n"
+            "[File]\nFilenameLength=" + width + "\n[CheckSum]\nBand=1024\nDigest=SHA256\n"
             "[CheckFiles]\nMaxNumber=3\n1=local.txt\n2=" + (dir / "data/a.bin") + "\n3=" +
                 (dir / "data/b.bin") + "\n");
 
@@ -211,22 +212,30 @@ TEST_F(ListCliTest, ASettingsFileThatUpdateMakesFitsTheTreeAndAsksForTheDigest) 
   const std::string longName = "a-name-longer-than-the-default-field-of-forty-bytes";
   MakeDirectory(dir / "d");
   WriteFile(dir / "d" + "/" + longName, "x");
-  WriteFile(dir / "d/big", std::string(3 * 32767 + 1, 'b'));  // a byte more than Band=3 holds
+  // A byte more than the default Band holds (sparse where the system can).
+  WriteFile(dir / "d/big", "b");
+  const int64_t bigSize = int64_t{1024} * 32767 + 1;
+  ASSERT_TRUE(SetFileSize(dir / "d/big", bigSize));
   ProcessResult o = List({"--settings", "d/s.ini", "--update", "d"});
   ASSERT_EQ(o.exitCode, 0) << o.err;
   EXPECT_NE(o.out.find("a new settings file, with FilenameLength=" +
-                       std::to_string(longName.size()) + ", Band=4 and Digest=SHA256"),
+                       std::to_string(longName.size()) + ", Band=1025 and Digest=SHA256"),
             std::string::npos)
       << o.out;
-  // The smallest values that hold them: the longest name, and 98,302 bytes in 32,767 blocks.
+  // The smallest name field that holds the longest name, and the smallest Band above the
+  // default that holds the largest file in 32,767 blocks.
   EXPECT_EQ(ReadFile(dir / "d/s.ini"),
             "; made by talven-list: the name field and the Band fit the files listed\n"
             "[File]\nFilenameLength=" + std::to_string(longName.size()) +
-                "\n[CheckSum]\nBand=4\nDigest=SHA256\n[CheckFiles]\nMaxNumber=2\n1=" +
+                "\n[CheckSum]\nBand=1025\nDigest=SHA256\n[CheckFiles]\nMaxNumber=2\n1=" +
                 longName + "\n2=big\n");
   EXPECT_EQ(Talven({"-MAKE", "-INI", dir / "d/s.ini"}).exitCode, 0);
   EXPECT_EQ(Talven({"-VERIFY", "-INI", dir / "d/s.ini"}).exitCode, Status(kExitPassed));
-  WriteFile(dir / "d/big", std::string(3 * 32767, 'b') + "c");
+  {
+    std::fstream big(dir / "d/big", std::ios::in | std::ios::out | std::ios::binary);
+    big.seekp(-1, std::ios::end);
+    big.put('c');
+  }
   EXPECT_EQ(Talven({"-VERIFY", "-INI", dir / "d/s.ini"}).exitCode, Status(kExitDiffers));
 }
 
@@ -248,7 +257,7 @@ TEST_F(ListCliTest, FilesWithoutANameACheckFindsAgainAreRefused) {
   EXPECT_EQ(o.exitCode, 0) << o.err;
   EXPECT_EQ(ReadFile(dir / "s.ini"),
             "; made by talven-list: the name field and the Band fit the files listed\n"
-            "[File]\nFilenameLength=22\n[CheckSum]\nBand=1\nDigest=SHA256\n"
+            "[File]\nFilenameLength=22\n[CheckSum]\nBand=1024\nDigest=SHA256\n"
             "[CheckFiles]\nMaxNumber=1\n1=d/fine\n");
 }
 

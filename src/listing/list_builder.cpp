@@ -249,8 +249,9 @@ std::string LimitReport(const std::vector<Listed>& files, const RunConfig& confi
   return report;
 }
 
-// The smallest name field and Band that hold every name and every file of the list, within
-// what a table can hold; where no Band can, the one given stays and the report tells why.
+// The smallest name field, and the default Band or the smallest larger one, that hold every
+// name and every file of the list, within what a table can hold; where no Band can, the one
+// given stays and the report tells why.
 TableFormat FormatThatFits(const std::vector<Listed>& files, const TableFormat& given) {
   size_t longest = 0;
   int64_t largest = 0;
@@ -261,7 +262,9 @@ TableFormat FormatThatFits(const std::vector<Listed>& files, const TableFormat& 
   TableFormat format = given;
   const auto width = static_cast<int32_t>(std::min<size_t>(longest, kMaxNameWidth));
   format.nameWidth = TableFormatFor(width, 0).nameWidth;
-  if (int64_t band = BlockSizeNeeded(largest); band > 0) {
+  // The default block size unless a file needs larger blocks: a Band that only just fits
+  // would make small files' tables as large as the files.
+  if (int64_t band = BlockSizeNeeded(largest); band > format.blockSize) {
     format.blockSize = static_cast<int16_t>(band);
   }
   return format;
