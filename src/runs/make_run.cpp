@@ -10,6 +10,7 @@
 #include "checktable/check_table.h"
 #include "checktable/fingerprint_pipeline.h"
 #include "checktable/measurement.h"
+#include "checktable/seal_format.h"
 #include "config/run_config.h"
 #include "platform/file_io.h"
 #include "runs/run_places.h"
@@ -139,8 +140,17 @@ RunOutcome MakeTable(Platform& platform, const RunConfig& config, const RunOptio
   // than asked for.
   if (config.band < 1 || config.band > INT16_MAX) return Stop(kErrBadBand, config.settingsNamed);
   RunOutcome stopped;
+  if (config.digest == DigestSetting::kUnknown) return Stop(kErrSettingsFile, config.settingsNamed);
+  const bool sealed = config.digest == DigestSetting::kSha256;
   if (!PlaceAllowed(platform, config.tablePath, PlaceUse::kWrite, kErrOpenCheckTable, &stopped)) {
     return stopped;
+  }
+  // The seal is written where the table may be: the same rule for its place.
+  if (sealed) {
+    if (config.sealPath.empty()) return Stop(kErrOpenCheckTable, config.sealNamed);
+    if (!PlaceAllowed(platform, config.sealPath, PlaceUse::kWrite, kErrOpenCheckTable, &stopped)) {
+      return stopped;
+    }
   }
   if (ErrorCode code = writer.Create(config.settingsPath); code != kOk) {
     return Stop(code, config.tableNamed);
@@ -149,6 +159,10 @@ RunOutcome MakeTable(Platform& platform, const RunConfig& config, const RunOptio
   OutputFiles outputs;
   outputs.Add(platform, config.tablePath, kErrOpenCheckTable);
   outputs.Add(platform, CopyPath(platform, config), kErrCreateIni);
+  if (sealed) outputs.Add(platform, config.sealPath, kErrOpenCheckTable);
+  // The seal's text, record by record in the table's order, staged once the table is full.
+  std::string seal;
+  if (sealed) seal = SealHead();
   size_t next = 0;
   int32_t neededNameWidth = 0;
   const auto total = static_cast<int32_t>(std::min<size_t>(config.entries.size(), kMaxRecords));
@@ -172,6 +186,9 @@ RunOutcome MakeTable(Platform& platform, const RunConfig& config, const RunOptio
                          return false;
                        }
                        if (code == kOk) code = writer.Add(record.fingerprint);
+                       if (code == kOk && sealed) {
+                         EncodeSealRecord({record.path, record.digest, record.attributes}, &seal);
+                       }
                        record.fingerprint.sums.clear();
                        if (code != kOk) stopped = FileStop(code, record, neededNameWidth);
                        return code == kOk;
@@ -179,7 +196,7 @@ RunOutcome MakeTable(Platform& platform, const RunConfig& config, const RunOptio
   Fingerprint noTableRecord;  // a making run reads none
   ErrorCode code = kOk;
   PipelineStep end = MeasureInOrder(
-      platform, {options.workers, config.format.blockSize, config.localFileTime, total},
+      platform, {options.workers, config.format.blockSize, config.localFileTime, total, sealed},
       noTableRecord, record, calls, &code);
   if (end != PipelineStep::kEnd) {
     writer.Abandon();
@@ -191,7 +208,24 @@ RunOutcome MakeTable(Platform& platform, const RunConfig& config, const RunOptio
     writer.Abandon();
     return Stop(kErrNoFiles, config.settingsNamed);
   }
-  if (code = writer.Finish(alongside); code != kOk) {
+  // The seal is staged in full before the table is finished, and put in place with the
+  // settings copy right after it: a run that fails there puts the table before it back.
+  Replacement staged;
+  if (sealed && !staged.Stage(platform, config.sealPath, seal, config.settingsPath).ok()) {
+    writer.Abandon();
+    return Stop(kErrWriteCheckTable, config.sealNamed);
+  }
+  bool sealFailed = false;
+  std::function<bool()> withSeal = [&] {
+    if (alongside && !alongside()) return false;
+    if (staged.pending() && !staged.Commit().ok()) {
+      sealFailed = true;
+      return false;
+    }
+    return true;
+  };
+  if (code = writer.Finish(withSeal); code != kOk) {
+    if (sealFailed) return Stop(kErrWriteCheckTable, config.sealNamed);
     return Stop(code, code == kErrCreateIni ? CopyPath(platform, config) : config.tableNamed);
   }
   observer.OnPhase(Phase::kTableMade);
