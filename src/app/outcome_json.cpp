@@ -49,8 +49,20 @@ void WriteDiffering(JsonWriter& json, const RunOutcome& outcome) {
         .Key("size").Bool(file.size)
         .Key("time").Bool(file.time)
         .Key("sums").Bool(file.sums)
-        .Key("state").String(StateName(file.state))
-        .EndObject();
+        .Key("state").String(StateName(file.state));
+    // What of the seal differs, where the settings ask for one and anything does.
+    if (!file.sealChanges.empty()) {
+      json.Key("changes").BeginArray();
+      for (const SealChange& change : file.sealChanges) {
+        json.BeginObject()
+            .Key("what").String(change.what)
+            .Key("sealed").String(ShownToUtf8(change.sealed))
+            .Key("found").String(ShownToUtf8(change.found))
+            .EndObject();
+      }
+      json.EndArray();
+    }
+    json.EndObject();
   }
   json.EndArray();
 }

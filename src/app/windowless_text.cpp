@@ -69,6 +69,13 @@ std::string CheckSummaryText(Platform& platform, const RunConfig& config,
     if (int id = StateTextId(file.state); id != 0) {
       what += "; " + ToDisplay(language, LoadMessage(language, id));
     }
+    // The seal's facts by the seal's own names, in every language; a digest by name only.
+    for (size_t i = 0; i < file.sealChanges.size(); ++i) {
+      const SealChange& change = file.sealChanges[i];
+      what += i == 0 ? "; " : ", ";
+      what += change.what;
+      if (change.what != "digest") what += " " + change.sealed + " -> " + change.found;
+    }
     std::string insert = file.name + " (" + what + ")";
     text += FormatString(language, kStrSummaryDiffers, &insert, kMaxStatusText).display + "\n";
   }

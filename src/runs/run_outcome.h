@@ -39,6 +39,9 @@ struct CheckedFile : Comparison {
   FileState state = FileState::kMeasured;
   // kPastBlockLimit: the smallest block size ([CheckSum] Band) that would measure it.
   int64_t neededBlockSize = 0;
+  // Where the settings ask for a seal: what of it differs. Any change fails the sums column
+  // (sums is then set), as the report's three columns are all it has.
+  std::vector<SealChange> sealChanges;
 };
 
 enum class Verdict {
