@@ -153,6 +153,28 @@ TEST_F(SealCliTest, AnUntouchedTreePassesAndJsonNamesWhatDiffers) {
       << checked.out;
 }
 
+// A file replaced by a directory or a FIFO differs in all three columns and in its type; the
+// check goes on past both, and never opens them.
+TEST_F(SealCliTest, ADirectoryAndAFifoAreDifferencesAndTheCheckGoesOn) {
+  ASSERT_EQ(Make().exitCode, 0);
+  ASSERT_TRUE(RemoveFile(dir / "a.bin"));
+  ASSERT_TRUE(MakeDirectory(dir / "a.bin"));
+  ASSERT_TRUE(RemoveFile(dir / "b.bin"));
+  ASSERT_TRUE(MakeFifo(dir / "b.bin"));
+  ProcessResult checked = Verify();
+  EXPECT_FALSE(checked.timedOut);
+  EXPECT_EQ(checked.exitCode, ExitCodeSeen(-2)) << checked.out << checked.err;
+  EXPECT_EQ(checked.out,
+            Closing(false,
+                    "Differs: a.bin (size, date-time, check sum; not a regular file; type regular "
+                    "-> directory)\nDiffers: b.bin (size, date-time, check sum; not a regular "
+                    "file; type regular -> fifo)\n"));
+  const std::string report = Report();
+  EXPECT_NE(report.find("\nc.bin" + std::string(19, ' ') + "Pass       Pass       Pass\n"),
+            std::string::npos)
+      << report;
+}
+
 TEST_F(SealCliTest, AMissingSealIsAnErrorNamingIt) {
   ASSERT_EQ(Make().exitCode, 0);
   ASSERT_TRUE(RemoveFile(seal));

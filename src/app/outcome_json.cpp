@@ -30,6 +30,8 @@ const char* StateName(FileState state) {
       return "past-block-limit";
     case FileState::kLengthUnknown:
       return "length-unknown";
+    case FileState::kNotAFile:
+      return "not-a-file";
     case FileState::kMeasured:
       break;
   }
@@ -100,6 +102,17 @@ std::string OutcomeJson(const RunConfig& config, const std::optional<RunOutcome>
       .Key("filesChecked").Number(outcome.checked)
       .Key("filesNotChecked").Number(outcome.notChecked);
   WriteDiffering(json, outcome);
+  // The files a check that went through could not read, where there were any.
+  if (!outcome.unchecked.empty()) {
+    json.Key("notChecked").BeginArray();
+    for (const UncheckedFile& file : outcome.unchecked) {
+      json.BeginObject()
+          .Key("path").String(ShownToUtf8(file.path))
+          .Key("code").Number(file.code)
+          .EndObject();
+    }
+    json.EndArray();
+  }
   WriteError(json, config.language, outcome);
   ShownOrNull(json.Key("report"), outcome.reportPath);
   json.EndObject();

@@ -18,6 +18,8 @@ int StateTextId(FileState state) {
       return kStrSummaryPastBlockLimit;
     case FileState::kLengthUnknown:
       return kStrSummaryLengthUnknown;
+    case FileState::kNotAFile:
+      return kStrSummaryNotAFile;
     case FileState::kMeasured:
       break;
   }
@@ -49,14 +51,9 @@ int ReasonId(Failure failure) {
 
 }  // namespace
 
-std::string CheckSummaryText(Platform& platform, const RunConfig& config,
-                             const RunOutcome& summary) {
+std::string DiffersLines(const RunConfig& config, const RunOutcome& summary) {
   const Language language = config.language;
-  std::string text =
-      ToDisplay(language,
-                LoadMessage(language, kStrCheckFinished) +
-                    LoadMessage(language, summary.total == Total::Passed() ? kStrPassed : kStrFailed)) +
-      "\n";
+  std::string text;
   for (const CheckedFile& file : summary.differing) {
     std::string what;
     for (auto [differs, id] : {std::pair{file.size, kStrSummarySize},
@@ -79,6 +76,18 @@ std::string CheckSummaryText(Platform& platform, const RunConfig& config,
     std::string insert = file.name + " (" + what + ")";
     text += FormatString(language, kStrSummaryDiffers, &insert, kMaxStatusText).display + "\n";
   }
+  return text;
+}
+
+std::string CheckSummaryText(Platform& platform, const RunConfig& config,
+                             const RunOutcome& summary) {
+  const Language language = config.language;
+  std::string text =
+      ToDisplay(language,
+                LoadMessage(language, kStrCheckFinished) +
+                    LoadMessage(language, summary.total == Total::Passed() ? kStrPassed : kStrFailed)) +
+      "\n";
+  text += DiffersLines(config, summary);
   std::string count = std::to_string(summary.checked);
   text += FormatString(language, kStrSummaryChecked, &count, kMaxStatusText).display + "\n";
   const std::string& report = config.resultPath;
@@ -110,6 +119,14 @@ int RefusalId(Refusal refusal) {
 }
 
 void ShowStop(AppContext& app, const RunOutcome& outcome) {
+  // A check that went through its table but could not read some files: each one's error.
+  if (!outcome.unchecked.empty()) {
+    for (const UncheckedFile& file : outcome.unchecked) {
+      ShowErrorPath(app, nullptr, file.path);
+      ShowError(app, nullptr, file.code);
+    }
+    return;
+  }
   if (!outcome.path.empty()) ShowErrorPath(app, nullptr, outcome.path);
   ShowError(app, nullptr, outcome.code);
 }

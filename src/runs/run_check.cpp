@@ -146,13 +146,16 @@ void CheckRun::FindUnlisted(const StoredNames& names) {
   }
 }
 
-// A listed file that is gone, or has grown past the blocks a record carries, has changed as
-// surely as one whose size differs: it is a difference of that file, and the check goes on.
-// Any other failure (a file there but not readable) leaves the file's state unknown and
-// stops the run.
+// A listed file that is gone, is now no regular file (a directory, a FIFO, a device), or has
+// grown past the blocks a record carries, has changed as surely as one whose size differs:
+// it is a difference of that file, and the check goes on. A file there but not readable
+// leaves its state unknown (kMeasured, with the code): it is not checked.
 FileState MissedState(const Measurement& file, ErrorCode code) {
   if (code == kErrOpenExe && file.path[0] != '\0' && file.openError.kind == Failure::kNotFound) {
     return FileState::kGone;
+  }
+  if (code == kErrOpenExe && file.openError.kind == Failure::kNotRegular) {
+    return FileState::kNotAFile;
   }
   if (code == kErrGetExeInfo && file.pastBlockLimit) return FileState::kPastBlockLimit;
   if (code == kErrGetExeInfo && file.lengthUnknown) return FileState::kLengthUnknown;
@@ -241,7 +244,20 @@ ErrorCode CheckRun::CheckFile(ErrorCode code, const OutputFiles& outputs) {
   file.name.assign(stored.Name());
   file.state = code == kOk ? FileState::kMeasured : MissedState(current, code);
   file.neededBlockSize = 0;
+  // The seal's record of this file: records are compared in table order, one each.
+  const size_t index = static_cast<size_t>(outcome.checked) + outcome.unchecked.size();
   if (code != kOk && file.state == FileState::kMeasured) {
+    // A file that cannot be read (permission denied, an I/O error) is noted as not checked,
+    // and the check goes on; a name from which no path is formed, or no memory, stops it.
+    const bool unreadable =
+        code == kErrGetExeInfo ||
+        (code == kErrOpenExe && current.openError.kind != Failure::kNameTooLong);
+    if (unreadable) {
+      outcome.unchecked.push_back(
+          {ShownPath(current), code, code == kErrOpenExe ? current.openError : FailureCode()});
+      current.fingerprint.sums.clear();
+      return kOk;
+    }
     if (code == kErrOpenExe) outcome.openError = current.openError;
     return Abort(code, ShownPath(current));
   }
@@ -251,10 +267,18 @@ ErrorCode CheckRun::CheckFile(ErrorCode code, const OutputFiles& outputs) {
   static_cast<Comparison&>(file) = Judge(code, file.state);
   file.sealChanges.clear();
   if (sealed && code == kOk) {
-    // The seal's record of this file: records are compared in table order, one each.
-    const SealRecord& record = seal[static_cast<size_t>(outcome.checked)];
+    const SealRecord& record = seal[index];
     file.sealChanges = CompareSeal(record, current.digestTaken, current.digest, current.attributes);
     if (!file.sealChanges.empty()) file.sums = true;
+  } else if (sealed && file.state == FileState::kNotAFile) {
+    // What it is now, never opened.
+    PathType type = PathType::kOther;
+    std::string target;
+    if (!platform.Describe(current.path, &type, &target).ok()) type = PathType::kOther;
+    const std::string found = PathTypeName(type);
+    if (found != seal[index].attributes.type) {
+      file.sealChanges.push_back({"type", seal[index].attributes.type, found});
+    }
   }
   current.fingerprint.sums.clear();
   if (file.Differs()) {
@@ -314,12 +338,27 @@ ErrorCode CheckRun::CheckRecords() {
   if (end == PipelineStep::kMeasure) return stop;
   if (end == PipelineStep::kStop) return Abort(code, sealMismatch ? config.sealNamed : config.tableNamed);
   FindUnlisted(storedNames);
+  // Files that could not be read leave the check without a pass: a difference still fails
+  // it, else the first file's error stands, and the total line names how many there were.
+  const auto unchecked = static_cast<int32_t>(outcome.unchecked.size());
+  if (unchecked > 0) {
+    const UncheckedFile& first = outcome.unchecked.front();
+    outcome.total = {outcome.verdict == Verdict::kFailed ? Total::Kind::kDiffers
+                                                         : Total::Kind::kStopped,
+                     first.code, unchecked};
+    outcome.notChecked = unchecked;
+  }
   ErrorCode written = report.Finish(outcome.total);
   reader.Close();
   // The verdict is known, but without its report the run did not finish: no verdict is
   // shown, and the caller reports the code.
   if (written != kOk) return Stop(written, config.resultNamed);
   outcome.reportPath = config.resultPath;
+  if (unchecked > 0) {
+    const UncheckedFile& first = outcome.unchecked.front();
+    if (first.code == kErrOpenExe) outcome.openError = first.failure;
+    return Stop(first.code, first.path);
+  }
   if (outcome.verdict == Verdict::kNone) outcome.verdict = Verdict::kPassed;
   return kOk;
 }

@@ -65,10 +65,15 @@ struct Total {
   };
   Kind kind = Kind::kPassed;
   ErrorCode code = kOk;  // kStopped: the code that stopped the run
+  // kStopped after the run went through its table: the files it could not read (code is
+  // the first one's error).
+  int32_t notChecked = 0;
 
   static constexpr Total Passed() { return {}; }
   static constexpr Total Differs() { return {Kind::kDiffers, kOk}; }
-  static constexpr Total Stopped(ErrorCode code) { return {Kind::kStopped, code}; }
+  static constexpr Total Stopped(ErrorCode code, int32_t notChecked = 0) {
+    return {Kind::kStopped, code, notChecked};
+  }
   bool operator==(const Total&) const = default;
 };
 
