@@ -98,6 +98,8 @@ const Text kTexts[] = {
     {1075, "Reason: its length is not known in advance.", "理由: ﾌｧｲﾙの長さが前もってわかりません。"},
     {1076, "length not known in advance", "長さが前もってわかりません"},
     {1077, "not a regular file", "通常のﾌｧｲﾙではありません"},
+    {1078, "Warning: [CheckSum] Digest=%s names no digest this program takes (SHA256, or empty for none).",
+     "警告: [CheckSum] Digest=%s はこのﾌﾟﾛｸﾞﾗﾑのﾀﾞｲｼﾞｪｽﾄではありません (SHA256 か空)。"},
     {3110, "Pass", "OK"},
     {3111, "Fail", "NG"},
     {3112, "  Pass     ", "   OK      "},

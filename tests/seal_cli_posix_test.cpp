@@ -77,8 +77,14 @@ TEST_F(SealCliTest, AnUnknownDigestIsRefused) {
   Prepare("[CheckSum]\nDigest=MD5\n");
   ProcessResult made = Make();
   EXPECT_EQ(made.exitCode, ExitCodeSeen(-3)) << made.out << made.err;
+  EXPECT_EQ(made.err,
+            "Warning: [CheckSum] Digest=MD5 names no digest this program takes (SHA256, or empty "
+            "for none).\n");
   EXPECT_FALSE(FileExists(dir / "talven.tbl"));
   EXPECT_FALSE(FileExists(seal));
+  ProcessResult checked = Verify();
+  EXPECT_EQ(checked.exitCode, ExitCodeSeen(-3));
+  EXPECT_EQ(checked.err, made.err);
 }
 
 // One tamper of the file b.bin after the table and seal were made, and what the check's

@@ -140,6 +140,9 @@ void ShowWarnings(Platform& platform, const RunConfig& config, const RunOutcome&
     std::string mebibytes = std::to_string(kMaxSettingsBytes >> 20);
     Warn(platform, language, kStrReasonSettingsTooLarge, &mebibytes);
   }
+  if (outcome.code == kErrSettingsFile && config.digest == DigestSetting::kUnknown) {
+    Warn(platform, language, kStrWarnUnknownDigest, &config.digestName);
+  }
   if (outcome.code == kErrOpenExe && outcome.openError.kind != Failure::kNone) {
     std::string number = std::to_string(outcome.openError.code);
     Warn(platform, language, ReasonId(outcome.openError.kind), &number);

@@ -118,7 +118,8 @@ RunConfig LoadRunConfig(Platform& platform, Language language, const char* argum
   c.tablePath = JoinPath(c.settingsDirectory, table);
   c.resultNamed = c.resultPath.empty() ? c.settingsDirectory + result : c.resultPath;
   c.tableNamed = c.tablePath.empty() ? c.settingsDirectory + table : c.tablePath;
-  c.digest = DigestFor(Text(p, "CheckSum", "Digest", "", kFileNameBuffer));
+  c.digestName = TrimBlanks(Text(p, "CheckSum", "Digest", "", kFileNameBuffer));
+  c.digest = DigestFor(c.digestName);
   std::string seal = TrimBlanks(Text(p, "File", "Seal", "", kFileNameBuffer));
   if (seal.empty()) seal = table + ".sha256";
   c.sealPath = JoinPath(c.settingsDirectory, seal);

@@ -42,6 +42,7 @@ struct RunConfig {
   std::string sealPath;
   std::string sealNamed;
   DigestSetting digest = DigestSetting::kOff;
+  std::string digestName;  // [CheckSum] Digest as given, trimmed
 
   // The settings file as the read found it: kFound, kMissing (the values are the defaults),
   // or kFailed (it is there but could not be read as one version).
