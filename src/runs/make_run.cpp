@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -126,6 +127,19 @@ std::function<PipelineStep(Fingerprint&, Measurement&, ErrorCode*)> ListSource(
   };
 }
 
+// A second name for the file at path, of the replacement naming (so that a killed run's is
+// cleared by the next run like any unfinished file); empty where the file system gives
+// none.
+std::string SecondName(Platform& platform, const std::string& path) {
+  std::unique_ptr<File> file;
+  std::string name;
+  if (!platform.CreateReplacement(path, &file, &name).ok()) return {};
+  file.reset();
+  if (platform.Unlink(name).ok() && platform.LinkFile(path, name).ok()) return name;
+  platform.Unlink(name);
+  return {};
+}
+
 // MakeCheckTable; alongside, where given, puts the settings copy in place right after the
 // table (TableWriter::Finish).
 RunOutcome MakeTable(Platform& platform, const RunConfig& config, const RunOptions& options,
@@ -217,11 +231,26 @@ RunOutcome MakeTable(Platform& platform, const RunConfig& config, const RunOptio
   }
   bool sealFailed = false;
   std::function<bool()> withSeal = [&] {
-    if (alongside && !alongside()) return false;
-    if (staged.pending() && !staged.Commit().ok()) {
+    if (!staged.pending()) return !alongside || alongside();
+    // The seal before this one keeps a second name until the settings copy is in place as
+    // well, so that a copy that fails puts it back beside the table put back.
+    FileStamp stamp;
+    const bool hadSeal = platform.Stamp(config.sealPath, &stamp) != Presence::kMissing;
+    const std::string aside = hadSeal && alongside ? SecondName(platform, config.sealPath) : "";
+    if (!staged.Commit().ok()) {
+      if (!aside.empty()) platform.Unlink(aside);
       sealFailed = true;
       return false;
     }
+    if (alongside && !alongside()) {
+      if (!aside.empty()) {
+        if (!platform.RenameFile(aside, config.sealPath).ok()) platform.Unlink(aside);
+      } else if (!hadSeal) {
+        platform.Unlink(config.sealPath);
+      }
+      return false;
+    }
+    if (!aside.empty()) platform.Unlink(aside);
     return true;
   };
   if (code = writer.Finish(withSeal); code != kOk) {
