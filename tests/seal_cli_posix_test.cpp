@@ -191,6 +191,16 @@ TEST_F(SealCliTest, AMissingSealIsAnErrorNamingIt) {
   EXPECT_EQ(Report().substr(Report().rfind("Total")), "Total        : Error: Get Check Table Info.\n");
 }
 
+// The seal is trusted only as the table is: a seal others may write is refused.
+TEST_F(SealCliTest, ASealOthersMayWriteIsRefused) {
+  ASSERT_EQ(Make().exitCode, 0);
+  ASSERT_EQ(::chmod(seal.c_str(), 0666), 0);
+  ProcessResult checked = Verify();
+  EXPECT_EQ(checked.exitCode, ExitCodeSeen(-3));
+  EXPECT_EQ(checked.out, "Error :" + seal + "\nError: Get Check Table Info.\n");
+  EXPECT_EQ(checked.err, "Reason: writable by other users.\n");
+}
+
 TEST_F(SealCliTest, ASealCutAtAnyLengthIsNeverAPass) {
   ASSERT_EQ(Make().exitCode, 0);
   const std::string whole = ReadFile(seal);
