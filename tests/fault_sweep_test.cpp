@@ -318,7 +318,8 @@ class FaultSweepTest : public ::testing::Test {
         ++at;
       }
       fits = fits && last.rfind(LoadMessage(texts.app.language, 1026), 0) == 0 &&
-             last.size() >= tail.size() && last.compare(last.size() - tail.size(), tail.size(), tail) == 0;
+             last.size() >= tail.size() &&
+             last.compare(last.size() - tail.size(), tail.size(), tail) == 0;
     }
     if (!fits) problems.push_back("a report that is not the clean one cut at an error:\n" + text);
     return problems;

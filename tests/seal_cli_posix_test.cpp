@@ -186,9 +186,11 @@ TEST_F(SealCliTest, AMissingSealIsAnErrorNamingIt) {
   ASSERT_TRUE(RemoveFile(seal));
   ProcessResult checked = Verify();
   EXPECT_EQ(checked.exitCode, ExitCodeSeen(-3));
-  EXPECT_EQ(checked.out, "Error :" + seal + "\nError: Get Check Table Info.\nFiles not checked: 3\n");
+  EXPECT_EQ(checked.out,
+            "Error :" + seal + "\nError: Get Check Table Info.\nFiles not checked: 3\n");
   // The report's total line names the error too.
-  EXPECT_EQ(Report().substr(Report().rfind("Total")), "Total        : Error: Get Check Table Info.\n");
+  EXPECT_EQ(Report().substr(Report().rfind("Total")),
+            "Total        : Error: Get Check Table Info.\n");
 }
 
 // The seal is trusted only as the table is: a seal others may write is refused.

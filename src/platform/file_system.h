@@ -130,8 +130,10 @@ class FileSystem {
 
   // Opens a regular file for reading, positioned at its start, into *file (reset on
   // failure). A directory, or anything else that cannot be read as a file, fails
-  // (Failure::kNotRegular) and is never opened: a FIFO or a device is not touched. Where facts is given, it receives the file's length and last-write
-  // time as the open found them.
+  // (Failure::kNotRegular); on POSIX systems such a path is never opened, so that a FIFO
+  // cannot block and a device is not acted on (Windows refuses a directory before the
+  // open, a device or a pipe after it). Where facts is given, it receives the file's
+  // length, last-write time, identity and attributes as the open found them.
   virtual Status OpenRead(const std::string& path, std::unique_ptr<File>* file,
                           FileFacts* facts) = 0;
   // Starts the replacement of the file at path: creates a new, empty file under a name of
@@ -178,8 +180,9 @@ class FileSystem {
 
   // What path itself is, its last component not followed (lstat), into *type, and where it
   // is a link its target as the link holds it into *target (else cleared). kNotFound where
-  // nothing is there. A file system without links or special files (the memory one of the
-  // tests) says kRegular for whatever it holds.
+  // nothing is there. Like OpenRead it may be called from several threads at once. A file
+  // system without links or special files (the memory one of the tests) says kRegular for
+  // whatever it holds.
   virtual Status Describe(const std::string& path, PathType* type, std::string* target) {
     (void)path;
     *type = PathType::kRegular;

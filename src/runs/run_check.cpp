@@ -336,7 +336,9 @@ ErrorCode CheckRun::CheckRecords() {
       platform, {options.workers, reader.format().blockSize, config.localFileTime, count, sealed},
       stored, current, calls, &code);
   if (end == PipelineStep::kMeasure) return stop;
-  if (end == PipelineStep::kStop) return Abort(code, sealMismatch ? config.sealNamed : config.tableNamed);
+  if (end == PipelineStep::kStop) {
+    return Abort(code, sealMismatch ? config.sealNamed : config.tableNamed);
+  }
   FindUnlisted(storedNames);
   // Files that could not be read leave the check without a pass: a difference still fails
   // it, else the first file's error stands, and the total line names how many there were.

@@ -108,7 +108,8 @@ ErrorCode ReportWriter::Finish(const Total& total) {
   }
   if (total.notChecked > 0) {
     std::string count = std::to_string(total.notChecked);
-    verdict += " " + FormatString(config_.language, kStrSummaryNotChecked, &count, kMaxMessage).bytes;
+    verdict +=
+        " " + FormatString(config_.language, kStrSummaryNotChecked, &count, kMaxMessage).bytes;
   }
   Append(texts_.total + verdict + "\n");
   ReportBuffer report;
