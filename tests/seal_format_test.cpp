@@ -115,7 +115,8 @@ TEST(SealFormatTest, NothingButAWholeSealReadsBack) {
 // The system's digest checker reads the seal as its own list, attributes and all.
 TEST(SealFormatTest, TheSystemsDigestCheckerVerifiesTheSeal) {
   const std::string sha256sum = "/usr/bin/sha256sum";
-  if (!FileExists(sha256sum)) GTEST_SKIP() << "no sha256sum here";
+  // A POSIX tool, and a name with a line feed no Windows file may have.
+  if (kWindows || !FileExists(sha256sum)) GTEST_SKIP() << "no sha256sum here";
   TempDir dir;
   const std::string odd = dir / "back\\slash\nand line";
   WriteFile(dir / "plain", "plain bytes");
