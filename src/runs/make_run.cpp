@@ -253,6 +253,8 @@ RunOutcome MakeTable(Platform& platform, const RunConfig& config, const RunOptio
     if (!aside.empty()) platform.Unlink(aside);
     return true;
   };
+  // Without a seal or a copy nothing follows the table, and its old version is not kept.
+  if (!sealed && !alongside) withSeal = nullptr;
   if (code = writer.Finish(withSeal); code != kOk) {
     if (sealFailed) return Stop(kErrWriteCheckTable, config.sealNamed);
     return Stop(code, code == kErrCreateIni ? CopyPath(platform, config) : config.tableNamed);
