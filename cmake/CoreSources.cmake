@@ -25,6 +25,8 @@ set(TALVEN_CORE_PORTABLE_SOURCES
   src/checktable/table_format.cpp
   src/checktable/check_table.cpp
   src/checktable/fingerprint_pipeline.cpp
+  src/checktable/seal_format.cpp
+  src/platform/digest.cpp
   src/runs/make_run.cpp
   src/runs/run_check.cpp
   src/runs/run_places.cpp
@@ -51,6 +53,7 @@ set(TALVEN_RESOURCE_SOURCES
 # converter.
 set(TALVEN_CORE_POSIX_SOURCES
   src/platform/posix_platform.cpp
+  src/platform/digest_posix.cpp
   src/platform/display_posix.cpp
   src/text/code_page_posix.cpp
   src/text/text_encoding_posix.cpp
@@ -58,6 +61,7 @@ set(TALVEN_CORE_POSIX_SOURCES
 )
 set(TALVEN_CORE_WIN32_SOURCES
   src/platform/win32_platform.cpp
+  src/platform/digest_win32.cpp
   src/platform/display_win32.cpp
   src/text/code_page_win32.cpp
   src/text/wide_text_win32.cpp

@@ -18,6 +18,7 @@
 #include "app/exit_code.h"
 #include "fault_platform.h"
 #include "messages/messages.h"
+#include "resources/string_ids.h"
 #include "test_support.h"
 #include "verify/report.h"
 
@@ -300,6 +301,26 @@ class FaultSweepTest : public ::testing::Test {
     bool fits = got.size() >= 2 && got.size() <= want.size() && got.back() == total &&
                 got[got.size() - 2] == want[want.size() - 2] &&
                 std::equal(got.begin(), got.end() - 2, want.begin());
+    // Or the report of a check that went through its table but could not read some files:
+    // the clean run's lines without theirs, and a total that names the error and how many.
+    if (!fits && got.size() >= 2 && got.size() < want.size() &&
+        got[got.size() - 2] == want[want.size() - 2]) {
+      const std::string count = std::to_string(want.size() - got.size());
+      const std::string tail =
+          ErrorText(texts.app.language, o.code) + " " +
+          FormatString(texts.app.language, kStrSummaryNotChecked, &count, kMaxMessage).bytes;
+      const std::string& last = got.back();
+      size_t at = 0;
+      for (size_t i = 0; i + 2 < got.size(); ++i) {
+        while (at + 2 < want.size() && want[at] != got[i]) ++at;
+        if (at + 2 >= want.size()) break;
+        fits = i + 3 == got.size();
+        ++at;
+      }
+      fits = fits && last.rfind(LoadMessage(texts.app.language, 1026), 0) == 0 &&
+             last.size() >= tail.size() &&
+             last.compare(last.size() - tail.size(), tail.size(), tail) == 0;
+    }
     if (!fits) problems.push_back("a report that is not the clean one cut at an error:\n" + text);
     return problems;
   }

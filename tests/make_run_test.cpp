@@ -121,6 +121,38 @@ TEST_F(MakeRunTest, CopyThatCannotBeWrittenGivesCode10AndTouchesNoTable) {
   }
 }
 
+// A making run that cannot put its seal or its settings copy in place leaves the table,
+// the copy and the seal of the run before it, the three that belong together.
+TEST_F(MakeRunTest, ASealOrCopyThatCannotBePutInPlaceLeavesTheOldThree) {
+  const std::string settings =
+      "[File]\nCheckTblIni=copy.ini\n[CheckSum]\nDigest=SHA256\n[CheckFiles]\n1=a\n";
+  const std::string seal = dir / "talven.tbl.sha256";
+  for (const std::string& failing : {seal, dir / "copy.ini"}) {
+    SCOPED_TRACE(failing);
+    WriteFile(dir / "a", "first");
+    LoadSettingsText(settings);
+    CurrentDirectory cwd(dir.path());
+    RecordingWindow window;
+    ASSERT_EQ(RunMakeTable(session, &window), kOk);
+    const std::string table = ReadFile(dir / "talven.tbl");
+    const std::string copy = ReadFile(dir / "copy.ini");
+    const std::string sealed = ReadFile(seal);
+    ASSERT_NE(sealed, "");
+    // Another list, other contents: the table, the copy and the seal would all change.
+    WriteFile(dir / "a", "second, longer");
+    WriteFile(dir / "talven.ini", settings + "; edited\n");
+    FaultPlatform faults(platform);
+    faults.Arm(FaultPlan(Op::kRenameFile).On(failing));
+    RunHarness run(faults);
+    LoadSettings(run, (dir / "talven.ini").c_str());
+    EXPECT_NE(RunMakeTable(run, &window), kOk);
+    EXPECT_EQ(ReadFile(dir / "talven.tbl"), table);
+    EXPECT_EQ(ReadFile(dir / "copy.ini"), copy);
+    EXPECT_EQ(ReadFile(seal), sealed);
+    EXPECT_EQ(TemporaryFilesIn(dir.path()), std::vector<std::string>{});
+  }
+}
+
 // --- MakeCheckTable -----------------------------------------------------------------------
 
 TEST_F(MakeRunTest, ListNumberingDecidesTheRecords) {

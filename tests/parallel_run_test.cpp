@@ -299,10 +299,11 @@ TEST_F(ParallelRunTest, CheckingRunsMatchTheSequentialRun) {
       {"one emptied", {[](ParallelRunTest& t) { WriteFile(t.dir / Name(5), ""); }}, kOk, Total::Differs(), ""},
       // A file that is gone differs; the run goes on.
       {"first missing", {remove(1)}, kOk, Total::Differs(), ""},
+      // A directory differs too, and the run goes on.
       {"a directory in the middle",
        {remove(7), [](ParallelRunTest& t) { fs::create_directory(t.dir / Name(7)); }},
-       kErrOpenExe,
-       Total::Stopped(kErrOpenExe),
+       kOk,
+       Total::Differs(),
        ""},
       {"last missing", {change(3), remove(kFiles)}, kOk, Total::Differs(), ""},
       {"a record cut short", {change(2), cutTable(8)}, kErrGetCheckTableInfo, Total::Stopped(kErrGetCheckTableInfo), ""},

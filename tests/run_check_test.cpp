@@ -149,26 +149,25 @@ TEST_F(RunCheckTest, RunCheckOnlyEverSetsTheExitCodeToMinusTwo) {
   EXPECT_EQ(session.exitCode, kExitPassed);
 }
 
-TEST_F(RunCheckTest, FirstFileDiffersAndThirdCannotBeOpened) {
+// A listed file that is now a directory differs in all three columns, and is never opened.
+TEST_F(RunCheckTest, FirstFileDiffersAndThirdIsNowADirectory) {
   Make(kThreeFiles);
   WriteFile(dir / "a.bin", Bytes(40, 2, 7));
   SetLastWrite(dir / "a.bin", 0);
   ASSERT_TRUE(RemoveFile(dir / "c.bin"));
   ASSERT_TRUE(MakeDirectory(dir / "c.bin"));
-  EXPECT_EQ(Check(), kErrOpenExe);
-  EXPECT_EQ(summary.total, Total::Stopped(kErrOpenExe));
+  EXPECT_EQ(Check(), kOk);
+  EXPECT_EQ(summary.total, Total::Differs());
   EXPECT_EQ(session.exitCode, kExitDiffers);
-  EXPECT_EQ(ReportText(),
-            Report({Line("a.bin", {0, 0, 1}), Line("b.bin", {0, 0, 0})}, "Error: Open Exe."));
-  EXPECT_EQ(summary.checked, 2);
-  EXPECT_EQ(summary.notChecked, 1);
-  // The status line still names the file at which the run stopped.
-  std::vector<std::pair<int, std::string>> expected = {
-      {kIdStatusLine, StatusOf("a.bin")},
-      {kIdStatusLine, StatusOf("b.bin")},
-      {kIdStatusLine, StatusOf("c.bin")},
-  };
-  EXPECT_EQ(window.history, expected);
+  EXPECT_EQ(ReportText(), Report({Line("a.bin", {0, 0, 1}), Line("b.bin", {0, 0, 0}),
+                                  Line("c.bin", {1, 1, 1})},
+                                 "Fail"));
+  EXPECT_EQ(summary.checked, 3);
+  EXPECT_EQ(summary.notChecked, 0);
+  ASSERT_EQ(summary.differing.size(), 2u);
+  EXPECT_EQ(summary.differing[1].state, FileState::kNotAFile);
+  ASSERT_EQ(window.history.size(), 4u);
+  EXPECT_EQ(window.history[2].second, StatusOf("c.bin"));
   EXPECT_TRUE(window.boxes.empty()) << "the caller shows the message";
 }
 
@@ -329,35 +328,8 @@ TEST_F(RunCheckTest, StoppedRunsWriteTheReportWithTheError) {
        5,
        {},
        "a.bin"},
-      {"b.bin is a directory now",
-       [b](RunCheckTest&) {
-         RemoveFile(b);
-         MakeDirectory(b);
-       },
-       3,
-       {Line("a.bin", {0, 0, 0})},
-       "b.bin"},
-      // A FIFO: run_check_posix_test.cpp.
-      {"b.bin cannot be opened",
-       [b](RunCheckTest& t) { t.faulty.Arm(FailEvery(Op::kOpenRead, b)); },
-       3,
-       {Line("a.bin", {0, 0, 0})},
-       "b.bin"},
-      {"b.bin cannot be read",
-       [b](RunCheckTest& t) { t.faulty.Arm(FailEvery(Op::kRead, b)); },
-       4,
-       {Line("a.bin", {0, 0, 0})},
-       "b.bin"},
-      {"b.bin cannot be measured",
-       [b](RunCheckTest& t) { t.faulty.Arm(FailEvery(Op::kFileLength, b)); },
-       4,
-       {Line("a.bin", {0, 0, 0})},
-       "b.bin"},
-      {"b.bin's time cannot be told",
-       [b](RunCheckTest& t) { t.faulty.Arm(FailEvery(Op::kLastWriteTime, b)); },
-       4,
-       {Line("a.bin", {0, 0, 0})},
-       "b.bin"},
+      // A directory or a FIFO: a difference, FirstFileDiffersAndThirdIsNowADirectory and
+      // run_check_posix_test.cpp; a file that cannot be read: UnreadableFilesAreNotChecked.
       {"first record unreadable", [](RunCheckTest& t) { t.FailTableReads(4); }, 8, {}, ""},
       {"first record's sums unreadable",
        [](RunCheckTest& t) { t.FailTableReads(4 + 36 + 1); },
@@ -369,11 +341,6 @@ TEST_F(RunCheckTest, StoppedRunsWriteTheReportWithTheError) {
        8,
        {},
        ""},
-      {"a.bin cannot be opened",
-       [a](RunCheckTest& t) { t.faulty.Arm(FailEvery(Op::kOpenRead, a)); },
-       3,
-       {},
-       "a.bin"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -393,6 +360,70 @@ TEST_F(RunCheckTest, StoppedRunsWriteTheReportWithTheError) {
       EXPECT_EQ(window.history.back().second, StatusOf(c.lastStatus));
     }
   }
+}
+
+// A file that cannot be opened or read is not checked, and the check goes on to the end of
+// its table: no pass, the first one's error, and the total line names how many.
+TEST_F(RunCheckTest, UnreadableFilesAreNotCheckedAndTheCheckGoesOn) {
+  const std::string a = dir / "a.bin";
+  const std::string b = dir / "b.bin";
+  struct Case {
+    const char* what;
+    std::function<void(RunCheckTest&)> spoil;
+    ErrorCode code;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      {"b.bin cannot be opened",
+       [b](RunCheckTest& t) { t.faulty.Arm(FailEvery(Op::kOpenRead, b)); },
+       3,
+       {Line("a.bin", {0, 0, 0}), Line("c.bin", {0, 0, 0})}},
+      {"b.bin cannot be read",
+       [b](RunCheckTest& t) { t.faulty.Arm(FailEvery(Op::kRead, b)); },
+       4,
+       {Line("a.bin", {0, 0, 0}), Line("c.bin", {0, 0, 0})}},
+      {"b.bin cannot be measured",
+       [b](RunCheckTest& t) { t.faulty.Arm(FailEvery(Op::kFileLength, b)); },
+       4,
+       {Line("a.bin", {0, 0, 0}), Line("c.bin", {0, 0, 0})}},
+      {"b.bin's time cannot be told",
+       [b](RunCheckTest& t) { t.faulty.Arm(FailEvery(Op::kLastWriteTime, b)); },
+       4,
+       {Line("a.bin", {0, 0, 0}), Line("c.bin", {0, 0, 0})}},
+      {"a.bin cannot be opened",
+       [a](RunCheckTest& t) { t.faulty.Arm(FailEvery(Op::kOpenRead, a)); },
+       3,
+       {Line("b.bin", {0, 0, 0}), Line("c.bin", {0, 0, 0})}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    faulty.Reset();
+    Make(kThreeFiles);
+    c.spoil(*this);
+    EXPECT_EQ(Check(), c.code);
+    faulty.Reset();
+    EXPECT_EQ(summary.total, Total::Stopped(c.code, 1));
+    EXPECT_EQ(summary.checked, 2);
+    EXPECT_EQ(summary.notChecked, 1);
+    ASSERT_EQ(summary.unchecked.size(), 1u);
+    EXPECT_EQ(session.exitCode, kExitPassed);
+    EXPECT_EQ(ReportText(),
+              Report(c.lines, ErrorText(session.app.language, c.code) + " Files not checked: 1"));
+    // The run went on to the last file.
+    ASSERT_FALSE(window.history.empty());
+    EXPECT_EQ(window.history.back().second, StatusOf("c.bin"));
+  }
+  // A difference besides fails the check, and the total line still names the files not
+  // checked.
+  faulty.Reset();
+  Make(kThreeFiles);
+  WriteFile(dir / "c.bin", "changed");
+  faulty.Arm(FailEvery(Op::kOpenRead, b));
+  EXPECT_EQ(Check(), kErrOpenExe);
+  faulty.Reset();
+  EXPECT_EQ(summary.verdict, Verdict::kFailed);
+  EXPECT_EQ(ReportText(), Report({Line("a.bin", {0, 0, 0}), Line("c.bin", {1, 1, 1})},
+                                 "Fail Error: Open Exe. Files not checked: 1"));
 }
 
 TEST_F(RunCheckTest, NegativeCountIsAnUnreadableTable) {

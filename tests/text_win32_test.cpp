@@ -238,11 +238,12 @@ TEST_P(Win32TextProgramTest, TheDialogShowsNamesAndPathsAsTheCodePageSpellsThem)
         << WideToUtf8(status);
   }
 
-  // The listed file a folder now, which cannot be opened (a gone file would be a
-  // difference): code 3 in a box over the dialog with the system's caption, and the file's
-  // path on the status line.
-  ASSERT_TRUE(::DeleteFileW(fileWide.c_str()));
-  ASSERT_TRUE(::CreateDirectoryW(fileWide.c_str(), nullptr));
+  // The listed file held open by another process that shares it with no one, so that it
+  // cannot be opened (a gone file or a folder would be a difference): code 3 in a box over
+  // the dialog with the system's caption, and the file's path on the status line.
+  HANDLE held = ::CreateFileW(fileWide.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
   PressControlKey(::GetDlgItem(dialog, kIdExecute), VK_RETURN);
   HWND box = nullptr;
   ASSERT_TRUE(WaitFor([&] {
@@ -260,8 +261,9 @@ TEST_P(Win32TextProgramTest, TheDialogShowsNamesAndPathsAsTheCodePageSpellsThem)
       << WideToUtf8(ControlText(dialog, kIdStatusLine));
   ::PostMessageW(box, WM_COMMAND, IDOK, 0);
   EXPECT_TRUE(WaitFor([&] { return ::IsWindowEnabled(::GetDlgItem(dialog, kIdExecute)) != FALSE; }));
+  ::CloseHandle(held);
   PressControlKey(::GetDlgItem(dialog, kIdExecute), VK_ESCAPE);
-  // The last check stopped on an error: the dialog does not end as "passed".
+  // The last check could not read a file: the dialog does not end as "passed".
   EXPECT_EQ(process.Wait().exitCode, -3);
 }
 

@@ -31,10 +31,13 @@ TEST_F(VerifyCliPosixTest, JapaneseUser) {
   RemoveFile(dir / "b.bin");
   ASSERT_TRUE(MakeDirectory(dir / "b.bin"));
   checked = Talven({"-VERIFY", "-INI", ini}, "ja_JP.UTF-8");
-  EXPECT_EQ(checked.exitCode, 253);
-  EXPECT_EQ(checked.out, "Error :" + (dir / "b.bin") +
-                             "\nEXEﾌｧｲﾙのｵｰﾌﾟﾝ時にｴﾗｰが起きました。\nﾁｪｯｸしなかったﾌｧｲﾙ数: 2\n");
-  EXPECT_EQ(checked.err, "理由: ﾃﾞｨﾚｸﾄﾘか、通常のﾌｧｲﾙではありません。\n");
+  EXPECT_EQ(checked.exitCode, 254);
+  EXPECT_EQ(checked.out, "ﾁｪｯｸが完了しました。 << 改ざん有り >>\n不一致: b.bin (ｻｲｽﾞ, 日時, "
+                         "ﾁｪｯｸｻﾑ; 通常のﾌｧｲﾙではありません)\nﾁｪｯｸしたﾌｧｲﾙ数: 3\n結果は " +
+                             (dir / "check.tbl") +
+                             " にあります。\n表示するには: " TALVEN_BINARY_DIR "/talven-view " +
+                             (dir / "check.tbl") + "\n");
+  EXPECT_EQ(checked.err, "");
 }
 
 // -VERIFY -JSON: one JSON object that a real parser reads, in place of the text lines. Names
@@ -65,15 +68,26 @@ TEST_F(VerifyCliPosixTest, JsonOutputParses) {
        "false, \"state\": \"measured\", \"sums\": true, \"time\": false}], \"error\": null, "
        "\"exitCode\": -2, \"filesChecked\": 5, \"filesNotChecked\": 0, " + report +
        ", \"verdict\": \"failed\"}"},
-      {"stopped on a directory",
+      {"a directory where a file was",
        [](VerifyCliPosixTest& t) {
          RemoveFile(t.dir / "b.bin");
          ASSERT_TRUE(MakeDirectory(t.dir / "b.bin"));
        },
+       254,
+       "{\"differing\": [{\"name\": \"b.bin\", \"size\": true, \"state\": \"not-a-file\", "
+       "\"sums\": true, \"time\": true}], \"error\": null, \"exitCode\": -2, "
+       "\"filesChecked\": 5, \"filesNotChecked\": 0, " + report + ", \"verdict\": \"failed\"}"},
+      // A file whose reads fail (the memory of the process that reads it, at offset 0).
+      {"a file that cannot be read",
+       [](VerifyCliPosixTest& t) {
+         RemoveFile(t.dir / "b.bin");
+         ASSERT_TRUE(MakeLink("/proc/self/mem", t.dir / "b.bin"));
+       },
        253,
-       "{\"differing\": [], \"error\": {\"code\": 3, \"message\": \"Error: Open Exe.\", "
-       "\"path\": \"" + (dir / "b.bin") + "\"}, \"exitCode\": -3, \"filesChecked\": 1, "
-       "\"filesNotChecked\": 4, " + report + ", \"verdict\": \"none\"}"},
+       "{\"differing\": [], \"error\": {\"code\": 4, \"message\": \"Error: Get Exe Info.\", "
+       "\"path\": \"" + (dir / "b.bin") + "\"}, \"exitCode\": -3, \"filesChecked\": 4, "
+       "\"filesNotChecked\": 1, \"notChecked\": [{\"code\": 4, \"path\": \"" + (dir / "b.bin") +
+       "\"}], " + report + ", \"verdict\": \"none\"}"},
       {"no table", [](VerifyCliPosixTest& t) { RemoveFile(t.dir / "talven.tbl"); }, 253,
        "{\"differing\": [], \"error\": {\"code\": 1, \"message\": \"Error: Open Check Table.\", "
        "\"path\": \"" + (dir / "talven.tbl") + "\"}, \"exitCode\": -3, \"filesChecked\": 0, "

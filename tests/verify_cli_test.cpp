@@ -62,14 +62,16 @@ TEST_F(VerifyCliTest, OutcomesAndExitStatuses) {
          RemoveFile(t.dir / "b.bin");
          ASSERT_TRUE(MakeDirectory(t.dir / "b.bin"));
        },
-       ExitCodeSeen(-3), "Error :" + bPath + "\nError: Open Exe.\nFiles not checked: 2\n"},
+       ExitCodeSeen(-2), "Differs: b.bin (size, date-time, check sum; not a regular file)\n"},
       {"a file differs, then a directory stands where one was",
        [](VerifyCliTest& t) {
          WriteFile(t.dir / "a.bin", "ALPHA ALPHA ALPHA");
          RemoveFile(t.dir / "c.bin");
          ASSERT_TRUE(MakeDirectory(t.dir / "c.bin"));
        },
-       ExitCodeSeen(-2), "Error :" + cPath + "\nError: Open Exe.\nFiles not checked: 1\n"},
+       ExitCodeSeen(-2),
+       "Differs: a.bin (check sum)\nDiffers: c.bin (size, date-time, check sum; not a regular "
+       "file)\n"},
       {"a file was emptied", [](VerifyCliTest& t) { WriteFile(t.dir / "c.bin", ""); }, ExitCodeSeen(-2),
        "Differs: c.bin (size, check sum)\n"},
       {"the table is missing", [](VerifyCliTest& t) { RemoveFile(t.dir / "talven.tbl"); },

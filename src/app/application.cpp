@@ -107,6 +107,8 @@ void Application::WindowlessCheck(const RunConfig& config, bool afterMaking) {
   } else if (outcome.code == kOk) {
     app_.platform.WriteStdout(CheckSummaryText(app_.platform, config, outcome));
   } else {
+    // The differences found come first, then the errors.
+    app_.platform.WriteStdout(DiffersLines(config, outcome));
     ShowStop(app_.Route(), outcome);
     // The files after the one the check stopped on went unchecked: a reader must not take
     // the lines before the error for the whole list.

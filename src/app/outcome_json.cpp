@@ -30,6 +30,8 @@ const char* StateName(FileState state) {
       return "past-block-limit";
     case FileState::kLengthUnknown:
       return "length-unknown";
+    case FileState::kNotAFile:
+      return "not-a-file";
     case FileState::kMeasured:
       break;
   }
@@ -49,8 +51,20 @@ void WriteDiffering(JsonWriter& json, const RunOutcome& outcome) {
         .Key("size").Bool(file.size)
         .Key("time").Bool(file.time)
         .Key("sums").Bool(file.sums)
-        .Key("state").String(StateName(file.state))
-        .EndObject();
+        .Key("state").String(StateName(file.state));
+    // What of the seal differs, where the settings ask for one and anything does.
+    if (!file.sealChanges.empty()) {
+      json.Key("changes").BeginArray();
+      for (const SealChange& change : file.sealChanges) {
+        json.BeginObject()
+            .Key("what").String(change.what)
+            .Key("sealed").String(ShownToUtf8(change.sealed))
+            .Key("found").String(ShownToUtf8(change.found))
+            .EndObject();
+      }
+      json.EndArray();
+    }
+    json.EndObject();
   }
   json.EndArray();
 }
@@ -88,6 +102,17 @@ std::string OutcomeJson(const RunConfig& config, const std::optional<RunOutcome>
       .Key("filesChecked").Number(outcome.checked)
       .Key("filesNotChecked").Number(outcome.notChecked);
   WriteDiffering(json, outcome);
+  // The files a check that went through could not read, where there were any.
+  if (!outcome.unchecked.empty()) {
+    json.Key("notChecked").BeginArray();
+    for (const UncheckedFile& file : outcome.unchecked) {
+      json.BeginObject()
+          .Key("path").String(ShownToUtf8(file.path))
+          .Key("code").Number(file.code)
+          .EndObject();
+    }
+    json.EndArray();
+  }
   WriteError(json, config.language, outcome);
   ShownOrNull(json.Key("report"), outcome.reportPath);
   json.EndObject();

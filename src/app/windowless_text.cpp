@@ -18,6 +18,8 @@ int StateTextId(FileState state) {
       return kStrSummaryPastBlockLimit;
     case FileState::kLengthUnknown:
       return kStrSummaryLengthUnknown;
+    case FileState::kNotAFile:
+      return kStrSummaryNotAFile;
     case FileState::kMeasured:
       break;
   }
@@ -49,14 +51,9 @@ int ReasonId(Failure failure) {
 
 }  // namespace
 
-std::string CheckSummaryText(Platform& platform, const RunConfig& config,
-                             const RunOutcome& summary) {
+std::string DiffersLines(const RunConfig& config, const RunOutcome& summary) {
   const Language language = config.language;
-  std::string text =
-      ToDisplay(language,
-                LoadMessage(language, kStrCheckFinished) +
-                    LoadMessage(language, summary.total == Total::Passed() ? kStrPassed : kStrFailed)) +
-      "\n";
+  std::string text;
   for (const CheckedFile& file : summary.differing) {
     std::string what;
     for (auto [differs, id] : {std::pair{file.size, kStrSummarySize},
@@ -69,9 +66,28 @@ std::string CheckSummaryText(Platform& platform, const RunConfig& config,
     if (int id = StateTextId(file.state); id != 0) {
       what += "; " + ToDisplay(language, LoadMessage(language, id));
     }
+    // The seal's facts by the seal's own names, in every language; a digest by name only.
+    for (size_t i = 0; i < file.sealChanges.size(); ++i) {
+      const SealChange& change = file.sealChanges[i];
+      what += i == 0 ? "; " : ", ";
+      what += change.what;
+      if (change.what != "digest") what += " " + change.sealed + " -> " + change.found;
+    }
     std::string insert = file.name + " (" + what + ")";
     text += FormatString(language, kStrSummaryDiffers, &insert, kMaxStatusText).display + "\n";
   }
+  return text;
+}
+
+std::string CheckSummaryText(Platform& platform, const RunConfig& config,
+                             const RunOutcome& summary) {
+  const Language language = config.language;
+  std::string text =
+      ToDisplay(language,
+                LoadMessage(language, kStrCheckFinished) +
+                    LoadMessage(language, summary.total == Total::Passed() ? kStrPassed : kStrFailed)) +
+      "\n";
+  text += DiffersLines(config, summary);
   std::string count = std::to_string(summary.checked);
   text += FormatString(language, kStrSummaryChecked, &count, kMaxStatusText).display + "\n";
   const std::string& report = config.resultPath;
@@ -103,6 +119,14 @@ int RefusalId(Refusal refusal) {
 }
 
 void ShowStop(const MessageRoute& route, const RunOutcome& outcome) {
+  // A check that went through its table but could not read some files: each one's error.
+  if (!outcome.unchecked.empty()) {
+    for (const UncheckedFile& file : outcome.unchecked) {
+      ShowErrorPath(route, nullptr, file.path);
+      ShowError(route, nullptr, file.code);
+    }
+    return;
+  }
   if (!outcome.path.empty()) ShowErrorPath(route, nullptr, outcome.path);
   ShowError(route, nullptr, outcome.code);
 }
@@ -115,6 +139,9 @@ void ShowWarnings(Platform& platform, const RunConfig& config, const RunOutcome&
   if (outcome.code == kErrSettingsFile && config.settingsTooLarge) {
     std::string mebibytes = std::to_string(kMaxSettingsBytes >> 20);
     Warn(platform, language, kStrReasonSettingsTooLarge, &mebibytes);
+  }
+  if (outcome.code == kErrSettingsFile && config.digest == DigestSetting::kUnknown) {
+    Warn(platform, language, kStrWarnUnknownDigest, &config.digestName);
   }
   if (outcome.code == kErrOpenExe && outcome.openError.kind != Failure::kNone) {
     std::string number = std::to_string(outcome.openError.code);

@@ -17,7 +17,11 @@ namespace talven {
 std::string CheckSummaryText(Platform& platform, const RunConfig& config,
                              const RunOutcome& summary);
 
-// Shows the error a window-less run stopped on: the path concerned, then the message.
+// The Differs: line of each file that differs, and what differs of it.
+std::string DiffersLines(const RunConfig& config, const RunOutcome& summary);
+
+// Shows the error a window-less run stopped on: the path concerned, then the message; for a
+// check that went through its table but could not read some files, each one's.
 void ShowStop(const MessageRoute& route, const RunOutcome& outcome);
 
 // Says on standard error what may help with a run's outcome; changes nothing.

@@ -97,6 +97,7 @@ class Pipeline {
   Platform& platform_;
   const int16_t blockSize_;
   const bool localTime_;
+  const bool digest_;
   Fingerprint& storedHome_;
   Measurement& fileHome_;
   const MeasureCalls& calls_;
@@ -138,6 +139,7 @@ Pipeline::Pipeline(Platform& platform, const MeasureOptions& options, Fingerprin
     : platform_(platform),
       blockSize_(options.blockSize),
       localTime_(options.localTime),
+      digest_(options.digest),
       storedHome_(storedHome),
       fileHome_(fileHome),
       calls_(calls) {
@@ -281,7 +283,16 @@ ErrorCode Pipeline::Measure() {
 ErrorCode Pipeline::MeasureDetached(Measurement& file, ReadBuffer& buffer) {
   ErrorCode code = OpenCheckFile(platform_, file);
   if (code != kOk) return code;
-  code = FingerprintFile(file, blockSize_, buffer);
+  Sha256* digest = nullptr;
+  if (digest_) {
+    digest = buffer.Digest();
+    if (digest == nullptr) {
+      file.file.reset();
+      return kErrNoMemory;
+    }
+    NoteAttributes(platform_, file);
+  }
+  code = FingerprintFile(file, blockSize_, buffer, digest);
   file.file.reset();
   return code;
 }

@@ -37,6 +37,8 @@ struct MeasureOptions {
   // The entries the run expects (the list's length, the table's count); -1 when unknown. A
   // run of a few entries measures them on its own thread and sets up no workers.
   int64_t entries = -1;
+  // Each file's SHA-256 is taken from the same reads, and its attributes noted.
+  bool digest = false;
 };
 
 // What a run does with its entries, each called on the run's own thread, in list order.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "platform/file_io.h"
 
@@ -51,6 +52,11 @@ ErrorCode OpenCheckFile(Platform& platform, Measurement& file) {
   return kErrOpenExe;
 }
 
+Sha256* ReadBuffer::Digest() {
+  if (!digest_) digest_ = CreateSha256();
+  return digest_.get();
+}
+
 uint8_t* ReadBuffer::Get(size_t bytes) {
   // The buffer starts on a page boundary: the kernel copies into it with its fastest string
   // moves only when the destination is aligned (a buffer from plain new starts 16 bytes into
@@ -83,11 +89,25 @@ bool ObtainSums(Fingerprint& fingerprint, size_t n) {
   }
 }
 
+// The digest of what was read, once every byte was.
+ErrorCode FinishDigest(Measurement& file, Sha256* digest) {
+  if (digest == nullptr) return kOk;
+  if (!digest->Finish(&file.digest)) {
+    file.fingerprint.sums.clear();
+    return kErrGetExeInfo;
+  }
+  file.digestTaken = true;
+  return kOk;
+}
+
 }  // namespace
 
-ErrorCode FingerprintFile(Measurement& file, int16_t blockSize, ReadBuffer& readBuffer) {
+ErrorCode FingerprintFile(Measurement& file, int16_t blockSize, ReadBuffer& readBuffer,
+                          Sha256* digest) {
   Fingerprint& f = file.fingerprint;
   f.sums.clear();
+  file.digestTaken = false;
+  if (digest != nullptr && !digest->Reset()) return kErrGetExeInfo;
   file.pastBlockLimit = false;
   file.lengthUnknown = false;
   const int64_t length = file.opened.length;
@@ -124,7 +144,7 @@ ErrorCode FingerprintFile(Measurement& file, int16_t blockSize, ReadBuffer& read
       file.lengthUnknown = true;
       return kErrGetExeInfo;
     }
-    return kOk;
+    return FinishDigest(file, digest);
   }
 
   const auto block = static_cast<size_t>(blockSize);
@@ -148,10 +168,60 @@ ErrorCode FingerprintFile(Measurement& file, int16_t blockSize, ReadBuffer& read
       return kErrGetExeInfo;
     }
     BlockSums(buffer, want, block, f.sums.data() + i);
+    if (digest != nullptr && !digest->Update(buffer, want)) {
+      f.sums.clear();
+      return kErrGetExeInfo;
+    }
     i += BlockCountOf(static_cast<int64_t>(want), blockSize);
     left -= want;
   }
-  return kOk;
+  return FinishDigest(file, digest);
+}
+
+const char* PathTypeName(PathType type) {
+  switch (type) {
+    case PathType::kRegular:
+      return "regular";
+    case PathType::kLink:
+      return "link";
+    case PathType::kDirectory:
+      return "directory";
+    case PathType::kFifo:
+      return "fifo";
+    case PathType::kDevice:
+      return "device";
+    case PathType::kSocket:
+      return "socket";
+    case PathType::kOther:
+      break;
+  }
+  return "other";
+}
+
+void NoteAttributes(Platform& platform, Measurement& file) {
+  FileAttributes& a = file.attributes;
+  a = FileAttributes();
+  PathType type = PathType::kOther;
+  if (!platform.Describe(file.path, &type, &a.target).ok()) {
+    type = PathType::kOther;
+    a.target.clear();
+  }
+  a.type = PathTypeName(type);
+  const FileFacts& facts = file.opened;
+  a.mode = facts.mode;
+  a.owner = facts.owner;
+  a.group = facts.group;
+  a.windows = facts.attributesKnown;
+  if (a.windows) {
+    for (auto [bit, name] : {std::pair{kAttributeReadOnly, "readonly"},
+                             {kAttributeHidden, "hidden"},
+                             {kAttributeSystem, "system"},
+                             {kAttributeReparse, "reparse"}}) {
+      if ((facts.attributes & bit) == 0) continue;
+      if (!a.attributes.empty()) a.attributes += ',';
+      a.attributes += name;
+    }
+  }
 }
 
 void ToLocalTime(Platform& zone, Measurement& file) {

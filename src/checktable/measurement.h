@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "checktable/seal_format.h"
 #include "checktable/table_format.h"
 #include "platform/platform.h"
 #include "resources/error_code.h"
@@ -36,6 +37,11 @@ struct Measurement {
   // 0 (a pseudo-file, whose length is not known in advance).
   bool lengthUnknown = false;
   Fingerprint fingerprint;
+  // Where the run takes digests: the SHA-256 of every byte read (digestTaken once
+  // FingerprintFile read them all) and what the listed path is (NoteAttributes).
+  bool digestTaken = false;
+  Sha256Digest digest{};
+  FileAttributes attributes;
 
   // As a fresh one: every field as it starts (the name buffer all zero), no file, no path and
   // no sums (their room kept, as Fingerprint::Clear does). Done field by field, as it is done
@@ -48,6 +54,9 @@ struct Measurement {
     pastBlockLimit = false;
     lengthUnknown = false;
     fingerprint.Clear();
+    digestTaken = false;
+    digest = Sha256Digest{};
+    attributes = FileAttributes();
   }
 };
 
@@ -67,6 +76,14 @@ void BlockSums(const uint8_t* bytes, size_t n, size_t block, uint8_t* sums);
 // says why).
 ErrorCode OpenCheckFile(Platform& platform, Measurement& file);
 
+// Notes in file.attributes what the listed path is as the file system sees it, its last
+// component not followed (a link and its target), and the permission bits, owner and group
+// (on Windows the attributes) of the file the open found. Where the path cannot be looked
+// at, its type is "other". Called after OpenCheckFile succeeded.
+void NoteAttributes(Platform& platform, Measurement& file);
+// The seal's name of a path's type.
+const char* PathTypeName(PathType type);
+
 // The most blocks one record can carry: the block count is read back as a signed 16-bit
 // number, so a file of more blocks could never be checked in full.
 constexpr int32_t kMaxBlocks = 32767;
@@ -78,8 +95,11 @@ class ReadBuffer {
   // At least bytes bytes, starting on a page boundary; nullptr when there is no memory for
   // it. Its bytes are not cleared: only the bytes a read delivers are summed.
   uint8_t* Get(size_t bytes);
+  // This thread's digest, made when first asked for; nullptr where the library gives none.
+  Sha256* Digest();
 
  private:
+  std::unique_ptr<Sha256> digest_;
   std::unique_ptr<uint8_t[]> block_;
   uint8_t* buffer_ = nullptr;
   size_t capacity_ = 0;
@@ -96,7 +116,11 @@ class ReadBuffer {
 //                   before the length taken, or a file whose length read 0 holds bytes;
 //   kErrNoMemory    a block size of 0 or less, or no memory.
 // An empty file has 0 blocks and no sums; it is read once to see that it is empty.
-ErrorCode FingerprintFile(Measurement& file, int16_t blockSize, ReadBuffer& buffer);
+// Where digest is given, the same reads also feed it, reset first: file.digest is the
+// SHA-256 of the file's bytes and file.digestTaken is set once every byte was read (a
+// library failure is kErrGetExeInfo).
+ErrorCode FingerprintFile(Measurement& file, int16_t blockSize, ReadBuffer& buffer,
+                          Sha256* digest = nullptr);
 
 // Shifts a measured file's last-write time to the local time of the zone in force now,
 // where its open found a time: the one place a run's times are made local.

@@ -88,6 +88,16 @@ void TakeUseTimeValues(Snapshot&& s, RunConfig& c) {
   c.settingsText = std::move(s.text);
 }
 
+// The digest a [CheckSum] Digest value names: blanks around it and its case do not count.
+DigestSetting DigestFor(const std::string& value) {
+  std::string name = TrimBlanks(value);
+  if (name.empty()) return DigestSetting::kOff;
+  for (char& c : name) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return name == "SHA256" ? DigestSetting::kSha256 : DigestSetting::kUnknown;
+}
+
 }  // namespace
 
 RunConfig LoadRunConfig(Platform& platform, Language language, const char* argument) {
@@ -108,6 +118,12 @@ RunConfig LoadRunConfig(Platform& platform, Language language, const char* argum
   c.tablePath = JoinPath(c.settingsDirectory, table);
   c.resultNamed = c.resultPath.empty() ? c.settingsDirectory + result : c.resultPath;
   c.tableNamed = c.tablePath.empty() ? c.settingsDirectory + table : c.tablePath;
+  c.digestName = TrimBlanks(Text(p, "CheckSum", "Digest", "", kMaxFullPath));
+  c.digest = DigestFor(c.digestName);
+  std::string seal = TrimBlanks(Text(p, "File", "Seal", "", kMaxFullPath));
+  if (seal.empty()) seal = table + ".sha256";
+  c.sealPath = JoinPath(c.settingsDirectory, seal);
+  c.sealNamed = c.sealPath.empty() ? c.settingsDirectory + seal : c.sealPath;
   c.format.nameWidth = TableFormatFor(Int(p, "File", "FilenameLength", 40), 0).nameWidth;
   int32_t maxNumber = Int(p, "CheckFiles", "MaxNumber", 0);
   c.maxNumber = maxNumber < 0 ? 0 : maxNumber;
@@ -134,6 +150,7 @@ RunConfig RefreshRunConfig(Platform& platform, const RunConfig& start) {
 
 ErrorCode SettingsFileStatus(const RunConfig& config) {
   if (config.settingsPath.empty() || config.unreadValues) return kErrSettingsFile;
+  if (config.digest == DigestSetting::kUnknown) return kErrSettingsFile;
   return config.settings == Presence::kFound ? kOk : kErrSettingsFile;
 }
 

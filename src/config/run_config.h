@@ -17,6 +17,10 @@ namespace talven {
 // The longest settings file read; a longer one cannot be read.
 constexpr size_t kMaxSettingsBytes = size_t{64} << 20;
 
+// [CheckSum] Digest: off (empty or missing), SHA256 (in any case), or a value that names no
+// digest this program takes, on which no run starts.
+enum class DigestSetting { kOff, kSha256, kUnknown };
+
 // Every value a run takes from the settings file, and the language its texts are in. Every
 // path holds at most 255 bytes.
 struct RunConfig {
@@ -33,6 +37,12 @@ struct RunConfig {
   std::string settingsNamed;
   std::string tableNamed;
   std::string resultNamed;
+  // [File] Seal: the digests and attributes beside the table, taken only where Digest is
+  // set (by default the table's name followed by ".sha256"), and as named.
+  std::string sealPath;
+  std::string sealNamed;
+  DigestSetting digest = DigestSetting::kOff;
+  std::string digestName;  // [CheckSum] Digest as given, trimmed
 
   // The settings file as the read found it: kFound, kMissing (the values are the defaults),
   // or kFailed (it is there but could not be read as one version).
@@ -85,7 +95,8 @@ RunConfig RefreshRunConfig(Platform& platform, const RunConfig& start);
 
 // Whether a run that writes a table or checks one may start on these values: kOk, or
 // kErrSettingsFile when the settings file is missing, unreadable, not a regular file, its
-// path could not be formed, or a read of it failed while the values were taken.
+// path could not be formed, a read of it failed while the values were taken, or its
+// [CheckSum] Digest names no digest this program takes.
 ErrorCode SettingsFileStatus(const RunConfig& config);
 
 }  // namespace talven

@@ -52,7 +52,23 @@ struct FileFacts {
   // that a run can tell the file it measured from a file it is about to write.
   uint64_t device = 0;
   uint64_t inode = 0;
+  // The permission bits (with set-user-id, set-group-id and sticky) and the numeric owner
+  // and group; 0 on Windows, where attributes holds the file's attribute bits instead.
+  uint32_t mode = 0;
+  uint32_t owner = 0;
+  uint32_t group = 0;
+  uint32_t attributes = 0;
+  bool attributesKnown = false;  // Windows: attributes was read
 };
+
+// The attribute bits of FileFacts::attributes that a seal keeps (the values are Windows').
+constexpr uint32_t kAttributeReadOnly = 0x1;
+constexpr uint32_t kAttributeHidden = 0x2;
+constexpr uint32_t kAttributeSystem = 0x4;
+constexpr uint32_t kAttributeReparse = 0x400;
+
+// What a path itself names, its last component not followed where it is a link.
+enum class PathType { kRegular, kLink, kDirectory, kFifo, kDevice, kSocket, kOther };
 
 // Whether a file is there, as far as the file system can tell.
 enum class Presence { kFound, kMissing, kFailed };
@@ -113,9 +129,11 @@ class FileSystem {
   // that such calls could race on. Every file is closed when a program is started.
 
   // Opens a regular file for reading, positioned at its start, into *file (reset on
-  // failure). A directory, or anything else that cannot be read as a file, fails. Never
-  // blocks on a FIFO. Where facts is given, it receives the file's length and last-write
-  // time as the open found them.
+  // failure). A directory, or anything else that cannot be read as a file, fails
+  // (Failure::kNotRegular); on POSIX systems such a path is never opened, so that a FIFO
+  // cannot block and a device is not acted on (Windows refuses a directory before the
+  // open, a device or a pipe after it). Where facts is given, it receives the file's
+  // length, last-write time, identity and attributes as the open found them.
   virtual Status OpenRead(const std::string& path, std::unique_ptr<File>* file,
                           FileFacts* facts) = 0;
   // Starts the replacement of the file at path: creates a new, empty file under a name of
@@ -159,6 +177,18 @@ class FileSystem {
   // nothing is there (or a directory on the way is missing), kFailed when the file system
   // could not answer.
   virtual Presence Stamp(const std::string& path, FileStamp* stamp) = 0;
+
+  // What path itself is, its last component not followed (lstat), into *type, and where it
+  // is a link its target as the link holds it into *target (else cleared). kNotFound where
+  // nothing is there. Like OpenRead it may be called from several threads at once. A file
+  // system without links or special files (the memory one of the tests) says kRegular for
+  // whatever it holds.
+  virtual Status Describe(const std::string& path, PathType* type, std::string* target) {
+    (void)path;
+    *type = PathType::kRegular;
+    target->clear();
+    return Status();
+  }
 
   // Judges the place of path: every folder on its way, as the links on it resolve, must be owned by the running user or by
   // root and writable by no one else, unless it is sticky and what it holds on the way is

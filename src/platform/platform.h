@@ -71,6 +71,9 @@ class PlatformWrapper : public Platform {
     return target_.LinkFile(from, to);
   }
   Status Unlink(const std::string& path) override { return target_.Unlink(path); }
+  Status Describe(const std::string& path, PathType* type, std::string* target) override {
+    return target_.Describe(path, type, target);
+  }
   Presence Stamp(const std::string& path, FileStamp* stamp) override {
     return target_.Stamp(path, stamp);
   }

@@ -338,6 +338,7 @@ class PosixPlatform : public Platform {
   }
   Status Unlink(const std::string& path) override;
   Presence Stamp(const std::string& path, FileStamp* stamp) override;
+  Status Describe(const std::string& path, PathType* type, std::string* target) override;
   PlaceCheck CheckPlace(const std::string& path, PlaceUse use) override {
     return JudgePlace(path, CurrentDirectory(), use);
   }
@@ -414,10 +415,15 @@ PosixPlatform::~PosixPlatform() {
 Status PosixPlatform::OpenRead(const std::string& path, std::unique_ptr<File>* file,
                                FileFacts* facts) {
   file->reset();
-  // O_NONBLOCK so that a FIFO in the list cannot hang the run; only regular files are
-  // measured, as the Windows run-time refuses to open a directory. The flag has no effect
-  // on a regular file's reads, so it stays set. One status query tells the type, the
-  // length and the time.
+  // Only regular files are measured, as the Windows run-time refuses to open a directory,
+  // and anything else is never opened: opening a device may act on it (a tape rewinds),
+  // and a FIFO would wait for a writer. The status query before the open tells; O_NONBLOCK
+  // still guards against a FIFO put in the file's place between the two. The flag has no
+  // effect on a regular file's reads, so it stays set. The status query of the open file
+  // tells the type again, the length and the time.
+  struct stat before {};
+  if (::stat(path.c_str(), &before) != 0) return PosixError(path, errno);
+  if (!S_ISREG(before.st_mode)) return PosixError(path, EISDIR);
   int fd = RetryOpen(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return PosixError(path, errno);
   auto opened = std::make_unique<PosixFile>(fd, path);
@@ -428,8 +434,37 @@ Status PosixPlatform::OpenRead(const std::string& path, std::unique_ptr<File>* f
     facts->device = st.st_dev;
     facts->inode = st.st_ino;
     facts->timeKnown = UnixTimeToFileTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec, &facts->lastWrite);
+    facts->mode = static_cast<uint32_t>(st.st_mode & 07777);
+    facts->owner = static_cast<uint32_t>(st.st_uid);
+    facts->group = static_cast<uint32_t>(st.st_gid);
   }
   *file = std::move(opened);
+  return Status();
+}
+
+Status PosixPlatform::Describe(const std::string& path, PathType* type, std::string* target) {
+  target->clear();
+  *type = PathType::kOther;
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return PosixError(path, errno);
+  if (S_ISREG(st.st_mode)) {
+    *type = PathType::kRegular;
+  } else if (S_ISLNK(st.st_mode)) {
+    *type = PathType::kLink;
+    std::string buffer(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(path.c_str(), buffer.data(), buffer.size());
+    if (n < 0) return PosixError(path, errno);
+    buffer.resize(static_cast<size_t>(n));
+    *target = std::move(buffer);
+  } else if (S_ISDIR(st.st_mode)) {
+    *type = PathType::kDirectory;
+  } else if (S_ISFIFO(st.st_mode)) {
+    *type = PathType::kFifo;
+  } else if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) {
+    *type = PathType::kDevice;
+  } else if (S_ISSOCK(st.st_mode)) {
+    *type = PathType::kSocket;
+  }
   return Status();
 }
 

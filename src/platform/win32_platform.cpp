@@ -313,6 +313,12 @@ class Win32Platform : public Platform {
   Status OpenRead(const std::string& path, std::unique_ptr<File>* file,
                   FileFacts* facts) override {
     file->reset();
+    // A directory is refused before it is opened, as the POSIX backend refuses what is not
+    // a regular file; what else is no file on disk (a device, a pipe) the query below tells.
+    const DWORD kind = ::GetFileAttributesW(AnsiToWide(path).c_str());
+    if (kind != INVALID_FILE_ATTRIBUTES && (kind & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      return Status::Error(Failure::kNotRegular, path);
+    }
     Handle h(OpenHandle(path, GENERIC_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL));
     if (!h.valid()) return LastError(path);
     // One query tells the type, the length and the time. Only files on disk are measured.
@@ -326,6 +332,25 @@ class Win32Platform : public Platform {
       facts->timeKnown = true;
       facts->device = info.dwVolumeSerialNumber;
       facts->inode = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+      facts->attributes = info.dwFileAttributes;
+      facts->attributesKnown = true;
+    }
+    return Status();
+  }
+
+  Status Describe(const std::string& path, PathType* type, std::string* target) override {
+    target->clear();
+    *type = PathType::kOther;
+    const DWORD attributes = ::GetFileAttributesW(AnsiToWide(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return LastError(path);
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+      *type = PathType::kLink;
+    } else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      *type = PathType::kDirectory;
+    } else if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) {
+      *type = PathType::kDevice;
+    } else {
+      *type = PathType::kRegular;
     }
     return Status();
   }

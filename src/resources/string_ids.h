@@ -71,6 +71,8 @@ constexpr int kStrReasonPlaceUnknown = 1073;  // Reason: its owner and permissio
 constexpr int kStrReasonListedFile = 1074;  // Reason: it is one of the listed files.
 constexpr int kStrReasonLengthUnknown = 1075;  // Reason: its length is not known in advance.
 constexpr int kStrSummaryLengthUnknown = 1076;  // length not known in advance
+constexpr int kStrSummaryNotAFile = 1077;  // not a regular file
+constexpr int kStrWarnUnknownDigest = 1078;  // Warning: [CheckSum] Digest=%s names no digest this program takes (SHA256, or empty for none).
 constexpr int kStrTotalPass = 3110;  // Pass
 constexpr int kStrTotalFail = 3111;  // Fail
 constexpr int kStrColumnPass = 3112;  //   Pass

@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "checktable/check_table.h"
 #include "checktable/fingerprint_pipeline.h"
 #include "checktable/measurement.h"
+#include "checktable/seal_format.h"
 #include "config/run_config.h"
 #include "platform/file_io.h"
 #include "runs/run_places.h"
@@ -126,6 +128,19 @@ std::function<PipelineStep(Fingerprint&, Measurement&, ErrorCode*)> ListSource(
   };
 }
 
+// A second name for the file at path, of the replacement naming (so that a killed run's is
+// cleared by the next run like any unfinished file); empty where the file system gives
+// none.
+std::string SecondName(Platform& platform, const std::string& path) {
+  std::unique_ptr<File> file;
+  std::string name;
+  if (!platform.CreateReplacement(path, &file, &name).ok()) return {};
+  file.reset();
+  if (platform.Unlink(name).ok() && platform.LinkFile(path, name).ok()) return name;
+  platform.Unlink(name);
+  return {};
+}
+
 // MakeCheckTable; alongside, where given, puts the settings copy in place right after the
 // table (TableWriter::Finish).
 RunOutcome MakeTable(Platform& platform, const RunConfig& config, const RunOptions& options,
@@ -140,8 +155,17 @@ RunOutcome MakeTable(Platform& platform, const RunConfig& config, const RunOptio
   // than asked for.
   if (config.band < 1 || config.band > INT16_MAX) return Stop(kErrBadBand, config.settingsNamed);
   RunOutcome stopped;
+  if (config.digest == DigestSetting::kUnknown) return Stop(kErrSettingsFile, config.settingsNamed);
+  const bool sealed = config.digest == DigestSetting::kSha256;
   if (!PlaceAllowed(platform, config.tablePath, PlaceUse::kWrite, kErrOpenCheckTable, &stopped)) {
     return stopped;
+  }
+  // The seal is written where the table may be: the same rule for its place.
+  if (sealed) {
+    if (config.sealPath.empty()) return Stop(kErrOpenCheckTable, config.sealNamed);
+    if (!PlaceAllowed(platform, config.sealPath, PlaceUse::kWrite, kErrOpenCheckTable, &stopped)) {
+      return stopped;
+    }
   }
   if (ErrorCode code = writer.Create(config.settingsPath); code != kOk) {
     return Stop(code, config.tableNamed);
@@ -150,6 +174,10 @@ RunOutcome MakeTable(Platform& platform, const RunConfig& config, const RunOptio
   OutputFiles outputs;
   outputs.Add(platform, config.tablePath, kErrOpenCheckTable);
   outputs.Add(platform, CopyPath(platform, config), kErrCreateIni);
+  if (sealed) outputs.Add(platform, config.sealPath, kErrOpenCheckTable);
+  // The seal's text, record by record in the table's order, staged once the table is full.
+  std::string seal;
+  if (sealed) seal = SealHead();
   size_t next = 0;
   int32_t neededNameWidth = 0;
   const auto total = static_cast<int32_t>(std::min<size_t>(config.entries.size(), kMaxRecords));
@@ -173,6 +201,9 @@ RunOutcome MakeTable(Platform& platform, const RunConfig& config, const RunOptio
                          return false;
                        }
                        if (code == kOk) code = writer.Add(record.fingerprint);
+                       if (code == kOk && sealed) {
+                         EncodeSealRecord({record.path, record.digest, record.attributes}, &seal);
+                       }
                        record.fingerprint.sums.clear();
                        if (code != kOk) stopped = FileStop(code, record, neededNameWidth);
                        return code == kOk;
@@ -180,7 +211,7 @@ RunOutcome MakeTable(Platform& platform, const RunConfig& config, const RunOptio
   Fingerprint noTableRecord;  // a making run reads none
   ErrorCode code = kOk;
   PipelineStep end = MeasureInOrder(
-      platform, {options.workers, config.format.blockSize, config.localFileTime, total},
+      platform, {options.workers, config.format.blockSize, config.localFileTime, total, sealed},
       noTableRecord, record, calls, &code);
   if (end != PipelineStep::kEnd) {
     writer.Abandon();
@@ -192,7 +223,41 @@ RunOutcome MakeTable(Platform& platform, const RunConfig& config, const RunOptio
     writer.Abandon();
     return Stop(kErrNoFiles, config.settingsNamed);
   }
-  if (code = writer.Finish(alongside); code != kOk) {
+  // The seal is staged in full before the table is finished, and put in place with the
+  // settings copy right after it: a run that fails there puts the table before it back.
+  Replacement staged;
+  if (sealed && !staged.Stage(platform, config.sealPath, seal, config.settingsPath).ok()) {
+    writer.Abandon();
+    return Stop(kErrWriteCheckTable, config.sealNamed);
+  }
+  bool sealFailed = false;
+  std::function<bool()> withSeal = [&] {
+    if (!staged.pending()) return !alongside || alongside();
+    // The seal before this one keeps a second name until the settings copy is in place as
+    // well, so that a copy that fails puts it back beside the table put back.
+    FileStamp stamp;
+    const bool hadSeal = platform.Stamp(config.sealPath, &stamp) != Presence::kMissing;
+    const std::string aside = hadSeal && alongside ? SecondName(platform, config.sealPath) : "";
+    if (!staged.Commit().ok()) {
+      if (!aside.empty()) platform.Unlink(aside);
+      sealFailed = true;
+      return false;
+    }
+    if (alongside && !alongside()) {
+      if (!aside.empty()) {
+        if (!platform.RenameFile(aside, config.sealPath).ok()) platform.Unlink(aside);
+      } else if (!hadSeal) {
+        platform.Unlink(config.sealPath);
+      }
+      return false;
+    }
+    if (!aside.empty()) platform.Unlink(aside);
+    return true;
+  };
+  // Without a seal or a copy nothing follows the table, and its old version is not kept.
+  if (!sealed && !alongside) withSeal = nullptr;
+  if (code = writer.Finish(withSeal); code != kOk) {
+    if (sealFailed) return Stop(kErrWriteCheckTable, config.sealNamed);
     return Stop(code, code == kErrCreateIni ? CopyPath(platform, config) : config.tableNamed);
   }
   observer.OnPhase(Phase::kTableMade);

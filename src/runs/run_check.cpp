@@ -9,6 +9,8 @@
 
 #include "checktable/check_table.h"
 #include "checktable/measurement.h"
+#include "checktable/seal_format.h"
+#include "platform/file_io.h"
 #include "settings/paths.h"
 #include "settings/profile.h"
 #include "checktable/fingerprint_pipeline.h"
@@ -61,6 +63,11 @@ struct CheckRun {
   int32_t count = 0;
   // Kept from file to file, so that its name is not made anew for each.
   CheckedFile file;
+  // Where the settings ask for digests: the seal's records, one for each of the table's.
+  bool sealed = false;
+  std::vector<SealRecord> seal;
+  // The run stopped because the seal names another file than the table's record.
+  bool sealMismatch = false;
 
   ErrorCode Stop(ErrorCode code, const std::string& path) {
     outcome.code = code;
@@ -99,6 +106,9 @@ struct CheckRun {
   // The checks before the first file: the places of the baseline and the report, the
   // table's open and extent, the report begun. kOk, or the code the run stopped on.
   ErrorCode Open();
+  // Reads the seal beside the table: kOk, or kErrGetCheckTableInfo when it is missing,
+  // cannot be read as a seal, or holds another count of records than the table.
+  ErrorCode ReadSeal();
   ErrorCode CheckRecords();
   // The run comes to the file at path: kOk to go on, else the code the run stopped on.
   ErrorCode ComeTo(std::string_view path);
@@ -136,13 +146,16 @@ void CheckRun::FindUnlisted(const StoredNames& names) {
   }
 }
 
-// A listed file that is gone, or has grown past the blocks a record carries, has changed as
-// surely as one whose size differs: it is a difference of that file, and the check goes on.
-// Any other failure (a file there but not readable) leaves the file's state unknown and
-// stops the run.
+// A listed file that is gone, is now no regular file (a directory, a FIFO, a device), or has
+// grown past the blocks a record carries, has changed as surely as one whose size differs:
+// it is a difference of that file, and the check goes on. A file there but not readable
+// leaves its state unknown (kMeasured, with the code): it is not checked.
 FileState MissedState(const Measurement& file, ErrorCode code) {
   if (code == kErrOpenExe && !file.path.empty() && file.openError.kind == Failure::kNotFound) {
     return FileState::kGone;
+  }
+  if (code == kErrOpenExe && file.openError.kind == Failure::kNotRegular) {
+    return FileState::kNotAFile;
   }
   if (code == kErrGetExeInfo && file.pastBlockLimit) return FileState::kPastBlockLimit;
   if (code == kErrGetExeInfo && file.lengthUnknown) return FileState::kLengthUnknown;
@@ -153,11 +166,16 @@ ErrorCode CheckRun::Open() {
   // Settings that were not read in full may name another table or record layout: no
   // verdict is drawn from them.
   if (config.unreadValues) return Stop(kErrSettingsFile, config.settingsNamed);
+  // A digest this program does not take is never read as no digest at all.
+  if (config.digest == DigestSetting::kUnknown) return Stop(kErrSettingsFile, config.settingsNamed);
+  sealed = config.digest == DigestSetting::kSha256;
   // The baseline is only as good as who may change it: the settings file and the table
   // must be this user's or root's, in folders no one else may change, and the report is
   // written only where no one else can redirect it.
   if (!PlaceAllowed(platform, config.settingsPath, PlaceUse::kRead, kErrSettingsFile, &outcome) ||
       !PlaceAllowed(platform, config.tablePath, PlaceUse::kRead, kErrOpenCheckTable, &outcome) ||
+      (sealed && !PlaceAllowed(platform, config.sealPath, PlaceUse::kRead, kErrGetCheckTableInfo,
+                               &outcome)) ||
       !PlaceAllowed(platform, config.resultPath, PlaceUse::kWrite, kErrOpenCheckResult, &outcome)) {
     return outcome.code;
   }
@@ -174,6 +192,23 @@ ErrorCode CheckRun::Open() {
   // a count that reads negative or zero, a record cut short or bytes after the last record
   // mean a table no making run finished, and no file is checked against it.
   if (ErrorCode code = reader.CheckExtent(); code != kOk) return Abort(code, config.tableNamed);
+  if (sealed) {
+    if (ErrorCode code = ReadSeal(); code != kOk) return Abort(code, config.sealNamed);
+  }
+  return kOk;
+}
+
+ErrorCode CheckRun::ReadSeal() {
+  // A seal is as long as its records: the table's limit of records, each of two lines of at
+  // most a few paths.
+  constexpr size_t kMaxSealBytes = size_t{64} << 20;
+  std::string bytes, error;
+  FileStamp stamp;
+  if (config.sealPath.empty() ||
+      ReadSnapshot(platform, config.sealPath, &bytes, &stamp, kMaxSealBytes) != Presence::kFound ||
+      !DecodeSeal(bytes, &seal, &error) || seal.size() != static_cast<size_t>(count)) {
+    return kErrGetCheckTableInfo;
+  }
   return kOk;
 }
 
@@ -209,7 +244,20 @@ ErrorCode CheckRun::CheckFile(ErrorCode code, const OutputFiles& outputs) {
   file.name.assign(stored.Name());
   file.state = code == kOk ? FileState::kMeasured : MissedState(current, code);
   file.neededBlockSize = 0;
+  // The seal's record of this file: records are compared in table order, one each.
+  const size_t index = static_cast<size_t>(outcome.checked) + outcome.unchecked.size();
   if (code != kOk && file.state == FileState::kMeasured) {
+    // A file that cannot be read (permission denied, an I/O error) is noted as not checked,
+    // and the check goes on; a name from which no path is formed, or no memory, stops it.
+    const bool unreadable =
+        code == kErrGetExeInfo ||
+        (code == kErrOpenExe && current.openError.kind != Failure::kNameTooLong);
+    if (unreadable) {
+      outcome.unchecked.push_back(
+          {ShownPath(current), code, code == kErrOpenExe ? current.openError : FailureCode()});
+      current.fingerprint.sums.clear();
+      return kOk;
+    }
     if (code == kErrOpenExe) outcome.openError = current.openError;
     return Abort(code, ShownPath(current));
   }
@@ -217,6 +265,21 @@ ErrorCode CheckRun::CheckFile(ErrorCode code, const OutputFiles& outputs) {
     file.neededBlockSize = BlockSizeNeeded(current.opened.length);
   }
   static_cast<Comparison&>(file) = Judge(code, file.state);
+  file.sealChanges.clear();
+  if (sealed && code == kOk) {
+    const SealRecord& record = seal[index];
+    file.sealChanges = CompareSeal(record, current.digestTaken, current.digest, current.attributes);
+    if (!file.sealChanges.empty()) file.sums = true;
+  } else if (sealed && file.state == FileState::kNotAFile) {
+    // What it is now, never opened.
+    PathType type = PathType::kOther;
+    std::string target;
+    if (!platform.Describe(current.path, &type, &target).ok()) type = PathType::kOther;
+    const std::string found = PathTypeName(type);
+    if (found != seal[index].attributes.type) {
+      file.sealChanges.push_back({"type", seal[index].attributes.type, found});
+    }
+  }
   current.fingerprint.sums.clear();
   if (file.Differs()) {
     outcome.total = Total::Differs();
@@ -251,6 +314,12 @@ ErrorCode CheckRun::CheckRecords() {
     } else {
       ResolveStoredName(platform, config.settingsDirectory, tableRecord.Name(), entry.path);
     }
+    // The seal holds the same files in the same order, by the paths the making run opened.
+    if (sealed && seal[static_cast<size_t>(next - 1)].path != entry.path) {
+      sealMismatch = true;
+      *code = kErrGetCheckTableInfo;
+      return PipelineStep::kStop;
+    }
     return PipelineStep::kMeasure;
   };
   OutputFiles outputs;
@@ -264,17 +333,34 @@ ErrorCode CheckRun::CheckRecords() {
                      }};
   ErrorCode code = kOk;
   PipelineStep end = MeasureInOrder(
-      platform, {options.workers, reader.format().blockSize, config.localFileTime, count},
+      platform, {options.workers, reader.format().blockSize, config.localFileTime, count, sealed},
       stored, current, calls, &code);
   if (end == PipelineStep::kMeasure) return stop;
-  if (end == PipelineStep::kStop) return Abort(code, config.tableNamed);
+  if (end == PipelineStep::kStop) {
+    return Abort(code, sealMismatch ? config.sealNamed : config.tableNamed);
+  }
   FindUnlisted(storedNames);
+  // Files that could not be read leave the check without a pass: a difference still fails
+  // it, else the first file's error stands, and the total line names how many there were.
+  const auto unchecked = static_cast<int32_t>(outcome.unchecked.size());
+  if (unchecked > 0) {
+    const UncheckedFile& first = outcome.unchecked.front();
+    outcome.total = {outcome.verdict == Verdict::kFailed ? Total::Kind::kDiffers
+                                                         : Total::Kind::kStopped,
+                     first.code, unchecked};
+    outcome.notChecked = unchecked;
+  }
   ErrorCode written = report.Finish(outcome.total);
   reader.Close();
   // The verdict is known, but without its report the run did not finish: no verdict is
   // shown, and the caller reports the code.
   if (written != kOk) return Stop(written, config.resultNamed);
   outcome.reportPath = config.resultPath;
+  if (unchecked > 0) {
+    const UncheckedFile& first = outcome.unchecked.front();
+    if (first.code == kErrOpenExe) outcome.openError = first.failure;
+    return Stop(first.code, first.path);
+  }
   if (outcome.verdict == Verdict::kNone) outcome.verdict = Verdict::kPassed;
   return kOk;
 }

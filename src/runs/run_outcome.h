@@ -20,6 +20,15 @@ enum class FileState {
   kGone,            // no longer there: it differs in size, time and sums
   kPastBlockLimit,  // grown past the blocks a record carries: size and sums differ, time compared
   kLengthUnknown,   // its length read 0 but it holds bytes (a pseudo-file): size and sums differ
+  kNotAFile,        // now a directory, a FIFO, a device or a socket: it differs in all three
+};
+
+// A file of the table that a check could not read (permission denied, an I/O error): it is
+// neither passed nor failed, and the check goes on.
+struct UncheckedFile {
+  std::string path;  // as error lines name it
+  ErrorCode code = kOk;  // kErrOpenExe or kErrGetExeInfo
+  FailureCode failure;   // kErrOpenExe: the system's reason
 };
 
 // Why a run refused a file, beside the error code that stopped it.
@@ -39,6 +48,9 @@ struct CheckedFile : Comparison {
   FileState state = FileState::kMeasured;
   // kPastBlockLimit: the smallest block size ([CheckSum] Band) that would measure it.
   int64_t neededBlockSize = 0;
+  // Where the settings ask for a seal: what of it differs. Any change fails the sums column
+  // (sums is then set), as the report's three columns are all it has.
+  std::vector<SealChange> sealChanges;
 };
 
 enum class Verdict {
@@ -64,6 +76,9 @@ struct RunOutcome {
   // it stopped on included).
   int32_t notChecked = 0;
   std::vector<CheckedFile> differing;
+  // The files a check that went through its table could not read, in table order; code and
+  // path are then the first one's, and notChecked their count.
+  std::vector<UncheckedFile> unchecked;
   // What a caller may point out without changing anything of the run:
   // where a listed file could not be opened, the system's reason, else none;
   FailureCode openError;

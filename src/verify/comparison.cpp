@@ -1,5 +1,8 @@
 #include "verify/comparison.h"
 
+#include <cstdio>
+
+#include "checktable/seal_format.h"
 #include "checktable/table_format.h"
 
 namespace talven {
@@ -17,6 +20,33 @@ Comparison Compare(const Fingerprint& stored, const Fingerprint& now, Platform& 
   // A different block count is a difference of the sums as well.
   c.sums = stored.sums != now.sums;
   return c;
+}
+
+std::vector<SealChange> CompareSeal(const SealRecord& sealed, bool digestTaken,
+                                    const Sha256Digest& digest, const FileAttributes& found) {
+  std::vector<SealChange> changes;
+  auto octal = [](uint32_t mode) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode));
+    return std::string(text);
+  };
+  const FileAttributes& was = sealed.attributes;
+  if (!digestTaken || digest != sealed.digest) {
+    changes.push_back({"digest", HexDigest(sealed.digest), digestTaken ? HexDigest(digest) : ""});
+  }
+  if (was.type != found.type) changes.push_back({"type", was.type, found.type});
+  if (was.mode != found.mode) changes.push_back({"mode", octal(was.mode), octal(found.mode)});
+  if (was.owner != found.owner) {
+    changes.push_back({"owner", std::to_string(was.owner), std::to_string(found.owner)});
+  }
+  if (was.group != found.group) {
+    changes.push_back({"group", std::to_string(was.group), std::to_string(found.group)});
+  }
+  if (was.target != found.target) changes.push_back({"target", was.target, found.target});
+  if (was.windows != found.windows || was.attributes != found.attributes) {
+    changes.push_back({"attributes", was.attributes, found.attributes});
+  }
+  return changes;
 }
 
 bool FileTimeSeconds(Platform& zone, FileTime time, int64_t* seconds) {

@@ -3,13 +3,18 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
+#include "platform/digest.h"
 #include "platform/platform.h"
 #include "resources/error_code.h"
 
 namespace talven {
 
 struct Fingerprint;
+struct SealRecord;
+struct FileAttributes;
 
 // Which of a file's measured facts differ from its record. Each is judged on its own; what
 // the record does not carry is not compared.
@@ -26,6 +31,20 @@ struct Comparison {
 // (FileTimesDiffer, with the zone's daylight bias) and the block sums, where a different
 // block count is a difference of the sums as well.
 Comparison Compare(const Fingerprint& stored, const Fingerprint& now, Platform& zone);
+
+// One fact of the seal that differs from the file as it is now: its name as the seal spells
+// it (digest, type, mode, owner, group, target, attributes) and its value there and now.
+struct SealChange {
+  std::string what;
+  std::string sealed;
+  std::string found;
+  bool operator==(const SealChange&) const = default;
+};
+
+// The facts of the seal's record that differ from those of the file measured now, in the
+// seal's order (digest first). A digest not taken (digestTaken false) differs.
+std::vector<SealChange> CompareSeal(const SealRecord& sealed, bool digestTaken,
+                                    const Sha256Digest& digest, const FileAttributes& found);
 
 // True when two last-write times count as different: more than a day apart, once both are
 // cut to the whole second, unless the distance is exactly once or twice the zone's
@@ -46,10 +65,15 @@ struct Total {
   };
   Kind kind = Kind::kPassed;
   ErrorCode code = kOk;  // kStopped: the code that stopped the run
+  // kStopped after the run went through its table: the files it could not read (code is
+  // the first one's error).
+  int32_t notChecked = 0;
 
   static constexpr Total Passed() { return {}; }
   static constexpr Total Differs() { return {Kind::kDiffers, kOk}; }
-  static constexpr Total Stopped(ErrorCode code) { return {Kind::kStopped, code}; }
+  static constexpr Total Stopped(ErrorCode code, int32_t notChecked = 0) {
+    return {Kind::kStopped, code, notChecked};
+  }
   bool operator==(const Total&) const = default;
 };
 

@@ -11,6 +11,7 @@
 #include "messages/report_strings.h"
 #include "platform/coding.h"
 #include "platform/file_io.h"
+#include "resources/string_ids.h"
 
 namespace talven {
 namespace {
@@ -99,6 +100,16 @@ ErrorCode ReportWriter::Finish(const Total& total) {
     case Total::Kind::kStopped:
       verdict = ErrorText(config_.language, total.code);
       break;
+  }
+  // A check that went through its table but could not read some files names the error of
+  // the first and how many there were.
+  if (total.notChecked > 0 && total.kind == Total::Kind::kDiffers) {
+    verdict += " " + ErrorText(config_.language, total.code);
+  }
+  if (total.notChecked > 0) {
+    std::string count = std::to_string(total.notChecked);
+    verdict +=
+        " " + FormatString(config_.language, kStrSummaryNotChecked, &count, kMaxMessage).bytes;
   }
   Append(texts_.total + verdict + "\n");
   ReportBuffer report;

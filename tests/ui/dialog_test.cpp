@@ -289,9 +289,10 @@ TEST_F(DialogTest, DifferenceThenErrorKeepsMinusTwo) {
   Open();
   WriteFile(dir / "a.txt", "ALPHA CHANGED\n");
   ::unlink((dir / "sub/b.bin").c_str());
-  ASSERT_TRUE(MakeDirectory(dir / "sub/b.bin"));  // there, but not a file to read
+  // There, but its reads fail (the memory of the process that reads it, at offset 0).
+  ASSERT_EQ(::symlink("/proc/self/mem", (dir / "sub/b.bin").c_str()), 0);
   Execute();
-  EXPECT_EQ(presenter.Texts(), std::vector<std::string>{"Error: Open Exe."});
+  EXPECT_EQ(presenter.Texts(), std::vector<std::string>{"Error: Get Exe Info."});
   EXPECT_EQ(DialogExitCode(session), kExitDiffers);
   EXPECT_EQ(Text(kIdStatusLine), dir / "sub/b.bin");
 }
@@ -308,12 +309,12 @@ TEST_F(DialogTest, ExecuteStoppedByAnErrorNamesWhatItConcernsOnTheStatusLine) {
   const Case cases[] = {
       {"the table is gone", [&] { ::unlink((dir / "talven.tbl").c_str()); },
        "Error: Open Check Table.", dir / "talven.tbl"},
-      {"a listed file is a folder now",
+      {"a listed file cannot be read",
        [&] {
          ::unlink((dir / "sub/b.bin").c_str());
-         ASSERT_TRUE(MakeDirectory(dir / "sub/b.bin"));
+         ASSERT_EQ(::symlink("/proc/self/mem", (dir / "sub/b.bin").c_str()), 0);
        },
-       "Error: Open Exe.", dir / "sub/b.bin"},
+       "Error: Get Exe Info.", dir / "sub/b.bin"},
       {"the report cannot take the place of a folder",
        [&] { ASSERT_TRUE(MakeDirectory(dir / "check.tbl")); }, "Error: Open Check Result.",
        dir / "check.tbl"},
