@@ -53,6 +53,19 @@ mv "$data/out/copy.ini" "$work/windows-copy.ini"
 same_bytes "check table" "$work/linux.tbl" "$work/windows.tbl"
 same_bytes "settings copy" "$work/linux-copy.ini" "$work/windows-copy.ini"
 
+# With the digest asked for, both write seals of the same digests in the same order; the
+# paths are each system's own (a Windows path's backslashes are escaped, the line then
+# starting with one), and so are the attribute comments.
+printf '[File]\r\nFilenameLength=30\r\nCheckTbl=digest.tbl\r\nResult=digest.rpt\r\n[CheckSum]\r\nBand=1024\r\nDigest=SHA256\r\n[CheckFiles]\r\n1=a.bin\r\n2=sub\\b.bin\r\n3=.\\c.bin\r\n' \
+  > "$data/digest.ini"
+digests() { grep -v '^#' "$1" | sed 's/^\\//' | cut -c1-64; }
+expect "Linux build makes the sealed table" 0 "$(run_linux -MAKE -INI "$data/digest.ini")"
+digests "$data/digest.tbl.sha256" > "$work/linux.digests"
+expect "Windows build makes the sealed table" 0 "$(run_windows -MAKE -INI "$windata\\digest.ini")"
+digests "$data/digest.tbl.sha256" > "$work/windows.digests"
+same_bytes "seal's digests" "$work/linux.digests" "$work/windows.digests"
+[ "$(wc -l < "$work/linux.digests")" = 3 ] || { echo "FAILED: the seal holds $(wc -l < "$work/linux.digests") digests"; fail=1; }
+
 # Exit code -1 (passed) arrives as 255 from both: wine hands a POSIX parent 8 bits.
 cp "$work/linux.tbl" "$data/talven.tbl"
 expect "Windows build passes the Linux table" 255 "$(run_windows -VERIFY -INI "$windata\\talven.ini")"
