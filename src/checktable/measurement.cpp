@@ -201,8 +201,9 @@ const char* PathTypeName(PathType type) {
 void NoteAttributes(Platform& platform, Measurement& file) {
   FileAttributes& a = file.attributes;
   a = FileAttributes();
-  PathType type = PathType::kOther;
-  if (!platform.Describe(file.path, &type, &a.target).ok()) {
+  PathType type = PathType::kRegular;
+  // What the open found of the path itself, where it could tell, saves asking again.
+  if (!file.opened.plainRegular && !platform.Describe(file.path, &type, &a.target).ok()) {
     type = PathType::kOther;
     a.target.clear();
   }

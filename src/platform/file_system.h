@@ -59,6 +59,9 @@ struct FileFacts {
   uint32_t group = 0;
   uint32_t attributes = 0;
   bool attributesKnown = false;  // Windows: attributes was read
+  // Where the open could tell without another call: the path itself names the regular
+  // file, no symbolic link leads to it (POSIX).
+  bool plainRegular = false;
 };
 
 // The attribute bits of FileFacts::attributes that a seal keeps (the values are Windows').

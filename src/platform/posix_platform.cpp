@@ -417,12 +417,17 @@ Status PosixPlatform::OpenRead(const std::string& path, std::unique_ptr<File>* f
   file->reset();
   // Only regular files are measured, as the Windows run-time refuses to open a directory,
   // and anything else is never opened: opening a device may act on it (a tape rewinds),
-  // and a FIFO would wait for a writer. The status query before the open tells; O_NONBLOCK
-  // still guards against a FIFO put in the file's place between the two. The flag has no
-  // effect on a regular file's reads, so it stays set. The status query of the open file
-  // tells the type again, the length and the time.
+  // and a FIFO would wait for a writer. The status query before the open tells (of the
+  // path itself, and of what a link leads to only where it is one); O_NONBLOCK still guards
+  // against a FIFO put in the file's place between the two. The flag has no effect on a
+  // regular file's reads, so it stays set. The status query of the open file tells the type
+  // again, the length and the time.
   struct stat before {};
-  if (::stat(path.c_str(), &before) != 0) return PosixError(path, errno);
+  if (::lstat(path.c_str(), &before) != 0) return PosixError(path, errno);
+  const bool plain = S_ISREG(before.st_mode);
+  if (S_ISLNK(before.st_mode) && ::stat(path.c_str(), &before) != 0) {
+    return PosixError(path, errno);
+  }
   if (!S_ISREG(before.st_mode)) return PosixError(path, EISDIR);
   int fd = RetryOpen(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return PosixError(path, errno);
@@ -437,6 +442,7 @@ Status PosixPlatform::OpenRead(const std::string& path, std::unique_ptr<File>* f
     facts->mode = static_cast<uint32_t>(st.st_mode & 07777);
     facts->owner = static_cast<uint32_t>(st.st_uid);
     facts->group = static_cast<uint32_t>(st.st_gid);
+    facts->plainRegular = plain && st.st_dev == before.st_dev && st.st_ino == before.st_ino;
   }
   *file = std::move(opened);
   return Status();
