@@ -431,5 +431,23 @@ TEST_F(VerifyCliTest, PlainParameterBringsTheComponentAndChangesNothing) {
   EXPECT_EQ(checked.out, StdoutText(Closing(true)));
 }
 
+TEST_F(VerifyCliTest, StatusFlagGivesTheStatusScriptsRead) {
+  ProcessResult made = Talven({"-MAKE", "-STATUS", "-INI", ini});
+  EXPECT_EQ(made.exitCode, 0);
+  ProcessResult passed = Talven({"-VERIFY", "-INI", ini, "-status"});
+  EXPECT_EQ(passed.exitCode, 0);
+  EXPECT_EQ(passed.out, StdoutText(Closing(true)));
+  WriteFile(dir / "b.bin", "short");
+  EXPECT_EQ(Talven({"-VERIFY", "-STATUS", "-INI", ini}).exitCode, 1);
+  RemoveFile(dir / "talven.tbl");
+  EXPECT_EQ(Talven({"-VERIFY", "-STATUS", "-INI", ini}).exitCode, 2);
+  RemoveFile(dir / "c.bin");
+  EXPECT_EQ(Talven({"-MAKE", "-STATUS", "-INI", ini}).exitCode, 2);
+  // Without a display the dialog cannot be shown: nothing was checked, an error.
+  EXPECT_EQ(Talven({"-STATUS", "-INI", ini}).exitCode, 2);
+  // Without the flag the codes stay.
+  EXPECT_EQ(Talven({"-MAKE", "-INI", ini}).exitCode, ExitCodeSeen(-3));
+}
+
 }  // namespace
 }  // namespace talven::testing

@@ -24,6 +24,7 @@ void Application::Run(const std::vector<std::string>& arguments) {
   ParseCommandLine(info, arguments);
   windowless_ = info.makeFlag || info.verifyFlag;
   json_ = info.jsonFlag && info.verifyFlag;
+  status_ = info.statusFlag;
   resultArgument_ = info.resultArgument;
   // A check run for a script never waits on a message box that someone has to click.
   if (info.verifyFlag) app_.windowlessBoxes = false;
@@ -124,7 +125,8 @@ void Application::WindowlessCheck(const RunConfig& config, bool afterMaking) {
 
 int Application::Finish() {
   instanceGuard_.reset();
-  return ExitCodeFor(app_.lastCheck, windowless_, stopped_);
+  int code = ExitCodeFor(app_.lastCheck, windowless_, stopped_);
+  return status_ && windowless_ ? ScriptStatusFor(code) : code;
 }
 
 }  // namespace talven

@@ -26,7 +26,8 @@ class Application {
   // Does the whole run: instance guard, command line, then the making run, the window-less
   // check or the dialog.
   void Run(const std::vector<std::string>& arguments);
-  // Releases the instance guard and returns the exit code.
+  // Releases the instance guard and returns the exit code (with -STATUS, a window-less
+  // run's the script status).
   int Finish();
   // What the last check of this run found (nothing where none ran).
   const std::optional<RunOutcome>& LastCheck() const { return app_.lastCheck; }
@@ -45,6 +46,8 @@ class Application {
   std::unique_ptr<NamedGuard> instanceGuard_;
   bool windowless_ = false;
   bool json_ = false;
+  // -STATUS: a window-less run ends 0, 1 or 2 (ScriptStatusFor).
+  bool status_ = false;
   std::string resultArgument_;
   // A window-less run was refused or stopped before its check could tell anything.
   bool stopped_ = false;

@@ -22,6 +22,8 @@ class CommandLine {
   bool makeFlag = false;
   bool verifyFlag = false;
   bool jsonFlag = false;
+  // STATUS: a window-less run ends with the status shell scripts read (0, 1, 2).
+  bool statusFlag = false;
   std::string settingsArgument;
   // The value of RESULT, trimmed as INI's is: where a window-less check writes its report.
   std::string resultArgument;

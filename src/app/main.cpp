@@ -23,7 +23,7 @@ namespace {
 
 constexpr char kUsage[] =
     "usage: talven [-MAKE] [-VERIFY] [-INI <settings file>] [-RESULT <report file>]\n"
-    "              [-JSON] [-CHK <value>] [-AUTO] [-PROJECT] [<parameter>]\n"
+    "              [-JSON] [-STATUS] [-CHK <value>] [-AUTO] [-PROJECT] [<parameter>]\n"
     "       talven --help | --version\n"
     "\n"
     "Checks a configured set of files for tampering. Without -MAKE or -VERIFY the dialog\n"
@@ -35,6 +35,7 @@ constexpr char kUsage[] =
     "  -INI <file>      the settings file (default: the program's path, ending in .ini)\n"
     "  -RESULT <file>   where -VERIFY writes its report, instead of [File] Result\n"
     "  -JSON            with -VERIFY: one JSON object on standard output instead of text\n"
+    "  -STATUS          with -MAKE or -VERIFY: end with the status scripts read (below)\n"
     "  -CHK <value>     accepted; the value is not used\n"
     "  -AUTO, -PROJECT  accepted; no effect\n"
     "  <parameter>      when not empty, the check-run component brackets every check\n"
@@ -50,6 +51,10 @@ constexpr char kUsage[] =
     "  253  (-3) a check stopped on an error before any difference (also in the\n"
     "       dialog); without a window: -MAKE stopped on an error, or another instance\n"
     "       runs; the dialog was asked for where none can be shown\n"
+    "With -STATUS, a run without a window ends instead with:\n"
+    "  0    the check passed, or the making run succeeded\n"
+    "  1    a file differs\n"
+    "  2    an error, a refused start included\n"
     "\n"
     "See talven(1) for the settings file.\n";
 
