@@ -102,6 +102,9 @@ TEXTS = [
     (1075, "kStrReasonLengthUnknown", "Reason: its length is not known in advance.",
      "理由: ﾌｧｲﾙの長さが前もってわかりません。"),
     (1076, "kStrSummaryLengthUnknown", "length not known in advance", "長さが前もってわかりません"),
+    # Lines on standard error about the command line.
+    (1090, "kStrWarnUnknownFlag", "talven: unknown flag %s (ignored)",
+     "talven: 不明なﾌﾗｸﾞ %s (無視しました)"),
     (3110, "kStrTotalPass", "Pass", "OK"),
     (3111, "kStrTotalFail", "Fail", "NG"),
     (3112, "kStrColumnPass", "  Pass     ", "   OK      "),

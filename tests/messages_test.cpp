@@ -97,6 +97,7 @@ const Text kTexts[] = {
     {1074, "Reason: it is one of the listed files.", "理由: ﾁｪｯｸ対象のﾌｧｲﾙです。"},
     {1075, "Reason: its length is not known in advance.", "理由: ﾌｧｲﾙの長さが前もってわかりません。"},
     {1076, "length not known in advance", "長さが前もってわかりません"},
+    {1090, "talven: unknown flag %s (ignored)", "talven: 不明なﾌﾗｸﾞ %s (無視しました)"},
     {3110, "Pass", "OK"},
     {3111, "Fail", "NG"},
     {3112, "  Pass     ", "   OK      "},

@@ -449,5 +449,14 @@ TEST_F(VerifyCliTest, StatusFlagGivesTheStatusScriptsRead) {
   EXPECT_EQ(Talven({"-MAKE", "-INI", ini}).exitCode, ExitCodeSeen(-3));
 }
 
+TEST_F(VerifyCliTest, UnknownFlagsAreNamedAndChangeNothing) {
+  ASSERT_EQ(Make().exitCode, 0);
+  ProcessResult checked = Talven({"-VERIFTY", "-VERIFY", "-AUTO", "-INI", ini, "/INI=x.ini"});
+  EXPECT_EQ(checked.exitCode, ExitCodeSeen(-1));
+  EXPECT_EQ(checked.out, StdoutText(Closing(true)));
+  EXPECT_EQ(checked.err, StdoutText("talven: unknown flag -VERIFTY (ignored)\n"
+                                    "talven: unknown flag /INI=x.ini (ignored)\n"));
+}
+
 }  // namespace
 }  // namespace talven::testing

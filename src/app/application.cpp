@@ -22,6 +22,10 @@ const char* SettingsArgument(const std::string& argument) {
 void Application::Run(const std::vector<std::string>& arguments) {
   CommandLine info;
   ParseCommandLine(info, arguments);
+  for (const std::string& flag : info.unknownFlags) {
+    app_.platform.WriteStderr(
+        FormatString(app_.language, kStrWarnUnknownFlag, &flag, kMaxStatusText).display + "\n");
+  }
   windowless_ = info.makeFlag || info.verifyFlag;
   json_ = info.jsonFlag && info.verifyFlag;
   status_ = info.statusFlag;

@@ -76,6 +76,8 @@ void ParseCommandLine(CommandLine& info, const std::vector<std::string>& argumen
     // a file named "-x.ini"), unless it is one of the known flags.
     bool isFlag =
         info.pendingValue != CommandLine::kPlain ? KnownFlag(arg) : LooksLikeFlag(arg, style);
+    // An unknown flag has no effect, but a script that misspelt one is told.
+    if (isFlag && !KnownFlag(arg)) info.unknownFlags.push_back(arg);
     info.TakeArgument(isFlag ? arg.substr(1) : arg, isFlag);
   }
 }

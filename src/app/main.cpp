@@ -38,6 +38,8 @@ constexpr char kUsage[] =
     "  -STATUS          with -MAKE or -VERIFY: end with the status scripts read (below)\n"
     "  -CHK <value>     accepted; the value is not used\n"
     "  -AUTO, -PROJECT  accepted; no effect\n"
+    "                   (any other flag is ignored and named on standard error; a script\n"
+    "                   should give -VERIFY or -MAKE, or the dialog may open and wait)\n"
     "  <parameter>      when not empty, the check-run component brackets every check\n"
     "  --help           show this text and end (only as the first argument)\n"
     "  --version        show the program's name and version and end (likewise)\n"

@@ -71,6 +71,7 @@ constexpr int kStrReasonPlaceUnknown = 1073;  // Reason: its owner and permissio
 constexpr int kStrReasonListedFile = 1074;  // Reason: it is one of the listed files.
 constexpr int kStrReasonLengthUnknown = 1075;  // Reason: its length is not known in advance.
 constexpr int kStrSummaryLengthUnknown = 1076;  // length not known in advance
+constexpr int kStrWarnUnknownFlag = 1090;  // talven: unknown flag %s (ignored)
 constexpr int kStrTotalPass = 3110;  // Pass
 constexpr int kStrTotalFail = 3111;  // Fail
 constexpr int kStrColumnPass = 3112;  //   Pass

@@ -197,6 +197,9 @@ const StringEntry kStringTable[] = {
     // 長さが前もってわかりません
     {1076, "length not known in advance",
      "\x92\xb7\x82\xb3\x82\xaa\x91O\x82\xe0\x82\xc1\x82\xc4\x82\xed\x82\xa9\x82\xe8\x82\xdc\x82\xb9\x82\xf1"},
+    // talven: 不明なﾌﾗｸﾞ %s (無視しました)
+    {1090, "talven: unknown flag %s (ignored)",
+     "talven: \x95s\x96\xbe\x82\xc8\xcc\xd7\xb8\xde %s (\x96\xb3\x8e\x8b\x82\xb5\x82\xdc\x82\xb5\x82\xbd)"},
     // OK
     {3110, "Pass",
      "OK"},
