@@ -64,6 +64,11 @@ run() {
   env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= XDG_RUNTIME_DIR="$guards" \
     "$root/usr/bin/talven" "$@" -INI "$root/etc/talven/unpacked.ini"
 }
+# Without -INI the packaged talven reads /etc/talven/talven.ini, and says so.
+"$root/usr/bin/talven" --help | grep -qxF "Without -INI this build reads /etc/talven/talven.ini." ||
+  fail "talven --help does not name /etc/talven/talven.ini as the default settings file"
+zcat "$root/usr/share/man/man1/talven.1.gz" | grep -qxF "This build reads /etc/talven/talven.ini." ||
+  fail "talven(1) does not name /etc/talven/talven.ini as the default settings file"
 if run -MAKE >"$root/make.log" && [ -s "$root/var/lib/talven/talven.tbl" ]; then
   code=0
   run -VERIFY >"$root/verify.log" || code=$?

@@ -16,6 +16,7 @@
 #include "app/app_context.h"
 #include "app/application.h"
 #include "checktable/fingerprint_pipeline.h"
+#include "config/run_config.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
 
@@ -32,7 +33,7 @@ constexpr char kUsage[] =
     "  -MAKE            make the check table and the settings copy, without a window\n"
     "  -VERIFY          check the listed files against the table, without a window;\n"
     "                   with -MAKE, after a successful making run\n"
-    "  -INI <file>      the settings file (default: the program's path, ending in .ini)\n"
+    "  -INI <file>      the settings file (default: see below)\n"
     "  -RESULT <file>   where -VERIFY writes its report, instead of [File] Result\n"
     "  -JSON            with -VERIFY: one JSON object on standard output instead of text\n"
     "  -STATUS          with -MAKE or -VERIFY: end with the status scripts read (below)\n"
@@ -60,8 +61,17 @@ constexpr char kUsage[] =
     "\n"
     "See talven(1) for the settings file.\n";
 
+// The usage, with the settings file this build reads without -INI.
+std::string Usage() {
+  std::string built = talven::BuiltSettingsDefault();
+  return std::string(kUsage) + "Without -INI this build reads " +
+         (built.empty() ? "the program's own path with its extension replaced by .ini"
+                        : built) +
+         ".\n";
+}
+
 // Writes text to standard output; 0 when it all arrived, 1 otherwise.
-int PrintAndEnd(talven::Platform& platform, const char* text) {
+int PrintAndEnd(talven::Platform& platform, const std::string& text) {
   platform.WriteStdout(text);
   return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
 }
@@ -76,7 +86,7 @@ int main(int argc, char** argv) {
   // machine and while another instance runs. Only as the first argument: the rest of the
   // command line keeps its single-dash flags. Written through the platform, which finds
   // the console of a Windows program's parent.
-  if (argc > 1 && std::strcmp(argv[1], "--help") == 0) return PrintAndEnd(*platform, kUsage);
+  if (argc > 1 && std::strcmp(argv[1], "--help") == 0) return PrintAndEnd(*platform, Usage());
   if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
     return PrintAndEnd(*platform, "talven " TALVEN_VERSION "\n");
   }

@@ -215,10 +215,11 @@ std::string LimitReport(const std::vector<Listed>& files, const RunConfig& confi
   return report;
 }
 
-// The settings file the list is for: the one named, or talven's default beside this program.
+// The settings file the list is for: the one named, or talven's default (the built one, or
+// beside this program).
 std::string SettingsArgument(Platform& platform, const std::string* named) {
   if (named != nullptr) return *named;
-  return DefaultSettingsPath(DirectoryPart(platform.ProgramPath()) + "talven");
+  return ProgramSettingsPath(DirectoryPart(platform.ProgramPath()) + "talven");
 }
 
 // Writes the list into the settings file, or creates one that holds only the list.
