@@ -105,6 +105,9 @@ TEXTS = [
     # Lines on standard error about the command line.
     (1090, "kStrWarnUnknownFlag", "talven: unknown flag %s (ignored)",
      "talven: 不明なﾌﾗｸﾞ %s (無視しました)"),
+    # A window-less run refused because another run makes or checks the same table.
+    (1092, "kStrTableInUse", "This check table is in use by another run: %s",
+     "このﾁｪｯｸﾃｰﾌﾞﾙは他の実行が使用中です: %s"),
     (3110, "kStrTotalPass", "Pass", "OK"),
     (3111, "kStrTotalFail", "Fail", "NG"),
     (3112, "kStrColumnPass", "  Pass     ", "   OK      "),

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/application.h"
 #include "config/run_config.h"
 #include "messages/messages.h"
 #include "platform/platform.h"
@@ -456,6 +457,42 @@ TEST_F(VerifyCliTest, UnknownFlagsAreNamedAndChangeNothing) {
   EXPECT_EQ(checked.out, StdoutText(Closing(true)));
   EXPECT_EQ(checked.err, StdoutText("talven: unknown flag -VERIFTY (ignored)\n"
                                     "talven: unknown flag /INI=x.ini (ignored)\n"));
+}
+
+TEST_F(VerifyCliTest, AChecksGuardIsItsTablesNotTheInstances) {
+  ASSERT_EQ(Make().exitCode, 0);
+  // The guards of this test's runs, held here as another run of the program holds them.
+  NativePlatformOptions options;
+  options.guardDirectory = runtime;
+  std::unique_ptr<Platform> other = CreateNativePlatform(options);
+  bool held = false;
+  // A dialog or a making run elsewhere holds the instance guard: a check still runs.
+  std::unique_ptr<NamedGuard> instance = other->TakeGuard(kInstanceGuard, &held);
+  ASSERT_NE(instance, nullptr);
+  ProcessResult checked = Verify();
+  EXPECT_EQ(checked.exitCode, ExitCodeSeen(-1));
+  EXPECT_EQ(checked.out, StdoutText(Closing(true)));
+  // A making run does not.
+  EXPECT_EQ(Make().exitCode, ExitCodeSeen(-3));
+  instance.reset();
+
+  // A run that makes or checks this table holds its guard: neither a check nor a making
+  // run of the same table starts, while a check of another table runs.
+  const std::string table = dir / "talven.tbl";
+  std::unique_ptr<NamedGuard> busy = other->TakeGuard(TableGuardName(table), &held);
+  ASSERT_NE(busy, nullptr);
+  const std::string refused = "This check table is in use by another run: " + table + "\n";
+  for (ProcessResult run : {Verify(), Make(), Talven({"-MAKE", "-VERIFY", "-INI", ini})}) {
+    EXPECT_EQ(run.exitCode, ExitCodeSeen(-3));
+    EXPECT_EQ(run.out, StdoutText(refused));
+  }
+  EXPECT_EQ(Talven({"-VERIFY", "-STATUS", "-INI", ini}).exitCode, 2);
+  const std::string second = dir / "second.ini";
+  WriteFile(second, "[File]\nCheckTbl=second.tbl\nResult=second.res\n[CheckFiles]\n1=a.bin\n");
+  ASSERT_EQ(Talven({"-MAKE", "-INI", second}).exitCode, 0);
+  EXPECT_EQ(Talven({"-VERIFY", "-INI", second}).exitCode, ExitCodeSeen(-1));
+  busy.reset();
+  EXPECT_EQ(Verify().exitCode, ExitCodeSeen(-1));
 }
 
 }  // namespace

@@ -200,6 +200,9 @@ const StringEntry kStringTable[] = {
     // talven: 不明なﾌﾗｸﾞ %s (無視しました)
     {1090, "talven: unknown flag %s (ignored)",
      "talven: \x95s\x96\xbe\x82\xc8\xcc\xd7\xb8\xde %s (\x96\xb3\x8e\x8b\x82\xb5\x82\xdc\x82\xb5\x82\xbd)"},
+    // このﾁｪｯｸﾃｰﾌﾞﾙは他の実行が使用中です: %s
+    {1092, "This check table is in use by another run: %s",
+     "\x82\xb1\x82\xcc\xc1\xaa\xaf\xb8\xc3\xb0\xcc\xde\xd9\x82\xcd\x91\xbc\x82\xcc\x8e\xc0\x8ds\x82\xaa\x8eg\x97p\x92\x86\x82\xc5\x82\xb7: %s"},
     // OK
     {3110, "Pass",
      "OK"},
