@@ -98,6 +98,17 @@ TEST_F(ViewTest, PrintsTheEnglishReportOfARealCheck) {
   EXPECT_TRUE(EndsWith(r.out, "\nTotal        : Fail\n"));
 }
 
+TEST_F(ViewTest, FailedShowsOnlyTheLinesThatFailed) {
+  MakeReport();
+  ProcessResult r = RunProcess({ViewProgram(), "--print", "--failed", reportPath});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  std::string passed = Padded("sample.ini") + "  Pass       Pass       Pass\n";
+  ASSERT_NE(text.find(passed), std::string::npos);
+  std::string expected = text;
+  expected.erase(expected.find(passed), passed.size());
+  EXPECT_EQ(r.out, expected);
+}
+
 TEST_F(ViewTest, PrintsTheJapaneseReportAsUtf8) {
   UseJapanese();
   MakeReport();
