@@ -94,13 +94,15 @@ fi
 if command -v systemd-analyze >/dev/null 2>&1; then
   units=$root/units
   mkdir "$units"
-  for unit in talven-check.service talven-check.timer; do
-    sed "s#/usr/bin/talven#$root/usr/bin/talven#" \
+  for unit in talven-check.service talven-check.timer talven-check-failed.service; do
+    sed -e "s#/usr/bin/talven#$root/usr/bin/talven#" \
+      -e "s#/usr/share/talven/#$root/usr/share/talven/#" \
       "$root/usr/share/doc/talven/examples/systemd/$unit" >"$units/$unit"
   done
-  if systemd-analyze verify --man=no "$units/talven-check.service" "$units/talven-check.timer"
+  if systemd-analyze verify --man=no "$units/talven-check.service" "$units/talven-check.timer" \
+    "$units/talven-check-failed.service"
   then
-    echo "systemd-analyze verify: the service and the timer are valid"
+    echo "systemd-analyze verify: the services and the timer are valid"
   else
     fail "systemd-analyze verify rejects the systemd examples"
   fi
