@@ -178,10 +178,10 @@ TEST_F(ViewTest, FilesThatAreNotCheckResultsAreRefused) {
       {dir / "a directory", "not a regular file"},
       {dir / "empty", "too short"},
       {dir / "fifteen", "too short"},
-      {dir / "longer", "not a check result"},
-      {dir / "shorter", "not a check result"},
-      {dir / "huge", "not a check result"},
-      {session.config.tablePath, "not a check result"},
+      {dir / "longer", "not a check-result file"},
+      {dir / "shorter", "not a check-result file"},
+      {dir / "huge", "not a check-result file"},
+      {session.config.tablePath, "not a check-result file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
