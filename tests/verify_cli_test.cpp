@@ -432,6 +432,15 @@ TEST_F(VerifyCliTest, PlainParameterBringsTheComponentAndChangesNothing) {
   EXPECT_EQ(checked.out, StdoutText(Closing(true)));
 }
 
+TEST_F(VerifyCliTest, TheReportsPathIsShownFolded) {
+  ASSERT_TRUE(MakeDirectory(dir / "sub"));
+  Prepare(NativeSeparators("Result=sub/../check.tbl\n"));
+  ASSERT_EQ(Make().exitCode, 0);
+  ProcessResult checked = Verify();
+  EXPECT_EQ(checked.exitCode, ExitCodeSeen(-1));
+  EXPECT_EQ(checked.out, StdoutText(Closing(true)));
+}
+
 TEST_F(VerifyCliTest, StatusFlagGivesTheStatusScriptsRead) {
   ProcessResult made = Talven({"-MAKE", "-STATUS", "-INI", ini});
   EXPECT_EQ(made.exitCode, 0);
