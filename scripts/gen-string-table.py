@@ -102,9 +102,13 @@ TEXTS = [
     (1075, "kStrReasonLengthUnknown", "Reason: its length is not known in advance.",
      "理由: ﾌｧｲﾙの長さが前もってわかりません。"),
     (1076, "kStrSummaryLengthUnknown", "length not known in advance", "長さが前もってわかりません"),
-    # Lines on standard error about the command line.
+    # Lines on standard error about the command line and the report's place.
     (1090, "kStrWarnUnknownFlag", "talven: unknown flag %s (ignored)",
      "talven: 不明なﾌﾗｸﾞ %s (無視しました)"),
+    # After "Error: Open Check Result." of a check whose report has no -RESULT.
+    (1091, "kStrHintResultFlag",
+     "Hint: the report cannot be written there; give -RESULT <file> to write it where you can.",
+     "ﾋﾝﾄ: 結果ﾌｧｲﾙをそこに書けません。-RESULT <ﾌｧｲﾙ> で書き込める場所を指定してください。"),
     # A window-less run refused because another run makes or checks the same table.
     (1092, "kStrTableInUse", "This check table is in use by another run: %s",
      "このﾁｪｯｸﾃｰﾌﾞﾙは他の実行が使用中です: %s"),

@@ -98,6 +98,8 @@ const Text kTexts[] = {
     {1075, "Reason: its length is not known in advance.", "理由: ﾌｧｲﾙの長さが前もってわかりません。"},
     {1076, "length not known in advance", "長さが前もってわかりません"},
     {1090, "talven: unknown flag %s (ignored)", "talven: 不明なﾌﾗｸﾞ %s (無視しました)"},
+    {1091, "Hint: the report cannot be written there; give -RESULT <file> to write it where you can.",
+     "ﾋﾝﾄ: 結果ﾌｧｲﾙをそこに書けません。-RESULT <ﾌｧｲﾙ> で書き込める場所を指定してください。"},
     {1092, "This check table is in use by another run: %s", "このﾁｪｯｸﾃｰﾌﾞﾙは他の実行が使用中です: %s"},
     {3110, "Pass", "OK"},
     {3111, "Fail", "NG"},

@@ -432,6 +432,24 @@ TEST_F(VerifyCliTest, PlainParameterBringsTheComponentAndChangesNothing) {
   EXPECT_EQ(checked.out, StdoutText(Closing(true)));
 }
 
+TEST_F(VerifyCliTest, AReportThatCannotBeWrittenPointsAtTheResultFlag) {
+  Prepare(NativeSeparators("Result=no folder/check.tbl\n"));
+  ASSERT_EQ(Make().exitCode, 0);
+  const std::string hint =
+      "Hint: the report cannot be written there; give -RESULT <file> to write it where you "
+      "can.\n";
+  ProcessResult checked = Verify();
+  EXPECT_EQ(checked.exitCode, ExitCodeSeen(-3));
+  EXPECT_NE(checked.out.find("Error: Open Check Result."), std::string::npos) << checked.out;
+  EXPECT_EQ(checked.err, StdoutText(hint));
+  // Where -RESULT names the place already, there is nothing to point at.
+  ProcessResult named = Talven({"-VERIFY", "-INI", ini, "-RESULT", dir / NativeSeparators("none/r.tbl")});
+  EXPECT_EQ(named.exitCode, ExitCodeSeen(-3));
+  EXPECT_EQ(named.err, "");
+  EXPECT_EQ(Talven({"-VERIFY", "-INI", ini, "-RESULT", dir / "r.tbl"}).exitCode,
+            ExitCodeSeen(-1));
+}
+
 TEST_F(VerifyCliTest, TheReportsPathIsShownFolded) {
   ASSERT_TRUE(MakeDirectory(dir / "sub"));
   Prepare(NativeSeparators("Result=sub/../check.tbl\n"));

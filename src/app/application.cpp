@@ -145,6 +145,12 @@ void Application::WindowlessCheck(const RunConfig& config, bool afterMaking) {
     app_.platform.WriteStdout(CheckSummaryText(app_.platform, config, outcome));
   } else {
     ShowStop(app_.Route(), outcome);
+    // A user who may read the files but not write beside root's settings can still check.
+    if (outcome.code == kErrOpenCheckResult && resultArgument_.empty() &&
+        outcome.refusal == Refusal::kNone) {
+      app_.platform.WriteStderr(
+          FormatString(app_.language, kStrHintResultFlag, nullptr, kMaxStatusText).display + "\n");
+    }
     // The files after the one the check stopped on went unchecked: a reader must not take
     // the lines before the error for the whole list.
     if (outcome.notChecked > 0) {
