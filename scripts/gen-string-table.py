@@ -112,6 +112,8 @@ TEXTS = [
     # A window-less run refused because another run makes or checks the same table.
     (1092, "kStrTableInUse", "This check table is in use by another run: %s",
      "このﾁｪｯｸﾃｰﾌﾞﾙは他の実行が使用中です: %s"),
+    # The viewer window's switch to the failed lines only.
+    (1093, "kStrViewFailedOnly", "Failed files only", "不一致のﾌｧｲﾙのみ"),
     (3110, "kStrTotalPass", "Pass", "OK"),
     (3111, "kStrTotalFail", "Fail", "NG"),
     (3112, "kStrColumnPass", "  Pass     ", "   OK      "),

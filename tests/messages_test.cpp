@@ -101,6 +101,7 @@ const Text kTexts[] = {
     {1091, "Hint: the report cannot be written there; give -RESULT <file> to write it where you can.",
      "ﾋﾝﾄ: 結果ﾌｧｲﾙをそこに書けません。-RESULT <ﾌｧｲﾙ> で書き込める場所を指定してください。"},
     {1092, "This check table is in use by another run: %s", "このﾁｪｯｸﾃｰﾌﾞﾙは他の実行が使用中です: %s"},
+    {1093, "Failed files only", "不一致のﾌｧｲﾙのみ"},
     {3110, "Pass", "OK"},
     {3111, "Fail", "NG"},
     {3112, "  Pass     ", "   OK      "},

@@ -206,6 +206,9 @@ const StringEntry kStringTable[] = {
     // このﾁｪｯｸﾃｰﾌﾞﾙは他の実行が使用中です: %s
     {1092, "This check table is in use by another run: %s",
      "\x82\xb1\x82\xcc\xc1\xaa\xaf\xb8\xc3\xb0\xcc\xde\xd9\x82\xcd\x91\xbc\x82\xcc\x8e\xc0\x8ds\x82\xaa\x8eg\x97p\x92\x86\x82\xc5\x82\xb7: %s"},
+    // 不一致のﾌｧｲﾙのみ
+    {1093, "Failed files only",
+     "\x95s\x88\xea\x92v\x82\xcc\xcc\xa7\xb2\xd9\x82\xcc\x82\xdd"},
     // OK
     {3110, "Pass",
      "OK"},

@@ -238,12 +238,13 @@ bool FormatLaidOutReport(const std::string& text, const ReportTexts& texts, bool
 }  // namespace
 
 bool LoadReportForDisplay(Platform& platform, const std::string& path, std::string* display,
-                          std::string* error, bool failedOnly) {
+                          std::string* error, bool failedOnly, std::string* failedDisplay) {
   std::string bytes;
   if (!ReadReportFile(platform, path, &bytes, error)) return false;
   std::string text;
   if (!DecodeReport(bytes, &text, error)) return false;
   *display = FormatReportForDisplay(text, failedOnly);
+  if (failedDisplay != nullptr) *failedDisplay = FormatReportForDisplay(text, true);
   return true;
 }
 
@@ -286,12 +287,14 @@ ViewPlan PlanView(Platform& platform, const std::vector<std::string>& arguments,
     return plan;
   }
   std::string error;
-  if (!LoadReportForDisplay(platform, plan.path, &plan.report, &error, plan.failedOnly)) {
+  if (!LoadReportForDisplay(platform, plan.path, &plan.fullReport, &error, false,
+                            &plan.failedReport)) {
     plan.action = ViewPlan::Action::kRefuse;
     plan.refusal = plan.path + ": " + error;
     plan.refusalBox = !print && probe.visible();
     return plan;
   }
+  plan.report = plan.failedOnly ? plan.failedReport : plan.fullReport;
   plan.action = print || !probe.available() ? ViewPlan::Action::kPrint : ViewPlan::Action::kWindow;
   return plan;
 }

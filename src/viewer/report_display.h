@@ -18,9 +18,11 @@ constexpr size_t kMaxReportFile = 64u * 1024u * 1024u;
 
 // Reads and decodes a check-result file into text for a person (UTF-8), as
 // FormatReportForDisplay makes it. Returns false with a one-line reason in *error when the
-// file cannot be read or is not a check result. failedOnly: as FormatReportForDisplay.
+// file cannot be read or is not a check result. failedOnly: as FormatReportForDisplay;
+// failedDisplay, where given, receives the failed lines' text as well.
 bool LoadReportForDisplay(Platform& platform, const std::string& path, std::string* display,
-                          std::string* error, bool failedOnly = false);
+                          std::string* error, bool failedOnly = false,
+                          std::string* failedDisplay = nullptr);
 
 // A report's text, as DecodeReport gives it, made readable (UTF-8).
 //
@@ -75,6 +77,9 @@ struct ViewPlan {
   std::string path;         // the file: the words after the options, joined by blanks
   bool failedOnly = false;  // --failed: report holds only the file lines that failed
   std::string report;       // kPrint, kWindow: the report for a person (UTF-8)
+  // kPrint, kWindow: the report whole, and only its failed lines (a window switches).
+  std::string fullReport;
+  std::string failedReport;
   std::string refusal;      // kRefuse: "<path>: <reason>"
   bool refusalBox = false;  // kRefuse: also in a message box, for a person who started the
                             // viewer from a window and has no terminal to read

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCheckBox>
 #include <QFontMetrics>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -252,6 +253,26 @@ TEST_F(ViewTest, WindowShowsTheTextInAFixedWidthFont) {
   EXPECT_EQ(metrics.horizontalAdvance(QString::fromUtf8("ﾁｪｯｸ")), 4 * cell);
   EXPECT_EQ(metrics.horizontalAdvance(QString::fromUtf8("検査")), 4 * cell);
   EXPECT_EQ(window.windowTitle().toStdString(), "check.tbl - talven-view");
+}
+
+TEST_F(ViewTest, WindowSwitchesToTheFailedLinesOnly) {
+  MakeReport();
+  std::string whole, failed, error;
+  ASSERT_TRUE(LoadReportForDisplay(platform, reportPath, &whole, &error, false, &failed)) << error;
+  ASSERT_NE(whole, failed);
+  EXPECT_EQ(failed.find("sample.ini"), std::string::npos);
+  EXPECT_NE(failed.find("tool.exe"), std::string::npos);
+  ReportWindow window(QString::fromStdString(reportPath), QString::fromStdString(whole));
+  window.OfferFailedOnly(QString::fromStdString(failed), QStringLiteral("Failed files only"),
+                         false);
+  window.show();
+  ASSERT_NE(window.FailedOnly(), nullptr);
+  EXPECT_EQ(window.FailedOnly()->text().toStdString(), "Failed files only");
+  EXPECT_EQ(window.Text()->toPlainText().toStdString(), whole);
+  QTest::mouseClick(window.FailedOnly(), Qt::LeftButton);
+  EXPECT_EQ(window.Text()->toPlainText().toStdString(), failed);
+  QTest::mouseClick(window.FailedOnly(), Qt::LeftButton);
+  EXPECT_EQ(window.Text()->toPlainText().toStdString(), whole);
 }
 
 // At the widest name column a report's lines are wider than a screen: the window opens
