@@ -471,8 +471,11 @@ TEST_F(VerifyCliTest, StatusFlagGivesTheStatusScriptsRead) {
   EXPECT_EQ(Talven({"-VERIFY", "-STATUS", "-INI", ini}).exitCode, 2);
   RemoveFile(dir / "c.bin");
   EXPECT_EQ(Talven({"-MAKE", "-STATUS", "-INI", ini}).exitCode, 2);
-  // Without a display the dialog cannot be shown: nothing was checked, an error.
-  EXPECT_EQ(Talven({"-STATUS", "-INI", ini}).exitCode, 2);
+  // Without a display (these runs have none on POSIX; Windows always shows the dialog)
+  // the dialog cannot be shown: nothing was checked, an error.
+  if (!kWindows) {
+    EXPECT_EQ(Talven({"-STATUS", "-INI", ini}).exitCode, 2);
+  }
   // Without the flag the codes stay.
   EXPECT_EQ(Talven({"-MAKE", "-INI", ini}).exitCode, ExitCodeSeen(-3));
 }
