@@ -469,15 +469,16 @@ TEST_F(VerifyCliTest, StatusFlagGivesTheStatusScriptsRead) {
   EXPECT_EQ(Talven({"-VERIFY", "-STATUS", "-INI", ini}).exitCode, 1);
   RemoveFile(dir / "talven.tbl");
   EXPECT_EQ(Talven({"-VERIFY", "-STATUS", "-INI", ini}).exitCode, 2);
+  // A making run that stops (with -VERIFY, whose runs show no message box to click).
   RemoveFile(dir / "c.bin");
-  EXPECT_EQ(Talven({"-MAKE", "-STATUS", "-INI", ini}).exitCode, 2);
+  EXPECT_EQ(Talven({"-MAKE", "-VERIFY", "-STATUS", "-INI", ini}).exitCode, 2);
   // Without a display (these runs have none on POSIX; Windows always shows the dialog)
   // the dialog cannot be shown: nothing was checked, an error.
   if (!kWindows) {
     EXPECT_EQ(Talven({"-STATUS", "-INI", ini}).exitCode, 2);
   }
   // Without the flag the codes stay.
-  EXPECT_EQ(Talven({"-MAKE", "-INI", ini}).exitCode, ExitCodeSeen(-3));
+  EXPECT_EQ(Talven({"-MAKE", "-VERIFY", "-INI", ini}).exitCode, ExitCodeSeen(-3));
 }
 
 TEST_F(VerifyCliTest, UnknownFlagsAreNamedAndChangeNothing) {
@@ -502,8 +503,8 @@ TEST_F(VerifyCliTest, AChecksGuardIsItsTablesNotTheInstances) {
   ProcessResult checked = Verify();
   EXPECT_EQ(checked.exitCode, ExitCodeSeen(-1));
   EXPECT_EQ(checked.out, StdoutText(Closing(true)));
-  // A making run does not.
-  EXPECT_EQ(Make().exitCode, ExitCodeSeen(-3));
+  // A making run does not (with -VERIFY: no message box waits for a click).
+  EXPECT_EQ(Talven({"-MAKE", "-VERIFY", "-INI", ini}).exitCode, ExitCodeSeen(-3));
   instance.reset();
 
   // A run that makes or checks this table holds its guard: neither a check nor a making
