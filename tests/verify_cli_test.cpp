@@ -492,20 +492,23 @@ TEST_F(VerifyCliTest, UnknownFlagsAreNamedAndChangeNothing) {
 
 TEST_F(VerifyCliTest, AChecksGuardIsItsTablesNotTheInstances) {
   ASSERT_EQ(Make().exitCode, 0);
-  // The guards of this test's runs, held here as another run of the program holds them.
+  // The guards of this test's runs, held here as another run of the program holds them:
+  // on POSIX in the runs' guard folder; on Windows by the names every run of the session
+  // meets, where the instance guard is left alone (other tests may run beside this one).
   NativePlatformOptions options;
-  options.guardDirectory = runtime;
+  if (!kWindows) options.guardDirectory = runtime;
   std::unique_ptr<Platform> other = CreateNativePlatform(options);
   bool held = false;
-  // A dialog or a making run elsewhere holds the instance guard: a check still runs.
-  std::unique_ptr<NamedGuard> instance = other->TakeGuard(kInstanceGuard, &held);
-  ASSERT_NE(instance, nullptr);
-  ProcessResult checked = Verify();
-  EXPECT_EQ(checked.exitCode, ExitCodeSeen(-1));
-  EXPECT_EQ(checked.out, StdoutText(Closing(true)));
-  // A making run does not (with -VERIFY: no message box waits for a click).
-  EXPECT_EQ(Talven({"-MAKE", "-VERIFY", "-INI", ini}).exitCode, ExitCodeSeen(-3));
-  instance.reset();
+  if (!kWindows) {
+    // A dialog or a making run elsewhere holds the instance guard: a check still runs.
+    std::unique_ptr<NamedGuard> instance = other->TakeGuard(kInstanceGuard, &held);
+    ASSERT_NE(instance, nullptr);
+    ProcessResult checked = Verify();
+    EXPECT_EQ(checked.exitCode, ExitCodeSeen(-1));
+    EXPECT_EQ(checked.out, StdoutText(Closing(true)));
+    // A making run does not.
+    EXPECT_EQ(Make().exitCode, ExitCodeSeen(-3));
+  }
 
   // A run that makes or checks this table holds its guard: neither a check nor a making
   // run of the same table starts, while a check of another table runs.
