@@ -46,6 +46,10 @@ install(FILES ${CMAKE_BINARY_DIR}/doc/changelog.gz DESTINATION ${CMAKE_INSTALL_D
 file(GLOB TALVEN_DOC_PICTURES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/*.png)
 install(FILES ${TALVEN_DOC_PICTURES} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+# What talven-check-failed.service runs when the daily check fails: the report's summary to
+# the journal, and to root by mail where sendmail is.
+install(PROGRAMS ${CMAKE_SOURCE_DIR}/data/systemd/talven-check-failed
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/talven)
 
 # The settings of the installed talven (/etc/talven/talven.ini in the package), which the
 # desktop entry and the systemd service open: a check of talven's own programs, with its

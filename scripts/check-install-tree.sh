@@ -13,7 +13,7 @@ fail() {
   failures=$((failures + 1))
 }
 
-for file in bin/talven bin/talven-view bin/talven-list; do
+for file in bin/talven bin/talven-view bin/talven-list share/talven/talven-check-failed; do
   [ -x "$prefix/$file" ] || fail "$file is missing or not executable"
 done
 for file in \
@@ -23,6 +23,7 @@ for file in \
   share/doc/talven/README.md share/doc/talven/docs/dialog-en.png \
   share/doc/talven/examples/sample/talven.ini \
   share/doc/talven/examples/systemd/talven-check.service \
+  share/doc/talven/examples/systemd/talven-check-failed.service \
   share/doc/talven/examples/systemd/talven-check.timer; do
   [ -s "$prefix/$file" ] || fail "$file is missing or empty"
 done

@@ -67,6 +67,11 @@ run() {
   env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= XDG_RUNTIME_DIR="$guards" \
     "$root/usr/bin/talven" "$@" -INI "$root/etc/talven/unpacked.ini"
 }
+# Without -INI the packaged talven reads /etc/talven/talven.ini, and says so.
+"$root/usr/bin/talven" --help | grep -qxF "Without -INI this build reads /etc/talven/talven.ini." ||
+  fail "talven --help does not name /etc/talven/talven.ini as the default settings file"
+zcat "$root/usr/share/man/man1/talven.1.gz" | grep -qxF "This build reads /etc/talven/talven.ini." ||
+  fail "talven(1) does not name /etc/talven/talven.ini as the default settings file"
 if run -MAKE >"$root/make.log" && [ -s "$root/var/lib/talven/talven.tbl" ]; then
   code=0
   run -VERIFY >"$root/verify.log" || code=$?
@@ -92,13 +97,15 @@ fi
 if command -v systemd-analyze >/dev/null 2>&1; then
   units=$root/units
   mkdir "$units"
-  for unit in talven-check.service talven-check.timer; do
-    sed "s#/usr/bin/talven#$root/usr/bin/talven#" \
+  for unit in talven-check.service talven-check.timer talven-check-failed.service; do
+    sed -e "s#/usr/bin/talven#$root/usr/bin/talven#" \
+      -e "s#/usr/share/talven/#$root/usr/share/talven/#" \
       "$root/usr/share/doc/talven/examples/systemd/$unit" >"$units/$unit"
   done
-  if systemd-analyze verify --man=no "$units/talven-check.service" "$units/talven-check.timer"
+  if systemd-analyze verify --man=no "$units/talven-check.service" "$units/talven-check.timer" \
+    "$units/talven-check-failed.service"
   then
-    echo "systemd-analyze verify: the service and the timer are valid"
+    echo "systemd-analyze verify: the services and the timer are valid"
   else
     fail "systemd-analyze verify rejects the systemd examples"
   fi

@@ -102,6 +102,24 @@ TEXTS = [
     (1075, "kStrReasonLengthUnknown", "Reason: its length is not known in advance.",
      "理由: ﾌｧｲﾙの長さが前もってわかりません。"),
     (1076, "kStrSummaryLengthUnknown", "length not known in advance", "長さが前もってわかりません"),
+    # Lines on standard error about the command line and the report's place.
+    # A listed path that is no regular file, in a check's Differs: line; a Digest value the
+    # program does not take.
+    (1077, "kStrSummaryNotAFile", "not a regular file", "通常のﾌｧｲﾙではありません"),
+    (1078, "kStrWarnUnknownDigest",
+     "Warning: [CheckSum] Digest=%s names no digest this program takes (SHA256, or empty for none).",
+     "警告: [CheckSum] Digest=%s はこのﾌﾟﾛｸﾞﾗﾑのﾀﾞｲｼﾞｪｽﾄではありません (SHA256 か空)。"),
+    (1090, "kStrWarnUnknownFlag", "talven: unknown flag %s (ignored)",
+     "talven: 不明なﾌﾗｸﾞ %s (無視しました)"),
+    # After "Error: Open Check Result." of a check whose report has no -RESULT.
+    (1091, "kStrHintResultFlag",
+     "Hint: the report cannot be written there; give -RESULT <file> to write it where you can.",
+     "ﾋﾝﾄ: 結果ﾌｧｲﾙをそこに書けません。-RESULT <ﾌｧｲﾙ> で書き込める場所を指定してください。"),
+    # A window-less run refused because another run makes or checks the same table.
+    (1092, "kStrTableInUse", "This check table is in use by another run: %s",
+     "このﾁｪｯｸﾃｰﾌﾞﾙは他の実行が使用中です: %s"),
+    # The viewer window's switch to the failed lines only.
+    (1093, "kStrViewFailedOnly", "Failed files only", "不一致のﾌｧｲﾙのみ"),
     (3110, "kStrTotalPass", "Pass", "OK"),
     (3111, "kStrTotalFail", "Fail", "NG"),
     (3112, "kStrColumnPass", "  Pass     ", "   OK      "),

@@ -381,11 +381,13 @@ TEST_F(AppTest, SecondInstanceIsRefusedWithMessage102) {
   EXPECT_EQ(platform.stdoutText, "This Application is already invoked.\n");
   EXPECT_EQ(platform.appBoxes, std::vector<std::string>{"This Application is already invoked."});
   EXPECT_FALSE(FileExists(dir / "talven.tbl"));  // nothing ran
-  // A check for a script says so on standard output only; the dialog run ends with 0.
+  // A check for a script takes its table's guard, not the instance's: it runs (and finds
+  // no table here); the dialog run ends with 0.
   platform.stdoutText.clear();
   platform.appBoxes.clear();
   EXPECT_EQ(RunApp(platform, {"-VERIFY", "-INI", dir / "talven.ini"}), kExitRunError);
-  EXPECT_EQ(platform.stdoutText, "This Application is already invoked.\n");
+  EXPECT_EQ(platform.stdoutText.find("This Application is already invoked."), std::string::npos)
+      << platform.stdoutText;
   EXPECT_TRUE(platform.appBoxes.empty());
   EXPECT_EQ(RunApp(platform, {"-INI", dir / "talven.ini"}), kExitNoCheck);
 

@@ -590,6 +590,31 @@ TEST_F(Win32ViewerTest, ShowsTheReportInAReadOnlyFixedWidthEdit) {
   EXPECT_EQ(ReportEditText("a\r\nb\n"), L"a\r\nb\r\n");
 }
 
+TEST_F(Win32ViewerTest, ACheckBoxSwitchesToTheFailedLinesOnly) {
+  const std::string whole = "a  Pass\nb  Fail\n", failed = "b  Fail\n";
+  HWND window = CreateReportWindow(::GetModuleHandleW(nullptr), dir / "r.tbl", whole,
+                                   Language::kEnglish, &failed, false);
+  ASSERT_NE(window, nullptr);
+  HWND box = ::GetDlgItem(window, kReportFailedOnlyId);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(WindowText(box), "Failed files only");
+  HWND edit = ::GetDlgItem(window, kReportEditId);
+  auto shown = [&] {
+    wchar_t text[256] = {};
+    ::GetWindowTextW(edit, text, 256);
+    return std::wstring(text);
+  };
+  EXPECT_EQ(shown(), L"a  Pass\r\nb  Fail\r\n");
+  ::SendMessageW(box, BM_CLICK, 0, 0);
+  EXPECT_EQ(shown(), L"b  Fail\r\n");
+  ::SendMessageW(box, BM_CLICK, 0, 0);
+  EXPECT_EQ(shown(), L"a  Pass\r\nb  Fail\r\n");
+  ::DestroyWindow(window);
+  MSG msg;
+  while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  }
+}
+
 // At the widest name column the report's lines are wider than a screen: the window opens
 // within the work area, the edit scrolls sideways, and Esc and Ctrl+W close the window.
 TEST_F(Win32ViewerTest, WideReportFitsTheWorkAreaAndClosesOnItsKeys) {

@@ -245,12 +245,13 @@ TEST_F(Win32ProgramTest, TheDialogsChecksCallTheComponentInTheirOwnApartment) {
 }
 
 TEST_F(Win32ProgramTest, ASecondInstanceIsRefused) {
-  // The running instance's guard is a named mutex; a window-less run beside it is refused
-  // with -3 and message 102.
+  // The running instance's guard is a named mutex; a making run beside it is refused with
+  // -3 and message 102 (with -VERIFY, so that no message box waits for a click). A check
+  // alone takes its table's guard instead.
   HANDLE guard = ::CreateMutexW(nullptr, FALSE, L"VESTORIA_PROGRAM_CHECK");
   ASSERT_NE(guard, nullptr);
   bool ours = ::GetLastError() != ERROR_ALREADY_EXISTS;
-  ProcessResult refused = Talven("-VERIFY -INI " + Ini());
+  ProcessResult refused = Talven("-MAKE -VERIFY -INI " + Ini());
   ::CloseHandle(guard);
   ASSERT_TRUE(ours) << "another instance runs on this desktop";
   EXPECT_EQ(refused.exitCode, -3);

@@ -181,13 +181,14 @@ TEST_F(VerifyCliPosixTest, ProgressLineOnATerminalOnly) {
   struct Case {
     const char* option;
     int exitCode;
-    std::vector<std::string> lines;  // the progress lines in order
+    // The progress lines in order: the first file's, the second's (left out where it came
+    // sooner than the interval after the first), the last one's.
+    std::vector<std::string> lines;
   };
   const Case cases[] = {
       {"-MAKE", 0, {"1/3 ", "2/3 ", "3/3 "}},
       {"-VERIFY", 255,
-       {"1/3 ", "1/3 " + (dir / "a.bin"), "2/3 ", "2/3 " + (dir / "b.bin"), "3/3 ",
-        "3/3 " + (dir / "c.bin")}},
+       {"1/3 " + (dir / "a.bin"), "2/3 " + (dir / "b.bin"), "3/3 " + (dir / "c.bin")}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.option);
@@ -208,16 +209,20 @@ TEST_F(VerifyCliPosixTest, ProgressLineOnATerminalOnly) {
     // What the terminal was sent: each line after a carriage return, a shorter one padded
     // over the longer one before it and written again, and at the end blanks over the
     // last line with the cursor back at its start.
-    std::string expected;
-    size_t shown = 0;
-    for (const std::string& line : c.lines) {
-      expected += "\r" + line;
-      if (shown > line.size()) expected += std::string(shown - line.size(), ' ') + "\r" + line;
-      shown = line.size();
-    }
-    expected += "\r" + std::string(shown, ' ') + "\r";
+    auto sent = [](const std::vector<std::string>& lines) {
+      std::string expected;
+      size_t shown = 0;
+      for (const std::string& line : lines) {
+        expected += "\r" + line;
+        if (shown > line.size()) expected += std::string(shown - line.size(), ' ') + "\r" + line;
+        shown = line.size();
+      }
+      return expected + "\r" + std::string(shown, ' ') + "\r";
+    };
     const std::string text = ReadFile(record);
-    EXPECT_NE(text.find(expected), std::string::npos) << text;
+    EXPECT_TRUE(text.find(sent(c.lines)) != std::string::npos ||
+                text.find(sent({c.lines[0], c.lines[2]})) != std::string::npos)
+        << text;
     // Nothing of the run's own text went to the terminal.
     EXPECT_EQ(text.find("Check is finished"), std::string::npos);
   }

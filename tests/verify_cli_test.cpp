@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/application.h"
 #include "config/run_config.h"
 #include "messages/messages.h"
 #include "platform/platform.h"
@@ -431,6 +432,103 @@ TEST_F(VerifyCliTest, PlainParameterBringsTheComponentAndChangesNothing) {
   ProcessResult checked = Talven({"-VERIFY", "-INI", ini, "PROJECT1"});
   EXPECT_EQ(checked.exitCode, ExitCodeSeen(-1));
   EXPECT_EQ(checked.out, StdoutText(Closing(true)));
+}
+
+TEST_F(VerifyCliTest, AReportThatCannotBeWrittenPointsAtTheResultFlag) {
+  Prepare(NativeSeparators("Result=no folder/check.tbl\n"));
+  ASSERT_EQ(Make().exitCode, 0);
+  const std::string hint =
+      "Hint: the report cannot be written there; give -RESULT <file> to write it where you "
+      "can.\n";
+  ProcessResult checked = Verify();
+  EXPECT_EQ(checked.exitCode, ExitCodeSeen(-3));
+  EXPECT_NE(checked.out.find("Error: Open Check Result."), std::string::npos) << checked.out;
+  EXPECT_EQ(checked.err, StdoutText(hint));
+  // Where -RESULT names the place already, there is nothing to point at.
+  ProcessResult named = Talven({"-VERIFY", "-INI", ini, "-RESULT", dir / NativeSeparators("none/r.tbl")});
+  EXPECT_EQ(named.exitCode, ExitCodeSeen(-3));
+  EXPECT_EQ(named.err, "");
+  EXPECT_EQ(Talven({"-VERIFY", "-INI", ini, "-RESULT", dir / "r.tbl"}).exitCode,
+            ExitCodeSeen(-1));
+}
+
+TEST_F(VerifyCliTest, TheReportsPathIsShownFolded) {
+  ASSERT_TRUE(MakeDirectory(dir / "sub"));
+  Prepare(NativeSeparators("Result=sub/../check.tbl\n"));
+  ASSERT_EQ(Make().exitCode, 0);
+  ProcessResult checked = Verify();
+  EXPECT_EQ(checked.exitCode, ExitCodeSeen(-1));
+  EXPECT_EQ(checked.out, StdoutText(Closing(true)));
+}
+
+TEST_F(VerifyCliTest, StatusFlagGivesTheStatusScriptsRead) {
+  ProcessResult made = Talven({"-MAKE", "-STATUS", "-INI", ini});
+  EXPECT_EQ(made.exitCode, 0);
+  ProcessResult passed = Talven({"-VERIFY", "-INI", ini, "-status"});
+  EXPECT_EQ(passed.exitCode, 0);
+  EXPECT_EQ(passed.out, StdoutText(Closing(true)));
+  WriteFile(dir / "b.bin", "short");
+  EXPECT_EQ(Talven({"-VERIFY", "-STATUS", "-INI", ini}).exitCode, 1);
+  RemoveFile(dir / "talven.tbl");
+  EXPECT_EQ(Talven({"-VERIFY", "-STATUS", "-INI", ini}).exitCode, 2);
+  // A making run that stops (with -VERIFY, whose runs show no message box to click).
+  RemoveFile(dir / "c.bin");
+  EXPECT_EQ(Talven({"-MAKE", "-VERIFY", "-STATUS", "-INI", ini}).exitCode, 2);
+  // Without a display (these runs have none on POSIX; Windows always shows the dialog)
+  // the dialog cannot be shown: nothing was checked, an error.
+  if (!kWindows) {
+    EXPECT_EQ(Talven({"-STATUS", "-INI", ini}).exitCode, 2);
+  }
+  // Without the flag the codes stay.
+  EXPECT_EQ(Talven({"-MAKE", "-VERIFY", "-INI", ini}).exitCode, ExitCodeSeen(-3));
+}
+
+TEST_F(VerifyCliTest, UnknownFlagsAreNamedAndChangeNothing) {
+  ASSERT_EQ(Make().exitCode, 0);
+  ProcessResult checked = Talven({"-VERIFTY", "-VERIFY", "-AUTO", "-INI", ini, "/INI=x.ini"});
+  EXPECT_EQ(checked.exitCode, ExitCodeSeen(-1));
+  EXPECT_EQ(checked.out, StdoutText(Closing(true)));
+  EXPECT_EQ(checked.err, StdoutText("talven: unknown flag -VERIFTY (ignored)\n"
+                                    "talven: unknown flag /INI=x.ini (ignored)\n"));
+}
+
+TEST_F(VerifyCliTest, AChecksGuardIsItsTablesNotTheInstances) {
+  ASSERT_EQ(Make().exitCode, 0);
+  // The guards of this test's runs, held here as another run of the program holds them:
+  // on POSIX in the runs' guard folder; on Windows by the names every run of the session
+  // meets, where the instance guard is left alone (other tests may run beside this one).
+  NativePlatformOptions options;
+  if (!kWindows) options.guardDirectory = runtime;
+  std::unique_ptr<Platform> other = CreateNativePlatform(options);
+  bool held = false;
+  if (!kWindows) {
+    // A dialog or a making run elsewhere holds the instance guard: a check still runs.
+    std::unique_ptr<NamedGuard> instance = other->TakeGuard(kInstanceGuard, &held);
+    ASSERT_NE(instance, nullptr);
+    ProcessResult checked = Verify();
+    EXPECT_EQ(checked.exitCode, ExitCodeSeen(-1));
+    EXPECT_EQ(checked.out, StdoutText(Closing(true)));
+    // A making run does not.
+    EXPECT_EQ(Make().exitCode, ExitCodeSeen(-3));
+  }
+
+  // A run that makes or checks this table holds its guard: neither a check nor a making
+  // run of the same table starts, while a check of another table runs.
+  const std::string table = dir / "talven.tbl";
+  std::unique_ptr<NamedGuard> busy = other->TakeGuard(TableGuardName(table), &held);
+  ASSERT_NE(busy, nullptr);
+  const std::string refused = "This check table is in use by another run: " + table + "\n";
+  for (ProcessResult run : {Verify(), Make(), Talven({"-MAKE", "-VERIFY", "-INI", ini})}) {
+    EXPECT_EQ(run.exitCode, ExitCodeSeen(-3));
+    EXPECT_EQ(run.out, StdoutText(refused));
+  }
+  EXPECT_EQ(Talven({"-VERIFY", "-STATUS", "-INI", ini}).exitCode, 2);
+  const std::string second = dir / "second.ini";
+  WriteFile(second, "[File]\nCheckTbl=second.tbl\nResult=second.res\n[CheckFiles]\n1=a.bin\n");
+  ASSERT_EQ(Talven({"-MAKE", "-INI", second}).exitCode, 0);
+  EXPECT_EQ(Talven({"-VERIFY", "-INI", second}).exitCode, ExitCodeSeen(-1));
+  busy.reset();
+  EXPECT_EQ(Verify().exitCode, ExitCodeSeen(-1));
 }
 
 }  // namespace

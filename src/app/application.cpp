@@ -1,5 +1,7 @@
 #include "app/application.h"
 
+#include <cstdint>
+
 #include "app/command_line.h"
 #include "app/exit_code.h"
 #include "app/outcome_json.h"
@@ -19,17 +21,51 @@ const char* SettingsArgument(const std::string& argument) {
 
 }  // namespace
 
+std::string TableGuardName(const std::string& tablePath) {
+  // FNV-1a over the path; on Windows, whose names are matched in any case, over its ASCII
+  // letters in upper case.
+  uint64_t hash = 14695981039346656037ull;
+  for (char c : tablePath) {
+    unsigned char b = static_cast<unsigned char>(c);
+    if (kNativePathStyle == PathStyle::kWindows && b >= 'a' && b <= 'z') b -= 'a' - 'A';
+    hash = (hash ^ b) * 1099511628211ull;
+  }
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string name = std::string(kInstanceGuard) + "_TABLE_";
+  for (int shift = 60; shift >= 0; shift -= 4) name += kHex[(hash >> shift) & 0xF];
+  return name;
+}
+
+bool Application::TakeTableGuard(const RunConfig& config) {
+  const std::string& table = config.tablePath.empty() ? config.tableNamed : config.tablePath;
+  bool alreadyHeld = false;
+  tableGuard_ = app_.platform.TakeGuard(TableGuardName(table), &alreadyHeld);
+  if (!alreadyHeld) return true;
+  app_.platform.WriteStdout(
+      FormatString(app_.language, kStrTableInUse, &table, kMaxStatusText).display + "\n");
+  stopped_ = true;
+  return false;
+}
+
 void Application::Run(const std::vector<std::string>& arguments) {
   CommandLine info;
   ParseCommandLine(info, arguments);
+  for (const std::string& flag : info.unknownFlags) {
+    app_.platform.WriteStderr(
+        FormatString(app_.language, kStrWarnUnknownFlag, &flag, kMaxStatusText).display + "\n");
+  }
   windowless_ = info.makeFlag || info.verifyFlag;
   json_ = info.jsonFlag && info.verifyFlag;
+  status_ = info.statusFlag;
   resultArgument_ = info.resultArgument;
   // A check run for a script never waits on a message box that someone has to click.
   if (info.verifyFlag) app_.windowlessBoxes = false;
 
+  // One instance at a time for the dialog and the making run; a window-less check takes
+  // only its table's guard, so that checks of different settings run side by side.
+  const bool checkOnly = info.verifyFlag && !info.makeFlag;
   bool alreadyHeld = false;
-  instanceGuard_ = app_.platform.TakeGuard(kInstanceGuard, &alreadyHeld);
+  if (!checkOnly) instanceGuard_ = app_.platform.TakeGuard(kInstanceGuard, &alreadyHeld);
   if (alreadyHeld) {
     ShowAppMessage(app_.Route(), kStrAlreadyInvoked);
     // A script must tell "refused" from "nothing to check".
@@ -46,6 +82,7 @@ void Application::Run(const std::vector<std::string>& arguments) {
     RunConfig config = LoadRunConfig(app_.platform, app_.language,
                                      SettingsArgument(info.settingsArgument));
     if (!resultArgument_.empty()) UseResultArgument(app_.platform, config, resultArgument_);
+    if (!TakeTableGuard(config)) return;
     if (info.makeFlag) {
       MakingRun(config, info.verifyFlag);
     } else {
@@ -110,6 +147,12 @@ void Application::WindowlessCheck(const RunConfig& config, bool afterMaking) {
     // The differences found come first, then the errors.
     app_.platform.WriteStdout(DiffersLines(config, outcome));
     ShowStop(app_.Route(), outcome);
+    // A user who may read the files but not write beside root's settings can still check.
+    if (outcome.code == kErrOpenCheckResult && resultArgument_.empty() &&
+        outcome.refusal == Refusal::kNone) {
+      app_.platform.WriteStderr(
+          FormatString(app_.language, kStrHintResultFlag, nullptr, kMaxStatusText).display + "\n");
+    }
     // The files after the one the check stopped on went unchecked: a reader must not take
     // the lines before the error for the whole list.
     if (outcome.notChecked > 0) {
@@ -125,8 +168,10 @@ void Application::WindowlessCheck(const RunConfig& config, bool afterMaking) {
 }
 
 int Application::Finish() {
+  tableGuard_.reset();
   instanceGuard_.reset();
-  return ExitCodeFor(app_.lastCheck, windowless_, stopped_);
+  int code = ExitCodeFor(app_.lastCheck, windowless_, stopped_);
+  return status_ && windowless_ ? ScriptStatusFor(code) : code;
 }
 
 }  // namespace talven

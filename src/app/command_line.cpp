@@ -11,7 +11,7 @@ namespace {
 bool KnownFlag(const std::string& arg) {
   if (arg.size() < 2 || (arg[0] != '-' && arg[0] != '/')) return false;
   std::string name = arg.substr(1);
-  for (const char* flag : {"CHK", "INI", "RESULT", "MAKE", "VERIFY", "JSON", "AUTO", "PROJECT"}) {
+  for (const char* flag : {"CHK", "INI", "RESULT", "MAKE", "VERIFY", "JSON", "STATUS", "AUTO", "PROJECT"}) {
     if (EqualsIgnoringCase(name, flag)) return true;
   }
   return false;
@@ -47,6 +47,8 @@ void CommandLine::TakeArgument(const std::string& text, bool isFlag) {
       makeFlag = true;
     } else if (EqualsIgnoringCase(text, "VERIFY")) {
       verifyFlag = true;
+    } else if (EqualsIgnoringCase(text, "STATUS")) {
+      statusFlag = true;
     }
     // AUTO, PROJECT and any other flag have no effect.
     return;
@@ -74,6 +76,8 @@ void ParseCommandLine(CommandLine& info, const std::vector<std::string>& argumen
     // a file named "-x.ini"), unless it is one of the known flags.
     bool isFlag =
         info.pendingValue != CommandLine::kPlain ? KnownFlag(arg) : LooksLikeFlag(arg, style);
+    // An unknown flag has no effect, but a script that misspelt one is told.
+    if (isFlag && !KnownFlag(arg)) info.unknownFlags.push_back(arg);
     info.TakeArgument(isFlag ? arg.substr(1) : arg, isFlag);
   }
 }

@@ -12,4 +12,16 @@ int ExitCodeFor(const std::optional<RunOutcome>& lastCheck, bool windowless, boo
   return kExitPassed;
 }
 
+int ScriptStatusFor(int exitCode) {
+  switch (exitCode) {
+    case kExitNoCheck:
+    case kExitPassed:
+      return kStatusPassed;
+    case kExitDiffers:
+      return kStatusDiffers;
+    default:
+      return kStatusError;
+  }
+}
+
 }  // namespace talven

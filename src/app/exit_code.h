@@ -22,4 +22,13 @@ constexpr int kExitRunError = -3;
 // in the dialog as without a window.
 int ExitCodeFor(const std::optional<RunOutcome>& lastCheck, bool windowless, bool stopped);
 
+// With -STATUS, the status of a window-less run as shell scripts read one: 0 passed or
+// made, 1 a file differs, 2 an error (a refused start included).
+constexpr int kStatusPassed = 0;
+constexpr int kStatusDiffers = 1;
+constexpr int kStatusError = 2;
+
+// The -STATUS status for an exit code that ExitCodeFor gave a window-less run.
+int ScriptStatusFor(int exitCode);
+
 }  // namespace talven

@@ -47,7 +47,8 @@ class Win32ViewerWindows : public talven::ViewerWindows {
     const talven::Language language =
         platform_.JapaneseUser() ? talven::Language::kJapanese : talven::Language::kEnglish;
     HWND window =
-        talven::CreateReportWindow(::GetModuleHandleW(nullptr), plan.path, plan.report, language);
+        talven::CreateReportWindow(::GetModuleHandleW(nullptr), plan.path, plan.fullReport,
+                                   language, &plan.failedReport, plan.failedOnly);
     // No desktop to show it on: the report goes to standard output instead.
     if (window == nullptr) return std::nullopt;
     return talven::RunMessageLoop();

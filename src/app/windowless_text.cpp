@@ -5,6 +5,7 @@
 #include "dialog/viewer_launch.h"
 #include "messages/messages.h"
 #include "resources/string_ids.h"
+#include "settings/paths.h"
 
 namespace talven {
 namespace {
@@ -90,7 +91,7 @@ std::string CheckSummaryText(Platform& platform, const RunConfig& config,
   text += DiffersLines(config, summary);
   std::string count = std::to_string(summary.checked);
   text += FormatString(language, kStrSummaryChecked, &count, kMaxStatusText).display + "\n";
-  const std::string& report = config.resultPath;
+  const std::string report = ShownPath(platform, config.resultPath);
   text += FormatString(language, kStrSummaryReport, &report, kMaxStatusText).display + "\n";
   // A command to copy as it stands: a path with blanks is quoted, as the viewer's is.
   std::string show = DefaultViewer(platform) + " " + QuotedIfBlank(report);

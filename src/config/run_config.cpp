@@ -100,11 +100,18 @@ DigestSetting DigestFor(const std::string& value) {
 
 }  // namespace
 
+const char* BuiltSettingsDefault() { return TALVEN_DEFAULT_SETTINGS; }
+
+std::string ProgramSettingsPath(const std::string& programPath) {
+  std::string built = BuiltSettingsDefault();
+  return built.empty() ? DefaultSettingsPath(programPath) : built;
+}
+
 RunConfig LoadRunConfig(Platform& platform, Language language, const char* argument) {
   RunConfig c;
   c.language = language;
   std::string path = argument != nullptr ? ResolveFullPath(platform, argument)
-                                         : DefaultSettingsPath(platform.ProgramPath());
+                                         : ProgramSettingsPath(platform.ProgramPath());
   // A path longer than kMaxPath is not cut (that would name another file): the tool then
   // runs on the defaults, as it does without a settings file.
   c.settingsPath = path.size() > kMaxPath ? std::string() : path;

@@ -76,9 +76,17 @@ struct RunConfig {
   std::string settingsText;
 };
 
+// The settings file a program reads without -INI: the one chosen when it was built (the
+// CMake cache variable TALVEN_DEFAULT_SETTINGS, /etc/talven/talven.ini in the Debian
+// package), or where none was, the portable rule: programPath with its extension replaced
+// by .ini.
+std::string ProgramSettingsPath(const std::string& programPath);
+// The settings file chosen when this program was built; empty for the portable rule.
+const char* BuiltSettingsDefault();
+
 // Reads the settings file once and derives a run's values from that one version. argument
 // is the settings file named on the command line (resolved against the current directory),
-// or nullptr for the program's default settings file. A path too long to keep is not cut:
+// or nullptr for the program's default settings file (ProgramSettingsPath). A path too long to keep is not cut:
 // the run then has the defaults, as without a settings file.
 RunConfig LoadRunConfig(Platform& platform, Language language, const char* argument);
 

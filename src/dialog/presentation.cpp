@@ -139,10 +139,13 @@ void TerminalProgressObserver::OnFile(int32_t number, int32_t total, std::string
   if (!active_) return;
   number_ = number;
   total_ = total;
+  const auto now = std::chrono::steady_clock::now();
+  if (written_ && number != total && now - lastWrite_ < kRewriteInterval) return;
+  written_ = true;
+  lastWrite_ = now;
   const std::string prefix = ProgressPrefix(number_, total_);
-  Write(prefix);
   // A check names each file after its count; the making run names none.
-  if (naming_ && total_ != 0) Write(prefix + std::string(path));
+  Write(naming_ && total_ != 0 ? prefix + std::string(path) : prefix);
 }
 
 void TerminalProgressObserver::Write(std::string line) {

@@ -3,6 +3,7 @@
 // show nothing; these show what they report.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -100,9 +101,10 @@ class StatusLineObserver : public RunObserver {
 };
 
 // A window-less run's progress on standard error where that is a terminal: one line,
-// "n/N " and the file's name, rewritten in place with each file and cleared when the run
-// ends (Clear, or at the latest when the observer goes). Nothing where standard error is a
-// file or a pipe.
+// "n/N " and the file's name (a check's; a making run's count only), rewritten in place
+// for the first file, the last one, and between them at most every kRewriteInterval, and
+// cleared when the run ends (Clear, or at the latest when the observer goes). Nothing
+// where standard error is a file or a pipe.
 class TerminalProgressObserver : public RunObserver {
  public:
   explicit TerminalProgressObserver(Platform& platform)
@@ -119,6 +121,9 @@ class TerminalProgressObserver : public RunObserver {
   // The widest line it writes, in characters: within the 80 columns of the narrowest
   // terminal, so that a carriage return always goes back to the line's start.
   static constexpr size_t kLineColumns = 79;
+  // The shortest time between two rewrites of the line: about ten a second, not one per
+  // file (32,767 files would send megabytes to the terminal).
+  static constexpr std::chrono::milliseconds kRewriteInterval{100};
 
  private:
   void Write(std::string line);
@@ -129,6 +134,8 @@ class TerminalProgressObserver : public RunObserver {
   int32_t number_ = 0;
   int32_t total_ = 0;
   size_t shown_ = 0;  // the characters of the line now on the terminal
+  bool written_ = false;
+  std::chrono::steady_clock::time_point lastWrite_;
 };
 
 }  // namespace talven

@@ -278,10 +278,11 @@ std::string NewSettingsText(const TableFormat& format) {
          "\n[CheckSum]\nBand=" + std::to_string(format.blockSize) + "\nDigest=SHA256\n";
 }
 
-// The settings file the list is for: the one named, or talven's default beside this program.
+// The settings file the list is for: the one named, or talven's default (the built one, or
+// beside this program).
 std::string SettingsArgument(Platform& platform, const std::string* named) {
   if (named != nullptr) return *named;
-  return DefaultSettingsPath(DirectoryPart(platform.ProgramPath()) + "talven");
+  return ProgramSettingsPath(DirectoryPart(platform.ProgramPath()) + "talven");
 }
 
 // Writes the list into the settings file, or creates one that holds newText and the list.

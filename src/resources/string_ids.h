@@ -73,6 +73,10 @@ constexpr int kStrReasonLengthUnknown = 1075;  // Reason: its length is not know
 constexpr int kStrSummaryLengthUnknown = 1076;  // length not known in advance
 constexpr int kStrSummaryNotAFile = 1077;  // not a regular file
 constexpr int kStrWarnUnknownDigest = 1078;  // Warning: [CheckSum] Digest=%s names no digest this program takes (SHA256, or empty for none).
+constexpr int kStrWarnUnknownFlag = 1090;  // talven: unknown flag %s (ignored)
+constexpr int kStrHintResultFlag = 1091;  // Hint: the report cannot be written there; give -RESULT <file> to write it where you can.
+constexpr int kStrTableInUse = 1092;  // This check table is in use by another run: %s
+constexpr int kStrViewFailedOnly = 1093;  // Failed files only
 constexpr int kStrTotalPass = 3110;  // Pass
 constexpr int kStrTotalFail = 3111;  // Fail
 constexpr int kStrColumnPass = 3112;  //   Pass

@@ -249,6 +249,17 @@ std::string DefaultSettingsPath(const std::string& programPath, unsigned codePag
   return directory + name + ".ini";
 }
 
+std::string ShownPath(Platform& platform, const std::string& path) {
+  if (!IsFullPath(path)) return path;
+  std::string folded = ResolveFullPathIn("", path);
+  if (folded.empty() || folded == path) return path;
+  FileStamp a, b;
+  bool same = platform.Stamp(folded, &a) == Presence::kFound &&
+              platform.Stamp(path, &b) == Presence::kFound && a.device == b.device &&
+              a.inode == b.inode;
+  return same ? folded : path;
+}
+
 std::string ResolveFullPath(Platform& platform, const std::string& path) {
   std::string cwd;
   if (!IsFullPath(path)) cwd = platform.CurrentDirectory();

@@ -29,6 +29,12 @@ namespace talven {
 
 class Platform;
 
+// A full path to show a person, its "." and ".." folded lexically
+// ("/etc/talven/../../var/lib/talven/check.tbl" is "/var/lib/talven/check.tbl") where the
+// folded path names the same existing file (a ".." after a symbolic link to a folder may
+// not); else the path as it is.
+std::string ShownPath(Platform& platform, const std::string& path);
+
 // The absolute form of a path against the process's current directory; empty when it
 // cannot be resolved.
 std::string ResolveFullPath(Platform& platform, const std::string& path);

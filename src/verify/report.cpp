@@ -158,9 +158,8 @@ bool DecodeReport(const std::string& bytes, std::string* text, std::string* erro
   }
   uint32_t textSize = DecodeFixed32(reinterpret_cast<const uint8_t*>(bytes.data()));
   if (static_cast<uint64_t>(textSize) + 15 != bytes.size()) {
-    *error = "the file is not a check result: its first word is " + std::to_string(textSize) +
-             ", where a check result of " + std::to_string(bytes.size()) + " bytes holds " +
-             std::to_string(bytes.size() - 15) + " (its size minus 15)";
+    *error = "it is not a check-result file (a check result begins with its own length; "
+             "this file does not)";
     return false;
   }
   text->assign(bytes.rbegin(), bytes.rend() - kReportHeaderBytes);

@@ -159,13 +159,15 @@ bool FormatLabelled(std::string_view line, const std::string& label, const Repor
 
 // A file line: the stored name padded to the name width, then the three columns. The name
 // is decoded and padded again to the width in display columns.
+// failedOnly: a line whose three columns pass is left out (it is still a file line).
 bool FormatFileLine(std::string_view line, size_t nameWidth, const ReportTexts& texts,
-                    std::string* out) {
+                    bool failedOnly, std::string* out) {
   std::string_view name = line;
   int third = TakeTail(name, texts.lastColumns);
   int second = third < 0 ? -1 : TakeTail(name, texts.columns);
   int first = second < 0 ? -1 : TakeTail(name, texts.columns);
   if (first < 0) return false;
+  if (failedOnly && first == 0 && second == 0 && third == 0) return true;
   // Within the column the trailing blanks are the padding (or look just like it); a longer
   // name was not padded and keeps its own.
   if (name.size() <= nameWidth) {
@@ -185,7 +187,8 @@ bool FormatFileLine(std::string_view line, size_t nameWidth, const ReportTexts& 
 // unspecified) where the text is laid out otherwise:
 //   title, empty line, program name, version, check date, rule, column head,
 //   a line per file, rule, total
-bool FormatLaidOutReport(const std::string& text, const ReportTexts& texts, std::string* out) {
+bool FormatLaidOutReport(const std::string& text, const ReportTexts& texts, bool failedOnly,
+                         std::string* out) {
   std::string_view rest = text;
   // Lines follow the title, the last one ending in a line feed.
   if (texts.title.empty() || rest.size() <= texts.title.size() ||
@@ -222,7 +225,7 @@ bool FormatLaidOutReport(const std::string& text, const ReportTexts& texts, std:
   *out += texts.Decode(rule) + "\n" + texts.Decode(lines[4]) + "\n";
   size_t last = lines.size() - 1;
   for (size_t i = kFixedLines - 2; i < last - 1; ++i) {
-    if (!FormatFileLine(lines[i], nameWidth, texts, out)) return false;
+    if (!FormatFileLine(lines[i], nameWidth, texts, failedOnly, out)) return false;
   }
   if (lines[last - 1] != rule || !lines[last].starts_with(texts.totalLabel)) return false;
   *out += texts.Decode(rule) + "\n" + texts.Decode(texts.totalLabel);
@@ -234,19 +237,21 @@ bool FormatLaidOutReport(const std::string& text, const ReportTexts& texts, std:
 
 }  // namespace
 
-bool LoadReportForDisplay(Platform& platform, const std::string& path, std::string* display, std::string* error) {
+bool LoadReportForDisplay(Platform& platform, const std::string& path, std::string* display,
+                          std::string* error, bool failedOnly, std::string* failedDisplay) {
   std::string bytes;
   if (!ReadReportFile(platform, path, &bytes, error)) return false;
   std::string text;
   if (!DecodeReport(bytes, &text, error)) return false;
-  *display = FormatReportForDisplay(text);
+  *display = FormatReportForDisplay(text, failedOnly);
+  if (failedDisplay != nullptr) *failedDisplay = FormatReportForDisplay(text, true);
   return true;
 }
 
-std::string FormatReportForDisplay(const std::string& text) {
+std::string FormatReportForDisplay(const std::string& text, bool failedOnly) {
   for (Language language : {Language::kEnglish, Language::kJapanese}) {
     std::string display;
-    if (FormatLaidOutReport(text, ReportTexts(language), &display)) return display;
+    if (FormatLaidOutReport(text, ReportTexts(language), failedOnly, &display)) return display;
   }
   return DecodeWhole(text);
 }
@@ -259,6 +264,8 @@ ViewPlan PlanView(Platform& platform, const std::vector<std::string>& arguments,
   for (; first < arguments.size(); ++first) {
     if (arguments[first] == "--print") {
       print = true;
+    } else if (arguments[first] == "--failed") {
+      plan.failedOnly = true;
     } else if (arguments[first] == "--help") {
       plan.action = ViewPlan::Action::kHelp;
       return plan;
@@ -280,12 +287,14 @@ ViewPlan PlanView(Platform& platform, const std::vector<std::string>& arguments,
     return plan;
   }
   std::string error;
-  if (!LoadReportForDisplay(platform, plan.path, &plan.report, &error)) {
+  if (!LoadReportForDisplay(platform, plan.path, &plan.fullReport, &error, false,
+                            &plan.failedReport)) {
     plan.action = ViewPlan::Action::kRefuse;
     plan.refusal = plan.path + ": " + error;
     plan.refusalBox = !print && probe.visible();
     return plan;
   }
+  plan.report = plan.failedOnly ? plan.failedReport : plan.fullReport;
   plan.action = print || !probe.available() ? ViewPlan::Action::kPrint : ViewPlan::Action::kWindow;
   return plan;
 }

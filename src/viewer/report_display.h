@@ -18,8 +18,11 @@ constexpr size_t kMaxReportFile = 64u * 1024u * 1024u;
 
 // Reads and decodes a check-result file into text for a person (UTF-8), as
 // FormatReportForDisplay makes it. Returns false with a one-line reason in *error when the
-// file cannot be read or is not a check result.
-bool LoadReportForDisplay(Platform& platform, const std::string& path, std::string* display, std::string* error);
+// file cannot be read or is not a check result. failedOnly: as FormatReportForDisplay;
+// failedDisplay, where given, receives the failed lines' text as well.
+bool LoadReportForDisplay(Platform& platform, const std::string& path, std::string* display,
+                          std::string* error, bool failedOnly = false,
+                          std::string* failedDisplay = nullptr);
 
 // A report's text, as DecodeReport gives it, made readable (UTF-8).
 //
@@ -31,12 +34,15 @@ bool LoadReportForDisplay(Platform& platform, const std::string& path, std::stri
 // columns start at the name width in display columns rather than bytes; a name wider than
 // the column pushes its columns right. An all-ASCII report comes out unchanged.
 //
+// failedOnly: of a laid-out report's file lines only those with a failed column are kept
+// (the head, the rules and the total stay).
+//
 // Any other text is decoded whole, as UTF-8 where it is valid, else as code page 932.
-std::string FormatReportForDisplay(const std::string& text);
+std::string FormatReportForDisplay(const std::string& text, bool failedOnly = false);
 
 // What talven-view says for --help, and on standard error when no file is named.
 inline constexpr char kViewUsage[] =
-    "usage: talven-view [--print] [--] <check-result file>\n"
+    "usage: talven-view [--print] [--failed] [--] <check-result file>\n"
     "       talven-view --help | --version\n"
     "\n"
     "Shows a check-result report of talven in a window, or on standard output with\n"
@@ -44,6 +50,7 @@ inline constexpr char kViewUsage[] =
     "with single blanks into one file name.\n"
     "\n"
     "  --print    write the report to standard output in reading order\n"
+    "  --failed   show only the files that failed, with the head and the total\n"
     "  --         end of the options: a file may be named \"--print\"\n"
     "  --help     show this text and end\n"
     "  --version  show the program's name and version and end\n"
@@ -57,7 +64,7 @@ inline constexpr char kViewUsage[] =
 
 inline constexpr char kViewVersion[] = "talven-view " TALVEN_VERSION "\n";
 
-// What talven-view does with its arguments ("[--print] [--] <file words...>").
+// What talven-view does with its arguments ("[--print] [--failed] [--] <file words...>").
 struct ViewPlan {
   enum class Action {
     kHelp,    // --help: the usage on standard output
@@ -68,7 +75,11 @@ struct ViewPlan {
   };
   Action action = Action::kUsage;
   std::string path;         // the file: the words after the options, joined by blanks
+  bool failedOnly = false;  // --failed: report holds only the file lines that failed
   std::string report;       // kPrint, kWindow: the report for a person (UTF-8)
+  // kPrint, kWindow: the report whole, and only its failed lines (a window switches).
+  std::string fullReport;
+  std::string failedReport;
   std::string refusal;      // kRefuse: "<path>: <reason>"
   bool refusalBox = false;  // kRefuse: also in a message box, for a person who started the
                             // viewer from a window and has no terminal to read

@@ -126,7 +126,7 @@ TEST_F(ProgramTest, HelpAndVersionAnswerBeforeAnythingElse) {
        talvenWords},
       {{TalvenProgram(), "--version", "-MAKE"}, "talven " TALVEN_VERSION, {}},
       {{ViewProgram(), "--help"},
-       "usage: talven-view [--print] [--] <check-result file>",
+       "usage: talven-view [--print] [--failed] [--] <check-result file>",
        {"--print", "--version", "0  ", "1  ", "2  "}},
       {{ViewProgram(), "--version"}, "talven-view " TALVEN_VERSION, {}},
   };

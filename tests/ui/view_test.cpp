@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCheckBox>
 #include <QFontMetrics>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -98,6 +99,17 @@ TEST_F(ViewTest, PrintsTheEnglishReportOfARealCheck) {
   EXPECT_TRUE(EndsWith(r.out, "\nTotal        : Fail\n"));
 }
 
+TEST_F(ViewTest, FailedShowsOnlyTheLinesThatFailed) {
+  MakeReport();
+  ProcessResult r = RunProcess({ViewProgram(), "--print", "--failed", reportPath});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  std::string passed = Padded("sample.ini") + "  Pass       Pass       Pass\n";
+  ASSERT_NE(text.find(passed), std::string::npos);
+  std::string expected = text;
+  expected.erase(expected.find(passed), passed.size());
+  EXPECT_EQ(r.out, expected);
+}
+
 TEST_F(ViewTest, PrintsTheJapaneseReportAsUtf8) {
   UseJapanese();
   MakeReport();
@@ -167,10 +179,10 @@ TEST_F(ViewTest, FilesThatAreNotCheckResultsAreRefused) {
       {dir / "a directory", "not a regular file"},
       {dir / "empty", "too short"},
       {dir / "fifteen", "too short"},
-      {dir / "longer", "not a check result"},
-      {dir / "shorter", "not a check result"},
-      {dir / "huge", "not a check result"},
-      {session.config.tablePath, "not a check result"},
+      {dir / "longer", "not a check-result file"},
+      {dir / "shorter", "not a check-result file"},
+      {dir / "huge", "not a check-result file"},
+      {session.config.tablePath, "not a check-result file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -241,6 +253,26 @@ TEST_F(ViewTest, WindowShowsTheTextInAFixedWidthFont) {
   EXPECT_EQ(metrics.horizontalAdvance(QString::fromUtf8("ﾁｪｯｸ")), 4 * cell);
   EXPECT_EQ(metrics.horizontalAdvance(QString::fromUtf8("検査")), 4 * cell);
   EXPECT_EQ(window.windowTitle().toStdString(), "check.tbl - talven-view");
+}
+
+TEST_F(ViewTest, WindowSwitchesToTheFailedLinesOnly) {
+  MakeReport();
+  std::string whole, failed, error;
+  ASSERT_TRUE(LoadReportForDisplay(platform, reportPath, &whole, &error, false, &failed)) << error;
+  ASSERT_NE(whole, failed);
+  EXPECT_EQ(failed.find("sample.ini"), std::string::npos);
+  EXPECT_NE(failed.find("tool.exe"), std::string::npos);
+  ReportWindow window(QString::fromStdString(reportPath), QString::fromStdString(whole));
+  window.OfferFailedOnly(QString::fromStdString(failed), QStringLiteral("Failed files only"),
+                         false);
+  window.show();
+  ASSERT_NE(window.FailedOnly(), nullptr);
+  EXPECT_EQ(window.FailedOnly()->text().toStdString(), "Failed files only");
+  EXPECT_EQ(window.Text()->toPlainText().toStdString(), whole);
+  QTest::mouseClick(window.FailedOnly(), Qt::LeftButton);
+  EXPECT_EQ(window.Text()->toPlainText().toStdString(), failed);
+  QTest::mouseClick(window.FailedOnly(), Qt::LeftButton);
+  EXPECT_EQ(window.Text()->toPlainText().toStdString(), whole);
 }
 
 // At the widest name column a report's lines are wider than a screen: the window opens

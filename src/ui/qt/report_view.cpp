@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QCheckBox>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeySequence>
@@ -12,11 +13,12 @@
 #include <QFontMetrics>
 #include <QPlainTextEdit>
 #include <QStringList>
+#include <QToolBar>
 
 namespace talven {
 
 ReportWindow::ReportWindow(const QString& fileName, const QString& text, QWidget* parent)
-    : QMainWindow(parent), text_(new QPlainTextEdit(this)) {
+    : QMainWindow(parent), text_(new QPlainTextEdit(this)), fullText_(text) {
   setWindowTitle(QFileInfo(fileName).fileName() + QStringLiteral(" - talven-view"));
   // A CJK monospace face keeps the report's columns: its half-width characters take one
   // column and its full-width ones two, as their bytes do in the file.
@@ -63,6 +65,19 @@ ReportWindow::ReportWindow(const QString& fileName, const QString& text, QWidget
     shortcut->setContext(Qt::WindowShortcut);
     connect(shortcut, &QShortcut::activated, this, &QWidget::close);
   }
+}
+
+void ReportWindow::OfferFailedOnly(const QString& failedText, const QString& label,
+                                   bool checked) {
+  failedText_ = failedText;
+  QToolBar* bar = addToolBar(label);
+  bar->setMovable(false);
+  failedOnly_ = new QCheckBox(label, bar);
+  bar->addWidget(failedOnly_);
+  failedOnly_->setChecked(checked);
+  if (checked) text_->setPlainText(failedText_);
+  connect(failedOnly_, &QCheckBox::toggled, this,
+          [this](bool on) { text_->setPlainText(on ? failedText_ : fullText_); });
 }
 
 }  // namespace talven

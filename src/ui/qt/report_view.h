@@ -8,6 +8,7 @@
 
 #include "viewer/report_display.h"
 
+class QCheckBox;
 class QPlainTextEdit;
 
 namespace talven {
@@ -21,9 +22,16 @@ class ReportWindow : public QMainWindow {
  public:
   ReportWindow(const QString& fileName, const QString& text, QWidget* parent = nullptr);
   QPlainTextEdit* Text() const { return text_; }
+  // Adds a check box, labelled label, above the text that switches it between the whole
+  // report and failedText (its failed lines only); checked: failedText shows first.
+  void OfferFailedOnly(const QString& failedText, const QString& label, bool checked);
+  QCheckBox* FailedOnly() const { return failedOnly_; }
 
  private:
   QPlainTextEdit* text_;
+  QCheckBox* failedOnly_ = nullptr;
+  QString fullText_;
+  QString failedText_;
 };
 
 }  // namespace talven

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "messages/messages.h"
+#include "resources/string_ids.h"
 #include "text/wide_text.h"
 #include "ui/win32/talven_dialog_win32.h"
 
@@ -12,6 +14,10 @@ constexpr wchar_t kWindowClass[] = L"TalvenReportView";
 
 struct WindowState {
   HFONT font = nullptr;
+  // With a check box: its height, and the two texts it switches between.
+  int barHeight = 0;
+  std::wstring fullText;
+  std::wstring failedText;
   HICON bigIcon = nullptr;
   HICON smallIcon = nullptr;
 };
@@ -19,11 +25,26 @@ struct WindowState {
 LRESULT CALLBACK ReportProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* state = reinterpret_cast<WindowState*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   switch (message) {
-    case WM_SIZE:
+    case WM_SIZE: {
+      const int bar = state != nullptr ? state->barHeight : 0;
+      if (HWND box = ::GetDlgItem(hwnd, kReportFailedOnlyId)) {
+        ::MoveWindow(box, 4, 0, std::max(0, LOWORD(lParam) - 8), bar, TRUE);
+      }
       if (HWND edit = ::GetDlgItem(hwnd, kReportEditId)) {
-        ::MoveWindow(edit, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+        ::MoveWindow(edit, 0, bar, LOWORD(lParam), std::max(0, HIWORD(lParam) - bar), TRUE);
       }
       return 0;
+    }
+    case WM_COMMAND:
+      if (LOWORD(wParam) == kReportFailedOnlyId && HIWORD(wParam) == BN_CLICKED &&
+          state != nullptr) {
+        const bool on = ::SendMessageW(reinterpret_cast<HWND>(lParam), BM_GETCHECK, 0, 0) ==
+                        BST_CHECKED;
+        ::SetWindowTextW(::GetDlgItem(hwnd, kReportEditId),
+                         (on ? state->failedText : state->fullText).c_str());
+        return 0;
+      }
+      return ::DefWindowProcW(hwnd, message, wParam, lParam);
     case WM_SETFOCUS:
       if (HWND edit = ::GetDlgItem(hwnd, kReportEditId)) ::SetFocus(edit);
       return 0;
@@ -94,7 +115,9 @@ HFONT CreateReportFont(Language language) {
 
 // Sizes and places hwnd to show text in edit (in font): wide enough for the longest line and
 // tall enough for the text, within reason and within the monitor's work area.
-void FitWindowToText(HWND hwnd, HWND edit, HFONT font, const std::wstring& text) {
+// extraHeight: what stands above the edit (the check box).
+void FitWindowToText(HWND hwnd, HWND edit, HFONT font, const std::wstring& text,
+                     int extraHeight) {
   HDC dc = ::GetDC(edit);
   HGDIOBJ old = ::SelectObject(dc, font);
   TEXTMETRICW metrics{};
@@ -117,7 +140,7 @@ void FitWindowToText(HWND hwnd, HWND edit, HFONT font, const std::wstring& text)
              std::min(widest + 4 * metrics.tmAveCharWidth, 160 * metrics.tmAveCharWidth) +
                  ::GetSystemMetrics(SM_CXVSCROLL),
              metrics.tmHeight * std::min(std::max(lines + 2, 10), 50) +
-                 ::GetSystemMetrics(SM_CYHSCROLL)};
+                 ::GetSystemMetrics(SM_CYHSCROLL) + extraHeight};
   ::AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, WS_EX_CLIENTEDGE);
   // A wide name column (FilenameLength up to 255) makes lines wider than most screens: the
   // window stays within the work area of the monitor it opens on, and the edit scrolls
@@ -150,7 +173,7 @@ std::wstring ReportEditText(const std::string& utf8) {
 }
 
 HWND CreateReportWindow(HINSTANCE module, const std::string& path, const std::string& utf8Text,
-                        Language language) {
+                        Language language, const std::string* failedText, bool failedOnly) {
   if (!RegisterReportClass(module)) return nullptr;
   std::wstring title = FileNamePart(path) + L" - talven-view";
   HWND hwnd = ::CreateWindowExW(0, kWindowClass, title.c_str(), WS_OVERLAPPEDWINDOW,
@@ -179,9 +202,28 @@ HWND CreateReportWindow(HINSTANCE module, const std::string& path, const std::st
   // No limit of the edit's default 32767 characters: a report may be megabytes.
   ::SendMessageW(edit, EM_SETLIMITTEXT, 0, 0);
   std::wstring text = ReportEditText(utf8Text);
+  if (failedText != nullptr) {
+    state->fullText = text;
+    state->failedText = ReportEditText(*failedText);
+    const std::wstring label =
+        AnsiToWide(FormatString(language, kStrViewFailedOnly, nullptr, 64).display);
+    HWND box = ::CreateWindowExW(
+        0, L"BUTTON", label.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 0,
+        0, 0, hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kReportFailedOnlyId)), module,
+        nullptr);
+    if (box != nullptr) {
+      ::SendMessageW(box, WM_SETFONT, reinterpret_cast<WPARAM>(::GetStockObject(DEFAULT_GUI_FONT)),
+                     FALSE);
+      ::SendMessageW(box, BM_SETCHECK, failedOnly ? BST_CHECKED : BST_UNCHECKED, 0);
+      HDC screen = ::GetDC(nullptr);
+      state->barHeight = ::MulDiv(20, ::GetDeviceCaps(screen, LOGPIXELSY), 96);
+      ::ReleaseDC(nullptr, screen);
+      if (failedOnly) text = state->failedText;
+    }
+  }
   ::SetWindowTextW(edit, text.c_str());
 
-  FitWindowToText(hwnd, edit, state->font, text);
+  FitWindowToText(hwnd, edit, state->font, text, state->barHeight);
   ::ShowWindow(hwnd, SW_SHOWNORMAL);
   ::UpdateWindow(hwnd);
   ::SetFocus(edit);

@@ -14,6 +14,8 @@ namespace talven {
 
 // The identifier of the edit control inside the window.
 constexpr int kReportEditId = 100;
+// The identifier of the "Failed files only" check box above it, where there is one.
+constexpr int kReportFailedOnlyId = 101;
 
 // The edit control's text for a report (UTF-8, lines ending in LF): UTF-16, lines ending in
 // CR LF as the edit control wants them.
@@ -25,8 +27,11 @@ std::wstring ReportEditText(const std::string& utf8);
 // user, Consolas else, whose fallback the system supplies), so that the report's columns
 // line up. Returns nullptr where no window can be made. The window ends the thread's
 // message loop (PostQuitMessage) when it is closed.
+// failedText, where given, is the report's failed lines only: a check box above the edit
+// ("Failed files only", checked at the start when failedOnly) switches between the two.
 HWND CreateReportWindow(HINSTANCE module, const std::string& path, const std::string& utf8Text,
-                        Language language);
+                        Language language, const std::string* failedText = nullptr,
+                        bool failedOnly = false);
 
 // True for a key that closes the viewer's window: Esc, and Ctrl+W.
 bool IsCloseKey(const MSG& msg);
