@@ -23,4 +23,9 @@ ReportStrings LoadReportStrings(Language language) {
   return t;
 }
 
+std::string NotCheckedText(Language language, int32_t count) {
+  const std::string number = std::to_string(count);
+  return FormatString(language, kStrSummaryNotChecked, &number, kMaxMessage).bytes;
+}
+
 }  // namespace talven

@@ -2,6 +2,7 @@
 // from these and knows no string of its own.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "resources/string_table.h"
@@ -24,5 +25,8 @@ struct ReportStrings {
 };
 
 ReportStrings LoadReportStrings(Language language);
+
+// The total line's note of the files a check could not read: "Files not checked: <count>".
+std::string NotCheckedText(Language language, int32_t count);
 
 }  // namespace talven

@@ -141,6 +141,84 @@ std::string SecondName(Platform& platform, const std::string& path) {
   return {};
 }
 
+// What stops a making run before it writes anything: a settings file not read as one
+// version (no list to trust, not a shorter one), a Band the table's header cannot carry, a
+// digest the program does not take, a place of the table or the seal that another user
+// could change. An outcome of kOk where none does.
+RunOutcome RefuseBeforeWriting(Platform& platform, const RunConfig& config) {
+  if (config.settings == Presence::kFailed) return Stop(kErrSettingsFile, config.settingsNamed);
+  if (config.band < 1 || config.band > INT16_MAX) return Stop(kErrBadBand, config.settingsNamed);
+  if (config.digest == DigestSetting::kUnknown) return Stop(kErrSettingsFile, config.settingsNamed);
+  RunOutcome refused;
+  if (!PlaceAllowed(platform, config.tablePath, PlaceUse::kWrite, kErrOpenCheckTable, &refused)) {
+    return refused;
+  }
+  // The seal is written where the table may be: the same rule for its place.
+  if (config.digest == DigestSetting::kSha256) {
+    if (config.sealPath.empty()) return Stop(kErrOpenCheckTable, config.sealNamed);
+    if (!PlaceAllowed(platform, config.sealPath, PlaceUse::kWrite, kErrOpenCheckTable, &refused)) {
+      return refused;
+    }
+  }
+  return {};
+}
+
+// Puts the staged seal (where there is one) in place at sealPath, then the settings copy
+// (alongside, where given). The seal before this one keeps a second name until the copy is
+// in place as well, so that a copy that fails puts it back beside the table put back.
+// *sealFailed is set when the seal itself could not be put in place.
+bool CommitSealThenCopy(Platform& platform, const std::string& sealPath, Replacement& staged,
+                        const std::function<bool()>& alongside, bool* sealFailed) {
+  if (!staged.pending()) return !alongside || alongside();
+  FileStamp stamp;
+  const bool hadSeal = platform.Stamp(sealPath, &stamp) != Presence::kMissing;
+  const std::string aside = hadSeal && alongside ? SecondName(platform, sealPath) : "";
+  if (!staged.Commit().ok()) {
+    if (!aside.empty()) platform.Unlink(aside);
+    *sealFailed = true;
+    return false;
+  }
+  if (alongside && !alongside()) {
+    if (!aside.empty()) {
+      if (!platform.RenameFile(aside, sealPath).ok()) platform.Unlink(aside);
+    } else if (!hadSeal) {
+      platform.Unlink(sealPath);
+    }
+    return false;
+  }
+  if (!aside.empty()) platform.Unlink(aside);
+  return true;
+}
+
+// Ends a making run that measured every file of its list: refuses a table of no file (it
+// would pass every check: a list without entries, a section misspelt or forgotten), stages
+// the seal (where seal is given) in full, and finishes the table, then puts the seal and the
+// settings copy (alongside) in place right after it; a run that fails there puts the table
+// before it back.
+RunOutcome FinishTable(Platform& platform, const RunConfig& config, TableWriter& writer,
+                       const std::string* seal, const std::function<bool()>& alongside) {
+  if (writer.count() == 0) {
+    writer.Abandon();
+    return Stop(kErrNoFiles, config.settingsNamed);
+  }
+  Replacement staged;
+  if (seal != nullptr && !staged.Stage(platform, config.sealPath, *seal, config.settingsPath).ok()) {
+    writer.Abandon();
+    return Stop(kErrWriteCheckTable, config.sealNamed);
+  }
+  bool sealFailed = false;
+  std::function<bool()> withSeal = [&] {
+    return CommitSealThenCopy(platform, config.sealPath, staged, alongside, &sealFailed);
+  };
+  // Without a seal or a copy nothing follows the table, and its old version is not kept.
+  if (seal == nullptr && !alongside) withSeal = nullptr;
+  if (ErrorCode code = writer.Finish(withSeal); code != kOk) {
+    if (sealFailed) return Stop(kErrWriteCheckTable, config.sealNamed);
+    return Stop(code, code == kErrCreateIni ? CopyPath(platform, config) : config.tableNamed);
+  }
+  return {};
+}
+
 // MakeCheckTable; alongside, where given, puts the settings copy in place right after the
 // table (TableWriter::Finish).
 RunOutcome MakeTable(Platform& platform, const RunConfig& config, const RunOptions& options,
@@ -148,25 +226,11 @@ RunOutcome MakeTable(Platform& platform, const RunConfig& config, const RunOptio
   TableWriter writer(platform, config.tablePath, config.format);
   Measurement record;
   observer.OnPhase(Phase::kMakingTable);
-  // A settings file that could not be read as one version gives no list to trust, not a
-  // shorter one.
-  if (config.settings == Presence::kFailed) return Stop(kErrSettingsFile, config.settingsNamed);
-  // A block size the table's header cannot carry would measure nothing, or other blocks
-  // than asked for.
-  if (config.band < 1 || config.band > INT16_MAX) return Stop(kErrBadBand, config.settingsNamed);
+  if (RunOutcome refused = RefuseBeforeWriting(platform, config); refused.code != kOk) {
+    return refused;
+  }
   RunOutcome stopped;
-  if (config.digest == DigestSetting::kUnknown) return Stop(kErrSettingsFile, config.settingsNamed);
   const bool sealed = config.digest == DigestSetting::kSha256;
-  if (!PlaceAllowed(platform, config.tablePath, PlaceUse::kWrite, kErrOpenCheckTable, &stopped)) {
-    return stopped;
-  }
-  // The seal is written where the table may be: the same rule for its place.
-  if (sealed) {
-    if (config.sealPath.empty()) return Stop(kErrOpenCheckTable, config.sealNamed);
-    if (!PlaceAllowed(platform, config.sealPath, PlaceUse::kWrite, kErrOpenCheckTable, &stopped)) {
-      return stopped;
-    }
-  }
   if (ErrorCode code = writer.Create(config.settingsPath); code != kOk) {
     return Stop(code, config.tableNamed);
   }
@@ -217,49 +281,8 @@ RunOutcome MakeTable(Platform& platform, const RunConfig& config, const RunOptio
     writer.Abandon();
     return end == PipelineStep::kStop ? FileStop(code, record, neededNameWidth) : stopped;
   }
-  // A table of no file would pass every check: a list without entries (a section misspelt
-  // or forgotten) makes none, and names the settings file.
-  if (writer.count() == 0) {
-    writer.Abandon();
-    return Stop(kErrNoFiles, config.settingsNamed);
-  }
-  // The seal is staged in full before the table is finished, and put in place with the
-  // settings copy right after it: a run that fails there puts the table before it back.
-  Replacement staged;
-  if (sealed && !staged.Stage(platform, config.sealPath, seal, config.settingsPath).ok()) {
-    writer.Abandon();
-    return Stop(kErrWriteCheckTable, config.sealNamed);
-  }
-  bool sealFailed = false;
-  std::function<bool()> withSeal = [&] {
-    if (!staged.pending()) return !alongside || alongside();
-    // The seal before this one keeps a second name until the settings copy is in place as
-    // well, so that a copy that fails puts it back beside the table put back.
-    FileStamp stamp;
-    const bool hadSeal = platform.Stamp(config.sealPath, &stamp) != Presence::kMissing;
-    const std::string aside = hadSeal && alongside ? SecondName(platform, config.sealPath) : "";
-    if (!staged.Commit().ok()) {
-      if (!aside.empty()) platform.Unlink(aside);
-      sealFailed = true;
-      return false;
-    }
-    if (alongside && !alongside()) {
-      if (!aside.empty()) {
-        if (!platform.RenameFile(aside, config.sealPath).ok()) platform.Unlink(aside);
-      } else if (!hadSeal) {
-        platform.Unlink(config.sealPath);
-      }
-      return false;
-    }
-    if (!aside.empty()) platform.Unlink(aside);
-    return true;
-  };
-  // Without a seal or a copy nothing follows the table, and its old version is not kept.
-  if (!sealed && !alongside) withSeal = nullptr;
-  if (code = writer.Finish(withSeal); code != kOk) {
-    if (sealFailed) return Stop(kErrWriteCheckTable, config.sealNamed);
-    return Stop(code, code == kErrCreateIni ? CopyPath(platform, config) : config.tableNamed);
-  }
+  RunOutcome finished = FinishTable(platform, config, writer, sealed ? &seal : nullptr, alongside);
+  if (finished.code != kOk) return finished;
   observer.OnPhase(Phase::kTableMade);
   return {};
 }

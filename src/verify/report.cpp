@@ -11,7 +11,6 @@
 #include "messages/report_strings.h"
 #include "platform/coding.h"
 #include "platform/file_io.h"
-#include "resources/string_ids.h"
 
 namespace talven {
 namespace {
@@ -106,11 +105,7 @@ ErrorCode ReportWriter::Finish(const Total& total) {
   if (total.notChecked > 0 && total.kind == Total::Kind::kDiffers) {
     verdict += " " + ErrorText(config_.language, total.code);
   }
-  if (total.notChecked > 0) {
-    std::string count = std::to_string(total.notChecked);
-    verdict +=
-        " " + FormatString(config_.language, kStrSummaryNotChecked, &count, kMaxMessage).bytes;
-  }
+  if (total.notChecked > 0) verdict += " " + NotCheckedText(config_.language, total.notChecked);
   Append(texts_.total + verdict + "\n");
   ReportBuffer report;
   report.text = std::move(text_);
