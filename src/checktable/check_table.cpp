@@ -78,46 +78,16 @@ ErrorCode TableWriter::Finish(const std::function<bool()>& alongside) {
   }
   // With a file to put in place after the table, the old table keeps a second name until
   // that is done, so that a failure there puts it back: the two stay a pair.
-  std::string aside;
-  if (alongside) aside = KeepAside();
-  if (!table_.Commit().ok()) {
-    if (asideMoved_) {
-      platform_.RenameFile(aside, path_);
-    } else if (!aside.empty()) {
-      platform_.Unlink(aside);
-    }
-    Abandon();
-    return kErrWriteCheckTable;
+  switch (table_.CommitThen(alongside, true)) {
+    case Replacement::Then::kDone:
+      return kOk;
+    case Replacement::Then::kCommitFailed:
+      Abandon();
+      return kErrWriteCheckTable;
+    case Replacement::Then::kThenFailed:
+      break;
   }
-  if (alongside && !alongside()) {
-    if (!aside.empty()) {
-      if (!platform_.RenameFile(aside, path_).ok()) platform_.Unlink(aside);
-    } else if (!hadTable_) {
-      platform_.Unlink(path_);
-    }
-    return kErrCreateIni;
-  }
-  if (!aside.empty()) platform_.Unlink(aside);
-  return kOk;
-}
-
-std::string TableWriter::KeepAside() {
-  FileStamp stamp;
-  hadTable_ = platform_.Stamp(path_, &stamp) != Presence::kMissing;
-  if (!hadTable_) return {};
-  // A fresh name of the replacement naming, so that a killed run's second name is cleared
-  // by the next run like any unfinished file.
-  std::unique_ptr<File> file;
-  std::string aside;
-  if (!platform_.CreateReplacement(path_, &file, &aside).ok()) return {};
-  file.reset();
-  if (platform_.Unlink(aside).ok() && platform_.LinkFile(path_, aside).ok()) return aside;
-  // Where the file system gives no second name, the old table moves there instead, and the
-  // new one takes its place right after.
-  asideMoved_ = platform_.RenameFile(path_, aside).ok();
-  if (asideMoved_) return aside;
-  platform_.Unlink(aside);
-  return {};
+  return kErrCreateIni;
 }
 
 void TableWriter::Abandon() {

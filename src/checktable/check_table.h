@@ -50,18 +50,12 @@ class TableWriter {
 
  private:
   bool Flush();
-  // Gives the table at path_ a second name of its own, returned; empty where there is no
-  // table or no second name could be made. Notes in hadTable_ whether there was a table,
-  // and in asideMoved_ whether it had to be moved there (path_ is then free).
-  std::string KeepAside();
 
   Platform& platform_;
   const std::string path_;
   const TableFormat format_;
   TableHeader header_;
   Replacement table_;  // the new table, until it is in place
-  bool hadTable_ = false;
-  bool asideMoved_ = false;  // the old table was moved to its second name, not linked
   // The records not yet written: the table moves in large pieces, not a few bytes a call.
   std::string pending_;
 };

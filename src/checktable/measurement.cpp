@@ -178,26 +178,6 @@ ErrorCode FingerprintFile(Measurement& file, int16_t blockSize, ReadBuffer& read
   return FinishDigest(file, digest);
 }
 
-const char* PathTypeName(PathType type) {
-  switch (type) {
-    case PathType::kRegular:
-      return "regular";
-    case PathType::kLink:
-      return "link";
-    case PathType::kDirectory:
-      return "directory";
-    case PathType::kFifo:
-      return "fifo";
-    case PathType::kDevice:
-      return "device";
-    case PathType::kSocket:
-      return "socket";
-    case PathType::kOther:
-      break;
-  }
-  return "other";
-}
-
 void NoteAttributes(Platform& platform, Measurement& file) {
   FileAttributes& a = file.attributes;
   a = FileAttributes();

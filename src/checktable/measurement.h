@@ -81,8 +81,6 @@ ErrorCode OpenCheckFile(Platform& platform, Measurement& file);
 // (on Windows the attributes) of the file the open found. Where the path cannot be looked
 // at, its type is "other". Called after OpenCheckFile succeeded.
 void NoteAttributes(Platform& platform, Measurement& file);
-// The seal's name of a path's type.
-const char* PathTypeName(PathType type);
 
 // The most blocks one record can carry: the block count is read back as a signed 16-bit
 // number, so a file of more blocks could never be checked in full.

@@ -40,8 +40,9 @@ bool Number(const std::string& text, int base, uint32_t* value) {
 }
 
 bool KnownType(const std::string& type) {
-  for (const char* known : {"regular", "link", "directory", "fifo", "device", "socket", "other"}) {
-    if (type == known) return true;
+  for (PathType known : {PathType::kRegular, PathType::kLink, PathType::kDirectory,
+                         PathType::kFifo, PathType::kDevice, PathType::kSocket, PathType::kOther}) {
+    if (type == PathTypeName(known)) return true;
   }
   return false;
 }
@@ -79,6 +80,26 @@ bool DecodeAttributes(const std::string& line, FileAttributes* a) {
 }
 
 }  // namespace
+
+const char* PathTypeName(PathType type) {
+  switch (type) {
+    case PathType::kRegular:
+      return "regular";
+    case PathType::kLink:
+      return "link";
+    case PathType::kDirectory:
+      return "directory";
+    case PathType::kFifo:
+      return "fifo";
+    case PathType::kDevice:
+      return "device";
+    case PathType::kSocket:
+      return "socket";
+    case PathType::kOther:
+      break;
+  }
+  return "other";
+}
 
 std::string EscapeSealPath(const std::string& path, bool* escaped) {
   std::string out;

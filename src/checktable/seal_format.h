@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/digest.h"
+#include "platform/file_system.h"
 
 namespace talven {
 
@@ -44,6 +45,10 @@ struct SealRecord {
   Sha256Digest digest{};
   FileAttributes attributes;
 };
+
+// The name of a type in a seal's attributes: regular, link, directory, fifo, device, socket
+// or other.
+const char* PathTypeName(PathType type);
 
 // Appends one record's two lines.
 void EncodeSealRecord(const SealRecord& record, std::string* out);

@@ -134,6 +134,49 @@ void Replacement::Abandon() {
   tempPath_.clear();
 }
 
+Replacement::Then Replacement::CommitThen(const std::function<bool()>& then, bool mayMove) {
+  if (!then || !pending()) return Commit().ok() ? Then::kDone : Then::kCommitFailed;
+  FileSystem& fs = *fs_;
+  const std::string path = path_;
+  FileStamp stamp;
+  const bool had = fs.Stamp(path, &stamp) != Presence::kMissing;
+  // A fresh name of the replacement naming, so that a killed run's second name is cleared
+  // by the next run like any unfinished file.
+  std::string aside;
+  bool moved = false;
+  if (had) {
+    std::unique_ptr<File> placeholder;
+    if (fs.CreateReplacement(path, &placeholder, &aside).ok()) {
+      placeholder.reset();
+      if (!fs.Unlink(aside).ok() || !fs.LinkFile(path, aside).ok()) {
+        moved = mayMove && fs.RenameFile(path, aside).ok();
+        if (!moved) {
+          fs.Unlink(aside);
+          aside.clear();
+        }
+      }
+    }
+  }
+  if (!Commit().ok()) {
+    if (moved) {
+      fs.RenameFile(aside, path);
+    } else if (!aside.empty()) {
+      fs.Unlink(aside);
+    }
+    return Then::kCommitFailed;
+  }
+  if (!then()) {
+    if (!aside.empty()) {
+      if (!fs.RenameFile(aside, path).ok()) fs.Unlink(aside);
+    } else if (!had) {
+      fs.Unlink(path);
+    }
+    return Then::kThenFailed;
+  }
+  if (!aside.empty()) fs.Unlink(aside);
+  return Then::kDone;
+}
+
 Status ReplaceWholeFile(FileSystem& fs, const std::string& path, const std::string& contents,
                         const std::string& modeFrom) {
   Replacement replacement;

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -61,6 +62,14 @@ class Replacement {
   // Closes the file where it is still open and renames it onto its path; a failure removes
   // it.
   Status Commit();
+  // How CommitThen ended.
+  enum class Then { kDone, kCommitFailed, kThenFailed };
+  // Commit, then what must follow it (a file that belongs with this one), so that the two
+  // change together: while then runs, the file this one replaces keeps a second name of the
+  // replacement naming (a hard link; where the file system has none and mayMove is set, the
+  // old file moves there for the moment of the rename), and a then that fails puts it back,
+  // or removes the new file where there was none. Without a then, just Commit.
+  Then CommitThen(const std::function<bool()>& then, bool mayMove);
   // Closes and removes the file, if any.
   void Abandon();
   // True from a Begin that succeeded until Commit or Abandon.

@@ -128,19 +128,6 @@ std::function<PipelineStep(Fingerprint&, Measurement&, ErrorCode*)> ListSource(
   };
 }
 
-// A second name for the file at path, of the replacement naming (so that a killed run's is
-// cleared by the next run like any unfinished file); empty where the file system gives
-// none.
-std::string SecondName(Platform& platform, const std::string& path) {
-  std::unique_ptr<File> file;
-  std::string name;
-  if (!platform.CreateReplacement(path, &file, &name).ok()) return {};
-  file.reset();
-  if (platform.Unlink(name).ok() && platform.LinkFile(path, name).ok()) return name;
-  platform.Unlink(name);
-  return {};
-}
-
 // What stops a making run before it writes anything: a settings file not read as one
 // version (no list to trust, not a shorter one), a Band the table's header cannot carry, a
 // digest the program does not take, a place of the table or the seal that another user
@@ -163,31 +150,23 @@ RunOutcome RefuseBeforeWriting(Platform& platform, const RunConfig& config) {
   return {};
 }
 
-// Puts the staged seal (where there is one) in place at sealPath, then the settings copy
-// (alongside, where given). The seal before this one keeps a second name until the copy is
-// in place as well, so that a copy that fails puts it back beside the table put back.
+// Puts the staged seal (where there is one) in place, then the settings copy (alongside,
+// where given). The seal before this one keeps a second name until the copy is in place as
+// well, so that a copy that fails puts it back beside the table put back.
 // *sealFailed is set when the seal itself could not be put in place.
-bool CommitSealThenCopy(Platform& platform, const std::string& sealPath, Replacement& staged,
-                        const std::function<bool()>& alongside, bool* sealFailed) {
+bool CommitSealThenCopy(Replacement& staged, const std::function<bool()>& alongside,
+                        bool* sealFailed) {
   if (!staged.pending()) return !alongside || alongside();
-  FileStamp stamp;
-  const bool hadSeal = platform.Stamp(sealPath, &stamp) != Presence::kMissing;
-  const std::string aside = hadSeal && alongside ? SecondName(platform, sealPath) : "";
-  if (!staged.Commit().ok()) {
-    if (!aside.empty()) platform.Unlink(aside);
-    *sealFailed = true;
-    return false;
+  switch (staged.CommitThen(alongside, false)) {
+    case Replacement::Then::kDone:
+      return true;
+    case Replacement::Then::kCommitFailed:
+      *sealFailed = true;
+      return false;
+    case Replacement::Then::kThenFailed:
+      break;
   }
-  if (alongside && !alongside()) {
-    if (!aside.empty()) {
-      if (!platform.RenameFile(aside, sealPath).ok()) platform.Unlink(aside);
-    } else if (!hadSeal) {
-      platform.Unlink(sealPath);
-    }
-    return false;
-  }
-  if (!aside.empty()) platform.Unlink(aside);
-  return true;
+  return false;
 }
 
 // Ends a making run that measured every file of its list: refuses a table of no file (it
@@ -208,7 +187,7 @@ RunOutcome FinishTable(Platform& platform, const RunConfig& config, TableWriter&
   }
   bool sealFailed = false;
   std::function<bool()> withSeal = [&] {
-    return CommitSealThenCopy(platform, config.sealPath, staged, alongside, &sealFailed);
+    return CommitSealThenCopy(staged, alongside, &sealFailed);
   };
   // Without a seal or a copy nothing follows the table, and its old version is not kept.
   if (seal == nullptr && !alongside) withSeal = nullptr;
