@@ -15,6 +15,7 @@
 #include "settings/profile.h"
 #include "config/run_config.h"
 #include "verify/report.h"
+#include "text/code_page.h"
 
 namespace talven::fuzzing {
 namespace {
@@ -220,13 +221,15 @@ void CheckNumberedKeys(const std::string& text, const ProfileFile& profile) {
 }
 
 // The same bytes read as a run's values: LoadRunConfig agrees with the file as its bytes
-// parse (UTF-16 after a byte-order mark is decoded first). Bytes that cannot be read as
-// text (UTF-16 that does not decode) make a failed read with the defaults and no list,
-// never an empty list read as found.
+// parse (UTF-16 or UTF-8 beyond the narrow code page is decoded first). Bytes that cannot
+// be read as text (after a mark, UTF-16 or UTF-8 that does not decode; without one, UTF-8
+// with a character the ANSI code page cannot hold that is no text of that code page either)
+// make a failed read with the defaults and no list, never an empty list read as found.
 void CheckThroughConfig(const std::string& text) {
   ProfileFile profile;
   const bool readable = ParseSettingsBytes(text, &profile);
-  FUZZ_CHECK(readable || IsUtf16SettingsText(text));
+  FUZZ_CHECK(readable || IsUtf16SettingsText(text) || text.starts_with("\xEF\xBB\xBF") ||
+             !IsNarrowText(text));
   MemoryPlatform platform;
   platform.PutFile(kSettingsPath, text);
   const RunConfig s = LoadRunConfig(platform, Language::kEnglish, kSettingsPath);

@@ -3,10 +3,12 @@
 // UTF-16 stops the run.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "text/code_page.h"
+#include "text/utf16.h"
 #include "settings/profile.h"
 #include "test_support.h"
 
@@ -136,6 +138,95 @@ TEST(Utf16ProfileTest, TheCopyOfUtf16KeepsEveryOtherCharacter) {
   }
   std::string out;
   EXPECT_FALSE(SettingsCopyBytes(std::string("\xFF\xFE\x41", 3), &out));
+}
+
+// Settings files in UTF-8, as Notepad saves them by default, with or without a byte-order
+// mark, and the texts of the code pages they must be told apart from. What the list's name
+// reads as depends on the narrow text of the system: UTF-8 on POSIX systems, code page 932
+// or 1252 on a Japanese or a Western Windows.
+class Utf8SettingsTest : public HarnessTest {
+ protected:
+  enum System { kUtf8, kCp932, kCp1252 };
+  static std::optional<System> ThisSystem() {
+    if (!kWindows) return kUtf8;
+    if (AnsiCodePage() == kCodePage932) return kCp932;
+    if (AnsiCodePage() == 1252) return kCp1252;
+    return std::nullopt;
+  }
+  static std::string Utf8(const std::u16string& text) { return Utf16ToUtf8(text); }
+  static constexpr char kMark[] = "\xEF\xBB\xBF";
+};
+
+TEST_F(Utf8SettingsTest, NamesReadAsTheirEncodingSaysAndTheCopyReadsTheSame) {
+  const std::optional<System> system = ThisSystem();
+  if (!system) GTEST_SKIP() << "no cases for code page " << AnsiCodePage();
+  CurrentDirectory cwd(dir.path());
+  const std::string none = "\x01";  // the run stops: "Error: Settings file not found."
+  const std::string sofuto = Utf8(u"\u30BD\u30D5\u30C8.exe");  // the katakana of "soft"
+  const std::string sofuto932 = "\x83\x5C\x83\x74\x83\x67.exe";  // the same in code page 932
+  // "test" in katakana, code page 932: no UTF-8, and no '\' byte, which would separate a
+  // name where it is no trail byte.
+  const std::string tesuto932 = "\x83\x65\x83\x58\x83\x67.exe";
+  const std::string cafe = Utf8(u"caf\u00E9.dat"), cafe1252 = "caf\xE9.dat";
+  // U+8FD9, a character of neither code page, whose UTF-8 is no text of code page 932 (its
+  // third byte 0x99 is a lead byte, and '.' no trail byte).
+  const std::string zhe = Utf8(u"\u8FD9.exe");
+  const std::string smiley = Utf8(u"\U0001F600.dat");
+  struct Case {
+    const char* what;
+    bool mark;
+    std::string name;  // as the settings file spells it
+    std::string read[3];  // the name the list gives, per System; none: no run
+  };
+  const std::vector<Case> cases = {
+      {"Japanese UTF-8 after a mark", true, sofuto, {sofuto, sofuto932, none}},
+      // Its bytes are valid code page 932 too (they read "繧ｽ繝輔ヨ"), and valid 1252.
+      {"Japanese UTF-8 without a mark", false, sofuto, {sofuto, sofuto932, sofuto}},
+      {"Japanese in code page 932", false, tesuto932, {tesuto932, tesuto932, tesuto932}},
+      {"Latin UTF-8 after a mark", true, cafe, {cafe, none, cafe1252}},
+      // Code page 932 cannot hold the e with its accent, but its bytes are "ﾃｩ" there.
+      {"Latin UTF-8 without a mark", false, cafe, {cafe, cafe, cafe1252}},
+      {"Latin in code page 1252", false, cafe1252, {cafe1252, cafe1252, cafe1252}},
+      {"UTF-8 without a mark that code page 932 neither holds nor reads", false, zhe,
+       {zhe, none, zhe}},
+      {"no UTF-8 after a mark", true, "\xFF.dat", {none, none, none}},
+      {"a character no code page holds, after a mark", true, smiley, {smiley, none, none}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string& read = c.read[*system];
+    for (const char* old : {"t.tbl", "copy.ini"}) RemoveFile(dir / old);
+    const std::string lines = "; a file of " + c.name + "\r\n[Program]\r\nName=" + c.name +
+                              "\r\n[File]\r\nCheckTbl=t.tbl\r\nCheckTblIni=copy.ini\r\n"
+                              "[CheckFiles]\r\n1=" + c.name + "\r\n";
+    const std::string copyLines = "; a file of " + c.name + "\r\n[Program]\r\nName=" + c.name +
+                                  "\r\n[File]\r\nCheckTbl=t.tbl\r\n";
+    LoadSettingsText((c.mark ? kMark : "") + lines);
+    RecordingWindow window;
+    if (read == none) {
+      EXPECT_EQ(session.config.entries, std::vector<std::string>{});
+      EXPECT_EQ(RunMakeTable(session, &window), kErrSettingsFile);
+      EXPECT_FALSE(FileExists(dir / "t.tbl"));
+      EXPECT_FALSE(FileExists(dir / "copy.ini"));
+      continue;
+    }
+    WriteFile(dir / read, "the listed file");
+    EXPECT_EQ(session.config.programName, read);
+    ASSERT_EQ(session.config.entries, std::vector<std::string>{read});
+    ASSERT_EQ(RunMakeTable(session, &window), kOk);
+    // The copy keeps the file's bytes but the deleted lines, and a mark where the file had
+    // one or was read as UTF-8 into a code page of its own.
+    const bool marked = c.mark || read != c.name;
+    EXPECT_EQ(ReadFile(dir / "copy.ini"), (marked ? kMark : "") + copyLines);
+    RunHarness check(platform);
+    const std::string copyPath = dir / "copy.ini";
+    LoadSettings(check, copyPath.c_str());
+    EXPECT_EQ(check.config.programName, read);
+    CheckSummary summary;
+    EXPECT_EQ(RunWindowlessCheck(check, &summary), kOk);
+    EXPECT_EQ(summary.verdict, Verdict::kPassed);
+    RemoveFile(dir / read);
+  }
 }
 
 }  // namespace

@@ -87,18 +87,90 @@ bool PlainNumber(std::string_view key, int64_t* number) {
 
 }  // namespace
 
-bool DecodeSettingsText(const std::string& bytes, std::string* text) {
-  const Utf16Order order = Utf16OrderOf(bytes);
-  if (order == Utf16Order::kNone) {
-    *text = bytes;
-    return true;
+namespace {
+
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+// How a settings file's bytes are read: as they stand (the parser skips a UTF-8 mark), as
+// a text converted from them, or not at all.
+enum class Reading { kAsIs, kConverted, kUnreadable };
+
+// What UTF-8 makes of bytes: ASCII alone, valid UTF-8 with a character beyond ASCII, or
+// no UTF-8.
+enum class Utf8Form { kAscii, kBeyondAscii, kInvalid };
+
+Utf8Form Utf8FormOf(std::string_view bytes) {
+  Utf8Form form = Utf8Form::kAscii;
+  for (size_t i = 0; i < bytes.size();) {
+    const size_t length = DecodeUtf8Character(bytes.substr(i)).length;
+    if (length == 0) return Utf8Form::kInvalid;
+    if (length > 1) form = Utf8Form::kBeyondAscii;
+    i += length;
   }
+  return form;
+}
+
+// Valid UTF-8 as the narrow text of the system, through UTF-16. False when a character has
+// no form there.
+bool Utf8ToNarrow(std::string_view utf8, std::string* text) {
   std::u16string units;
-  if (!Utf16Units(bytes, order, &units) || !Utf16ToNarrow(units, text)) {
-    text->clear();
-    return false;
+  units.reserve(utf8.size());
+  for (size_t i = 0; i < utf8.size();) {
+    const Utf8Character c = DecodeUtf8Character(utf8.substr(i));
+    EncodeUtf16(c.code, [&](char16_t unit) { units.push_back(unit); });
+    i += c.length;
   }
-  return true;
+  return Utf16ToNarrow(units, text);
+}
+
+// The one rule for a settings file's encoding. A UTF-16 or a UTF-8 byte-order mark says what
+// follows; without one, bytes that are valid UTF-8 with a character beyond ASCII are UTF-8
+// (text of code page 932 or 1252 almost never is: most of its characters begin with a
+// byte UTF-8 gives no character, or one that needs trail bytes where the code page has
+// none), unless the code page has no form for one of their characters while the bytes are
+// valid text of the code page, which then is what they are. Anything else is narrow text as
+// it stands. On POSIX systems the narrow text is UTF-8, so UTF-8 stands as it is. A text
+// that cannot be read (UTF-16 or UTF-8 that is none, a character the narrow code page has
+// no form for) would make names of files that are not there.
+Reading ReadSettingsText(const std::string& bytes, std::string* text) {
+  if (const Utf16Order order = Utf16OrderOf(bytes); order != Utf16Order::kNone) {
+    std::u16string units;
+    if (!Utf16Units(bytes, order, &units) || !Utf16ToNarrow(units, text)) {
+      return Reading::kUnreadable;
+    }
+    return Reading::kConverted;
+  }
+  const std::string_view all(bytes);
+  const bool marked = all.substr(0, kUtf8Mark.size()) == kUtf8Mark;
+  const std::string_view body = marked ? all.substr(kUtf8Mark.size()) : all;
+  switch (Utf8FormOf(body)) {
+    case Utf8Form::kAscii:
+      return Reading::kAsIs;  // alike in every form
+    case Utf8Form::kInvalid:
+      return marked ? Reading::kUnreadable : Reading::kAsIs;
+    case Utf8Form::kBeyondAscii:
+      break;
+  }
+  if (!Utf8ToNarrow(body, text)) {
+    return !marked && IsNarrowText(bytes) ? Reading::kAsIs : Reading::kUnreadable;
+  }
+  return *text == body ? Reading::kAsIs : Reading::kConverted;
+}
+
+}  // namespace
+
+bool DecodeSettingsText(const std::string& bytes, std::string* text) {
+  switch (ReadSettingsText(bytes, text)) {
+    case Reading::kAsIs:
+      *text = bytes;
+      return true;
+    case Reading::kConverted:
+      return true;
+    case Reading::kUnreadable:
+      break;
+  }
+  text->clear();
+  return false;
 }
 
 bool IsUtf16SettingsText(const std::string& bytes) {
@@ -106,28 +178,39 @@ bool IsUtf16SettingsText(const std::string& bytes) {
 }
 
 bool ParseSettingsBytes(const std::string& bytes, ProfileFile* profile) {
-  if (!IsUtf16SettingsText(bytes)) {
-    *profile = ProfileFile(bytes);
-    return true;
-  }
   std::string text;
-  if (!DecodeSettingsText(bytes, &text)) {
-    *profile = ProfileFile();
-    return false;
+  switch (ReadSettingsText(bytes, &text)) {
+    case Reading::kAsIs:
+      // Parsed where it stands: a file of many entries is not copied first.
+      *profile = ProfileFile(bytes);
+      return true;
+    case Reading::kConverted:
+      *profile = ProfileFile(text);
+      return true;
+    case Reading::kUnreadable:
+      break;
   }
-  *profile = ProfileFile(text);
-  return true;
+  *profile = ProfileFile();
+  return false;
 }
 
 bool SettingsCopyBytes(const std::string& bytes, std::string* copy) {
-  const Utf16Order order = Utf16OrderOf(bytes);
-  if (order == Utf16Order::kNone) {
-    *copy = StripSettingsCopy(bytes);
+  std::string text;
+  const Reading reading = ReadSettingsText(bytes, &text);
+  if (reading == Reading::kUnreadable) return false;
+  if (const Utf16Order order = Utf16OrderOf(bytes); order != Utf16Order::kNone) {
+    std::u16string units;
+    Utf16Units(bytes, order, &units);
+    *copy = Utf8ToUtf16Bytes(StripSettingsCopy(Utf16ToUtf8(units)), order);
     return true;
   }
-  std::u16string units;
-  if (!Utf16Units(bytes, order, &units)) return false;
-  *copy = Utf8ToUtf16Bytes(StripSettingsCopy(Utf16ToUtf8(units)), order);
+  // UTF-8 keeps its mark (the parser's lines leave it in front). UTF-8 read without one
+  // gets one: the deleted lines may be the ones that told it apart from the code page's
+  // text, and a check must read the copy as this run read the file.
+  *copy = StripSettingsCopy(bytes);
+  if (reading == Reading::kConverted && copy->compare(0, kUtf8Mark.size(), kUtf8Mark) != 0) {
+    copy->insert(0, kUtf8Mark);
+  }
   return true;
 }
 

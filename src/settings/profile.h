@@ -9,11 +9,12 @@
 //  4. a text is cut to the caller's buffer size - 1 bytes (ReadProfileString);
 //  5. an integer is the decimal number at the start of the value, with an optional minus
 //     sign; a value that does not begin with a number reads as 0.
-// Lines end in LF or CR LF; a UTF-8 byte-order mark at the start of the file is skipped.
-// Bytes above 0x7F pass through unchanged. A file that starts with a UTF-16 byte-order mark
-// (either byte order, as editors write "Unicode" text) is read as UTF-16: DecodeSettingsText
-// turns it into the narrow text the parser reads. Where a section or a
-// key appears twice, the first one counts.
+// Lines end in LF or CR LF; a UTF-8 byte-order mark at the start of the text is skipped.
+// Bytes above 0x7F pass through unchanged. The encoding of a settings file's bytes is
+// decided in one place (DecodeSettingsText and the two functions after it): UTF-16 after
+// its byte-order mark (either order, as editors write "Unicode" text), UTF-8 after its mark
+// or, without one, where the bytes are UTF-8 beyond ASCII; either becomes the narrow text
+// the parser reads. Where a section or a key appears twice, the first one counts.
 #pragma once
 
 #include <cstddef>
@@ -101,25 +102,34 @@ std::string ReplaceNumberedList(const std::string& text, const std::string& sect
                                 const std::string& countKey,
                                 const std::vector<std::string>& values);
 
-// The text a settings file's bytes stand for: narrow text (the ANSI code page, or UTF-8)
-// as it is; UTF-16 after a byte-order mark, in its order, without the mark, as the narrow
-// text of the system (UTF-8 on POSIX systems, the ANSI code page on Windows). False, and no
-// text, when UTF-16 cannot be read: an odd number of bytes, half of a surrogate pair, or a
-// character the ANSI code page has no form for (it would be read as another character, and
-// a name spelt with it would name another file).
+// The text a settings file's bytes stand for, as the narrow text of the system (UTF-8 on
+// POSIX systems, the ANSI code page on Windows):
+//  - after a UTF-16 byte-order mark, UTF-16 in its order, without the mark;
+//  - after a UTF-8 byte-order mark, UTF-8;
+//  - without a mark, bytes that are valid UTF-8 with a character beyond ASCII are UTF-8
+//    (text of a double-byte or Western code page almost never is), unless one of their
+//    characters has no form in the ANSI code page while the bytes are valid text of that
+//    code page: they are then that code page's text, as are all other bytes.
+// Narrow text stands as it is (a UTF-8 mark stays in front, for the parser to skip). False,
+// and no text, when the text cannot be read: UTF-16 or UTF-8 after its mark that is none (an
+// odd number of bytes, half of a surrogate pair, an invalid UTF-8 sequence), or a character
+// the ANSI code page has no form for (it would be read as another character, and a name
+// spelt with it would name another file).
 bool DecodeSettingsText(const std::string& bytes, std::string* text);
 
 // Whether a settings file's bytes begin with a UTF-16 byte-order mark (either order).
 bool IsUtf16SettingsText(const std::string& bytes);
 
 // The parsed settings of a settings file's bytes (after DecodeSettingsText; narrow text is
-// parsed where it stands). False, and no settings, when the UTF-16 cannot be read.
+// parsed where it stands). False, and no settings, when the text cannot be read.
 bool ParseSettingsBytes(const std::string& bytes, ProfileFile* profile);
 
 // The bytes of the settings copy of a settings file: StripSettingsCopy of its text, in the
-// file's own encoding. A UTF-16 file gives UTF-16 in the same byte order with its mark,
-// every character but those of the deleted lines as it was. False when the UTF-16 cannot be
-// read (as for DecodeSettingsText).
+// file's own encoding, so that a check reads the copy as the making run read the file. A
+// UTF-16 file gives UTF-16 in the same byte order with its mark, every character but those
+// of the deleted lines as it was; UTF-8 keeps its mark, and UTF-8 read without one gets one
+// (the deleted lines may be what told it from the code page's text). False when the text
+// cannot be read (as for DecodeSettingsText).
 bool SettingsCopyBytes(const std::string& bytes, std::string* copy);
 
 // The settings copy's text: the settings file without [Mode] MakeTbl, [File] CheckTblIni

@@ -32,4 +32,9 @@ bool IsLeadByte(unsigned codePage, unsigned char byte);
 // no form there; *out is then undefined.
 bool Utf16ToNarrow(const std::u16string& text, std::string* out);
 
+// Whether bytes are text of the narrow code page, every byte part of one of its characters:
+// valid UTF-8 on POSIX systems; on Windows text of the ANSI code page (in code page 932 no
+// lead byte without its trail, no double-byte code the code page does not define).
+bool IsNarrowText(const std::string& bytes);
+
 }  // namespace talven

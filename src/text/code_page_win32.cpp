@@ -30,4 +30,12 @@ bool Utf16ToNarrow(const std::u16string& text, std::string* out) {
   return lossless;
 }
 
+bool IsNarrowText(const std::string& bytes) {
+  if (bytes.empty()) return true;
+  // The system says which byte sequences are characters of the code page; a file of the
+  // settings size limit fits an int.
+  return ::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bytes.data(),
+                               static_cast<int>(bytes.size()), nullptr, 0) > 0;
+}
+
 }  // namespace talven
