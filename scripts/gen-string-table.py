@@ -120,6 +120,10 @@ TEXTS = [
      "このﾁｪｯｸﾃｰﾌﾞﾙは他の実行が使用中です: %s"),
     # The viewer window's switch to the failed lines only.
     (1093, "kStrViewFailedOnly", "Failed files only", "不一致のﾌｧｲﾙのみ"),
+    # -QUIET without -MAKE or -VERIFY: no dialog is opened.
+    (1130, "kStrQuietNoDialog",
+     "talven: -QUIET opens no dialog; give -MAKE or -VERIFY to run without a window.",
+     "talven: -QUIET ではﾀﾞｲｱﾛｸﾞを開きません。ｳｨﾝﾄﾞｳなしで実行するには -MAKE か -VERIFY を指定してください。"),
     (3110, "kStrTotalPass", "Pass", "OK"),
     (3111, "kStrTotalFail", "Fail", "NG"),
     (3112, "kStrColumnPass", "  Pass     ", "   OK      "),

@@ -402,6 +402,67 @@ TEST_F(AppTest, SecondInstanceIsRefusedWithMessage102) {
   EXPECT_FALSE(held);
 }
 
+// An installer's run as SYSTEM, or a script's, would wait for ever on a box no one sees:
+// -QUIET shows none in any run and opens no dialog; -STATUS shows none in a window-less run.
+// What a run says on standard output stays.
+TEST_F(AppTest, QuietAndStatusRunsShowNoBox) {
+  WriteFile(dir / "a", "a");
+  WriteFile(dir / "good.ini", "[CheckFiles]\n1=a\n");
+  WriteFile(dir / "bad.ini", "[CheckFiles]\n1=a\n2=gone\n");
+  const std::string failed = "Error :" + (dir / "gone") + "\nError: Open Exe.\n";
+  const std::string refused = "This Application is already invoked.\n";
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;
+    bool otherInstance;
+    std::string out;
+    bool box;     // the application's box is shown
+    bool dialog;  // the dialog opens
+    int code;
+  };
+  const std::string bad = dir / "bad.ini", good = dir / "good.ini";
+  const Case cases[] = {
+      {"a making run that stops", {"-MAKE", "-INI", bad}, false, failed, true, false,
+       kExitRunError},
+      {"... quiet", {"-MAKE", "-QUIET", "-INI", bad}, false, failed, false, false, kExitRunError},
+      {"... for a script", {"-MAKE", "-STATUS", "-INI", bad}, false, failed, false, false, 2},
+      {"a making run beside another instance", {"-MAKE", "-INI", good}, true, refused, true,
+       false, kExitRunError},
+      {"... quiet", {"/quiet", "-MAKE", "-INI", good}, true, refused, false, false,
+       kExitRunError},
+      {"... for a script", {"-MAKE", "-INI", good, "-STATUS"}, true, refused, false, false, 2},
+      {"the dialog", {"-INI", good}, false, "", false, true, kExitNoCheck},
+      {"... quiet: none", {"-QUIET", "-INI", good}, false, "", false, false, kExitRunError},
+      {"... quiet, for a script", {"-QUIET", "-STATUS", "-INI", good}, false, "", false, false,
+       2},
+      // -STATUS means nothing to the dialog.
+      {"... for a script", {"-STATUS", "-INI", good}, false, "", false, true, kExitNoCheck},
+      // A refused second dialog ends as one closed without a check.
+      {"the dialog beside another instance", {"-INI", good}, true, refused, true, false,
+       kExitNoCheck},
+      {"... quiet", {"-QUIET", "-INI", good}, true, refused, false, false, kExitNoCheck},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform.stdoutText.clear();
+    platform.stderrText.clear();
+    platform.appBoxes.clear();
+    bool held = false;
+    std::unique_ptr<NamedGuard> other =
+        c.otherInstance ? platform.TakeGuard(kInstanceGuard, &held) : nullptr;
+    RecordingDialog dialog;
+    EXPECT_EQ(Run(c.arguments, &dialog), c.code);
+    EXPECT_EQ(platform.stdoutText, c.out);
+    EXPECT_EQ(platform.appBoxes.size(), c.box ? 1u : 0u);
+    EXPECT_EQ(dialog.runs.size(), c.dialog ? 1u : 0u);
+    const bool quietDialog = !c.otherInstance && c.arguments[0] != "-MAKE" && !c.dialog;
+    EXPECT_EQ(platform.stderrText.find("talven: -QUIET opens no dialog; give -MAKE or -VERIFY "
+                                       "to run without a window.\n") != std::string::npos,
+              quietDialog)
+        << platform.stderrText;
+  }
+}
+
 TEST_F(AppTest, TheGuardIsHeldWhileTheRunGoesOn) {
   // A dialog that looks whether another instance could start now.
   class ProbingDialog : public QuietShell {

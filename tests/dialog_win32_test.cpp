@@ -796,5 +796,72 @@ TEST_F(Win32DialogProgramTest, EnterChecksEscClosesAndTheExitCodeTellsThePass) {
   }
 }
 
+// The first window of process pid that is shown: a message box or a dialog (both of the
+// dialog class); nullptr while there is none.
+HWND ShownWindowOf(uint32_t pid) {
+  struct Search {
+    DWORD pid;
+    HWND found;
+  } search{static_cast<DWORD>(pid), nullptr};
+  ::EnumWindows(
+      [](HWND window, LPARAM param) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(param);
+        DWORD owner = 0;
+        ::GetWindowThreadProcessId(window, &owner);
+        wchar_t name[16] = {};
+        ::GetClassNameW(window, name, static_cast<int>(std::size(name)));
+        if (owner != s->pid || std::wcscmp(name, L"#32770") != 0 || !::IsWindowVisible(window)) {
+          return TRUE;
+        }
+        s->found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// An installer's custom action runs talven.exe where no one sees its windows: with -QUIET
+// (or, for a script, -STATUS) a failing making run ends without a box, and a start without
+// -MAKE or -VERIFY opens no dialog. Without them a person gets the box, and presses Enter.
+TEST_F(Win32DialogProgramTest, QuietRunsShowNoWindow) {
+  WriteFile(dir / "a.bin", "a");
+  const std::string bad = dir / "bad.ini", good = dir / "good.ini";
+  WriteFile(bad, "[CheckFiles]\r\n1=a.bin\r\n2=gone.bin\r\n");
+  WriteFile(good, "[CheckFiles]\r\n1=a.bin\r\n");
+  const std::string talven = BuiltProgram("talven");
+  struct Case {
+    std::vector<std::string> command;
+    bool window;
+    int exitCode;
+  } cases[] = {
+      {{talven, "-MAKE", "-INI", bad}, true, -3},
+      {{talven, "-MAKE", "-QUIET", "-INI", bad}, false, -3},
+      {{talven, "-MAKE", "-STATUS", "-INI", bad}, false, 2},
+      {{talven, "/quiet", "-INI", good}, false, -3},
+      {{talven, "-QUIET", "-STATUS", "-INI", good}, false, 2},
+  };
+  for (const Case& c : cases) {
+    const std::string what = c.command[1] + " " + c.command[2];
+    SCOPED_TRACE(what);
+    RunOptions options;
+    options.timeoutSeconds = 120;
+    StartedProcess process(c.command, options);
+    HWND window = nullptr;
+    WaitUntil([&] {
+      window = ShownWindowOf(process.id());
+      return window != nullptr || !process.Running();
+    });
+    if (window != nullptr) ::PostMessageW(window, WM_COMMAND, IDOK, 0);
+    ProcessResult run = process.Wait();
+    EXPECT_EQ(window != nullptr, c.window) << Output(run);
+    // -1 ... -3 in all 32 bits for a Windows parent.
+    EXPECT_EQ(run.exitCode, c.exitCode) << Output(run);
+    if (c.command[1] == "-MAKE") {
+      EXPECT_EQ(run.out.rfind(StdoutText("Error :" + dir / "gone.bin" + "\n"), 0), 0u) << run.out;
+    }
+  }
+  EXPECT_FALSE(FileExists(dir / "talven.tbl"));
+}
+
 }  // namespace
 }  // namespace talven::testing

@@ -3,7 +3,11 @@
 #include <filesystem>
 #include <vector>
 
+#include "messages/messages.h"
+#include "resources/error_code.h"
+#include "resources/string_ids.h"
 #include "text/code_page.h"
+#include "text/utf16.h"
 #include "platform/platform.h"
 #include "make_cli_fixture.h"
 #include "test_support.h"
@@ -138,6 +142,67 @@ TEST_F(MakeCliTest, Utf16SettingsMakeTheTableOfTheirTwin) {
     EXPECT_EQ(made.exitCode, 0) << made.out;
     EXPECT_EQ(ReadFile(dir / "talven.tbl"), table);
     EXPECT_EQ(ReadFile(dir / "copy.ini"), utf16(twinCopy, little));
+  }
+}
+
+// A settings file saved as UTF-8, with a byte-order mark or without one (Notepad's two
+// ways), makes the table of its twin in the narrow text of the system, and its copy stays
+// UTF-8 with the mark, so that a check on the copy reads the same names. UTF-8 that the code
+// page cannot hold stops the run, without a box to click with -QUIET.
+TEST_F(MakeCliTest, Utf8SettingsMakeTheTableOfTheirNarrowTwin) {
+  std::u16string name;
+  std::string narrow;
+  for (const char16_t* candidate : {u"\u30BD\u30D5\u30C8.exe", u"caf\u00E9.exe"}) {
+    if (Utf16ToNarrow(candidate, &narrow)) {
+      name = candidate;
+      break;
+    }
+  }
+  if (name.empty()) GTEST_SKIP() << "no sample name for code page " << AnsiCodePage();
+  const std::string utf8 = Utf16ToUtf8(name), mark = "\xEF\xBB\xBF";
+  WriteFile(dir / narrow, tool);
+  SetLastWriteTime(dir / narrow, kSeconds, 250000000);
+  auto settings = [](const std::string& n) {
+    return "[Program]\r\nName=" + n + "\r\n[File]\r\nCheckTblIni=copy.ini\r\n[CheckFiles]\r\n1=" +
+           n + "\r\n2=data/values.txt\r\n";
+  };
+  auto copy = [](const std::string& n) { return "[Program]\r\nName=" + n + "\r\n[File]\r\n"; };
+  WriteFile(dir / "talven.ini", settings(narrow));
+  ASSERT_EQ(Talven({"-MAKE", "-INI", "talven.ini"}, dir.path()).exitCode, 0);
+  const std::string table = ReadFile(dir / "talven.tbl");
+  for (const bool marked : {true, false}) {
+    SCOPED_TRACE(marked ? "with a mark" : "without a mark");
+    RemoveFile(dir / "talven.tbl");
+    RemoveFile(dir / "copy.ini");
+    WriteFile(dir / "talven.ini", (marked ? mark : "") + settings(utf8));
+    ProcessResult made = Talven({"-MAKE", "-INI", "talven.ini"}, dir.path());
+    EXPECT_EQ(made.exitCode, 0) << made.out;
+    EXPECT_EQ(ReadFile(dir / "talven.tbl"), table);
+    // Without a mark the copy gets one where the file was read into another code page.
+    EXPECT_EQ(ReadFile(dir / "copy.ini"), (marked || utf8 != narrow ? mark : "") + copy(utf8));
+    ProcessResult checked = Talven({"-VERIFY", "-INI", "copy.ini"}, dir.path());
+    EXPECT_EQ(checked.exitCode, ExitCodeSeen(-1)) << checked.out;
+  }
+
+  // After a mark, no UTF-8 (on every system), or a character the code page has no form for
+  // (on Windows; U+1F600).
+  const Language language =
+      CreateNativePlatform()->JapaneseUser() ? Language::kJapanese : Language::kEnglish;
+  const std::string notFound =
+      ToDisplay(language, LoadMessage(language, kStrErrorBase + kErrSettingsFile));
+  const std::string ini = dir / "talven.ini";
+  std::vector<std::string> unreadable = {"\xFF.exe"};
+  if (kWindows) unreadable.push_back("\xF0\x9F\x98\x80.exe");
+  for (const std::string& bad : unreadable) {
+    SCOPED_TRACE(::testing::PrintToString(bad));
+    RemoveFile(dir / "talven.tbl");
+    RemoveFile(dir / "copy.ini");
+    WriteFile(ini, mark + settings(bad));
+    ProcessResult made = Talven({"-MAKE", "-QUIET", "-INI", ini}, dir.path());
+    EXPECT_EQ(made.exitCode, ExitCodeSeen(-3));
+    EXPECT_EQ(made.out, StdoutText("Error :" + ini + "\n" + notFound + "\n"));
+    EXPECT_FALSE(FileExists(dir / "talven.tbl"));
+    EXPECT_FALSE(FileExists(dir / "copy.ini"));
   }
 }
 

@@ -105,6 +105,8 @@ const Text kTexts[] = {
      "ﾋﾝﾄ: 結果ﾌｧｲﾙをそこに書けません。-RESULT <ﾌｧｲﾙ> で書き込める場所を指定してください。"},
     {1092, "This check table is in use by another run: %s", "このﾁｪｯｸﾃｰﾌﾞﾙは他の実行が使用中です: %s"},
     {1093, "Failed files only", "不一致のﾌｧｲﾙのみ"},
+    {1130, "talven: -QUIET opens no dialog; give -MAKE or -VERIFY to run without a window.",
+     "talven: -QUIET ではﾀﾞｲｱﾛｸﾞを開きません。ｳｨﾝﾄﾞｳなしで実行するには -MAKE か -VERIFY を指定してください。"},
     {3110, "Pass", "OK"},
     {3111, "Fail", "NG"},
     {3112, "  Pass     ", "   OK      "},

@@ -58,8 +58,10 @@ void Application::Run(const std::vector<std::string>& arguments) {
   json_ = info.jsonFlag && info.verifyFlag;
   status_ = info.statusFlag;
   resultArgument_ = info.resultArgument;
-  // A check run for a script never waits on a message box that someone has to click.
-  if (info.verifyFlag) app_.windowlessBoxes = false;
+  // A check run for a script, a run whose status a script reads, and a quiet run (an
+  // installer's, which may run where no one sees its boxes) never wait on a message box
+  // that someone has to click: not after an error, not when another instance runs.
+  app_.windowlessBoxes = !(info.verifyFlag || info.quietFlag || (info.statusFlag && windowless_));
 
   // One instance at a time for the dialog and the making run; a window-less check takes
   // only its table's guard, so that checks of different settings run side by side.
@@ -90,13 +92,18 @@ void Application::Run(const std::vector<std::string>& arguments) {
     }
   } else {
     // A start that asks for the dialog where none can be shown checked nothing; a script
-    // that misspelt a flag must not take that for a run that went well.
-    if (dialog_ == nullptr) {
+    // that misspelt a flag must not take that for a run that went well. A quiet run opens
+    // no window that would wait for someone.
+    if (info.quietFlag) {
+      app_.platform.WriteStderr(
+          FormatString(app_.language, kStrQuietNoDialog, nullptr, kMaxStatusText).display + "\n");
+    } else if (dialog_ == nullptr) {
       app_.platform.WriteStderr(
           "talven: the dialog cannot be shown here; use -MAKE or -VERIFY to run without a "
           "window.\n");
     }
-    if (dialog_ == nullptr || !dialog_->RunDialog(app_.Dialog(), info.settingsArgument)) {
+    if (info.quietFlag || dialog_ == nullptr ||
+        !dialog_->RunDialog(app_.Dialog(), info.settingsArgument)) {
       windowless_ = true;
       stopped_ = true;
     }

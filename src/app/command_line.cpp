@@ -11,7 +11,8 @@ namespace {
 bool KnownFlag(const std::string& arg) {
   if (arg.size() < 2 || (arg[0] != '-' && arg[0] != '/')) return false;
   std::string name = arg.substr(1);
-  for (const char* flag : {"CHK", "INI", "RESULT", "MAKE", "VERIFY", "JSON", "STATUS", "AUTO", "PROJECT"}) {
+  for (const char* flag :
+       {"CHK", "INI", "RESULT", "MAKE", "VERIFY", "JSON", "STATUS", "QUIET", "AUTO", "PROJECT"}) {
     if (EqualsIgnoringCase(name, flag)) return true;
   }
   return false;
@@ -49,6 +50,8 @@ void CommandLine::TakeArgument(const std::string& text, bool isFlag) {
       verifyFlag = true;
     } else if (EqualsIgnoringCase(text, "STATUS")) {
       statusFlag = true;
+    } else if (EqualsIgnoringCase(text, "QUIET")) {
+      quietFlag = true;
     }
     // AUTO, PROJECT and any other flag have no effect.
     return;

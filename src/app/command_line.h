@@ -24,6 +24,8 @@ class CommandLine {
   bool jsonFlag = false;
   // STATUS: a window-less run ends with the status shell scripts read (0, 1, 2).
   bool statusFlag = false;
+  // QUIET: no message box at all, and no dialog (an installer's run that no one watches).
+  bool quietFlag = false;
   std::string settingsArgument;
   // The value of RESULT, trimmed as INI's is: where a window-less check writes its report.
   std::string resultArgument;

@@ -77,6 +77,7 @@ constexpr int kStrWarnUnknownFlag = 1090;  // talven: unknown flag %s (ignored)
 constexpr int kStrHintResultFlag = 1091;  // Hint: the report cannot be written there; give -RESULT <file> to write it where you can.
 constexpr int kStrTableInUse = 1092;  // This check table is in use by another run: %s
 constexpr int kStrViewFailedOnly = 1093;  // Failed files only
+constexpr int kStrQuietNoDialog = 1130;  // talven: -QUIET opens no dialog; give -MAKE or -VERIFY to run without a window.
 constexpr int kStrTotalPass = 3110;  // Pass
 constexpr int kStrTotalFail = 3111;  // Fail
 constexpr int kStrColumnPass = 3112;  //   Pass

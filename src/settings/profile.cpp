@@ -195,15 +195,16 @@ bool ParseSettingsBytes(const std::string& bytes, ProfileFile* profile) {
 }
 
 bool SettingsCopyBytes(const std::string& bytes, std::string* copy) {
-  std::string text;
-  const Reading reading = ReadSettingsText(bytes, &text);
-  if (reading == Reading::kUnreadable) return false;
   if (const Utf16Order order = Utf16OrderOf(bytes); order != Utf16Order::kNone) {
+    // Every character stays, also one the narrow code page has no form for.
     std::u16string units;
-    Utf16Units(bytes, order, &units);
+    if (!Utf16Units(bytes, order, &units)) return false;
     *copy = Utf8ToUtf16Bytes(StripSettingsCopy(Utf16ToUtf8(units)), order);
     return true;
   }
+  std::string text;
+  const Reading reading = ReadSettingsText(bytes, &text);
+  if (reading == Reading::kUnreadable) return false;
   // UTF-8 keeps its mark (the parser's lines leave it in front). UTF-8 read without one
   // gets one: the deleted lines may be the ones that told it apart from the code page's
   // text, and a check must read the copy as this run read the file.

@@ -128,8 +128,8 @@ bool ParseSettingsBytes(const std::string& bytes, ProfileFile* profile);
 // file's own encoding, so that a check reads the copy as the making run read the file. A
 // UTF-16 file gives UTF-16 in the same byte order with its mark, every character but those
 // of the deleted lines as it was; UTF-8 keeps its mark, and UTF-8 read without one gets one
-// (the deleted lines may be what told it from the code page's text). False when the text
-// cannot be read (as for DecodeSettingsText).
+// (the deleted lines may be what told it from the code page's text). False when UTF-16
+// cannot be read, or UTF-8 (as for DecodeSettingsText).
 bool SettingsCopyBytes(const std::string& bytes, std::string* copy);
 
 // The settings copy's text: the settings file without [Mode] MakeTbl, [File] CheckTblIni
