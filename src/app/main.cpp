@@ -24,7 +24,8 @@ namespace {
 
 constexpr char kUsage[] =
     "usage: talven [-MAKE] [-VERIFY] [-INI <settings file>] [-RESULT <report file>]\n"
-    "              [-JSON] [-STATUS] [-CHK <value>] [-AUTO] [-PROJECT] [<parameter>]\n"
+    "              [-JSON] [-STATUS] [-QUIET] [-CHK <value>] [-AUTO] [-PROJECT]\n"
+    "              [<parameter>]\n"
     "       talven --help | --version\n"
     "\n"
     "Checks a configured set of files for tampering. Without -MAKE or -VERIFY the dialog\n"
@@ -36,7 +37,10 @@ constexpr char kUsage[] =
     "  -INI <file>      the settings file (default: see below)\n"
     "  -RESULT <file>   where -VERIFY writes its report, instead of [File] Result\n"
     "  -JSON            with -VERIFY: one JSON object on standard output instead of text\n"
-    "  -STATUS          with -MAKE or -VERIFY: end with the status scripts read (below)\n"
+    "  -STATUS          with -MAKE or -VERIFY: end with the status scripts read (below),\n"
+    "                   and show no message box\n"
+    "  -QUIET           show no message box (after an error, or when another instance\n"
+    "                   runs) and open no dialog: for an installer's unattended run\n"
     "  -CHK <value>     accepted; the value is not used\n"
     "  -AUTO, -PROJECT  accepted; no effect\n"
     "                   (any other flag is ignored and named on standard error; a script\n"
