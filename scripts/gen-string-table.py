@@ -7,6 +7,131 @@ changing a text, and commit both files.
 """
 import pathlib
 
+# The usage texts of talven --help and talven-view --help (the reference to the manual
+# follows them, per system).
+USAGE_EN = (
+    "usage: talven [-MAKE] [-VERIFY] [-INI <settings file>] [-RESULT <report file>]\n"
+    "              [-JSON] [-STATUS] [-QUIET] [-CHK <value>] [-AUTO] [-PROJECT]\n"
+    "              [<parameter>]\n"
+    "       talven --help | --version\n"
+    "\n"
+    "Checks a configured set of files for tampering. Without -MAKE or -VERIFY the dialog\n"
+    "opens. Flags start with '-' or '/' and are matched in any case.\n"
+    "\n"
+    "  -MAKE            make the check table and the settings copy, without a window\n"
+    "  -VERIFY          check the listed files against the table, without a window;\n"
+    "                   with -MAKE, after a successful making run\n"
+    "  -INI <file>      the settings file (default: see below)\n"
+    "  -RESULT <file>   where -VERIFY writes its report, instead of [File] Result\n"
+    "  -JSON            with -VERIFY: one JSON object on standard output instead of text\n"
+    "  -STATUS          with -MAKE or -VERIFY: end with the status scripts read (below),\n"
+    "                   and show no message box\n"
+    "  -QUIET           show no message box (after an error, or when another instance\n"
+    "                   runs) and open no dialog: for an installer's unattended run\n"
+    "  -CHK <value>     accepted; the value is not used\n"
+    "  -AUTO, -PROJECT  accepted; no effect\n"
+    "                   (any other flag is ignored and named on standard error; a script\n"
+    "                   should give -VERIFY or -MAKE, or the dialog may open and wait)\n"
+    "  <parameter>      when not empty, the check-run component brackets every check\n"
+    "  --help           show this text and end (only as the first argument)\n"
+    "  --version        show the program's name and version and end (likewise)\n"
+    "\n"
+    "Exit codes:\n"
+    "  0    no check ran: the dialog closed without Execute, a successful making run,\n"
+    "       a refused second dialog\n"
+    "  255  (-1) the last check passed\n"
+    "  254  (-2) a file differs (or is gone), also when the check later stopped on an\n"
+    "       error\n"
+    "  253  (-3) a check stopped on an error before any difference (also in the\n"
+    "       dialog); without a window: -MAKE stopped on an error, another instance\n"
+    "       runs or another run holds the table; the dialog was asked for where none\n"
+    "       can be shown\n"
+    "\n"
+    "With -STATUS, a run without a window ends instead with:\n"
+    "  0    the check passed, or the making run succeeded\n"
+    "  1    a file differs\n"
+    "  2    an error, a refused start included\n"
+    "\n")
+USAGE_JA = (
+    "usage: talven [-MAKE] [-VERIFY] [-INI <設定ﾌｧｲﾙ>] [-RESULT <結果ﾌｧｲﾙ>]\n"
+    "              [-JSON] [-STATUS] [-QUIET] [-CHK <値>] [-AUTO] [-PROJECT]\n"
+    "              [<ﾊﾟﾗﾒｰﾀ>]\n"
+    "       talven --help | --version\n"
+    "\n"
+    "設定したﾌｧｲﾙが改ざんされていないかをﾁｪｯｸします。-MAKE も -VERIFY もなければ\n"
+    "ﾀﾞｲｱﾛｸﾞを開きます。ﾌﾗｸﾞは '-' か '/' で始まり、大文字と小文字を区別しません。\n"
+    "\n"
+    "  -MAKE            ｳｨﾝﾄﾞｳなしでﾁｪｯｸﾃｰﾌﾞﾙと設定ﾌｧｲﾙのｺﾋﾟｰを作成します\n"
+    "  -VERIFY          ｳｨﾝﾄﾞｳなしでﾘｽﾄのﾌｧｲﾙをﾃｰﾌﾞﾙと照合します。\n"
+    "                   -MAKE と共に指定すると、作成が成功した後に照合します\n"
+    "  -INI <ﾌｧｲﾙ>      設定ﾌｧｲﾙ (既定は下記)\n"
+    "  -RESULT <ﾌｧｲﾙ>   -VERIFY が [File] Result の代わりに結果を書くﾌｧｲﾙ\n"
+    "  -JSON            -VERIFY と共に: ﾃｷｽﾄの代わりに JSON ｵﾌﾞｼﾞｪｸﾄを1つ標準出力に書きます\n"
+    "  -STATUS          -MAKE か -VERIFY と共に: ｽｸﾘﾌﾟﾄが読むｽﾃｰﾀｽで終了し (下記)、\n"
+    "                   ﾒｯｾｰｼﾞﾎﾞｯｸｽを表示しません\n"
+    "  -QUIET           ﾒｯｾｰｼﾞﾎﾞｯｸｽを表示せず (ｴﾗｰの後も、他のｲﾝｽﾀﾝｽが実行中のときも)、\n"
+    "                   ﾀﾞｲｱﾛｸﾞも開きません: ｲﾝｽﾄｰﾗｰの無人実行用です\n"
+    "  -CHK <値>        受け付けます。値は使いません\n"
+    "  -AUTO, -PROJECT  受け付けます。効果はありません\n"
+    "                   (その他のﾌﾗｸﾞは無視し、標準ｴﾗｰに表示します。ｽｸﾘﾌﾟﾄでは -VERIFY\n"
+    "                   か -MAKE を指定してください。ないとﾀﾞｲｱﾛｸﾞが開いて待つことがあります)\n"
+    "  <ﾊﾟﾗﾒｰﾀ>         空でなければ、ﾁｪｯｸごとにﾁｪｯｸ実行ｺﾝﾎﾟｰﾈﾝﾄが前後を囲みます\n"
+    "  --help           この説明を表示して終了します (最初の引数のときのみ)\n"
+    "  --version        ﾌﾟﾛｸﾞﾗﾑ名とﾊﾞｰｼﾞｮﾝを表示して終了します (同上)\n"
+    "\n"
+    "終了ｺｰﾄﾞ:\n"
+    "  0    ﾁｪｯｸは実行されませんでした: Execute なしでﾀﾞｲｱﾛｸﾞを閉じた、作成が成功した、\n"
+    "       2つ目のﾀﾞｲｱﾛｸﾞが拒否された\n"
+    "  255  (-1) 最後のﾁｪｯｸは合格しました\n"
+    "  254  (-2) ﾌｧｲﾙが異なります (またはありません)。後でｴﾗｰで止まった場合も同じです\n"
+    "  253  (-3) 違いが見つかる前にﾁｪｯｸがｴﾗｰで止まりました (ﾀﾞｲｱﾛｸﾞでも)。ｳｨﾝﾄﾞｳなしでは:\n"
+    "       -MAKE がｴﾗｰで止まった、他のｲﾝｽﾀﾝｽが実行中か他の実行がﾃｰﾌﾞﾙを使用中、\n"
+    "       ﾀﾞｲｱﾛｸﾞを表示できない所でﾀﾞｲｱﾛｸﾞが求められた\n"
+    "\n"
+    "-STATUS を指定すると、ｳｨﾝﾄﾞｳなしの実行は代わりに次で終了します:\n"
+    "  0    ﾁｪｯｸが合格した、または作成が成功した\n"
+    "  1    ﾌｧｲﾙが異なる\n"
+    "  2    ｴﾗｰ (拒否された開始を含む)\n"
+    "\n")
+VIEW_EN = (
+    "usage: talven-view [--print] [--failed] [--] <check-result file>\n"
+    "       talven-view --help | --version\n"
+    "\n"
+    "Shows a check-result report of talven in a window, or on standard output with\n"
+    "--print or where no display is available. The words after the options are joined\n"
+    "with single blanks into one file name.\n"
+    "\n"
+    "  --print    write the report to standard output in reading order\n"
+    "  --failed   show only the files that failed, with the head and the total\n"
+    "  --         end of the options: a file may be named \"--print\"\n"
+    "  --help     show this text and end\n"
+    "  --version  show the program's name and version and end\n"
+    "\n"
+    "Exit codes:\n"
+    "  0  the report was shown or printed\n"
+    "  1  the file is not a check result or cannot be read, or printing failed\n"
+    "  2  no file was named\n"
+    "\n")
+VIEW_JA = (
+    "usage: talven-view [--print] [--failed] [--] <結果ﾌｧｲﾙ>\n"
+    "       talven-view --help | --version\n"
+    "\n"
+    "talven の結果ﾌｧｲﾙをｳｨﾝﾄﾞｳに表示します。--print を指定したときや表示できる画面が\n"
+    "ないときは標準出力に書きます。ｵﾌﾟｼｮﾝの後の語は1つの空白でつないで1つのﾌｧｲﾙ名に\n"
+    "します。\n"
+    "\n"
+    "  --print    結果を読む順に標準出力に書きます\n"
+    "  --failed   不一致のﾌｧｲﾙだけを、見出しとﾄｰﾀﾙと共に表示します\n"
+    "  --         ｵﾌﾟｼｮﾝの終わり: \"--print\" という名前のﾌｧｲﾙも指定できます\n"
+    "  --help     この説明を表示して終了します\n"
+    "  --version  ﾌﾟﾛｸﾞﾗﾑ名とﾊﾞｰｼﾞｮﾝを表示して終了します\n"
+    "\n"
+    "終了ｺｰﾄﾞ:\n"
+    "  0  結果を表示または出力しました\n"
+    "  1  結果ﾌｧｲﾙではないか読めません。または出力に失敗しました\n"
+    "  2  ﾌｧｲﾙが指定されていません\n"
+    "\n")
+
 # (id, name in the code, English, Japanese); \n is a line feed. The messages of the
 # error codes are kStrErrorBase + code.
 TEXTS = [
@@ -124,6 +249,38 @@ TEXTS = [
     (1130, "kStrQuietNoDialog",
      "talven: -QUIET opens no dialog; give -MAKE or -VERIFY to run without a window.",
      "talven: -QUIET ではﾀﾞｲｱﾛｸﾞを開きません。ｳｨﾝﾄﾞｳなしで実行するには -MAKE か -VERIFY を指定してください。"),
+    # --help: the usage, where the manual is (talven(1) on Linux, the text beside the program
+    # on Windows) and the settings file this build reads without -INI.
+    (1131, "kStrUsage", USAGE_EN, USAGE_JA),
+    (1132, "kStrUsageManual", "See talven(1) for the settings file.\n",
+     "設定ﾌｧｲﾙについては talven(1) を参照してください。\n"),
+    (1133, "kStrUsageManualText",
+     "See talven.txt beside talven.exe for the settings file.\n",
+     "設定ﾌｧｲﾙについては talven.exe と同じﾌｫﾙﾀﾞの talven.txt (英語) を参照してください。\n"),
+    (1134, "kStrUsageDefaultSettings", "Without -INI this build reads %s.\n",
+     "-INI がなければ、このﾋﾞﾙﾄﾞは %s を読みます。\n"),
+    (1135, "kStrUsagePortableDefault",
+     "the program's own path with its extension replaced by .ini",
+     "拡張子を .ini に替えたﾌﾟﾛｸﾞﾗﾑ自身のﾊﾟｽ"),
+    (1136, "kStrViewUsage", VIEW_EN, VIEW_JA),
+    (1137, "kStrViewUsageManual", "See talven-view(1).\n", "talven-view(1) を参照してください。\n"),
+    (1138, "kStrViewUsageManualText", "See talven-view.txt beside talven-view.exe.\n",
+     "talven-view.exe と同じﾌｫﾙﾀﾞの talven-view.txt (英語) を参照してください。\n"),
+    # Why talven-view refuses a file (after "talven-view: <file>: ").
+    (1139, "kStrViewCannotOpen", "cannot be opened", "開けません"),
+    (1140, "kStrViewNotFound", "the file does not exist", "ﾌｧｲﾙがありません"),
+    (1141, "kStrViewDenied", "permission denied", "ｱｸｾｽが拒否されました"),
+    (1142, "kStrViewSystemError", "system error %s", "ｼｽﾃﾑｴﾗｰ %s"),
+    (1143, "kStrViewTooLarge", "the file is too large to be a check result (%s bytes)",
+     "ﾌｧｲﾙが大きすぎて結果ﾌｧｲﾙではありません (%s ﾊﾞｲﾄ)"),
+    (1144, "kStrViewTooShort",
+     "the file is too short to be a check result (%s bytes; a check result has a 16-byte header)",
+     "ﾌｧｲﾙが短すぎて結果ﾌｧｲﾙではありません (%s ﾊﾞｲﾄ。結果ﾌｧｲﾙには16ﾊﾞｲﾄのﾍｯﾀﾞがあります)"),
+    (1145, "kStrViewNotAReport",
+     "it is not a check-result file (a check result begins with its own length; this file does not)",
+     "結果ﾌｧｲﾙではありません (結果ﾌｧｲﾙは自身の長さで始まりますが、このﾌｧｲﾙは違います)"),
+    (1146, "kStrViewGrewTooLarge", "the file is too large to be a check result",
+     "ﾌｧｲﾙが大きすぎて結果ﾌｧｲﾙではありません"),
     (3110, "kStrTotalPass", "Pass", "OK"),
     (3111, "kStrTotalFail", "Fail", "NG"),
     (3112, "kStrColumnPass", "  Pass     ", "   OK      "),

@@ -3,9 +3,13 @@
 #   talven-<version>-win64.zip  a folder talven-<version>-win64 with talven.exe,
 #                               talven-view.exe, the sample check-run component
 #                               talven-checkrun.dll, the example settings file
-#                               talven-example.ini and README.md
+#                               talven-example.ini, README.md and the manual pages as
+#                               text (talven.txt, talven-view.txt: UTF-8 with a
+#                               byte-order mark, CR LF, as Notepad opens them)
 #   talven-<version>-win64.msi  a per-machine installer of the same files into
-#                               Program Files\TALVEN (packaging/windows/talven.wxs, wixl)
+#                               Program Files\TALVEN (packaging/windows/talven.wxs, wixl),
+#                               with the starter settings file packaging/windows/talven.ini
+#                               in ProgramData\TALVEN
 # The version is the project's (CMake). Prints the paths of the two packages on standard
 # output.
 #   scripts/package-windows.sh [64-bit build dir] [output dir]
@@ -16,7 +20,7 @@ root="$(pwd)"
 dir="${1:-build-win}"
 out="${2:-$dir/package}"
 
-scripts/install-packages.sh wixl zip >&2
+scripts/install-packages.sh wixl msitools zip groff-base >&2
 # The packages are 64-bit only: the 32-bit build is left out unless asked for.
 TALVEN_WIN32_BUILD="${TALVEN_WIN32_BUILD:-0}" scripts/build-windows.sh "$dir" >&2
 
@@ -51,17 +55,43 @@ for program in talven.exe talven-view.exe talven-checkrun.dll; do
 done
 cp README.md "$folder/README.md"
 cp examples/windows/talven-example.ini "$folder/talven-example.ini"
+# The manual pages as text, since Windows has no man: what the CMake build fills in, filled
+# in for this build (the component is found by its class identifier, the settings file by
+# the portable rule).
+for page in talven talven-view; do
+  {
+    printf '\xEF\xBB\xBF'
+    printf 'The manual page %s(1). It is written for the Linux build; README.md, "The Windows\n' "$page"
+    printf 'build", says what differs on Windows (paths, guards, the component, exit codes).\n\n'
+    sed -e "s|@PROJECT_VERSION@|$version|g" \
+        -e "s|@TALVEN_COMPONENT_PATH@|the COM class $class_id, talven-checkrun.dll|g" \
+        -e "s|@TALVEN_DEFAULT_SETTINGS_SHOWN@|the program's own path, ending in .ini|g" \
+        "docs/man/$page.1.in" | GROFF_NO_SGR=1 groff -man -Tutf8 -P-cbou
+  } | sed 's/$/\r/' >"$folder/$page.txt"
+done
 
 zip_path="$(cd "$out" && pwd)/$name.zip"
 msi_path="$(cd "$out" && pwd)/$name.msi"
 rm -f "$zip_path" "$msi_path"
 (cd "$stage" && zip -q -X -r "$zip_path" "$name")
 
-# wixl takes each file's Source relative to the .wxs: a copy of it stands beside the files.
+# wixl takes each file's Source relative to the .wxs: a copy of it stands beside the files,
+# with the starter settings file that only the installer carries.
 cp "$root/packaging/windows/talven.wxs" "$folder/talven.wxs"
+cp "$root/packaging/windows/talven.ini" "$folder/talven.ini"
 (cd "$folder" && wixl -a x64 -D Version="$version" -D CheckRunClass="$class_id" \
    -o "$msi_path" talven.wxs) >&2
-rm "$folder/talven.wxs"
+rm "$folder/talven.wxs" "$folder/talven.ini"
+# The starter settings file's component is the administrator's once installed: permanent
+# (16), so that neither an uninstall nor an upgrade's removal of the old version deletes it,
+# and never overwritten (128) where it is there already; 256 is the 64-bit component wixl
+# made. wixl writes neither attribute.
+msibuild "$msi_path" -q \
+  "UPDATE \`Component\` SET \`Attributes\` = 400 WHERE \`Component\` = 'Settings'"
+if ! msiinfo export "$msi_path" Component | tr -d '\r' | grep -q $'^Settings\t.*\t400\t'; then
+  echo "package-windows: the settings file's component did not become permanent" >&2
+  exit 1
+fi
 
 echo "$zip_path"
 echo "$msi_path"

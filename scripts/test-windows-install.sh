@@ -6,12 +6,16 @@
 #   - the zip holds the programs, the component, the example settings file and the README,
 #     and its talven.exe tells the version the installer carries;
 #   - msiexec /i installs per machine into Program Files\TALVEN with the Start-menu
-#     shortcut and the component's class registered for the machine;
+#     shortcut and the component's class registered for the machine, and the starter
+#     settings file into ProgramData\TALVEN, which the shortcut names and on which the
+#     installed talven.exe makes a table (-MAKE -QUIET) and passes (-VERIFY -STATUS);
 #   - the installed talven.exe makes a table and checks it (-MAKE, -VERIFY with a settings
 #     file in a scratch folder), loads the component through that registration, and tells a
 #     changed file;
-#   - another build of the same version replaces the installed one;
-#   - msiexec /x leaves nothing behind: no files, no folder, no shortcut, no registry keys.
+#   - another build of the same version replaces the installed one, and keeps the
+#     administrator's edit of the starter settings file;
+#   - msiexec /x leaves nothing behind but that settings file and what the program wrote
+#     beside it: no files, no folder, no shortcut, no registry keys.
 # Output of the programs goes to files, and exit codes are checked (under wine a POSIX
 # parent sees their low 8 bits: -1 passed is 255, -2 differs is 254).
 #   scripts/test-windows-install.sh [64-bit build dir]
@@ -107,14 +111,17 @@ install_dir="$drive_c/Program Files/TALVEN"
 menu_dirs() {
   find "$drive_c" -type d -path "*/Start Menu/Programs/TALVEN" 2>/dev/null
 }
-installed_files=(talven.exe talven-view.exe talven-checkrun.dll talven-example.ini README.md)
+installed_files=(talven.exe talven-view.exe talven-checkrun.dll talven-example.ini README.md
+                 talven.txt talven-view.txt)
+data_dir="$drive_c/ProgramData/TALVEN"
+starter='C:\ProgramData\TALVEN\talven.ini'
 
 # --- The zip -------------------------------------------------------------------------
 python3 -m zipfile -e "$zip_path" "$scratch/zip"
 listing="$(cd "$scratch/zip" && find . -type f | sed 's|^\./||' | sort)"
 expected="$(printf "talven-$version-win64/%s\n" "${installed_files[@]}" | sort)"
 if [ "$listing" = "$expected" ]; then
-  pass "the zip holds the programs, the component, the example settings file and README"
+  pass "the zip holds the programs, the component, the example settings file, README and the manual"
 else
   fail "the zip holds:"$'\n'"$listing"$'\n'"expected:"$'\n'"$expected"
 fi
@@ -135,6 +142,23 @@ if [ -n "$menu_dir" ] && [ -f "$menu_dir/TALVEN.lnk" ]; then
   pass "the Start-menu shortcut is ${menu_dir#"$drive_c/"}/TALVEN.lnk"
 else
   fail "no Start-menu shortcut TALVEN\\TALVEN.lnk"
+fi
+# The shortcut opens the dialog on the starter settings file; its arguments are stored in
+# the link as UTF-16 (or as ANSI text).
+if [ -n "$menu_dir" ] && python3 - "$menu_dir/TALVEN.lnk" "-INI \"$starter\"" <<'PY'
+import sys
+data, want = open(sys.argv[1], "rb").read(), sys.argv[2]
+sys.exit(0 if want.encode("utf-16-le") in data or want.encode("ascii") in data else 1)
+PY
+then
+  pass "the shortcut opens the dialog with -INI \"$starter\""
+else
+  fail "the shortcut does not name -INI \"$starter\""
+fi
+if cmp -s packaging/windows/talven.ini "$data_dir/talven.ini"; then
+  pass "the starter settings file is $starter"
+else
+  fail "no starter settings file $starter as packaging/windows/talven.ini"
 fi
 dll="$(registry_value "$class_key\\InprocServer32" "")"
 if [ "$dll" = 'C:\Program Files\TALVEN\talven-checkrun.dll' ]; then
@@ -176,10 +200,27 @@ else
   fail "the check did not load C:\\Program Files\\TALVEN\\talven-checkrun.dll"
 fi
 
+# --help names the manual that Windows has: the text beside talven.exe.
+run help "$talven" --help
+expect_output "--help names the manual beside talven.exe" "See talven.txt beside talven.exe" help
+
 printf '1,2,4\r\n' >"$sample/data/values.txt"
 run changed "$talven" -VERIFY -INI "$ini" SAMPLE
 expect_status "-VERIFY tells a changed file" 254 changed
 expect_output "-VERIFY says it failed" "<< Integrity Check Failed >>" changed
+
+# The starter settings file as an installer's custom action would use it: -QUIET, so that no
+# box waits where no one sees it, then a check for a script.
+run starter-make "$talven" -MAKE -QUIET -INI "$starter"
+expect_status "-MAKE -QUIET on the starter settings file makes its table" 0 starter-make
+[ -s "$data_dir/talven.tbl" ] || fail "no check table was made in ProgramData\\TALVEN"
+run starter-verify "$talven" -VERIFY -STATUS -INI "$starter"
+expect_status "-VERIFY -STATUS on the starter settings file passes" 0 starter-verify
+expect_output "-VERIFY on the starter settings file checked the three programs" \
+  "Files checked: 3" starter-verify
+# The administrator's edit, which no later install may undo.
+printf '; edited by the administrator\r\n' >>"$data_dir/talven.ini"
+edited="$(cat "$data_dir/talven.ini")"
 
 # --- Another build of the same version -----------------------------------------------------
 # A product of its own (a new product code): it replaces the installed one, so that one
@@ -197,6 +238,11 @@ else
   fail "$products TALVEN products are installed after the second build"
 fi
 [ -f "$install_dir/talven.exe" ] || fail "the second build left no talven.exe"
+if [ "$(cat "$data_dir/talven.ini")" = "$edited" ]; then
+  pass "the second build kept the edited settings file"
+else
+  fail "the second build did not keep the edited $starter"
+fi
 msi_windows="$rebuilt_windows"
 
 # --- Uninstall ---------------------------------------------------------------------------
@@ -210,6 +256,12 @@ for key in "$class_key" "HKLM\\Software\\TALVEN"; do
 done
 if [ ! -e "$install_dir" ] && [ -z "$left_menu" ] && ! registry_key_exists "$class_key"; then
   pass "nothing of TALVEN is left after msiexec /x"
+fi
+# But the administrator's settings, table and report.
+if [ "$(cat "$data_dir/talven.ini" 2>/dev/null)" = "$edited" ] && [ -s "$data_dir/talven.tbl" ]; then
+  pass "msiexec /x keeps the settings file and the table in ProgramData\\TALVEN"
+else
+  fail "msiexec /x did not keep $starter and its table"
 fi
 # With the component gone the check still runs, unbracketed.
 run unbracketed "$scratch/zip/talven-$version-win64/talven.exe" -VERIFY -INI "$ini" SAMPLE

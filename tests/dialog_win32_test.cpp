@@ -21,7 +21,9 @@
 #include <vector>
 
 #include "dialog/viewer_launch.h"
+#include "messages/messages.h"
 #include "platform/platform.h"
+#include "resources/string_ids.h"
 #include "text/wide_text.h"
 #include "resources/dialog_templates.h"
 #include "ui/win32/report_window_win32.h"
@@ -692,7 +694,7 @@ TEST_F(Win32ViewerTest, PrintsJoinsItsArgumentsAndRefusesInABox) {
       // Unquoted: the words are joined with single blanks, so a double blank is lost.
       {"--print " + dir / "my reports\\check two.tbl", 1, ""},
       {"--print \"" + dir / "my reports\\check  two.tbl\"", 0, expected},
-      {"--help", 0, kViewUsage},
+      {"--help", 0, ViewUsage(Language::kEnglish)},
       {"--version", 0, kViewVersion},
   };
   for (const Case& c : cases) {
@@ -861,6 +863,40 @@ TEST_F(Win32DialogProgramTest, QuietRunsShowNoWindow) {
     }
   }
   EXPECT_FALSE(FileExists(dir / "talven.tbl"));
+}
+
+// --help of both programs and talven-view's refusals speak the user's language (Japanese on
+// a Japanese Windows), and name the manual Windows has: the text beside the program.
+TEST_F(Win32DialogProgramTest, HelpAndTheViewersRefusalsSpeakTheUsersLanguage) {
+  const Language language =
+      CreateNativePlatform()->JapaneseUser() ? Language::kJapanese : Language::kEnglish;
+  auto text = [&](int id) { return ToDisplay(language, LoadMessage(language, id, std::string::npos)); };
+  ProcessResult help = RunProcess({BuiltProgram("talven"), "--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_EQ(help.out.rfind(StdoutText(text(kStrUsage) + text(kStrUsageManualText)), 0), 0u)
+      << help.out;
+  ProcessResult viewHelp = RunProcess({BuiltProgram("talven-view"), "--help"});
+  EXPECT_EQ(viewHelp.exitCode, 0);
+  EXPECT_EQ(viewHelp.out, StdoutText(text(kStrViewUsage) + text(kStrViewUsageManualText)));
+
+  WriteFile(dir / "short.tbl", "too short");
+  const struct {
+    std::string file;
+    int reason;
+  } refusals[] = {
+      {dir / "missing.tbl", kStrViewNotFound},
+      {dir / "short.tbl", kStrViewTooShort},
+  };
+  for (const auto& c : refusals) {
+    SCOPED_TRACE(c.file);
+    ProcessResult refused = RunProcess({BuiltProgram("talven-view"), "--print", c.file});
+    EXPECT_EQ(refused.exitCode, 1);
+    const std::string reason = text(c.reason);
+    // The reason up to its insert (the length of the short file).
+    EXPECT_NE(refused.err.find("talven-view: " + c.file + ": " + reason.substr(0, reason.find('%'))),
+              std::string::npos)
+        << refused.err;
+  }
 }
 
 }  // namespace

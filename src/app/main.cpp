@@ -17,63 +17,27 @@
 #include "app/application.h"
 #include "checktable/fingerprint_pipeline.h"
 #include "config/run_config.h"
+#include "messages/messages.h"
+#include "settings/paths.h"
+#include "resources/string_ids.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
 
 namespace {
 
-constexpr char kUsage[] =
-    "usage: talven [-MAKE] [-VERIFY] [-INI <settings file>] [-RESULT <report file>]\n"
-    "              [-JSON] [-STATUS] [-QUIET] [-CHK <value>] [-AUTO] [-PROJECT]\n"
-    "              [<parameter>]\n"
-    "       talven --help | --version\n"
-    "\n"
-    "Checks a configured set of files for tampering. Without -MAKE or -VERIFY the dialog\n"
-    "opens. Flags start with '-' or '/' and are matched in any case.\n"
-    "\n"
-    "  -MAKE            make the check table and the settings copy, without a window\n"
-    "  -VERIFY          check the listed files against the table, without a window;\n"
-    "                   with -MAKE, after a successful making run\n"
-    "  -INI <file>      the settings file (default: see below)\n"
-    "  -RESULT <file>   where -VERIFY writes its report, instead of [File] Result\n"
-    "  -JSON            with -VERIFY: one JSON object on standard output instead of text\n"
-    "  -STATUS          with -MAKE or -VERIFY: end with the status scripts read (below),\n"
-    "                   and show no message box\n"
-    "  -QUIET           show no message box (after an error, or when another instance\n"
-    "                   runs) and open no dialog: for an installer's unattended run\n"
-    "  -CHK <value>     accepted; the value is not used\n"
-    "  -AUTO, -PROJECT  accepted; no effect\n"
-    "                   (any other flag is ignored and named on standard error; a script\n"
-    "                   should give -VERIFY or -MAKE, or the dialog may open and wait)\n"
-    "  <parameter>      when not empty, the check-run component brackets every check\n"
-    "  --help           show this text and end (only as the first argument)\n"
-    "  --version        show the program's name and version and end (likewise)\n"
-    "\n"
-    "Exit codes:\n"
-    "  0    no check ran: the dialog closed without Execute, a successful making run,\n"
-    "       a refused second dialog\n"
-    "  255  (-1) the last check passed\n"
-    "  254  (-2) a file differs (or is gone), also when the check later stopped on an\n"
-    "       error\n"
-    "  253  (-3) a check stopped on an error before any difference (also in the\n"
-    "       dialog); without a window: -MAKE stopped on an error, another instance\n"
-    "       runs or another run holds the table; the dialog was asked for where none\n"
-    "       can be shown\n"
-    "\n"
-    "With -STATUS, a run without a window ends instead with:\n"
-    "  0    the check passed, or the making run succeeded\n"
-    "  1    a file differs\n"
-    "  2    an error, a refused start included\n"
-    "\n"
-    "See talven(1) for the settings file.\n";
-
-// The usage, with the settings file this build reads without -INI.
-std::string Usage() {
-  std::string built = talven::BuiltSettingsDefault();
-  return std::string(kUsage) + "Without -INI this build reads " +
-         (built.empty() ? "the program's own path with its extension replaced by .ini"
-                        : built) +
-         ".\n";
+// The usage in the user's language, with where the manual is and the settings file this
+// build reads without -INI.
+std::string Usage(talven::Language language) {
+  using namespace talven;
+  const std::string built = BuiltSettingsDefault();
+  const std::string read =
+      built.empty() ? ToDisplay(language, LoadMessage(language, kStrUsagePortableDefault)) : built;
+  // Windows has no manual pages: the manual is a text file beside the program.
+  const int manual =
+      kNativePathStyle == PathStyle::kWindows ? kStrUsageManualText : kStrUsageManual;
+  return ToDisplay(language, LoadMessage(language, kStrUsage, std::string::npos) +
+                                 LoadMessage(language, manual)) +
+         FormatString(language, kStrUsageDefaultSettings, &read, std::string::npos).display;
 }
 
 // Writes text to standard output; 0 when it all arrived, 1 otherwise.
@@ -92,7 +56,10 @@ int main(int argc, char** argv) {
   // machine and while another instance runs. Only as the first argument: the rest of the
   // command line keeps its single-dash flags. Written through the platform, which finds
   // the console of a Windows program's parent.
-  if (argc > 1 && std::strcmp(argv[1], "--help") == 0) return PrintAndEnd(*platform, Usage());
+  if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
+    return PrintAndEnd(*platform, Usage(platform->JapaneseUser() ? talven::Language::kJapanese
+                                                                : talven::Language::kEnglish));
+  }
   if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
     return PrintAndEnd(*platform, "talven " TALVEN_VERSION "\n");
   }

@@ -11,6 +11,7 @@
 #include "messages/report_strings.h"
 #include "platform/coding.h"
 #include "platform/file_io.h"
+#include "resources/string_ids.h"
 
 namespace talven {
 namespace {
@@ -145,16 +146,16 @@ std::string EncodeReport(ReportBuffer report) {
   return bytes;
 }
 
-bool DecodeReport(const std::string& bytes, std::string* text, std::string* error) {
+bool DecodeReport(const std::string& bytes, std::string* text, std::string* error,
+                  Language language) {
   if (bytes.size() < kReportHeaderBytes) {
-    *error = "the file is too short to be a check result (" + std::to_string(bytes.size()) +
-             " bytes; a check result has a 16-byte header)";
+    const std::string size = std::to_string(bytes.size());
+    *error = FormatString(language, kStrViewTooShort, &size, kMaxStatusText).display;
     return false;
   }
   uint32_t textSize = DecodeFixed32(reinterpret_cast<const uint8_t*>(bytes.data()));
   if (static_cast<uint64_t>(textSize) + 15 != bytes.size()) {
-    *error = "it is not a check-result file (a check result begins with its own length; "
-             "this file does not)";
+    *error = FormatString(language, kStrViewNotAReport, nullptr, kMaxStatusText).display;
     return false;
   }
   text->assign(bytes.rbegin(), bytes.rend() - kReportHeaderBytes);

@@ -91,7 +91,9 @@ struct ReportBuffer {
 std::string EncodeReport(ReportBuffer report);
 
 // Reads a check-result file's bytes back into its text in reading order. Returns false,
-// with a reason in *error, when the bytes are not a check result.
-bool DecodeReport(const std::string& bytes, std::string* text, std::string* error);
+// with a reason in *error (in language, the platform's text encoding), when the bytes are
+// not a check result.
+bool DecodeReport(const std::string& bytes, std::string* text, std::string* error,
+                  Language language = Language::kEnglish);
 
 }  // namespace talven

@@ -9,7 +9,9 @@
 #include <vector>
 
 
+#include "messages/messages.h"
 #include "resources/error_code.h"
+#include "settings/paths.h"
 #include "text/text_encoding.h"
 #include "platform/file_io.h"
 #include "text/display_width.h"
@@ -21,26 +23,46 @@
 namespace talven {
 namespace {
 
+std::string ViewText(Language language, int id, const std::string* insert = nullptr) {
+  return FormatString(language, id, insert, kMaxStatusText).display;
+}
+
+// Why a file could not be opened or read, in the user's language.
+std::string FailureText(Language language, const Status& status) {
+  switch (status.kind()) {
+    case Failure::kNotFound:
+      return ViewText(language, kStrViewNotFound);
+    case Failure::kDenied:
+      return ViewText(language, kStrViewDenied);
+    case Failure::kNotRegular:
+      // The platform refuses a directory or a device as it refuses them in a run.
+      return ViewText(language, kStrSummaryNotAFile);
+    default:
+      break;
+  }
+  if (status.code() == 0) return ViewText(language, kStrViewCannotOpen);
+  // The number, and the system's own words for it.
+  const std::string code = std::to_string(status.code()) + " (" + ErrorText(status.code()) + ")";
+  return ViewText(language, kStrViewSystemError, &code);
+}
+
 bool ReadReportFile(Platform& platform, const std::string& path, std::string* bytes,
-                    std::string* error) {
+                    std::string* error, Language language) {
   FileFacts facts;
   std::unique_ptr<File> file;
   if (Status opened = platform.OpenRead(path, &file, &facts); !opened.ok()) {
-    // The platform refuses a directory or a device as it refuses them in a run.
-    *error = opened.kind() == Failure::kNotRegular ? "not a regular file"
-             : opened.code() != 0                   ? ErrorText(opened.code())
-                                                    : "cannot be opened";
+    *error = FailureText(language, opened);
     return false;
   }
   if (facts.length < 0 || static_cast<uint64_t>(facts.length) > kMaxReportFile) {
-    *error = "the file is too large to be a check result (" + std::to_string(facts.length) +
-             " bytes)";
+    const std::string length = std::to_string(facts.length);
+    *error = ViewText(language, kStrViewTooLarge, &length);
     return false;
   }
   Status read = ReadToEnd(*file, path, bytes, kMaxReportFile);
   if (!read.ok()) {
-    *error = bytes->size() > kMaxReportFile ? "the file is too large to be a check result"
-                                             : ErrorText(read.code());
+    *error = bytes->size() > kMaxReportFile ? ViewText(language, kStrViewGrewTooLarge)
+                                             : FailureText(language, read);
   }
   return read.ok();
 }
@@ -238,11 +260,12 @@ bool FormatLaidOutReport(const std::string& text, const ReportTexts& texts, bool
 }  // namespace
 
 bool LoadReportForDisplay(Platform& platform, const std::string& path, std::string* display,
-                          std::string* error, bool failedOnly, std::string* failedDisplay) {
+                          std::string* error, bool failedOnly, std::string* failedDisplay,
+                          Language language) {
   std::string bytes;
-  if (!ReadReportFile(platform, path, &bytes, error)) return false;
+  if (!ReadReportFile(platform, path, &bytes, error, language)) return false;
   std::string text;
-  if (!DecodeReport(bytes, &text, error)) return false;
+  if (!DecodeReport(bytes, &text, error, language)) return false;
   *display = FormatReportForDisplay(text, failedOnly);
   if (failedDisplay != nullptr) *failedDisplay = FormatReportForDisplay(text, true);
   return true;
@@ -287,8 +310,9 @@ ViewPlan PlanView(Platform& platform, const std::vector<std::string>& arguments,
     return plan;
   }
   std::string error;
+  const Language language = platform.JapaneseUser() ? Language::kJapanese : Language::kEnglish;
   if (!LoadReportForDisplay(platform, plan.path, &plan.fullReport, &error, false,
-                            &plan.failedReport)) {
+                            &plan.failedReport, language)) {
     plan.action = ViewPlan::Action::kRefuse;
     plan.refusal = plan.path + ": " + error;
     plan.refusalBox = !print && probe.visible();
@@ -297,6 +321,14 @@ ViewPlan PlanView(Platform& platform, const std::vector<std::string>& arguments,
   plan.report = plan.failedOnly ? plan.failedReport : plan.fullReport;
   plan.action = print || !probe.available() ? ViewPlan::Action::kPrint : ViewPlan::Action::kWindow;
   return plan;
+}
+
+std::string ViewUsage(Language language) {
+  // Windows has no manual pages: the manual is a text file beside the program.
+  const int manual =
+      kNativePathStyle == PathStyle::kWindows ? kStrViewUsageManualText : kStrViewUsageManual;
+  return ToDisplay(language, LoadMessage(language, kStrViewUsage, std::string::npos) +
+                                 LoadMessage(language, manual));
 }
 
 }  // namespace talven

@@ -8,6 +8,7 @@
 
 #include "platform/display.h"
 #include "platform/platform.h"
+#include "resources/string_table.h"
 #include "text/display_width.h"
 
 namespace talven {
@@ -19,10 +20,12 @@ constexpr size_t kMaxReportFile = 64u * 1024u * 1024u;
 // Reads and decodes a check-result file into text for a person (UTF-8), as
 // FormatReportForDisplay makes it. Returns false with a one-line reason in *error when the
 // file cannot be read or is not a check result. failedOnly: as FormatReportForDisplay;
-// failedDisplay, where given, receives the failed lines' text as well.
+// failedDisplay, where given, receives the failed lines' text as well. The reason is in
+// language, in the platform's text encoding.
 bool LoadReportForDisplay(Platform& platform, const std::string& path, std::string* display,
                           std::string* error, bool failedOnly = false,
-                          std::string* failedDisplay = nullptr);
+                          std::string* failedDisplay = nullptr,
+                          Language language = Language::kEnglish);
 
 // A report's text, as DecodeReport gives it, made readable (UTF-8).
 //
@@ -40,27 +43,9 @@ bool LoadReportForDisplay(Platform& platform, const std::string& path, std::stri
 // Any other text is decoded whole, as UTF-8 where it is valid, else as code page 932.
 std::string FormatReportForDisplay(const std::string& text, bool failedOnly = false);
 
-// What talven-view says for --help, and on standard error when no file is named.
-inline constexpr char kViewUsage[] =
-    "usage: talven-view [--print] [--failed] [--] <check-result file>\n"
-    "       talven-view --help | --version\n"
-    "\n"
-    "Shows a check-result report of talven in a window, or on standard output with\n"
-    "--print or where no display is available. The words after the options are joined\n"
-    "with single blanks into one file name.\n"
-    "\n"
-    "  --print    write the report to standard output in reading order\n"
-    "  --failed   show only the files that failed, with the head and the total\n"
-    "  --         end of the options: a file may be named \"--print\"\n"
-    "  --help     show this text and end\n"
-    "  --version  show the program's name and version and end\n"
-    "\n"
-    "Exit codes:\n"
-    "  0  the report was shown or printed\n"
-    "  1  the file is not a check result or cannot be read, or printing failed\n"
-    "  2  no file was named\n"
-    "\n"
-    "See talven-view(1).\n";
+// What talven-view says for --help, and on standard error when no file is named: the usage
+// in language, then where the manual is, in the platform's text encoding.
+std::string ViewUsage(Language language);
 
 inline constexpr char kViewVersion[] = "talven-view " TALVEN_VERSION "\n";
 

@@ -14,6 +14,10 @@ int PrintAndEnd(Platform& platform, const std::string& text) {
   return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
 }
 
+Language LanguageOf(Platform& platform) {
+  return platform.JapaneseUser() ? Language::kJapanese : Language::kEnglish;
+}
+
 }  // namespace
 
 int RunViewer(Platform& platform, const std::vector<std::string>& arguments,
@@ -23,10 +27,13 @@ int RunViewer(Platform& platform, const std::vector<std::string>& arguments,
   using Action = ViewPlan::Action;
   ViewPlan plan = PlanView(platform, arguments);
   switch (plan.action) {
-    case Action::kHelp:
-      return PrintAndEnd(platform, kViewUsage);
+    case Action::kHelp: {
+      // In the platform's text encoding, as the usage is built.
+      platform.WriteStdout(ViewUsage(LanguageOf(platform)));
+      return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+    }
     case Action::kUsage:
-      std::fputs(kViewUsage, stderr);
+      std::fputs(ViewUsage(LanguageOf(platform)).c_str(), stderr);
       return 2;
     case Action::kRefuse:
       std::fputs(("talven-view: " + plan.refusal + "\n").c_str(), stderr);

@@ -175,7 +175,7 @@ TEST_F(ViewTest, FilesThatAreNotCheckResultsAreRefused) {
     std::string path;
     std::string says;
   } cases[] = {
-      {dir / "missing.tbl", "No such file or directory"},
+      {dir / "missing.tbl", "the file does not exist"},
       {dir / "a directory", "not a regular file"},
       {dir / "empty", "too short"},
       {dir / "fifteen", "too short"},
@@ -477,14 +477,14 @@ TEST_F(ViewTest, PlanDecidesWhereTheReportOrTheRefusalGoes) {
       EXPECT_EQ(plan.report, text);
     }
   }
-  EXPECT_NE(PlanView(platform, {missing}, visible).refusal.find("No such file or directory"),
+  EXPECT_NE(PlanView(platform, {missing}, visible).refusal.find("the file does not exist"),
             std::string::npos);
   // The real program on the offscreen platform: nobody could see the box, so there is none
   // to wait on; the refusal goes to standard error.
   ProcessResult r = RunProcess({ViewProgram(), missing});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "talven-view: " + missing + ": No such file or directory\n");
+  EXPECT_EQ(r.err, "talven-view: " + missing + ": the file does not exist\n");
 }
 
 }  // namespace
