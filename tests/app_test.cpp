@@ -455,6 +455,8 @@ TEST_F(AppTest, QuietAndStatusRunsShowNoBox) {
     EXPECT_EQ(platform.stdoutText, c.out);
     EXPECT_EQ(platform.appBoxes.size(), c.box ? 1u : 0u);
     EXPECT_EQ(dialog.runs.size(), c.dialog ? 1u : 0u);
+    // Both flags are the program's own: neither is named as unknown.
+    EXPECT_EQ(platform.stderrText.find("unknown flag"), std::string::npos) << platform.stderrText;
     const bool quietDialog = !c.otherInstance && c.arguments[0] != "-MAKE" && !c.dialog;
     EXPECT_EQ(platform.stderrText.find("talven: -QUIET opens no dialog; give -MAKE or -VERIFY "
                                        "to run without a window.\n") != std::string::npos,

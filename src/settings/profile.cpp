@@ -85,10 +85,6 @@ bool PlainNumber(std::string_view key, int64_t* number) {
   return true;
 }
 
-}  // namespace
-
-namespace {
-
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
 // How a settings file's bytes are read: as they stand (the parser skips a UTF-8 mark), as
@@ -102,9 +98,13 @@ enum class Utf8Form { kAscii, kBeyondAscii, kInvalid };
 Utf8Form Utf8FormOf(std::string_view bytes) {
   Utf8Form form = Utf8Form::kAscii;
   for (size_t i = 0; i < bytes.size();) {
+    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+      ++i;  // the usual byte, taken without a decode
+      continue;
+    }
     const size_t length = DecodeUtf8Character(bytes.substr(i)).length;
     if (length == 0) return Utf8Form::kInvalid;
-    if (length > 1) form = Utf8Form::kBeyondAscii;
+    form = Utf8Form::kBeyondAscii;
     i += length;
   }
   return form;

@@ -129,7 +129,8 @@ bool ParseSettingsBytes(const std::string& bytes, ProfileFile* profile);
 // UTF-16 file gives UTF-16 in the same byte order with its mark, every character but those
 // of the deleted lines as it was; UTF-8 keeps its mark, and UTF-8 read without one gets one
 // (the deleted lines may be what told it from the code page's text). False when UTF-16
-// cannot be read, or UTF-8 (as for DecodeSettingsText).
+// cannot be read (every character of it stays, also one the ANSI code page has no form
+// for), and for other bytes where DecodeSettingsText fails.
 bool SettingsCopyBytes(const std::string& bytes, std::string* copy);
 
 // The settings copy's text: the settings file without [Mode] MakeTbl, [File] CheckTblIni

@@ -113,8 +113,9 @@ TEST_F(ProgramTest, HelpAndVersionAnswerBeforeAnythingElse) {
   auto guard = other.TakeGuard("VESTORIA_PROGRAM_CHECK", &held);
   ASSERT_TRUE(guard);
   const std::vector<std::string> talvenWords = {"-MAKE", "-VERIFY",   "-INI", "-RESULT",
-                                                "-JSON", "-CHK",      "-AUTO", "-PROJECT",
-                                                "--version", "255",   "254",   "253"};
+                                                "-JSON", "-STATUS",   "-QUIET", "-CHK",
+                                                "-AUTO", "-PROJECT",  "--version", "255",
+                                                "254",   "253",       "talven(1)"};
   struct Case {
     std::vector<std::string> argv;
     std::string firstLine;
