@@ -5,7 +5,8 @@
 #                               talven-checkrun.dll, the example settings file
 #                               talven-example.ini, README.md and the manual pages as
 #                               text (talven.txt, talven-view.txt: UTF-8 with a
-#                               byte-order mark, CR LF, as Notepad opens them)
+#                               byte-order mark, CR LF, as Notepad opens them), and the
+#                               Japanese usage of both programs (talven-ja.txt)
 #   talven-<version>-win64.msi  a per-machine installer of the same files into
 #                               Program Files\TALVEN (packaging/windows/talven.wxs, wixl),
 #                               with the starter settings file packaging/windows/talven.ini
@@ -69,6 +70,26 @@ for page in talven talven-view; do
         "docs/man/$page.1.in" | GROFF_NO_SGR=1 groff -man -Tutf8 -P-cbou
   } | sed 's/$/\r/' >"$folder/$page.txt"
 done
+# The manual pages are English; in Japanese there is the usage both programs print for
+# --help, from the string table.
+python3 - "$folder/talven-ja.txt" <<'PY'
+import importlib.util
+import sys
+
+spec = importlib.util.spec_from_file_location("texts", "scripts/gen-string-table.py")
+texts = importlib.util.module_from_spec(spec)
+spec.loader.exec_module(texts)
+japanese = {ident: ja for ident, _, _, ja in texts.TEXTS}
+by_name = {name: ident for ident, name, _, _ in texts.TEXTS}
+page = ("TALVEN の使い方: talven --help と talven-view --help の内容です。\n"
+        "詳しいﾏﾆｭｱﾙは talven.txt と talven-view.txt (英語) にあります。\n\n")
+for name in ("kStrUsage", "kStrUsageManualText", "kStrViewUsage", "kStrViewUsageManualText"):
+    page += japanese[by_name[name]]
+    if name.endswith("ManualText"):
+        page += "\n"
+with open(sys.argv[1], "wb") as out:
+    out.write(b"\xEF\xBB\xBF" + page.replace("\n", "\r\n").encode("utf-8"))
+PY
 
 zip_path="$(cd "$out" && pwd)/$name.zip"
 msi_path="$(cd "$out" && pwd)/$name.msi"

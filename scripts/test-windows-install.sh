@@ -112,7 +112,7 @@ menu_dirs() {
   find "$drive_c" -type d -path "*/Start Menu/Programs/TALVEN" 2>/dev/null
 }
 installed_files=(talven.exe talven-view.exe talven-checkrun.dll talven-example.ini README.md
-                 talven.txt talven-view.txt)
+                 talven.txt talven-view.txt talven-ja.txt)
 data_dir="$drive_c/ProgramData/TALVEN"
 starter='C:\ProgramData\TALVEN\talven.ini'
 
