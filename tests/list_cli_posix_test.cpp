@@ -67,6 +67,17 @@ TEST_F(ListCliTest, UpdateKeepsTheRestOfTheFileAndTheListChecksTheTree) {
   EXPECT_EQ(ReadFile(dir / "app/s.ini"), expected);
   EXPECT_EQ(TemporaryFilesIn(dir / "app"), std::vector<std::string>{});
 
+  // The keys the list never reads stay as they were, and no table is made while they do:
+  // the first of them is named.
+  ProcessResult refused = Talven({"-MAKE", "-INI", dir / "app/s.ini"});
+  EXPECT_EQ(refused.exitCode, Status(kExitRunError));
+  EXPECT_EQ(refused.err, "Key 0 is not an entry number.\n");
+  EXPECT_FALSE(FileExists(dir / "app/talven.tbl"));
+  const std::string cleaned = head + expected.substr(head.size(), expected.size() - head.size() -
+                                                                      tail.size()) +
+                              "[Mode]\r\nLocalFileTime=1\r\n";
+  WriteFile(dir / "app/s.ini", cleaned);
+
   EXPECT_EQ(Talven({"-MAKE", "-INI", dir / "app/s.ini"}).exitCode, 0);
   ProcessResult check = Talven({"-VERIFY", "-INI", dir / "app/s.ini"});
   EXPECT_EQ(check.exitCode, Status(kExitPassed)) << check.out;
@@ -80,7 +91,7 @@ TEST_F(ListCliTest, UpdateKeepsTheRestOfTheFileAndTheListChecksTheTree) {
   EXPECT_NE(o.err.find("skipped " + (dir / "app/check.tbl")), std::string::npos) << o.err;
   EXPECT_EQ(o.out, "[CheckFiles]\nMaxNumber=7\n1=\" lead and trail \"\n2=\"\"quoted\"\"\n"
                    "3=link\n4=main.bin\n5=s.ini\n6=sub dir/deep/z\n7=sub dir/ü ファイル.txt\n");
-  EXPECT_EQ(ReadFile(dir / "app/s.ini"), expected);  // printed, not written
+  EXPECT_EQ(ReadFile(dir / "app/s.ini"), cleaned);  // printed, not written
 
   WriteFile(dir / "app/sub dir/ü ファイル.txt", "utf-8 namf\n");
   EXPECT_EQ(Talven({"-VERIFY", "-INI", dir / "app/s.ini"}).exitCode, Status(kExitDiffers));
