@@ -267,6 +267,67 @@ TEST_F(VerifyCliTest, WarningsPointAtTheSettingToChange) {
   }
 }
 
+// A check reads the list of its settings file: a name listed since the table was made is
+// not checked, and a key the list never reads could hide one. Neither is ever a pass; every
+// file of the table is still compared (and its differences come first), while a key never
+// read stops the check before any file. A check by the settings copy, which has no list,
+// goes as it always did.
+TEST_F(VerifyCliTest, AListTheTableDoesNotCoverIsNeverAPass) {
+  const std::string notInTable =
+      "Error :" + ini + "\nError: The check table does not hold every listed file: make it "
+      "again.\nFiles not checked: ";
+  const std::string totalNotInTable =
+      "Error: The check table does not hold every listed file: make it again. Files not "
+      "checked: ";
+  struct Case {
+    const char* what;
+    std::string added;   // lines added to the list after the table was made
+    bool changeC;        // c.bin changed as well
+    int exitCode;
+    std::string out, err;
+    std::string total;   // the report's total; empty: the earlier report stays
+  };
+  const Case cases[] = {
+      {"a name listed since", "4=new.bin\n", false, -3, notInTable + "1\n",
+       "Not in the check table: new.bin\n", "Total        : " + totalNotInTable + "1\n"},
+      {"two names listed since, and a file changed", "4=new.bin\n5=a.bin.new\n", true, -2,
+       "Differs: c.bin (size, check sum)\n" + notInTable + "2\n",
+       "Not in the check table: new.bin\nNot in the check table: a.bin.new\n",
+       "Total        : Fail " + totalNotInTable + "2\n"},
+      {"a name listed after a gap", "5=new.bin\n", false, -3,
+       "Error :" + ini + "\nError: [CheckFiles] has a key the list never reads.\n",
+       "Entry 5 is never read: the list ends at 3.\n", ""},
+      {"a name under a second spelling of its number", "04=new.bin\n", true, -3,
+       "Error :" + ini + "\nError: [CheckFiles] has a key the list never reads.\n",
+       "Key 04 is not an entry number.\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Prepare("CheckTblIni=" + (dir / "copy.ini") + "\n");
+    WriteFile(dir / "new.bin", "new");
+    ASSERT_EQ(Make().exitCode, 0);
+    WriteFile(dir / "check.tbl", "an earlier report");
+    WriteFile(ini, ReadFile(ini) + c.added);
+    if (c.changeC) WriteFile(dir / "c.bin", "charlie, changed");
+    ProcessResult checked = Verify();
+    EXPECT_EQ(checked.exitCode, ExitCodeSeen(c.exitCode));
+    EXPECT_EQ(checked.out, StdoutText(c.out));
+    EXPECT_EQ(checked.err, StdoutText(c.err));
+    if (c.total.empty()) {
+      EXPECT_EQ(ReadFile(dir / "check.tbl"), "an earlier report");
+    } else {
+      const std::string report = Report();
+      EXPECT_NE(report.find("\na.bin "), std::string::npos) << report;
+      EXPECT_NE(report.find("\nc.bin "), std::string::npos) << report;
+      EXPECT_EQ(report.substr(report.size() - c.total.size()), c.total);
+    }
+    // The settings copy has no list: its check compares the table alone.
+    ProcessResult byCopy = Talven({"-VERIFY", "-INI", dir / "copy.ini"});
+    EXPECT_EQ(byCopy.exitCode, ExitCodeSeen(c.changeC ? -2 : -1)) << byCopy.out;
+    EXPECT_EQ(byCopy.err, "");
+  }
+}
+
 // A listed file whose path cannot be formed (its name joined to the settings file's folder is
 // longer than a path may be) is refused, never cut, and the reason says so, in the making run
 // and in a check of a table whose settings file has moved deeper since.
