@@ -111,6 +111,18 @@ TEST_F(VerifyCliPosixTest, JsonOutputParses) {
        "check table does not hold every listed file: make it again.\", \"path\": \"" + ini +
        "\"}, \"exitCode\": -2, \"filesChecked\": 5, \"filesNotChecked\": 1, \"notInTable\": "
        "[\"new.bin\"], " + report + ", \"verdict\": \"failed\"}"},
+      // The first file's error stands; both count among the files not checked.
+      {"a file that cannot be read, and a name listed since",
+       [&](VerifyCliPosixTest& t) {
+         RemoveFile(t.dir / "b.bin");
+         ASSERT_TRUE(MakeLink("/proc/self/mem", t.dir / "b.bin"));
+         t.AppendToList("6=new.bin\n");
+       },
+       253,
+       "{\"differing\": [], \"error\": {\"code\": 4, \"message\": \"Error: Get Exe Info.\", "
+       "\"path\": \"" + (dir / "b.bin") + "\"}, \"exitCode\": -3, \"filesChecked\": 4, "
+       "\"filesNotChecked\": 2, \"notChecked\": [{\"code\": 4, \"path\": \"" + (dir / "b.bin") +
+       "\"}], \"notInTable\": [\"new.bin\"], " + report + ", \"verdict\": \"none\"}"},
       {"a key after a gap", [&](VerifyCliPosixTest& t) { t.AppendToList("8=new.bin\n"); }, 253,
        "{\"differing\": [], \"error\": {\"code\": 18, \"message\": \"Error: [CheckFiles] has a "
        "key the list never reads.\", \"path\": \"" + ini + "\", \"reason\": \"Entry 8 is never "
