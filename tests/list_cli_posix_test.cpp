@@ -1,35 +1,17 @@
-// talven-list started as a process over real trees of files, and the list it writes taken
-// through real making and checking runs of talven.
+// talven-list over trees that only POSIX systems make: symbolic links, FIFOs, names with a
+// '\', a line break or blanks at their ends, and names that are no UTF-8; the portable cases
+// are in list_cli_test.cpp.
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/command_line.h"
 #include "app/exit_code.h"
+#include "list_cli_fixture.h"
 #include "test_support.h"
 
 namespace talven::testing {
 namespace {
-
-class ListCliTest : public ::testing::Test {
- protected:
-  ListCliTest() { MakePrivateDirectory(dir / "run"); }
-
-  ProcessResult List(const std::vector<std::string>& arguments, const std::string& cwd = {}) {
-    std::vector<std::string> argv{BuiltProgram("talven-list")};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    RunOptions options;
-    options.workingDirectory = cwd.empty() ? dir.path() : cwd;
-    return RunProcess(argv, options);
-  }
-  ProcessResult Talven(const std::vector<std::string>& arguments, const std::string& cwd = "/") {
-    return RunTalven(arguments, {cwd, dir / "run"});
-  }
-  // The exit status of a window-less check as a process sees it.
-  static int Status(int code) { return code & 0xFF; }
-
-  TempDir dir;
-};
 
 TEST_F(ListCliTest, UpdateKeepsTheRestOfTheFileAndTheListChecksTheTree) {
   MakeDirectory(dir / "app");
@@ -259,6 +241,28 @@ TEST_F(ListCliTest, FilesWithoutANameACheckFindsAgainAreRefused) {
             "; made by talven-list: the name field and the Band fit the files listed\n"
             "[File]\nFilenameLength=22\n[CheckSum]\nBand=1024\nDigest=SHA256\n"
             "[CheckFiles]\nMaxNumber=1\n1=d/fine\n");
+}
+
+// A UTF-16 settings file holds characters: a name whose bytes are no UTF-8 has no form there
+// that the reader would take back, and the file is left as it was. In a narrow settings
+// file the same name is written as its bytes.
+TEST_F(ListCliTest, ANameThatIsNoUtf8IsNotWrittenIntoAUtf16SettingsFile) {
+  MakeDirectory(dir / "d");
+  WriteFile(dir / "d/\xFF\xFEnot utf-8", "x");
+  const std::string utf16("\xFF\xFE[\0C\0h\0e\0c\0k\0F\0i\0l\0e\0s\0]\0\n\0", 28);
+  WriteFile(dir / "s.ini", utf16);
+  ProcessResult o = List({"--settings", "s.ini", "--update", "d"});
+  EXPECT_EQ(o.exitCode, 1);
+  EXPECT_NE(o.err.find("cannot be written into this UTF-16 settings file"), std::string::npos)
+      << o.err;
+  EXPECT_EQ(ReadFile(dir / "s.ini"), utf16);
+
+  WriteFile(dir / "s.ini", "[CheckFiles]\n");
+  o = List({"--settings", "s.ini", "--update", "d"});
+  ASSERT_EQ(o.exitCode, 0) << o.err;
+  EXPECT_EQ(ReadFile(dir / "s.ini"), "[CheckFiles]\nMaxNumber=1\n1=d/\xFF\xFEnot utf-8\n");
+  EXPECT_EQ(Talven({"-MAKE", "-INI", dir / "s.ini"}).exitCode, 0);
+  EXPECT_EQ(Talven({"-VERIFY", "-INI", dir / "s.ini"}).exitCode, Status(kExitPassed));
 }
 
 TEST_F(ListCliTest, MoreFilesThanATableHoldsAreRefused) {

@@ -25,7 +25,7 @@ target_compile_definitions(talven_tests PRIVATE
 # A second process for the tests: holds a guard, reports the time zone, marks that it ran.
 add_executable(talven_test_helper test_helper_win32.cpp)
 target_link_libraries(talven_test_helper PRIVATE talven_core)
-add_dependencies(talven_tests talven talven-view talven-checkrun talven_test_helper)
+add_dependencies(talven_tests talven talven-view talven-list talven-checkrun talven_test_helper)
 
 # The tests are listed when ctest runs (under wine), not while building. Those that run
 # talven.exe or register the sample component share the instance guard (a named mutex of

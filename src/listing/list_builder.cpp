@@ -45,9 +45,20 @@ std::string ErrorLine(const Status& status) {
   return status.path() + ": " + ErrorText(status.code()) + "\n";
 }
 
-// A path without the trailing separator that a directory operand may carry ("/" stays).
+// True when a full path ends in a separator: on POSIX systems a '/'; on Windows a whole '\'
+// or '/' character, not the trail byte of a double-byte one ("C:\ソ" ends in 0x5C).
+bool EndsInSeparator(const std::string& path) {
+  if (kNativePathStyle == PathStyle::kPosix) return !path.empty() && path.back() == '/';
+  return !path.empty() && FileNamePart(path).empty();
+}
+
+// A path without the trailing separator that a directory operand may carry; a root ("/",
+// "C:\") keeps its own.
 std::string WithoutTrailingSeparator(std::string path) {
-  while (path.size() > 1 && path.back() == PathSeparator()) path.pop_back();
+  while (path.size() > 1 && EndsInSeparator(path) &&
+         IsFullPath(path.substr(0, path.size() - 1))) {
+    path.pop_back();
+  }
   return path;
 }
 
@@ -59,6 +70,9 @@ class Builder {
     // listed, they would fail every check.
     Exclude(config.tablePath, "the check table of the settings file");
     Exclude(config.resultPath, "the check-result report of the settings file");
+    if (config.digest != DigestSetting::kOff) {
+      Exclude(config.sealPath, "the seal of the check table, which a making run writes");
+    }
     if (!config.copyTarget.empty()) {
       Exclude(ResolveFullPath(platform, config.copyTarget),
               "the settings copy that a making run writes");
@@ -112,7 +126,7 @@ class Builder {
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
       std::string path = directory;
-      if (path.back() != PathSeparator()) path += PathSeparator();
+      if (!EndsInSeparator(path)) path += PathSeparator();
       path += name;
       EntryKind kind;
       int64_t size = 0;
@@ -298,11 +312,12 @@ std::string WriteList(Platform& platform, const RunConfig& config, const std::st
     return path + ": the settings file appeared or went while the list was made\n";
   }
   if (presence == Presence::kMissing) text = newText;
-  // Lines of single bytes cannot be spliced into a file of UTF-16 characters.
-  if (IsUtf16SettingsText(text)) {
-    return path + ": a UTF-16 settings file is not updated; print the list and add it by hand\n";
+  // A UTF-16 file stays UTF-16, in its own byte order.
+  std::string updated;
+  if (!ReplaceNumberedListBytes(text, "CheckFiles", "MaxNumber", names, &updated)) {
+    return path + ": the list cannot be written into this UTF-16 settings file (it is no "
+                  "UTF-16, or a name has no UTF-16 form)\n";
   }
-  std::string updated = ReplaceNumberedList(text, "CheckFiles", "MaxNumber", names);
   // A new settings file takes the mode a new file gets; one there keeps its own.
   Status status = ReplaceWholeFile(platform, path, updated,
                                    presence == Presence::kFound ? path : std::string());

@@ -2,7 +2,7 @@
 // (talven-list). The runs never walk a directory: they open the files a list names.
 //
 // Each operating system implements DirectoryReader in a file of its own
-// (file_tree_posix.cpp); tests that need another one derive from it.
+// (file_tree_posix.cpp, file_tree_win32.cpp); tests that need another one derive from it.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +18,7 @@ namespace talven {
 enum class EntryKind {
   kRegular,    // a regular file
   kDirectory,  // a directory
-  kLink,       // a symbolic link, not followed
+  kLink,       // a symbolic link, not followed (on Windows any reparse point)
   kOther,      // a FIFO, a device, a socket, ...
 };
 
