@@ -3,6 +3,7 @@
 // narrow text of the system (on Windows the ANSI code page, whose double-byte characters may
 // end in the byte of '\'), the files a run rewrites left out, and a UTF-16 settings file
 // kept UTF-16.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,18 @@ namespace talven::testing {
 namespace {
 
 const std::string kSep(1, PathSeparator());
+
+// The numbered lines of a list of names below one folder: in the byte order of their paths,
+// which is the order of their bytes in the code page (the names beyond ASCII of code page
+// 1252 sort otherwise than those of UTF-8 or code page 932).
+std::string InByteOrder(std::vector<std::string> names) {
+  std::sort(names.begin(), names.end());
+  std::string lines;
+  for (size_t i = 0; i < names.size(); ++i) {
+    lines += std::to_string(i + 1) + "=" + names[i] + "\n";
+  }
+  return lines;
+}
 
 TEST_F(ListCliTest, NamesBeyondAsciiAreListedAsACheckFindsThemAgain) {
   const std::vector<std::string> names = NamesBeyondAscii();
@@ -42,7 +55,8 @@ TEST_F(ListCliTest, NamesBeyondAsciiAreListedAsACheckFindsThemAgain) {
   ProcessResult o = List({"--settings", top + kSep + "s.ini", "--update", top,
                           top + kSep + folder + kSep});
   ASSERT_EQ(o.exitCode, 0) << o.err;
-  const std::string list = "1=a.txt\n2=" + program + ".exe\n3=" + folder + kSep + file + ".dat\n";
+  const std::string list =
+      InByteOrder({"a.txt", program + ".exe", folder + kSep + file + ".dat"});
   EXPECT_EQ(ReadFile(settings),
             "; made by talven-list: the name field and the Band fit the files listed\n"
             "[File]\nFilenameLength=22\n[CheckSum]\nBand=1024\nDigest=SHA256\n"
@@ -56,8 +70,8 @@ TEST_F(ListCliTest, NamesBeyondAsciiAreListedAsACheckFindsThemAgain) {
   // the report that the runs wrote beside it are not (they change with every run).
   o = List({"--settings", "s.ini", "."}, tree);
   ASSERT_EQ(o.exitCode, 0) << o.err;
-  EXPECT_EQ(o.out, StdoutText("[CheckFiles]\nMaxNumber=4\n1=a.txt\n2=s.ini\n3=" + program +
-                              ".exe\n4=" + folder + kSep + file + ".dat\n"));
+  EXPECT_EQ(o.out, StdoutText("[CheckFiles]\nMaxNumber=4\n" + InByteOrder({"a.txt", "s.ini",
+                              program + ".exe", folder + kSep + file + ".dat"})));
   for (const char* skipped : {"talven.tbl: the check table", "talven.tbl.sha256: the seal",
                               "check.tbl: the check-result report"}) {
     EXPECT_NE(o.err.find("skipped " + tree + kSep + skipped), std::string::npos) << o.err;

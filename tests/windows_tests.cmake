@@ -33,7 +33,7 @@ add_dependencies(talven_tests talven talven-view talven-list talven-checkrun tal
 # a time. The dialog's tests run talven.exe too, and find windows and the viewer guard on
 # the one desktop (under wine, the X server that scripts/test-windows.sh starts).
 set(TALVEN_PROGRAM_TESTS
-    "Win32ProgramTest.*:Win32Dialog*.*:Win32ViewerTest.*:MakeCliTest.*:VerifyCliTest.*:*Win32TextProgramTest.*")
+    "Win32ProgramTest.*:Win32Dialog*.*:Win32ViewerTest.*:MakeCliTest.*:VerifyCliTest.*:*Win32TextProgramTest.*:ListCliTest.*")
 gtest_discover_tests(talven_tests DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST
   TEST_FILTER "-${TALVEN_PROGRAM_TESTS}")
 gtest_discover_tests(talven_tests DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST
