@@ -1,9 +1,10 @@
 // talven-list started as a process over real trees of files, on every system, and the list it
 // writes taken through real making and checking runs of talven: names beyond ASCII in the
 // narrow text of the system (on Windows the ANSI code page, whose double-byte characters may
-// end in the byte of '\'), the files a run rewrites left out, and a UTF-16 settings file
-// kept UTF-16.
+// end in the byte of '\'), the files a run rewrites left out, a UTF-16 settings file kept
+// UTF-16, and lists that do not fit the settings.
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,87 @@ TEST_F(ListCliTest, AUtf16SettingsFileStaysUtf16InItsOwnByteOrder) {
               Status(kExitDiffers));
     WriteFile(dir / "d" + kSep + narrow + ".bin", "beyond ascii");
   }
+}
+
+TEST_F(ListCliTest, ListsThatDoNotFitTheSettingsAreReportedAndNothingIsWritten) {
+  MakeDirectory(dir / "d");
+  MakeDirectory(dir / "d/a-directory-of-some-length");
+  WriteFile(dir / "d/a-directory-of-some-length/name.bin", "x");  // 35 bytes from d
+  WriteFile(dir / "d/short", std::string(32768, 's'));
+  struct Case {
+    std::string settings;
+    std::vector<std::string> reported;  // each appears in standard error
+  } cases[] = {
+      // The name field is 22 bytes at the least, whatever FilenameLength says.
+      {"[File]\nFilenameLength=5\n",
+       {"1 name(s) longer than FilenameLength=22:\n",
+        NativeSeparators("  a-directory-of-some-length/name.bin (35 bytes)\n"),
+        "set [File] FilenameLength=35 (or more) in " + NativeSeparators(dir / "d/s.ini")}},
+      // 32768 bytes are 32768 blocks of one byte, one more than a record carries.
+      {"[File]\nFilenameLength=35\n[CheckSum]\nBand=1\n",
+       {"1 file(s) larger than Band=1 x 32767 = 32767 bytes:\n", "  short (32768 bytes)\n",
+        "set [CheckSum] Band=2 (or more) in "}},
+      {"[File]\nFilenameLength=35\n[CheckSum]\nBand=0\n",
+       {"Band=0 cannot measure a file", "set [CheckSum] Band=2 (or more)"}},
+      // A Band of 32768 is stored as a negative block size.
+      {"[File]\nFilenameLength=35\n[CheckSum]\nBand=32768\n",
+       {"Band=-32768 cannot measure a file"}},
+      {"[File]\nFilenameLength=30\n[CheckSum]\nBand=1\n",
+       {"set [File] FilenameLength=35 (or more)", "set [CheckSum] Band=2 (or more)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.settings);
+    WriteFile(dir / "d/s.ini", c.settings);
+    ProcessResult o = List({"--settings", "d/s.ini", "--update", "d"});
+    EXPECT_EQ(o.exitCode, 1);
+    EXPECT_EQ(o.out, "");
+    for (const std::string& text : c.reported) {
+      EXPECT_NE(o.err.find(StdoutText(text)), std::string::npos) << o.err;
+    }
+    EXPECT_NE(o.err.find("nothing was written"), std::string::npos);
+    EXPECT_EQ(ReadFile(dir / "d/s.ini"), c.settings);
+  }
+  // At the limits themselves the list fits, and the making run takes it.
+  WriteFile(dir / "d/short", std::string(32767, 's'));
+  WriteFile(dir / "d/s.ini", "[File]\nFilenameLength=35\n[CheckSum]\nBand=1\n");
+  ProcessResult o = List({"--settings", "d/s.ini", "--update", "d"});
+  EXPECT_EQ(o.exitCode, 0) << o.err;
+  EXPECT_EQ(Talven({"-MAKE", "-INI", dir / "d/s.ini"}, dir.path()).exitCode, 0);
+  EXPECT_EQ(Talven({"-VERIFY", "-INI", dir / "d/s.ini"}, dir.path()).exitCode,
+            Status(kExitPassed));
+}
+
+TEST_F(ListCliTest, ASettingsFileThatUpdateMakesFitsTheTreeAndAsksForTheDigest) {
+  const std::string longName = "a-name-longer-than-the-default-field-of-forty-bytes";
+  MakeDirectory(dir / "d");
+  WriteFile(dir / "d" + "/" + longName, "x");
+  // A byte more than the default Band holds (sparse where the system can).
+  WriteFile(dir / "d/big", "b");
+  const int64_t bigSize = int64_t{1024} * 32767 + 1;
+  ASSERT_TRUE(SetFileSize(dir / "d/big", bigSize));
+  ProcessResult o = List({"--settings", "d/s.ini", "--update", "d"});
+  ASSERT_EQ(o.exitCode, 0) << o.err;
+  EXPECT_NE(o.out.find("a new settings file, with FilenameLength=" +
+                       std::to_string(longName.size()) + ", Band=1025 and Digest=SHA256"),
+            std::string::npos)
+      << o.out;
+  // The smallest name field that holds the longest name, and the smallest Band above the
+  // default that holds the largest file in 32,767 blocks.
+  EXPECT_EQ(ReadFile(dir / "d/s.ini"),
+            "; made by talven-list: the name field and the Band fit the files listed\n"
+            "[File]\nFilenameLength=" + std::to_string(longName.size()) +
+                "\n[CheckSum]\nBand=1025\nDigest=SHA256\n[CheckFiles]\nMaxNumber=2\n1=" +
+                longName + "\n2=big\n");
+  EXPECT_EQ(Talven({"-MAKE", "-INI", dir / "d/s.ini"}, dir.path()).exitCode, 0);
+  EXPECT_EQ(Talven({"-VERIFY", "-INI", dir / "d/s.ini"}, dir.path()).exitCode,
+            Status(kExitPassed));
+  {
+    std::fstream big(NativePath(dir / "d/big"), std::ios::in | std::ios::out | std::ios::binary);
+    big.seekp(-1, std::ios::end);
+    big.put('c');
+  }
+  EXPECT_EQ(Talven({"-VERIFY", "-INI", dir / "d/s.ini"}, dir.path()).exitCode,
+            Status(kExitDiffers));
 }
 
 }  // namespace
