@@ -1,12 +1,14 @@
-// talven-list.exe over names that only the system's wide names hold: a name the ANSI code
-// page cannot spell, and one that ends in a dot or a blank, which the system's paths cut
-// off. Neither is listed under another name: the list is refused.
+// talven-list.exe over what only Windows has: names that only the system's wide names hold
+// (a name the ANSI code page cannot spell, and one that ends in a dot or a blank, which the
+// system's paths cut off), which are never listed under another name; and names from a
+// drive's root.
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "app/exit_code.h"
 #include "list_cli_fixture.h"
 #include "test_support.h"
 
@@ -58,6 +60,28 @@ TEST_F(ListCliTest, NamesNoPathOfTheAnsiCodePageNamesAreRefused) {
   ProcessResult o = List({"--settings", "s.ini", "--update", "d"});
   EXPECT_EQ(o.exitCode, 0) << o.err;
   EXPECT_EQ(ReadFile(dir / "s.ini"), "[CheckFiles]\r\nMaxNumber=1\r\n1=d\\fine.txt\r\n");
+}
+
+// A file outside the settings file's folder is named from its drive's root, without the
+// drive: a check takes it on the settings file's drive, from any working directory.
+TEST_F(ListCliTest, FilesOutsideTheSettingsFolderAreNamedFromTheRootOfItsDrive) {
+  MakeDirectory(dir / "conf");
+  MakeDirectory(dir / "data");
+  WriteFile(dir / "data/a.bin", "a");
+  WriteFile(dir / "conf/s.ini", "[File]\r\nFilenameLength=255\r\n");
+  ASSERT_EQ(dir.path()[1], ':');
+  ProcessResult o = List({"--settings", "conf\\s.ini", "--update", "data"});
+  ASSERT_EQ(o.exitCode, 0) << o.err;
+  const std::string fromRoot = (dir / "data\\a.bin").substr(2);
+  EXPECT_EQ(ReadFile(dir / "conf/s.ini"),
+            "[File]\r\nFilenameLength=255\r\n[CheckFiles]\r\nMaxNumber=1\r\n1=" + fromRoot +
+                "\r\n");
+  EXPECT_EQ(Talven({"-MAKE", "-INI", dir / "conf\\s.ini"}, dir / "data").exitCode, 0);
+  EXPECT_EQ(Talven({"-VERIFY", "-INI", dir / "conf\\s.ini"}, dir / "conf").exitCode,
+            Status(kExitPassed));
+  WriteFile(dir / "data/a.bin", "b");
+  EXPECT_EQ(Talven({"-VERIFY", "-INI", dir / "conf\\s.ini"}, dir.path()).exitCode,
+            Status(kExitDiffers));
 }
 
 }  // namespace
