@@ -1,12 +1,15 @@
 // talven-list.exe over what only Windows has: names that only the system's wide names hold
 // (a name the ANSI code page cannot spell, and one that ends in a dot or a blank, which the
-// system's paths cut off), which are never listed under another name; and names from a
-// drive's root.
+// system's paths cut off), which are never listed under another name; paths spelt in
+// another case or in short names; and names from a drive's root.
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
+
+#include <windows.h>
 
 #include "app/exit_code.h"
 #include "list_cli_fixture.h"
@@ -82,6 +85,47 @@ TEST_F(ListCliTest, FilesOutsideTheSettingsFolderAreNamedFromTheRootOfItsDrive) 
   WriteFile(dir / "data/a.bin", "b");
   EXPECT_EQ(Talven({"-VERIFY", "-INI", dir / "conf\\s.ini"}, dir.path()).exitCode,
             Status(kExitDiffers));
+}
+
+// Windows names match in any case and in their short forms: a settings file and a folder
+// named in another spelling of their paths give the names a walk finds, and the files of the
+// runs are still left out.
+TEST_F(ListCliTest, AnotherSpellingOfThePathsListsTheSameNames) {
+  MakeDirectory(dir / "app");
+  MakeDirectory(dir / "app\\Data");
+  WriteFile(dir / "app\\Data\\File.bin", "data");
+  WriteFile(dir / "app\\talven.tbl", "the table's place");
+  const std::string settings = "[File]\r\nFilenameLength=40\r\n";
+  auto flipped = [](std::string path) {
+    for (char& c : path) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      else if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return path;
+  };
+  std::vector<std::string> spellings{dir / "app", flipped(dir / "app")};
+  std::string lowerDrive = dir / "app";
+  lowerDrive[0] = static_cast<char>(lowerDrive[0] | 0x20);
+  spellings.push_back(lowerDrive);
+  wchar_t shortForm[MAX_PATH];
+  const std::wstring longForm = NativePath(dir / "app").wstring();
+  DWORD n = ::GetShortPathNameW(longForm.c_str(), shortForm, MAX_PATH);
+  // Where the volume makes short names (wine does for long ones).
+  if (n > 0 && n < MAX_PATH && longForm != shortForm) {
+    spellings.push_back(PathText(std::filesystem::path(shortForm)));
+  }
+  for (const std::string& folder : spellings) {
+    SCOPED_TRACE(folder);
+    WriteFile(dir / "app\\s.ini", settings);
+    ProcessResult o = List({"--settings", folder + "\\S.INI", "--update", folder});
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_NE(o.err.find("talven.tbl: the check table"), std::string::npos) << o.err;
+    EXPECT_EQ(ReadFile(dir / "app\\s.ini"),
+              settings + "[CheckFiles]\r\nMaxNumber=2\r\n1=Data\\File.bin\r\n2=s.ini\r\n");
+  }
+  EXPECT_EQ(Talven({"-MAKE", "-INI", spellings.back() + "\\s.ini"}, dir.path()).exitCode, 0);
+  EXPECT_EQ(Talven({"-VERIFY", "-INI", flipped(dir / "app\\s.ini")}, dir.path()).exitCode,
+            Status(kExitPassed));
 }
 
 }  // namespace

@@ -81,7 +81,8 @@ class Builder {
 
   // Adds a path of the command line: a file, or the files under a directory.
   void AddOperand(const std::string& operand) {
-    std::string full = WithoutTrailingSeparator(ResolveFullPath(platform_, operand));
+    std::string full =
+        WithoutTrailingSeparator(reader_.AsListed(ResolveFullPath(platform_, operand)));
     if (full.empty()) {
       err += operand + ": the path is too long to resolve\n";
       failed = true;
@@ -113,7 +114,7 @@ class Builder {
   void Exclude(const std::string& path, const char* what) {
     // The run's paths are joined, not folded: "sub/../x.tbl" is the file x.tbl.
     std::string folded = ResolveFullPathIn(config_.settingsDirectory, path);
-    if (!folded.empty()) excluded_.emplace(folded, what);
+    if (!folded.empty()) excluded_.emplace(reader_.AsListed(folded), what);
   }
 
   void Walk(const std::string& directory) {
@@ -389,7 +390,11 @@ ListRun RunList(Platform& platform, DirectoryReader& reader,
   };
   const std::string argument =
       SettingsArgument(platform, args.haveSettings ? &args.settingsNamed : nullptr);
-  const RunConfig config = LoadRunConfig(platform, Language::kEnglish, argument.c_str());
+  // The settings file's folder spelt as a walk spells the files in it (on Windows, where
+  // "c:\app" is "C:\App"), so that their names are found below it.
+  const std::string full = ResolveFullPath(platform, argument);
+  const std::string listed = full.empty() ? argument : reader.AsListed(full);
+  const RunConfig config = LoadRunConfig(platform, Language::kEnglish, listed.c_str());
   if (config.settingsPath.empty()) {
     return refuse(argument + ": the settings file's path is too long\n");
   }

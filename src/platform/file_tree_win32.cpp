@@ -120,6 +120,50 @@ class Win32DirectoryReader : public DirectoryReader {
     if (!status.ok()) names->clear();
     return status;
   }
+
+  std::string AsListed(const std::string& fullPath) override {
+    // Split wide, so that the trail byte '\' of a double-byte character separates nothing.
+    std::wstring wide = AnsiToWide(fullPath);
+    auto separator = [](wchar_t c) { return c == L'\\' || c == L'/'; };
+    size_t root = 0;
+    if (wide.size() >= 3 && wide[1] == L':' && separator(wide[2])) {
+      if (wide[0] >= L'a' && wide[0] <= L'z') wide[0] = static_cast<wchar_t>(wide[0] - L'a' + L'A');
+      root = 3;
+    } else if (wide.size() >= 2 && separator(wide[0]) && separator(wide[1])) {
+      // \\server\share\: names of another machine, kept as given.
+      size_t server = wide.find_first_of(L"\\/", 2);
+      size_t share = server == std::wstring::npos ? server : wide.find_first_of(L"\\/", server + 1);
+      root = share == std::wstring::npos ? wide.size() : share + 1;
+    } else {
+      return fullPath;
+    }
+    std::wstring spelt = wide.substr(0, root);
+    bool found = true;
+    for (size_t at = root; at < wide.size();) {
+      size_t end = at;
+      while (end < wide.size() && !separator(wide[end])) ++end;
+      std::wstring name = wide.substr(at, end - at);
+      // A wildcard would match other names; "." and ".." a full path does not hold.
+      found = found && !name.empty() && name.find_first_of(L"*?") == std::wstring::npos &&
+              name != L"." && name != L"..";
+      if (found) {
+        WIN32_FIND_DATAW entry{};
+        HANDLE search = ::FindFirstFileExW((spelt + name).c_str(), FindExInfoBasic, &entry,
+                                           FindExSearchNameMatch, nullptr, 0);
+        found = search != INVALID_HANDLE_VALUE;
+        if (found) {
+          name = entry.cFileName;
+          ::FindClose(search);
+        }
+      }
+      spelt += name;
+      if (end < wide.size()) spelt += wide[end];
+      at = end + 1;
+    }
+    bool lossless = true;
+    std::string narrow = WideToAnsi(spelt, &lossless);
+    return lossless ? narrow : fullPath;
+  }
 };
 
 }  // namespace
