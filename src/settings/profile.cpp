@@ -9,6 +9,7 @@
 
 #include "platform/file_io.h"
 #include "text/code_page.h"
+#include "text/text_encoding.h"
 #include "text/utf16.h"
 #include "text/utf8.h"
 
@@ -395,6 +396,34 @@ std::string StripSettingsCopy(const std::string& text) {
   std::string copy = DeleteProfileKey(text, "Mode", "MakeTbl");
   copy = DeleteProfileKey(copy, "File", "CheckTblIni");
   return DeleteProfileSection(copy, "CheckFiles");
+}
+
+bool ReplaceNumberedListBytes(const std::string& bytes, const std::string& section,
+                              const std::string& countKey, const std::vector<std::string>& values,
+                              std::string* out) {
+  const Utf16Order order = Utf16OrderOf(bytes);
+  if (order == Utf16Order::kNone) {
+    *out = ReplaceNumberedList(bytes, section, countKey, values);
+    return true;
+  }
+  // Spliced as UTF-8, which spells every character of the file and of the names, and
+  // written back in the file's order: characters the ANSI code page has no form for, in
+  // comments or other sections, stay as they were.
+  std::u16string units;
+  if (!Utf16Units(bytes, order, &units)) return false;
+  std::vector<std::string> spelt;
+  spelt.reserve(values.size());
+  for (const std::string& value : values) {
+    // Only a name that the reader takes back as the same narrow text: on POSIX systems one
+    // that is UTF-8.
+    std::string utf8 = ShownToUtf8(value);
+    std::string back;
+    if (!DecodeSettingsText(Utf8ToUtf16Bytes(utf8, order), &back) || back != value) return false;
+    spelt.push_back(std::move(utf8));
+  }
+  *out = Utf8ToUtf16Bytes(ReplaceNumberedList(Utf16ToUtf8(units), section, countKey, spelt),
+                          order);
+  return true;
 }
 
 }  // namespace talven
