@@ -43,9 +43,17 @@ USAGE_EN = (
     "  254  (-2) a file differs (or is gone), also when the check later stopped on an\n"
     "       error\n"
     "  253  (-3) a check stopped on an error before any difference (also in the\n"
-    "       dialog); without a window: -MAKE stopped on an error, another instance\n"
+    "       dialog), or its settings file lists a name its table does not hold;\n"
+    "       without a window: -MAKE stopped on an error, another instance\n"
     "       runs or another run holds the table; the dialog was asked for where none\n"
     "       can be shown\n"
+    "\n"
+    "The list ([CheckFiles]) is read whole: a key it never reads (a number after a\n"
+    "gap without MaxNumber, 01, +3, 0, a number past 2147483647, a number given twice,\n"
+    "a key of a second [CheckFiles] section) stops -MAKE and a check with an error\n"
+    "naming the key; plain keys past a MaxNumber are only a warning. A check whose\n"
+    "settings file lists names its table does not hold compares every file of the\n"
+    "table, then ends with 253 (254 where a file differs): make the table again.\n"
     "\n"
     "With -STATUS, a run without a window ends instead with:\n"
     "  0    the check passed, or the making run succeeded\n"
@@ -84,9 +92,17 @@ USAGE_JA = (
     "       2つ目のﾀﾞｲｱﾛｸﾞが拒否された\n"
     "  255  (-1) 最後のﾁｪｯｸは合格しました\n"
     "  254  (-2) ﾌｧｲﾙが異なります (またはありません)。後でｴﾗｰで止まった場合も同じです\n"
-    "  253  (-3) 違いが見つかる前にﾁｪｯｸがｴﾗｰで止まりました (ﾀﾞｲｱﾛｸﾞでも)。ｳｨﾝﾄﾞｳなしでは:\n"
-    "       -MAKE がｴﾗｰで止まった、他のｲﾝｽﾀﾝｽが実行中か他の実行がﾃｰﾌﾞﾙを使用中、\n"
-    "       ﾀﾞｲｱﾛｸﾞを表示できない所でﾀﾞｲｱﾛｸﾞが求められた\n"
+    "  253  (-3) 違いが見つかる前にﾁｪｯｸがｴﾗｰで止まりました (ﾀﾞｲｱﾛｸﾞでも)。または設定ﾌｧｲﾙが\n"
+    "       ﾃｰﾌﾞﾙにない名前を挙げています。ｳｨﾝﾄﾞｳなしでは: -MAKE がｴﾗｰで止まった、\n"
+    "       他のｲﾝｽﾀﾝｽが実行中か他の実行がﾃｰﾌﾞﾙを使用中、ﾀﾞｲｱﾛｸﾞを表示できない所で\n"
+    "       ﾀﾞｲｱﾛｸﾞが求められた\n"
+    "\n"
+    "ﾘｽﾄ ([CheckFiles]) は全体を読みます: 読まれないｷｰ (MaxNumber なしで番号が飛んだ後の\n"
+    "番号、01、+3、0、2147483647 を超える番号、2度ある番号、2つ目の [CheckFiles]\n"
+    "ｾｸｼｮﾝのｷｰ) があると、-MAKE もﾁｪｯｸもそのｷｰを示すｴﾗｰで止まります。MaxNumber を\n"
+    "超える番号のｷｰは警告だけです。設定ﾌｧｲﾙがﾃｰﾌﾞﾙにない名前を挙げているﾁｪｯｸは、\n"
+    "ﾃｰﾌﾞﾙの全ﾌｧｲﾙを照合した後 253 (ﾌｧｲﾙが異なれば 254) で終わります: ﾃｰﾌﾞﾙを作り直して\n"
+    "ください。\n"
     "\n"
     "-STATUS を指定すると、ｳｨﾝﾄﾞｳなしの実行は代わりに次で終了します:\n"
     "  0    ﾁｪｯｸが合格した、または作成が成功した\n"
@@ -173,11 +189,10 @@ TEXTS = [
      "ﾌﾞﾛｯｸ数が上限を超えています"),
     # Warnings of the window-less runs on standard error; they change nothing of a run.
     (1040, "kStrWarnUnreadKey",
-     "Warning: [CheckFiles] %s is never read: the list ends before it (a gap, or MaxNumber).",
-     "警告: [CheckFiles] %s は読まれません (番号の欠け、または MaxNumber の後)。"),
-    (1041, "kStrWarnUnlisted",
-     "Warning: %s is listed but not in the check table; make the table again to check it.",
-     "警告: %s はﾘｽﾄにありますがﾁｪｯｸﾃｰﾌﾞﾙにありません。ﾃｰﾌﾞﾙを作り直してください。"),
+     "Warning: [CheckFiles] %s is never read: it is past MaxNumber.",
+     "警告: [CheckFiles] %s は MaxNumber の後にあり、読まれません。"),
+    # Each listed name after "Error: The check table does not hold every listed file".
+    (1041, "kStrNotInTable", "Not in the check table: %s", "ﾁｪｯｸﾃｰﾌﾞﾙにありません: %s"),
     (1042, "kStrWarnNameWidth", "Warning: set [File] FilenameLength to %s or more.",
      "警告: [File] FilenameLength を %s 以上にしてください。"),
     (1043, "kStrWarnBand",
@@ -214,6 +229,12 @@ TEXTS = [
      "中止しました。ﾃｰﾌﾞﾙと結果ﾌｧｲﾙは変更されていません。"),
     # [CheckSum] Band outside what a table's header can carry.
     (3016, "kStrErrBadBand", "Error: Band must be 1 to 32767.", "Bandは1から32767の値にしてください。"),
+    # A check whose settings file lists files its table does not hold; a list with a key it
+    # never reads.
+    (3017, "kStrErrNotInTable", "Error: The check table does not hold every listed file: make it again.",
+     "ﾁｪｯｸﾃｰﾌﾞﾙにﾘｽﾄのﾌｧｲﾙがすべてはありません。ﾃｰﾌﾞﾙを作り直してください。"),
+    (3018, "kStrErrUnreadListKey", "Error: [CheckFiles] has a key the list never reads.",
+     "[CheckFiles] に読まれないｷｰがあります。"),
     # Why a run refused a file beside its error code: the place of a baseline or of a file
     # to be written, or a listed file that cannot be measured in full.
     (1070, "kStrReasonForeignOwner", "Reason: owned by another user.", "理由: 他のﾕｰｻﾞｰが所有しています。"),
@@ -245,6 +266,16 @@ TEXTS = [
      "このﾁｪｯｸﾃｰﾌﾞﾙは他の実行が使用中です: %s"),
     # The viewer window's switch to the failed lines only.
     (1093, "kStrViewFailedOnly", "Failed files only", "不一致のﾌｧｲﾙのみ"),
+    # The line after "Error: [CheckFiles] has a key the list never reads." that names the
+    # key: 1094 followed by one of 1095 to 1097, or 1098 or 1099 alone.
+    (1094, "kStrKeyNeverRead", "Entry %s is never read: ", "ｴﾝﾄﾘ %s は読まれません: "),
+    (1095, "kStrKeyListEndsAt", "the list ends at %s.", "ﾘｽﾄは %s で終わります。"),
+    (1096, "kStrKeyNoFirstEntry", "the list has no entry 1.", "ﾘｽﾄにｴﾝﾄﾘ 1 がありません。"),
+    (1097, "kStrKeyGivenBefore", "an earlier line gives the same number.",
+     "前の行に同じ番号があります。"),
+    (1098, "kStrKeyNotANumber", "Key %s is not an entry number.", "ｷｰ %s はｴﾝﾄﾘ番号ではありません。"),
+    (1099, "kStrKeyInSecondSection", "Key %s is in a second [CheckFiles] section, which is never read.",
+     "ｷｰ %s は2つ目の [CheckFiles] ｾｸｼｮﾝにあり、読まれません。"),
     # -QUIET without -MAKE or -VERIFY: no dialog is opened.
     (1130, "kStrQuietNoDialog",
      "talven: -QUIET opens no dialog; give -MAKE or -VERIFY to run without a window.",

@@ -45,9 +45,20 @@ std::string ErrorLine(const Status& status) {
   return status.path() + ": " + ErrorText(status.code()) + "\n";
 }
 
-// A path without the trailing separator that a directory operand may carry ("/" stays).
+// True when a full path ends in a separator: on POSIX systems a '/'; on Windows a whole '\'
+// or '/' character, not the trail byte of a double-byte one ("C:\ソ" ends in 0x5C).
+bool EndsInSeparator(const std::string& path) {
+  if (kNativePathStyle == PathStyle::kPosix) return !path.empty() && path.back() == '/';
+  return !path.empty() && FileNamePart(path).empty();
+}
+
+// A path without the trailing separator that a directory operand may carry; a root ("/",
+// "C:\") keeps its own.
 std::string WithoutTrailingSeparator(std::string path) {
-  while (path.size() > 1 && path.back() == PathSeparator()) path.pop_back();
+  while (path.size() > 1 && EndsInSeparator(path) &&
+         IsFullPath(path.substr(0, path.size() - 1))) {
+    path.pop_back();
+  }
   return path;
 }
 
@@ -59,6 +70,9 @@ class Builder {
     // listed, they would fail every check.
     Exclude(config.tablePath, "the check table of the settings file");
     Exclude(config.resultPath, "the check-result report of the settings file");
+    if (config.digest != DigestSetting::kOff) {
+      Exclude(config.sealPath, "the seal of the check table, which a making run writes");
+    }
     if (!config.copyTarget.empty()) {
       Exclude(ResolveFullPath(platform, config.copyTarget),
               "the settings copy that a making run writes");
@@ -67,7 +81,8 @@ class Builder {
 
   // Adds a path of the command line: a file, or the files under a directory.
   void AddOperand(const std::string& operand) {
-    std::string full = WithoutTrailingSeparator(ResolveFullPath(platform_, operand));
+    std::string full =
+        WithoutTrailingSeparator(reader_.AsListed(ResolveFullPath(platform_, operand)));
     if (full.empty()) {
       err += operand + ": the path is too long to resolve\n";
       failed = true;
@@ -99,7 +114,7 @@ class Builder {
   void Exclude(const std::string& path, const char* what) {
     // The run's paths are joined, not folded: "sub/../x.tbl" is the file x.tbl.
     std::string folded = ResolveFullPathIn(config_.settingsDirectory, path);
-    if (!folded.empty()) excluded_.emplace(folded, what);
+    if (!folded.empty()) excluded_.emplace(reader_.AsListed(folded), what);
   }
 
   void Walk(const std::string& directory) {
@@ -112,7 +127,7 @@ class Builder {
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
       std::string path = directory;
-      if (path.back() != PathSeparator()) path += PathSeparator();
+      if (!EndsInSeparator(path)) path += PathSeparator();
       path += name;
       EntryKind kind;
       int64_t size = 0;
@@ -298,11 +313,12 @@ std::string WriteList(Platform& platform, const RunConfig& config, const std::st
     return path + ": the settings file appeared or went while the list was made\n";
   }
   if (presence == Presence::kMissing) text = newText;
-  // Lines of single bytes cannot be spliced into a file of UTF-16 characters.
-  if (IsUtf16SettingsText(text)) {
-    return path + ": a UTF-16 settings file is not updated; print the list and add it by hand\n";
+  // A UTF-16 file stays UTF-16, in its own byte order.
+  std::string updated;
+  if (!ReplaceNumberedListBytes(text, "CheckFiles", "MaxNumber", names, &updated)) {
+    return path + ": the list cannot be written into this UTF-16 settings file (it is no "
+                  "UTF-16, or a name has no UTF-16 form)\n";
   }
-  std::string updated = ReplaceNumberedList(text, "CheckFiles", "MaxNumber", names);
   // A new settings file takes the mode a new file gets; one there keeps its own.
   Status status = ReplaceWholeFile(platform, path, updated,
                                    presence == Presence::kFound ? path : std::string());
@@ -374,7 +390,11 @@ ListRun RunList(Platform& platform, DirectoryReader& reader,
   };
   const std::string argument =
       SettingsArgument(platform, args.haveSettings ? &args.settingsNamed : nullptr);
-  const RunConfig config = LoadRunConfig(platform, Language::kEnglish, argument.c_str());
+  // The settings file's folder spelt as a walk spells the files in it (on Windows, where
+  // "c:\app" is "C:\App"), so that their names are found below it.
+  const std::string full = ResolveFullPath(platform, argument);
+  const std::string listed = full.empty() ? argument : reader.AsListed(full);
+  const RunConfig config = LoadRunConfig(platform, Language::kEnglish, listed.c_str());
   if (config.settingsPath.empty()) {
     return refuse(argument + ": the settings file's path is too long\n");
   }

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "config/run_config.h"
 #include "platform/status.h"
 #include "resources/error_code.h"
 #include "verify/comparison.h"
@@ -86,8 +87,12 @@ struct RunOutcome {
   int32_t neededNameWidth = 0;
   // where a file had more blocks than a record carries, the Band it needs, else 0;
   int64_t neededBlockSize = 0;
-  // for a check: the names of the settings file's list that its table does not hold.
+  // for a check: the names of the settings file's list that its table does not hold, which
+  // make it stop on kErrNotInTable (unless an unreadable file's error came first) and count
+  // among the files not checked;
   std::vector<std::string> unlisted;
+  // for kErrUnreadListKey: the key of the list that is never read.
+  UnreadListKey unreadKey;
   // Why the file that path names was refused, where a reason beside the code is known; for
   // kPlaceUnknown the system's reason.
   Refusal refusal = Refusal::kNone;
