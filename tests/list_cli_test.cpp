@@ -100,6 +100,40 @@ std::string Utf16Bytes(const std::u16string& text, bool little) {
   return out;
 }
 
+// A settings file in UTF-8, after a byte-order mark or read as UTF-8 without one (its
+// comment names a file beyond ASCII), stays UTF-8 when the list is written into it: on
+// Windows the names are spliced in as UTF-8, not in the ANSI code page the program keeps.
+TEST_F(ListCliTest, AUtf8SettingsFileStaysUtf8) {
+  std::u16string wide;
+  std::string narrow;
+  for (const char16_t* candidate : {u"ソフト", u"Ölfaß"}) {
+    if (Utf16ToNarrow(candidate, &narrow)) {
+      wide = candidate;
+      break;
+    }
+  }
+  if (wide.empty()) GTEST_SKIP() << "no sample name for code page " << AnsiCodePage();
+  const std::string utf8 = Utf16ToUtf8(wide), mark = "\xEF\xBB\xBF";
+  MakeDirectory(dir / "d");
+  WriteFile(dir / "d" + kSep + narrow + ".bin", "beyond ascii");
+  WriteFile(dir / "d/plain.bin", "ascii");
+  const std::string head = "; " + utf8 + "\r\n[File]\r\nFilenameLength=30\r\n[CheckFiles]\r\n";
+  const std::string tail = "[Mode]\r\nLocalFileTime=1\r\n";
+  for (const bool marked : {true, false}) {
+    SCOPED_TRACE(marked ? "with a mark" : "without a mark");
+    WriteFile(dir / "d/s.ini", (marked ? mark : "") + head + "1=old.bin\r\n" + tail);
+    ProcessResult o = List({"--settings", "d/s.ini", "--update", "d"});
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_EQ(ReadFile(dir / "d/s.ini"),
+              (marked ? mark : "") + head + "MaxNumber=3\r\n1=plain.bin\r\n2=s.ini\r\n3=" + utf8 +
+                  ".bin\r\n" + tail);
+    ProcessResult made = Talven({"-MAKE", "-INI", dir / "d/s.ini"}, dir.path());
+    ASSERT_EQ(made.exitCode, 0) << made.out << made.err;
+    EXPECT_EQ(Talven({"-VERIFY", "-INI", dir / "d/s.ini"}, dir.path()).exitCode,
+              Status(kExitPassed));
+  }
+}
+
 TEST_F(ListCliTest, AUtf16SettingsFileStaysUtf16InItsOwnByteOrder) {
   // A file name beyond ASCII that the narrow text of this system spells; the settings file
   // holds it in a comment as well, outside the list.

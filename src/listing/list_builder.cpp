@@ -313,9 +313,13 @@ std::string WriteList(Platform& platform, const RunConfig& config, const std::st
     return path + ": the settings file appeared or went while the list was made\n";
   }
   if (presence == Presence::kMissing) text = newText;
-  // A UTF-16 file stays UTF-16, in its own byte order.
+  // A UTF-16 file stays UTF-16, in its own byte order; a UTF-8 one stays UTF-8.
   std::string updated;
   if (!ReplaceNumberedListBytes(text, "CheckFiles", "MaxNumber", names, &updated)) {
+    if (!IsUtf16SettingsText(text)) {
+      return path + ": the list cannot be written into this UTF-8 settings file (it is no "
+                    "UTF-8, or a name has no UTF-8 form the program reads back)\n";
+    }
     return path + ": the list cannot be written into this UTF-16 settings file (it is no "
                   "UTF-16, or a name has no UTF-16 form)\n";
   }

@@ -487,7 +487,29 @@ bool ReplaceNumberedListBytes(const std::string& bytes, const std::string& secti
                               std::string* out) {
   const Utf16Order order = Utf16OrderOf(bytes);
   if (order == Utf16Order::kNone) {
-    *out = ReplaceNumberedList(bytes, section, countKey, values);
+    std::string text;
+    const Reading reading = ReadSettingsText(bytes, &text);
+    if (reading == Reading::kUnreadable) return false;
+    const bool marked = std::string_view(bytes).substr(0, kUtf8Mark.size()) == kUtf8Mark;
+    if (!marked && reading == Reading::kAsIs) {
+      *out = ReplaceNumberedList(bytes, section, countKey, values);
+      return true;
+    }
+    // UTF-8 (after its mark, or read as UTF-8 into the ANSI code page) stays UTF-8: the
+    // names are spliced in as UTF-8, each one that the reader takes back as the same narrow
+    // text, and the mark stays in front.
+    std::vector<std::string> spelt;
+    spelt.reserve(values.size());
+    for (const std::string& value : values) {
+      std::string utf8 = ShownToUtf8(value);
+      std::string back;
+      if (Utf8FormOf(utf8) == Utf8Form::kInvalid || !Utf8ToNarrow(utf8, &back) ||
+          back != value) {
+        return false;
+      }
+      spelt.push_back(std::move(utf8));
+    }
+    *out = ReplaceNumberedList(bytes, section, countKey, spelt);
     return true;
   }
   // Spliced as UTF-8, which spells every character of the file and of the names, and

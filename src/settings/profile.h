@@ -160,10 +160,12 @@ bool SettingsCopyBytes(const std::string& bytes, std::string* copy);
 std::string StripSettingsCopy(const std::string& text);
 
 // ReplaceNumberedList over a settings file's bytes, in the file's own encoding: narrow text
-// as it stands; UTF-16 in its own byte order with its mark, every character but those of
-// the list's lines as it was. values are narrow text (the ANSI code page on Windows, UTF-8
-// on POSIX systems). False, and *out untouched, when the UTF-16 cannot be read or a value
-// has no UTF-16 form that the reader takes back as the same narrow text.
+// as it stands; UTF-8 (after its mark, or read as UTF-8 without one, DecodeSettingsText)
+// with the names in UTF-8, the mark kept; UTF-16 in its own byte order with its mark, every
+// character but those of the list's lines as it was. values are narrow text (the ANSI code
+// page on Windows, UTF-8 on POSIX systems). False, and *out untouched, when the file's text
+// cannot be read or a value has no UTF-8 or UTF-16 form that the reader takes back as the
+// same narrow text.
 // REQUIRES: ProfileValueText accepts every value.
 bool ReplaceNumberedListBytes(const std::string& bytes, const std::string& section,
                               const std::string& countKey, const std::vector<std::string>& values,
