@@ -120,6 +120,18 @@ TEXTS = [
      "このﾁｪｯｸﾃｰﾌﾞﾙは他の実行が使用中です: %s"),
     # The viewer window's switch to the failed lines only.
     (1093, "kStrViewFailedOnly", "Failed files only", "不一致のﾌｧｲﾙのみ"),
+    # What the dialog tells the operator beside a run's own texts: a difference found by a
+    # check that then stopped on an error, a Browse after a check that wrote no report, the
+    # settings file that was looked for, and a check-run component that was not used.
+    (1115, "kStrFileDiffers", "A file differs. ", "不一致のﾌｧｲﾙがあります。 "),
+    (1116, "kStrNoReport", "The last check wrote no report to %s.",
+     "前回のﾁｪｯｸは %s に結果を書きませんでした。"),
+    (1117, "kStrSettingsNotFoundAt", "Settings file not found: %s",
+     "設定ﾌｧｲﾙが見つかりません: %s"),
+    (1118, "kStrComponentMissing", "The check-run component could not be loaded; the check ran without it.",
+     "ﾁｪｯｸ用ｺﾝﾎﾟｰﾈﾝﾄを読み込めませんでした。ｺﾝﾎﾟｰﾈﾝﾄなしでﾁｪｯｸしました。"),
+    (1119, "kStrComponentRefused", "The check-run component refused to begin (status %s); the check ran without it.",
+     "ﾁｪｯｸ用ｺﾝﾎﾟｰﾈﾝﾄが開始を拒否しました (ｽﾃｰﾀｽ %s)。ｺﾝﾎﾟｰﾈﾝﾄなしでﾁｪｯｸしました。"),
     (3110, "kStrTotalPass", "Pass", "OK"),
     (3111, "kStrTotalFail", "Fail", "NG"),
     (3112, "kStrColumnPass", "  Pass     ", "   OK      "),

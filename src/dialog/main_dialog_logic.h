@@ -100,6 +100,10 @@ class MainDialogLogic {
   // Shows that a run was cancelled: the message in the status line, where the person who
   // cancelled it looks, without a box to answer.
   void ShowCancelled();
+  // Shows how a check ended: the status line, and the box of the error it stopped on.
+  void ShowCheckEnd(const RunOutcome& outcome);
+  // "Settings file not found: " and the settings file the dialog looked for.
+  ComposedText SettingsNotFoundText() const;
 
   DialogContext context_;
   DialogWindow& window_;
@@ -112,6 +116,10 @@ class MainDialogLogic {
   // Set on the window's thread by Cancel, read by the run between files.
   std::atomic<bool> cancel_{false};
   ViewerLaunch lastLaunch_;
+  // The last check wrote no report (it stopped before, was cancelled, or its write failed),
+  // and the code it ended with.
+  bool lastCheckWroteNoReport_ = false;
+  ErrorCode lastCheckCode_ = kOk;
 };
 
 }  // namespace talven
