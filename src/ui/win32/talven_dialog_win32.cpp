@@ -230,7 +230,13 @@ void Win32TalvenDialog::WarningBox(const std::string& text) {
 
 void Win32TalvenDialog::EnableItem(int control, bool enabled) {
   if (hwnd_ == nullptr) return;
-  if (HWND item = ::GetDlgItem(hwnd_, control)) ::EnableWindow(item, enabled ? TRUE : FALSE);
+  HWND item = ::GetDlgItem(hwnd_, control);
+  if (item == nullptr) return;
+  // A control disabled while it has the focus would leave the dialog without one, and its
+  // keys would reach no control: Esc would not cancel a run. The dialog itself takes the
+  // focus instead (not Cancel, which would become the default button and take Enter).
+  if (!enabled && ::GetFocus() == item) ::SetFocus(hwnd_);
+  ::EnableWindow(item, enabled ? TRUE : FALSE);
 }
 
 void Win32TalvenDialog::FocusItem(int control) {
