@@ -35,6 +35,7 @@
 #include "ui/qt/dialog_builder.h"
 #include "ui/qt/talven_dialog.h"
 #include "dialog/viewer_launch.h"
+#include "verify/report.h"
 #include "ui_support.h"
 
 namespace talven::testing {
@@ -245,6 +246,79 @@ TEST_F(DialogTest, EmptyProgramNameLeavesTwoBlanks) {
   Open();
   EXPECT_EQ(Text(kIdIntroText), "This program will check the integrity of the  CheckData file.");
   EXPECT_FALSE(host->Logic().MakeTableMode());
+}
+
+// [Program] Name keeps at most 79 bytes and Version 29, cut before a character that would not
+// fit whole: the dialog and the report show no lone lead byte.
+TEST_F(DialogTest, NameAndVersionPastTheirLimitsAreCutBetweenCharacters) {
+  struct Case {
+    std::string name, version;  // as the settings file gives them (UTF-8)
+    std::string keptName, keptVersion;
+  };
+  const std::string kanji = "検";  // three bytes
+  const std::string accent = "é";  // two bytes
+  const Case cases[] = {
+      {std::string(78, 'n') + kanji, std::string(28, 'v') + accent, std::string(78, 'n'),
+       std::string(28, 'v')},
+      {std::string(77, 'n') + kanji + "n", std::string(27, 'v') + accent + "v",
+       std::string(77, 'n'), std::string(27, 'v') + accent},
+      {std::string(76, 'n') + kanji + "n", std::string(29, 'v') + accent,
+       std::string(76, 'n') + kanji, std::string(29, 'v')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name + " / " + c.version);
+    WriteFile(dir / "talven.ini", "[Program]\nName=" + c.name + "\nVersion=" + c.version +
+                                      "\n[File]\nCheckTbl=talven.tbl\nResult=check.tbl\n"
+                                      "[CheckFiles]\n1=a.txt\n");
+    MakeTable();
+    Open();
+    EXPECT_EQ(host->Logic().Config().programName, c.keptName);
+    EXPECT_EQ(host->Logic().Config().programVersion, c.keptVersion);
+    EXPECT_EQ(Text(kIdIntroText),
+              "This program will check the integrity of the " + c.keptName + " CheckData file.");
+    Execute();
+    std::string report, error;
+    ASSERT_TRUE(DecodeReport(ReadFile(dir / "check.tbl"), &report, &error)) << error;
+    EXPECT_NE(report.find("Program Name : " + c.keptName + "\nVersion      : " + c.keptVersion +
+                          "\n"),
+              std::string::npos)
+        << report;
+  }
+}
+
+// A check asked to be bracketed by the outside component runs without it where it cannot
+// be made or its Begin refuses: the status line says so below the verdict, and standard
+// error has the same line.
+TEST_F(DialogTest, ACheckWithoutItsComponentSaysSo) {
+  class Refusing : public CheckRunComponent {
+   public:
+    int32_t Begin(const char*, int32_t) override { return static_cast<int32_t>(0x80004005u); }
+    int32_t End() override { return 0; }
+  };
+  struct Case {
+    const char* what;
+    std::function<std::unique_ptr<CheckRunComponent>()> factory;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"it cannot be made", [] { return nullptr; },
+       "The check-run component could not be loaded; the check ran without it."},
+      {"its Begin refuses", [] { return std::make_unique<Refusing>(); },
+       "The check-run component refused to begin (status 0x80004005); the check ran without it."},
+  };
+  WriteSettings("MakeTbl=0");
+  MakeTable();
+  session.app.runOptions.checkRunComponent = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform.componentFactory = c.factory;
+    platform.stderrText.clear();
+    Open();
+    Execute();
+    EXPECT_EQ(Text(kIdStatusLine), PassedStatus() + "\n" + c.line);
+    EXPECT_EQ(platform.stderrText, c.line + "\n");
+    EXPECT_EQ(DialogExitCode(session), kExitPassed);
+  }
 }
 
 TEST_F(DialogTest, ExecutePassesAndShowsEachFileAsItIsChecked) {
