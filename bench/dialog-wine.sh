@@ -38,6 +38,10 @@ mkdir "$work/files"
   done
 } > "$work/talven.ini"
 "${run[@]}" "$program" -MAKE -INI "$work/talven.ini" > /dev/null
+# -VERIFY checks a copy of the table: the dialog's process holds the guard of its own.
+cp "$work/talven.tbl" "$work/verify.tbl"
+sed -e 's/^CheckTbl=.*/CheckTbl=verify.tbl/' -e 's/^Result=.*/Result=verify.res/' \
+  "$work/talven.ini" > "$work/verify.ini"
 
 now() { date +%s.%N; }
 # Seconds until the report is newer than the file mark.
@@ -69,7 +73,9 @@ for pair in $(seq 0 "$pairs"); do
   dialog="$(echo "$(now) - $start" | bc)"
   sleep 1  # the run's end reaches the dialog
   start="$(now)"
-  "${run[@]}" "$program" -VERIFY -INI "$work/talven.ini" > /dev/null 2>&1 || true
+  status=0
+  "${run[@]}" "$program" -VERIFY -INI "$work/verify.ini" > "$work/verify.out" 2>&1 || status=$?
+  [ "$status" -eq 255 ] || { echo "-VERIFY ended with $status: $(cat "$work/verify.out")" >&2; exit 1; }
   verify="$(echo "$(now) - $start" | bc)"
   if [ "$pair" -eq 0 ]; then continue; fi  # the warm-up pair
   dialog_times+=("$dialog")

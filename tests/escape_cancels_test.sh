@@ -61,6 +61,8 @@ mkdir -m 0700 "$XDG_RUNTIME_DIR"
 export LC_ALL=C.UTF-8 LANG=C.UTF-8
 # The Qt dialog on this X server; wine ignores the variable.
 export QT_QPA_PLATFORM=xcb
+# Under the sanitizers, what the libraries Qt loads there keep (tests/lsan_qt_xcb.supp).
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$source_dir/tests/lsan_qt_xcb.supp"
 
 "${runner[@]}" "$program" -MAKE -INI "$work/talven.ini" > "$work/make.out" 2>&1 ||
   fail "the table could not be made: $(cat "$work/make.out")"
