@@ -49,29 +49,38 @@ wait_report() {
   while [ ! "$work/check.tbl" -nt "$work/mark" ]; do sleep 0.02; done
 }
 
-"${run[@]}" "$program" -INI "$work/talven.ini" > /dev/null 2>&1 &
-dialog_pid=$!
-window=""
-for _ in $(seq 1 600); do
-  window="$(xdotool search --onlyvisible --name '^Check the CheckData Files$' 2>/dev/null | head -n 1 || true)"
-  [ -n "$window" ] && break
-  sleep 0.1
-done
-[ -n "$window" ] || { echo "no dialog window" >&2; exit 1; }
-xdotool windowfocus --sync "$window"
+# The dialog of one check: opened, Execute pressed as a key, timed to the report's write,
+# then closed (the window-less check is refused while the dialog holds the instance).
+dialog_check() {
+  "${run[@]}" "$program" -INI "$work/talven.ini" > /dev/null 2>&1 &
+  dialog_pid=$!
+  local window="" start
+  for _ in $(seq 1 600); do
+    window="$(xdotool search --onlyvisible --name '^Check the CheckData Files$' 2>/dev/null | head -n 1 || true)"
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
+  [ -n "$window" ] || { echo "no dialog window" >&2; exit 1; }
+  xdotool windowfocus --sync "$window"
+  sleep 0.5
+  touch "$work/mark"
+  sleep 1.1  # the report's time must pass the mark's
+  start="$(now)"
+  xdotool key Return
+  wait_report
+  echo "$(now) - $start" | bc
+  sleep 1  # the run's end reaches the dialog
+  xdotool key Escape
+  wait "$dialog_pid" || true
+  dialog_pid=""
+}
 
 dialog_times=()
 verify_times=()
 echo "| pair | dialog (s) | -VERIFY (s) |"
 echo "|---|---|---|"
 for pair in $(seq 0 "$pairs"); do
-  touch "$work/mark"
-  sleep 1.1  # the report's time must pass the mark's
-  start="$(now)"
-  xdotool key Return
-  wait_report
-  dialog="$(echo "$(now) - $start" | bc)"
-  sleep 1  # the run's end reaches the dialog
+  dialog="$(dialog_check)"
   start="$(now)"
   status=0
   "${run[@]}" "$program" -VERIFY -INI "$work/verify.ini" > "$work/verify.out" 2>&1 || status=$?
@@ -85,4 +94,3 @@ done
 median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 echo
 echo "median: dialog $(median "${dialog_times[@]}") s, -VERIFY $(median "${verify_times[@]}") s ($files files)"
-xdotool key Escape

@@ -346,16 +346,21 @@ TEST_F(Win32DialogTest, BrowseAfterACheckThatWroteNoReportSaysSo) {
 }
 
 // Without its settings file the dialog names the file it looked for, when it opens and in
-// the box of a check that then finds no table.
+// the box of a check that then finds no table, in the user's language.
 TEST_F(Win32DialogTest, AMissingSettingsFileIsNamed) {
   settingsFile = dir / "absent.ini";
+  const bool japanese = platform->JapaneseUser();
+  const std::string path = WideToUtf8(AnsiToWide(settingsFile));
+  const std::string notFound =
+      (japanese ? "設定ﾌｧｲﾙが見つかりません: " : "Settings file not found: ") + path;
   Open();
-  EXPECT_EQ(ItemText(hwnd, kIdStatusLine), "Settings file not found: " + settingsFile);
+  EXPECT_EQ(ItemText(hwnd, kIdStatusLine), notFound);
   ClickAndWait(kIdExecute);
   const std::vector<RecordingPresenter::Box> boxes = presenter.Boxes();
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text,
-            "Error: Open Check Table.\nSettings file not found: " + settingsFile);
+  EXPECT_EQ(boxes[0].text, (japanese ? "ﾁｪｯｸﾃｰﾌﾞﾙのｵｰﾌﾟﾝ時にｴﾗｰが起きました。\n"
+                                     : "Error: Open Check Table.\n") +
+                               notFound);
   Escape();
 }
 
