@@ -62,16 +62,20 @@ class MainDialogLogic {
   // The settings-file argument of the command line; empty: the default settings file.
   std::string settingsPath;
 
-  // Reads the settings file, fixes the mode (make table or check) and fills the texts.
+  // Reads the settings file, fixes the mode (make table or check) and fills the texts; where
+  // the settings file is not there, the status line names the file it looked for.
   // Returns true.
   bool OnInitDialog();
   // Execute (and Enter): a checking run on the values read at start; its error is shown in
-  // a box when the run is done, with the path it concerns on the status line, and its
-  // outcome kept for the exit code; in check mode control 1000 (Browse) is enabled once a
-  // check has run. Ignored while a run goes on.
+  // a box when the run is done, with the path it concerns on the status line (below the
+  // failed verdict where a file was found to differ), and its outcome kept for the exit
+  // code; in check mode control 1000 (Browse) is enabled once a check has run. Ignored
+  // while a run goes on.
   void OnOK();
   // Control 1000: the making run in make-table mode, the viewer in check mode. Each reads
-  // the keys it uses from the settings file as it is now.
+  // the keys it uses from the settings file as it is now. After a check that wrote no
+  // report, Browse starts no viewer on the file at the report's place (an earlier check's):
+  // a box names the report and why.
   void OnMakeTableOrBrowse();
   // Cancel, Esc and the close box: true when the dialog may close (no run goes on). While a
   // run goes on they cancel it instead: the run stops before its next file and commits
