@@ -424,6 +424,33 @@ TEST_F(DialogTest, DifferenceThenErrorKeepsMinusTwo) {
   }
 }
 
+// Where the path of the file not read and the report's path are both long, the status line
+// still holds the verdict, both paths (shortened, each ending in "...") and the whole report
+// sentence, within its 305 bytes.
+TEST_F(DialogTest, DifferenceThenErrorWithLongPathsStaysWithinTheStatusLine) {
+  const std::string folder(200 - dir.path().size(), 'd');
+  ASSERT_TRUE(MakeDirectory(dir / folder));
+  WriteFile(dir / (folder + "/x.bin"), "x");
+  const std::string result(250 - (dir.path().size() + 1), 'r');
+  WriteFile(dir / "talven.ini", "[File]\nFilenameLength=240\nCheckTbl=talven.tbl\nResult=" + result +
+                                    "\n[CheckFiles]\n1=a.txt\n2=" + folder + "/x.bin\n");
+  MakeTable();
+  Open();
+  WriteFile(dir / "a.txt", "ALPHA CHANGED\n");
+  RemoveFile(dir / (folder + "/x.bin"));
+  ASSERT_EQ(::symlink("/proc/self/mem", (dir / (folder + "/x.bin")).c_str()), 0);
+  Execute();
+  const std::string status = Text(kIdStatusLine);
+  EXPECT_LE(status.size(), 305u) << status;
+  EXPECT_EQ(status.rfind("A file differs. << Integrity Check Failed >>\n" + dir.path() + "/ddd", 0),
+            0u)
+      << status;
+  EXPECT_NE(status.find("d...\nReport is in " + dir.path() + "/rrr"), std::string::npos) << status;
+  const std::string end = "r....  Press 'Browse' to view the report.";
+  EXPECT_EQ(status.substr(status.size() - end.size()), end) << status;
+  EXPECT_EQ(DialogExitCode(session), kExitDiffers);
+}
+
 // After a check that wrote no report, Browse does not open the file that stands at the
 // report's place (an earlier check's, which may say it passed): a box names the report and
 // why. The next check that writes its report opens in the viewer again.
