@@ -33,6 +33,7 @@ USAGE_EN = (
     "                   (any other flag is ignored and named on standard error; a script\n"
     "                   should give -VERIFY or -MAKE, or the dialog may open and wait)\n"
     "  <parameter>      when not empty, the check-run component brackets every check\n"
+    "                   (one that cannot be loaded is skipped, with a line on stderr)\n"
     "  --help           show this text and end (only as the first argument)\n"
     "  --version        show the program's name and version and end (likewise)\n"
     "\n"
@@ -43,8 +44,9 @@ USAGE_EN = (
     "  254  (-2) a file differs (or is gone), also when the check later stopped on an\n"
     "       error\n"
     "  253  (-3) a check stopped on an error before any difference (also in the\n"
-    "       dialog), or its settings file lists a name its table does not hold;\n"
-    "       without a window: -MAKE stopped on an error, another instance\n"
+    "       dialog), or its settings file lists a name its table does not hold, or\n"
+    "       it was cancelled in the dialog before it found one; without a window:\n"
+    "       -MAKE stopped on an error, another instance\n"
     "       runs or another run holds the table; the dialog was asked for where none\n"
     "       can be shown\n"
     "\n"
@@ -84,6 +86,7 @@ USAGE_JA = (
     "                   (その他のﾌﾗｸﾞは無視し、標準ｴﾗｰに表示します。ｽｸﾘﾌﾟﾄでは -VERIFY\n"
     "                   か -MAKE を指定してください。ないとﾀﾞｲｱﾛｸﾞが開いて待つことがあります)\n"
     "  <ﾊﾟﾗﾒｰﾀ>         空でなければ、ﾁｪｯｸごとにﾁｪｯｸ実行ｺﾝﾎﾟｰﾈﾝﾄが前後を囲みます\n"
+    "                   (読み込めないｺﾝﾎﾟｰﾈﾝﾄは使わず、標準ｴﾗｰに1行表示します)\n"
     "  --help           この説明を表示して終了します (最初の引数のときのみ)\n"
     "  --version        ﾌﾟﾛｸﾞﾗﾑ名とﾊﾞｰｼﾞｮﾝを表示して終了します (同上)\n"
     "\n"
@@ -93,7 +96,8 @@ USAGE_JA = (
     "  255  (-1) 最後のﾁｪｯｸは合格しました\n"
     "  254  (-2) ﾌｧｲﾙが異なります (またはありません)。後でｴﾗｰで止まった場合も同じです\n"
     "  253  (-3) 違いが見つかる前にﾁｪｯｸがｴﾗｰで止まりました (ﾀﾞｲｱﾛｸﾞでも)。または設定ﾌｧｲﾙが\n"
-    "       ﾃｰﾌﾞﾙにない名前を挙げています。ｳｨﾝﾄﾞｳなしでは: -MAKE がｴﾗｰで止まった、\n"
+    "       ﾃｰﾌﾞﾙにない名前を挙げています。または違いが見つかる前にﾀﾞｲｱﾛｸﾞで中止しました。\n"
+    "       ｳｨﾝﾄﾞｳなしでは: -MAKE がｴﾗｰで止まった、\n"
     "       他のｲﾝｽﾀﾝｽが実行中か他の実行がﾃｰﾌﾞﾙを使用中、ﾀﾞｲｱﾛｸﾞを表示できない所で\n"
     "       ﾀﾞｲｱﾛｸﾞが求められた\n"
     "\n"
@@ -312,6 +316,18 @@ TEXTS = [
      "結果ﾌｧｲﾙではありません (結果ﾌｧｲﾙは自身の長さで始まりますが、このﾌｧｲﾙは違います)"),
     (1146, "kStrViewGrewTooLarge", "the file is too large to be a check result",
      "ﾌｧｲﾙが大きすぎて結果ﾌｧｲﾙではありません"),
+    # What the dialog tells the operator beside a run's own texts: a difference found by a
+    # check that then stopped on an error, a Browse after a check that wrote no report, the
+    # settings file that was looked for, and a check-run component that was not used.
+    (1115, "kStrFileDiffers", "A file differs. ", "不一致のﾌｧｲﾙがあります。 "),
+    (1116, "kStrNoReport", "The last check wrote no report to %s.",
+     "前回のﾁｪｯｸは %s に結果を書きませんでした。"),
+    (1117, "kStrSettingsNotFoundAt", "Settings file not found: %s",
+     "設定ﾌｧｲﾙが見つかりません: %s"),
+    (1118, "kStrComponentMissing", "The check-run component could not be loaded; the check ran without it.",
+     "ﾁｪｯｸ用ｺﾝﾎﾟｰﾈﾝﾄを読み込めませんでした。ｺﾝﾎﾟｰﾈﾝﾄなしでﾁｪｯｸしました。"),
+    (1119, "kStrComponentRefused", "The check-run component refused to begin (status %s); the check ran without it.",
+     "ﾁｪｯｸ用ｺﾝﾎﾟｰﾈﾝﾄが開始を拒否しました (ｽﾃｰﾀｽ %s)。ｺﾝﾎﾟｰﾈﾝﾄなしでﾁｪｯｸしました。"),
     (3110, "kStrTotalPass", "Pass", "OK"),
     (3111, "kStrTotalFail", "Fail", "NG"),
     (3112, "kStrColumnPass", "  Pass     ", "   OK      "),

@@ -12,6 +12,8 @@ packages=(
   clang-14 libclang-rt-14-dev
   # The manual pages' and the desktop entry's checks, and the icons' script.
   man-db groff-base desktop-file-utils python3
+  # The dialog's key-press test: real keys (xdotool) on an X server of its own (Xvfb).
+  xvfb x11-utils xdotool
   # The Debian package: dpkg-shlibdeps computes its dependencies, cpack needs file, and
   # lintian checks the package.
   dpkg-dev file lintian

@@ -20,8 +20,8 @@ talven_sudo() {
 }
 
 talven_desktop_setup() {
-  "$TALVEN_SCRIPTS/install-packages.sh" xvfb x11-utils fonts-noto-cjk locales >/dev/null ||
-    echo "could not install Xvfb, the Noto CJK fonts or the locales: the window tests may skip or fail" >&2
+  "$TALVEN_SCRIPTS/install-packages.sh" xvfb x11-utils xdotool fonts-noto-cjk locales >/dev/null ||
+    echo "could not install Xvfb, xdotool, the Noto CJK fonts or the locales: the window tests may skip or fail" >&2
   local want
   for want in en_US ja_JP; do
     if ! locale -a 2>/dev/null | grep -qi "^${want}\.utf-\?8$"; then

@@ -29,6 +29,7 @@
 #include "ui/win32/report_window_win32.h"
 #include "ui/win32/talven_dialog_win32.h"
 #include "viewer/report_display.h"
+#include "verify/report.h"
 #include "fault_platform.h"
 #include "win32_test_support.h"
 
@@ -331,6 +332,75 @@ TEST_F(Win32DialogTest, AListTheTableDoesNotCoverShowsItsErrorInTheBox) {
   Escape();
 }
 
+// A check that finds a file that differs keeps its verdict when it cannot open a later one
+// (held open by another process with no sharing): the status line shows the failed verdict,
+// the file not read and where the report is, the box says the error and the verdict, and
+// the exit code is -2.
+TEST_F(Win32DialogTest, ADifferenceStaysShownWhenALaterFileCannotBeOpened) {
+  WriteSettings("MakeTbl=0");
+  MakeTable();
+  Open();
+  WriteFile(dir / "sub\\b.bin", std::string(3001, 'Z'));
+  HANDLE held = ::CreateFileW(AnsiToWide(dir / "c.txt").c_str(), GENERIC_READ, 0, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  ClickAndWait(kIdExecute);
+  ::CloseHandle(held);
+  const std::vector<RecordingPresenter::Box> boxes = presenter.Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Error: Open Exe.\nA file differs. << Integrity Check Failed >>");
+  EXPECT_EQ(ItemText(hwnd, kIdStatusLine),
+            "A file differs. << Integrity Check Failed >>\n" + dir / "c.txt" + "\nReport is in " +
+                dir / "check.tbl" + ".  Press 'Browse' to view the report.");
+  EXPECT_EQ(DialogExitCode(session), kExitDiffers);
+  Escape();
+}
+
+// After a check that could not write its report (the old one is read-only), Browse names
+// the report and why instead of opening the old one, which said the files passed.
+TEST_F(Win32DialogTest, BrowseAfterACheckThatWroteNoReportSaysSo) {
+  WriteSettings("MakeTbl=0");
+  MakeTable();
+  Open();
+  ClickAndWait(kIdExecute);
+  const std::string passed = ReadFile(dir / "check.tbl");
+  ASSERT_TRUE(::SetFileAttributesW(AnsiToWide(dir / "check.tbl").c_str(), FILE_ATTRIBUTE_READONLY));
+  WriteFile(dir / "a.txt", "alpha changed\r\n");
+  ClickAndWait(kIdExecute);
+  std::vector<RecordingPresenter::Box> boxes = presenter.Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Error: Open Check Result.\n" + dir / "check.tbl");
+  EXPECT_EQ(ItemText(hwnd, kIdStatusLine), dir / "check.tbl");
+  EXPECT_EQ(ReadFile(dir / "check.tbl"), passed);
+  ::SendMessageW(Item(kIdButton1000), BM_CLICK, 0, 0);
+  boxes = presenter.Boxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1].text, "The last check wrote no report to " + dir / "check.tbl" +
+                               ".\nError: Open Check Result.");
+  EXPECT_EQ(dialog->LastLaunch().command, "");
+  ::SetFileAttributesW(AnsiToWide(dir / "check.tbl").c_str(), FILE_ATTRIBUTE_NORMAL);
+  Escape();
+}
+
+// Without its settings file the dialog names the file it looked for, when it opens and in
+// the box of a check that then finds no table, in the user's language.
+TEST_F(Win32DialogTest, AMissingSettingsFileIsNamed) {
+  settingsFile = dir / "absent.ini";
+  const bool japanese = platform->JapaneseUser();
+  const std::string path = WideToUtf8(AnsiToWide(settingsFile));
+  const std::string notFound =
+      (japanese ? "設定ﾌｧｲﾙが見つかりません: " : "Settings file not found: ") + path;
+  Open();
+  EXPECT_EQ(ItemText(hwnd, kIdStatusLine), notFound);
+  ClickAndWait(kIdExecute);
+  const std::vector<RecordingPresenter::Box> boxes = presenter.Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, (japanese ? "ﾁｪｯｸﾃｰﾌﾞﾙのｵｰﾌﾟﾝ時にｴﾗｰが起きました。\n"
+                                     : "Error: Open Check Table.\n") +
+                               notFound);
+  Escape();
+}
+
 TEST_F(Win32DialogTest, MakeTableModeMakesTheTableThenChecksAgainstIt) {
   WriteSettings("MakeTbl=1");
   Open();
@@ -542,6 +612,45 @@ TEST_F(Win32DialogTest, NamesBeyondAsciiFromMakingToTheViewer) {
   ::PostMessageW(viewer, WM_CLOSE, 0, 0);
   ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(viewer); }));
   Escape();
+}
+
+// [Program] Name keeps at most 79 bytes and Version 29, cut before a character of the ANSI
+// code page that would not fit whole: under code page 932 a double-byte character at the
+// limit goes whole, so that no lone lead byte reaches the dialog or the report. (Under a
+// single-byte code page every byte is a character, and the limit cuts there.)
+TEST_F(Win32DialogTest, NamesBeyondTheLimitsAreCutBetweenCharacters) {
+  const bool doubleByte = ::GetACP() == 932;
+  const std::string kanji = "\x8c\x9f";  // 検 in code page 932
+  struct Case {
+    std::string name, version;
+    std::string keptName, keptVersion;  // under code page 932
+  };
+  const Case cases[] = {
+      {std::string(78, 'n') + kanji, std::string(28, 'v') + kanji, std::string(78, 'n'),
+       std::string(28, 'v')},
+      {std::string(77, 'n') + kanji + "n", std::string(27, 'v') + kanji + "v",
+       std::string(77, 'n') + kanji, std::string(27, 'v') + kanji},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keptName);
+    const std::string name = doubleByte ? c.keptName : c.name.substr(0, 79);
+    const std::string version = doubleByte ? c.keptVersion : c.version.substr(0, 29);
+    WriteFile(dir / "talven.ini", "[Program]\r\nName=" + c.name + "\r\nVersion=" + c.version +
+                                      "\r\n[File]\r\nCheckTbl=talven.tbl\r\nResult=check.tbl\r\n"
+                                      "[CheckFiles]\r\n1=a.txt\r\n");
+    MakeTable();
+    Open();
+    // The name stands before a blank in either language's text.
+    const std::string intro = ItemText(hwnd, kIdIntroText);
+    EXPECT_NE(intro.find(WideToUtf8(AnsiToWide(name)) + " "), std::string::npos) << intro;
+    ClickAndWait(kIdExecute);
+    std::string report, error;
+    ASSERT_TRUE(DecodeReport(ReadFile(dir / "check.tbl"), &report, &error)) << error;
+    EXPECT_NE(report.find(" : " + name + "\n"), std::string::npos) << report;
+    EXPECT_NE(report.find(" : " + version + "\n"), std::string::npos) << report;
+    Escape();
+    RemoveFile(dir / "check.tbl");
+  }
 }
 
 TEST_F(Win32DialogTest, SystemCommandsSixteenToThirtyOneOpenTheAboutBox) {

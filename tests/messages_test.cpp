@@ -114,6 +114,13 @@ const Text kTexts[] = {
     {1098, "Key %s is not an entry number.", "ｷｰ %s はｴﾝﾄﾘ番号ではありません。"},
     {1099, "Key %s is in a second [CheckFiles] section, which is never read.",
      "ｷｰ %s は2つ目の [CheckFiles] ｾｸｼｮﾝにあり、読まれません。"},
+    {1115, "A file differs. ", "不一致のﾌｧｲﾙがあります。 "},
+    {1116, "The last check wrote no report to %s.", "前回のﾁｪｯｸは %s に結果を書きませんでした。"},
+    {1117, "Settings file not found: %s", "設定ﾌｧｲﾙが見つかりません: %s"},
+    {1118, "The check-run component could not be loaded; the check ran without it.",
+     "ﾁｪｯｸ用ｺﾝﾎﾟｰﾈﾝﾄを読み込めませんでした。ｺﾝﾎﾟｰﾈﾝﾄなしでﾁｪｯｸしました。"},
+    {1119, "The check-run component refused to begin (status %s); the check ran without it.",
+     "ﾁｪｯｸ用ｺﾝﾎﾟｰﾈﾝﾄが開始を拒否しました (ｽﾃｰﾀｽ %s)。ｺﾝﾎﾟｰﾈﾝﾄなしでﾁｪｯｸしました。"},
     {1130, "talven: -QUIET opens no dialog; give -MAKE or -VERIFY to run without a window.",
      "talven: -QUIET ではﾀﾞｲｱﾛｸﾞを開きません。ｳｨﾝﾄﾞｳなしで実行するには -MAKE か -VERIFY を指定してください。"},
     {1131,
@@ -140,6 +147,7 @@ const Text kTexts[] = {
      "                   (any other flag is ignored and named on standard error; a script\n"
      "                   should give -VERIFY or -MAKE, or the dialog may open and wait)\n"
      "  <parameter>      when not empty, the check-run component brackets every check\n"
+     "                   (one that cannot be loaded is skipped, with a line on stderr)\n"
      "  --help           show this text and end (only as the first argument)\n"
      "  --version        show the program's name and version and end (likewise)\n"
      "\n"
@@ -150,8 +158,9 @@ const Text kTexts[] = {
      "  254  (-2) a file differs (or is gone), also when the check later stopped on an\n"
      "       error\n"
      "  253  (-3) a check stopped on an error before any difference (also in the\n"
-     "       dialog), or its settings file lists a name its table does not hold;\n"
-     "       without a window: -MAKE stopped on an error, another instance\n"
+     "       dialog), or its settings file lists a name its table does not hold, or\n"
+     "       it was cancelled in the dialog before it found one; without a window:\n"
+     "       -MAKE stopped on an error, another instance\n"
      "       runs or another run holds the table; the dialog was asked for where none\n"
      "       can be shown\n"
      "\n"
@@ -190,6 +199,7 @@ const Text kTexts[] = {
      "                   (その他のﾌﾗｸﾞは無視し、標準ｴﾗｰに表示します。ｽｸﾘﾌﾟﾄでは -VERIFY\n"
      "                   か -MAKE を指定してください。ないとﾀﾞｲｱﾛｸﾞが開いて待つことがあります)\n"
      "  <ﾊﾟﾗﾒｰﾀ>         空でなければ、ﾁｪｯｸごとにﾁｪｯｸ実行ｺﾝﾎﾟｰﾈﾝﾄが前後を囲みます\n"
+     "                   (読み込めないｺﾝﾎﾟｰﾈﾝﾄは使わず、標準ｴﾗｰに1行表示します)\n"
      "  --help           この説明を表示して終了します (最初の引数のときのみ)\n"
      "  --version        ﾌﾟﾛｸﾞﾗﾑ名とﾊﾞｰｼﾞｮﾝを表示して終了します (同上)\n"
      "\n"
@@ -199,7 +209,8 @@ const Text kTexts[] = {
      "  255  (-1) 最後のﾁｪｯｸは合格しました\n"
      "  254  (-2) ﾌｧｲﾙが異なります (またはありません)。後でｴﾗｰで止まった場合も同じです\n"
      "  253  (-3) 違いが見つかる前にﾁｪｯｸがｴﾗｰで止まりました (ﾀﾞｲｱﾛｸﾞでも)。または設定ﾌｧｲﾙが\n"
-     "       ﾃｰﾌﾞﾙにない名前を挙げています。ｳｨﾝﾄﾞｳなしでは: -MAKE がｴﾗｰで止まった、\n"
+     "       ﾃｰﾌﾞﾙにない名前を挙げています。または違いが見つかる前にﾀﾞｲｱﾛｸﾞで中止しました。\n"
+     "       ｳｨﾝﾄﾞｳなしでは: -MAKE がｴﾗｰで止まった、\n"
      "       他のｲﾝｽﾀﾝｽが実行中か他の実行がﾃｰﾌﾞﾙを使用中、ﾀﾞｲｱﾛｸﾞを表示できない所で\n"
      "       ﾀﾞｲｱﾛｸﾞが求められた\n"
      "\n"

@@ -176,6 +176,33 @@ TEST_F(Win32ProgramTest, ExitCodesAreThirtyTwoBits) {
   }
 }
 
+// A check that finds a file that differs and cannot open another (held open by another
+// process with no sharing) prints the Differs: line before the error lines, whichever file
+// comes first in the table, and ends with -2.
+TEST_F(Win32ProgramTest, DifferencesComeBeforeTheErrorOfAFileHeldOpen) {
+  struct Case {
+    const char* changed;
+    const char* held;
+  };
+  for (const Case& c : {Case{"a.bin", "sub\\b.bin"}, Case{"sub\\b.bin", "a.bin"}}) {
+    SCOPED_TRACE(c.changed);
+    WriteFile(dir / "a.bin", "alpha");
+    WriteFile(dir / "sub\\b.bin", std::string(3000, 'b'));
+    ProcessResult made = Talven("-MAKE -INI " + Ini());
+    ASSERT_EQ(made.exitCode, 0) << made.out;
+    WriteFile(dir / c.changed, "changed, and longer than alpha was");
+    HANDLE held = ::CreateFileW(AnsiToWide(dir / c.held).c_str(), GENERIC_READ, 0, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    ProcessResult run = Talven("-VERIFY -INI " + Ini());
+    ::CloseHandle(held);
+    EXPECT_EQ(run.exitCode, -2) << run.out;
+    EXPECT_EQ(run.out, StdoutText("Differs: " + std::string(c.changed) +
+                                  " (size, check sum)\nError :" + dir / c.held +
+                                  "\nError: Open Exe.\nFiles not checked: 1\n"));
+  }
+}
+
 // JSON is read as UTF-8: a name of the ANSI code page (Japanese, or code page 1252) is
 // written in UTF-8, not as its code-page bytes.
 TEST_F(Win32ProgramTest, JsonNamesAreUtf8WhateverTheCodePage) {

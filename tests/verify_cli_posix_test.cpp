@@ -1,6 +1,8 @@
 // The window-less runs as real processes, where the POSIX program alone can be tested so: its
 // language follows LANG (on Windows it is the user's language of the system), and a making
 // run that fails shows no message box that would wait for a click.
+#include <unistd.h>
+
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -17,6 +19,41 @@ class VerifyCliPosixTest : public VerifyCliTest {
   // Adds lines at the end of the settings file, whose last section is the list.
   void AppendToList(const std::string& lines) { WriteFile(ini, ReadFile(ini) + lines); }
 };
+
+// A check that finds a file that differs and cannot read another prints every Differs: line
+// before the error lines, whichever comes first in the table, and ends with -2.
+TEST_F(VerifyCliPosixTest, DifferencesComeBeforeTheErrorOfAFileNotRead) {
+  for (const char* changed : {"a.bin", "c.bin"}) {
+    SCOPED_TRACE(changed);
+    RemoveFile(dir / "b.bin");
+    Prepare();
+    ASSERT_EQ(Make().exitCode, 0);
+    WriteFile(dir / changed, "CHANGED, and longer than it was");
+    RemoveFile(dir / "b.bin");
+    // There, but its reads fail (the memory of the process that reads it, at offset 0).
+    ASSERT_EQ(::symlink("/proc/self/mem", (dir / "b.bin").c_str()), 0);
+    ProcessResult checked = Verify();
+    EXPECT_EQ(checked.exitCode, 254);
+    EXPECT_EQ(checked.out, "Differs: " + std::string(changed) +
+                               " (size, check sum)\nError :" + (dir / "b.bin") +
+                               "\nError: Get Exe Info.\nFiles not checked: 1\n");
+  }
+}
+
+// A check asked to be bracketed by the outside component (a plain parameter) runs without it
+// where it cannot be loaded, and says so in one line on standard error.
+TEST_F(VerifyCliPosixTest, AComponentThatCannotBeLoadedIsNamedOnStandardError) {
+  ASSERT_EQ(Make().exitCode, 0);
+  ProcessResult checked = Talven({"-VERIFY", "-INI", ini, "PROJECT1"});
+  EXPECT_EQ(checked.exitCode, 255);
+  EXPECT_EQ(checked.out, Closing(true));
+  // The build's fixed place of the component holds one only once it is installed.
+  const bool installed = FileExists(TALVEN_COMPONENT_PATH);
+  EXPECT_EQ(checked.err,
+            installed ? "" : "The check-run component could not be loaded; the check ran without it.\n");
+  // Without a plain parameter none is asked for.
+  EXPECT_EQ(Verify().err, "");
+}
 
 TEST_F(VerifyCliPosixTest, JapaneseUser) {
   ASSERT_EQ(Talven({"-MAKE", "-INI", ini}, "C").exitCode, 0);

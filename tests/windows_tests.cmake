@@ -40,6 +40,14 @@ gtest_discover_tests(talven_tests DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST
   TEST_FILTER "${TALVEN_PROGRAM_TESTS}"
   PROPERTIES RESOURCE_LOCK talven_instance)
 
+# Esc cancels a check of the native dialog under wine: real key presses on the X server
+# that scripts/test-windows.sh starts. It runs talven.exe, so it takes the instance guard.
+add_test(NAME win32.dialog.escape_cancels_a_check
+         COMMAND bash ${CMAKE_SOURCE_DIR}/tests/escape_cancels_test.sh ${CMAKE_SOURCE_DIR}
+                 $<TARGET_FILE:talven> ${CMAKE_CROSSCOMPILING_EMULATOR})
+set_tests_properties(win32.dialog.escape_cancels_a_check PROPERTIES SKIP_RETURN_CODE 77
+                     RESOURCE_LOCK talven_instance TIMEOUT 600)
+
 # The time zone of a process. Wine gives each process the zone that TZ names when it
 # starts; Windows ignores TZ in its time-zone functions (there an administrator sets the
 # zone with tzutil, and these two cases do not apply). The helper prints the offset now in

@@ -199,6 +199,10 @@ void ShowWarnings(Platform& platform, const RunConfig& config, const RunOutcome&
   for (const std::string& name : outcome.unlisted) {
     Warn(platform, language, kStrNotInTable, &name);
   }
+  // A check that was to be bracketed by the outside component but ran without it.
+  if (const ComposedText note = ComponentNote(language, outcome); !note.display.empty()) {
+    platform.WriteStderr(note.display + "\n");
+  }
 }
 
 }  // namespace talven

@@ -5,12 +5,14 @@
 #include "platform/file_io.h"
 #include "settings/paths.h"
 #include "settings/profile.h"
+#include "text/text_encoding.h"
 
 namespace talven {
 namespace {
 
-// The longest text each value keeps: a longer one is cut to it. [File] Result and CheckTbl
-// keep kMaxFullPath bytes.
+// The longest text each value keeps, in bytes: a longer one is cut to it, before the
+// character that would not fit whole (a lone lead byte would show as another character, or
+// none). [File] Result and CheckTbl keep kMaxFullPath bytes.
 constexpr size_t kMaxProgramName = 79;     // [Program] Name
 constexpr size_t kMaxProgramVersion = 29;  // [Program] Version
 constexpr size_t kMaxViewer = 305;         // [File] Notepad
@@ -42,7 +44,7 @@ std::string Text(const ProfileFile& profile, const char* section, const char* ke
                  const char* defaultValue, size_t longest) {
   const std::string* value = profile.Find(section, key);
   std::string text = value != nullptr ? *value : std::string(defaultValue);
-  if (text.size() > longest) text.resize(longest);
+  if (text.size() > longest) text.resize(ShownCharacterBoundary(text, longest));
   return text;
 }
 

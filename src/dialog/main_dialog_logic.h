@@ -62,16 +62,20 @@ class MainDialogLogic {
   // The settings-file argument of the command line; empty: the default settings file.
   std::string settingsPath;
 
-  // Reads the settings file, fixes the mode (make table or check) and fills the texts.
+  // Reads the settings file, fixes the mode (make table or check) and fills the texts; where
+  // the settings file is not there, the status line names the file it looked for.
   // Returns true.
   bool OnInitDialog();
   // Execute (and Enter): a checking run on the values read at start; its error is shown in
-  // a box when the run is done, with the path it concerns on the status line, and its
-  // outcome kept for the exit code; in check mode control 1000 (Browse) is enabled once a
-  // check has run. Ignored while a run goes on.
+  // a box when the run is done, with the path it concerns on the status line (below the
+  // failed verdict where a file was found to differ), and its outcome kept for the exit
+  // code; in check mode control 1000 (Browse) is enabled once a check has run. Ignored
+  // while a run goes on.
   void OnOK();
   // Control 1000: the making run in make-table mode, the viewer in check mode. Each reads
-  // the keys it uses from the settings file as it is now.
+  // the keys it uses from the settings file as it is now. After a check that wrote no
+  // report, Browse starts no viewer on the file at the report's place (an earlier check's):
+  // a box names the report and why.
   void OnMakeTableOrBrowse();
   // Cancel, Esc and the close box: true when the dialog may close (no run goes on). While a
   // run goes on they cancel it instead: the run stops before its next file and commits
@@ -100,6 +104,10 @@ class MainDialogLogic {
   // Shows that a run was cancelled: the message in the status line, where the person who
   // cancelled it looks, without a box to answer.
   void ShowCancelled();
+  // Shows how a check ended: the status line, and the box of the error it stopped on.
+  void ShowCheckEnd(const RunOutcome& outcome);
+  // "Settings file not found: " and the settings file the dialog looked for.
+  ComposedText SettingsNotFoundText() const;
 
   DialogContext context_;
   DialogWindow& window_;
@@ -112,6 +120,10 @@ class MainDialogLogic {
   // Set on the window's thread by Cancel, read by the run between files.
   std::atomic<bool> cancel_{false};
   ViewerLaunch lastLaunch_;
+  // The last check wrote no report (it stopped before, was cancelled, or its write failed),
+  // and the code it ended with.
+  bool lastCheckWroteNoReport_ = false;
+  ErrorCode lastCheckCode_ = kOk;
 };
 
 }  // namespace talven

@@ -1,5 +1,7 @@
 #include "dialog/presentation.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <string_view>
 
 #include "messages/window.h"
@@ -84,6 +86,57 @@ ComposedText ClosingText(Language language, const std::string& resultPath, const
   ComposedText tail = FormatString(language, browseShown ? kStrReportIsIn : kStrReportIsInNoBrowse,
                                    &resultPath, room);
   return {head + tail.bytes, ToDisplay(language, head) + tail.display};
+}
+
+ComposedText DifferenceVerdict(Language language) {
+  std::string bytes = LoadMessage(language, kStrFileDiffers) + LoadMessage(language, kStrFailed);
+  return {bytes, ToDisplay(language, bytes)};
+}
+
+ComposedText StoppedAfterDifferenceText(Language language, const RunOutcome& outcome,
+                                        const std::string& resultPath, bool browseShown) {
+  ComposedText verdict = DifferenceVerdict(language);
+  ComposedText text{verdict.bytes + "\n", verdict.display + "\n"};
+  if (outcome.path.empty()) text = verdict;
+  // The path and the report sentence share what the verdict leaves: the path keeps at most
+  // half of it where the sentence needs the rest, and takes what the sentence leaves.
+  const size_t left = kMaxStatusText > text.bytes.size() ? kMaxStatusText - text.bytes.size() : 0;
+  ComposedText sentence;
+  if (!outcome.reportPath.empty() && left > 1) {
+    const size_t room = left - 1 - std::min(outcome.path.size(), (left - 1) / 2);
+    sentence = FormatString(language, browseShown ? kStrReportIsIn : kStrReportIsInNoBrowse,
+                            &resultPath, room);
+  }
+  const size_t used = sentence.bytes.empty() ? 0 : sentence.bytes.size() + 1;
+  std::string path = outcome.path;
+  CutInsert(path, left > used ? left - used : 0);
+  text.bytes += path;
+  text.display += path;
+  return WithLine(text, sentence);
+}
+
+ComposedText ComponentNote(Language language, const RunOutcome& outcome) {
+  switch (outcome.component) {
+    case ComponentUse::kMissing:
+      return FormatString(language, kStrComponentMissing, nullptr, kMaxStatusText);
+    case ComponentUse::kRefused: {
+      char status[16];
+      std::snprintf(status, sizeof status, "0x%08X", static_cast<unsigned>(outcome.componentStatus));
+      const std::string insert = status;
+      return FormatString(language, kStrComponentRefused, &insert, kMaxStatusText);
+    }
+    case ComponentUse::kNotAsked:
+    case ComponentUse::kUsed:
+      break;
+  }
+  return {};
+}
+
+ComposedText WithLine(ComposedText text, const ComposedText& line, size_t limit) {
+  if (line.bytes.empty() || text.bytes.size() + 1 + line.bytes.size() > limit) return text;
+  text.bytes += "\n" + line.bytes;
+  text.display += "\n" + line.display;
+  return text;
 }
 
 std::string ProgressPrefix(int32_t number, int32_t total) {

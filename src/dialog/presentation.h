@@ -71,6 +71,26 @@ void SetStatusText(Language language, Window* window, int control, int textId,
 ComposedText ClosingText(Language language, const std::string& resultPath, const Total& total,
                          bool browseShown = true);
 
+// The status line of a check that found a file that differs and then stopped on an error
+// (or could not read some files): "A file differs. " and the failed verdict, a line break
+// and the path the error concerns, and where the check wrote its report (browseShown as
+// for ClosingText), a line break and the report sentence; at most 305 bytes (the path and
+// the report path are shortened).
+ComposedText StoppedAfterDifferenceText(Language language, const RunOutcome& outcome,
+                                        const std::string& resultPath, bool browseShown = true);
+
+// The verdict line that an error box adds for such a check: "A file differs. " and the
+// failed verdict.
+ComposedText DifferenceVerdict(Language language);
+
+// The one line that says a check ran without the outside component it was asked for (it
+// could not be made, or its Begin refused); empty where none was asked for or it was used.
+ComposedText ComponentNote(Language language, const RunOutcome& outcome);
+
+// text, then a line break and line where the whole stays within limit bytes; else text.
+ComposedText WithLine(ComposedText text, const ComposedText& line,
+                      size_t limit = kMaxStatusText);
+
 // The count "n/N " that stands before a status text while a run goes through its files.
 std::string ProgressPrefix(int32_t number, int32_t total);
 

@@ -393,12 +393,22 @@ RunOutcome RunCheck(Platform& platform, const RunConfig& config, const RunOption
                     RunObserver& observer) {
   // The outside component brackets the run when a plain parameter was given; nothing in
   // the run depends on it.
+  // Where it is asked for but cannot be used, the check goes on without it, and its outcome
+  // says so.
   std::unique_ptr<CheckRunComponent> component;
+  ComponentUse use = ComponentUse::kNotAsked;
+  int32_t status = 0;
   if (options.checkRunComponent) {
     component = platform.CreateCheckRunComponent();
-    if (component && component->Begin(TALVEN_CHECKRUN_ACCESS_NAME, 1) < 0) component.reset();
+    use = component ? ComponentUse::kUsed : ComponentUse::kMissing;
+    if (component && (status = component->Begin(TALVEN_CHECKRUN_ACCESS_NAME, 1)) < 0) {
+      component.reset();
+      use = ComponentUse::kRefused;
+    }
   }
   CheckRun run(platform, config, options, observer);
+  run.outcome.component = use;
+  if (use == ComponentUse::kRefused) run.outcome.componentStatus = status;
   run.CheckRecords();
   if (component) {
     component->End();

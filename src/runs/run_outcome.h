@@ -60,6 +60,14 @@ enum class Verdict {
   kFailed,  // a check found a file that differs (also when it stopped on an error later)
 };
 
+// Whether the outside component bracketed a check that asked for it.
+enum class ComponentUse {
+  kNotAsked,  // no plain parameter: the check runs without one
+  kUsed,      // made, and its Begin succeeded
+  kMissing,   // it could not be made (not installed or not registered)
+  kRefused,   // its Begin returned a negative status (componentStatus)
+};
+
 struct RunOutcome {
   // kOk when the run went through; else the code that stopped it.
   ErrorCode code = kOk;
@@ -97,6 +105,10 @@ struct RunOutcome {
   // kPlaceUnknown the system's reason.
   Refusal refusal = Refusal::kNone;
   FailureCode placeError;
+  // For a check: whether the outside component bracketed it, and where its Begin refused,
+  // the status it returned. A check runs without it either way.
+  ComponentUse component = ComponentUse::kNotAsked;
+  int32_t componentStatus = 0;
 };
 
 // How a run goes about its work, beside what the settings file says.

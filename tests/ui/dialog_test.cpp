@@ -35,6 +35,7 @@
 #include "ui/qt/dialog_builder.h"
 #include "ui/qt/talven_dialog.h"
 #include "dialog/viewer_launch.h"
+#include "verify/report.h"
 #include "ui_support.h"
 
 namespace talven::testing {
@@ -110,6 +111,21 @@ class DialogTest : public HarnessTest {
       if (control == kIdStatusLine) texts.push_back(text);
     }
     return texts;
+  }
+
+  // The texts of a run's files (and its steps) as the status line showed them: the latest
+  // file's at most about ten times a second, so files in between may be left out, but
+  // never the first step or the last file, and never out of order.
+  static void ExpectShownInOrder(const std::vector<std::string>& shown,
+                                 const std::vector<std::string>& all) {
+    ASSERT_FALSE(shown.empty());
+    size_t at = 0;
+    for (const std::string& text : shown) {
+      while (at < all.size() && all[at] != text) ++at;
+      ASSERT_LT(at, all.size()) << "shown out of order or never a text of the run: " << text;
+      ++at;
+    }
+    EXPECT_EQ(shown.back(), all.back());
   }
 
   std::string PassedStatus() const {
@@ -232,6 +248,79 @@ TEST_F(DialogTest, EmptyProgramNameLeavesTwoBlanks) {
   EXPECT_FALSE(host->Logic().MakeTableMode());
 }
 
+// [Program] Name keeps at most 79 bytes and Version 29, cut before a character that would not
+// fit whole: the dialog and the report show no lone lead byte.
+TEST_F(DialogTest, NameAndVersionPastTheirLimitsAreCutBetweenCharacters) {
+  struct Case {
+    std::string name, version;  // as the settings file gives them (UTF-8)
+    std::string keptName, keptVersion;
+  };
+  const std::string kanji = "検";  // three bytes
+  const std::string accent = "é";  // two bytes
+  const Case cases[] = {
+      {std::string(78, 'n') + kanji, std::string(28, 'v') + accent, std::string(78, 'n'),
+       std::string(28, 'v')},
+      {std::string(77, 'n') + kanji + "n", std::string(27, 'v') + accent + "v",
+       std::string(77, 'n'), std::string(27, 'v') + accent},
+      {std::string(76, 'n') + kanji + "n", std::string(29, 'v') + accent,
+       std::string(76, 'n') + kanji, std::string(29, 'v')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name + " / " + c.version);
+    WriteFile(dir / "talven.ini", "[Program]\nName=" + c.name + "\nVersion=" + c.version +
+                                      "\n[File]\nCheckTbl=talven.tbl\nResult=check.tbl\n"
+                                      "[CheckFiles]\n1=a.txt\n");
+    MakeTable();
+    Open();
+    EXPECT_EQ(host->Logic().Config().programName, c.keptName);
+    EXPECT_EQ(host->Logic().Config().programVersion, c.keptVersion);
+    EXPECT_EQ(Text(kIdIntroText),
+              "This program will check the integrity of the " + c.keptName + " CheckData file.");
+    Execute();
+    std::string report, error;
+    ASSERT_TRUE(DecodeReport(ReadFile(dir / "check.tbl"), &report, &error)) << error;
+    EXPECT_NE(report.find("Program Name : " + c.keptName + "\nVersion      : " + c.keptVersion +
+                          "\n"),
+              std::string::npos)
+        << report;
+  }
+}
+
+// A check asked to be bracketed by the outside component runs without it where it cannot
+// be made or its Begin refuses: the status line says so below the verdict, and standard
+// error has the same line.
+TEST_F(DialogTest, ACheckWithoutItsComponentSaysSo) {
+  class Refusing : public CheckRunComponent {
+   public:
+    int32_t Begin(const char*, int32_t) override { return static_cast<int32_t>(0x80004005u); }
+    int32_t End() override { return 0; }
+  };
+  struct Case {
+    const char* what;
+    std::function<std::unique_ptr<CheckRunComponent>()> factory;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"it cannot be made", [] { return nullptr; },
+       "The check-run component could not be loaded; the check ran without it."},
+      {"its Begin refuses", [] { return std::make_unique<Refusing>(); },
+       "The check-run component refused to begin (status 0x80004005); the check ran without it."},
+  };
+  WriteSettings("MakeTbl=0");
+  MakeTable();
+  session.app.runOptions.checkRunComponent = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform.componentFactory = c.factory;
+    platform.stderrText.clear();
+    Open();
+    Execute();
+    EXPECT_EQ(Text(kIdStatusLine), PassedStatus() + "\n" + c.line);
+    EXPECT_EQ(platform.stderrText, c.line + "\n");
+    EXPECT_EQ(DialogExitCode(session), kExitPassed);
+  }
+}
+
 TEST_F(DialogTest, ExecutePassesAndShowsEachFileAsItIsChecked) {
   WriteSettings("MakeTbl=0");
   MakeTable();
@@ -244,13 +333,16 @@ TEST_F(DialogTest, ExecutePassesAndShowsEachFileAsItIsChecked) {
   EXPECT_TRUE(Enabled(kIdButton1000));
   EXPECT_TRUE(Enabled(kIdExecute));
   EXPECT_TRUE(Enabled(kIdCancel));
-  // Each file's status text after its count.
-  EXPECT_EQ(StatusHistory(), (std::vector<std::string>{
-                                 "1/3 Check the file. -> " + (dir / "a.txt"),
-                                 "2/3 Check the file. -> " + (dir / "sub/b.bin"),
-                                 "3/3 Check the file. -> " + (dir / "c.txt"),
-                                 PassedStatus(),
-                             }));
+  // Each file's status text after its count (the last one at least), then the verdict.
+  std::vector<std::string> shown = StatusHistory();
+  ASSERT_GE(shown.size(), 2u);
+  EXPECT_EQ(shown.back(), PassedStatus());
+  shown.pop_back();
+  ExpectShownInOrder(shown, {
+                                "1/3 Check the file. -> " + (dir / "a.txt"),
+                                "2/3 Check the file. -> " + (dir / "sub/b.bin"),
+                                "3/3 Check the file. -> " + (dir / "c.txt"),
+                            });
   EXPECT_TRUE(FileExists(dir / "check.tbl"));
 }
 
@@ -283,18 +375,140 @@ TEST_F(DialogTest, ExecuteStoppedByAnErrorShowsItAndStillEnablesBrowse) {
   EXPECT_TRUE(Enabled(kIdExecute));
 }
 
+// A check that found a file that differs keeps its verdict when a file could not be read,
+// before the difference or after it: the status line shows the failed verdict with the
+// file the error concerns and where the report is, the box says both, the exit code is -2.
 TEST_F(DialogTest, DifferenceThenErrorKeepsMinusTwo) {
-  WriteSettings("MakeTbl=0");
+  struct Case {
+    const char* what;
+    bool japanese;
+    const char* changed;  // the file that differs
+    std::string box;
+    std::string verdict;  // the status line's first line
+    std::string sentence;  // its last line
+  };
+  const std::string sentence =
+      "Report is in " + (dir / "check.tbl") + ".  Press 'Browse' to view the report.";
+  const Case cases[] = {
+      {"the difference comes first", false, "a.txt",
+       "Error: Get Exe Info.\nA file differs. << Integrity Check Failed >>",
+       "A file differs. << Integrity Check Failed >>", sentence},
+      {"the difference comes after the file not read", false, "c.txt",
+       "Error: Get Exe Info.\nA file differs. << Integrity Check Failed >>",
+       "A file differs. << Integrity Check Failed >>", sentence},
+      {"in Japanese", true, "a.txt",
+       "EXEﾌｧｲﾙの情報取得時にｴﾗｰが起きました。\n不一致のﾌｧｲﾙがあります。 << 改ざん有り >>",
+       "不一致のﾌｧｲﾙがあります。 << 改ざん有り >>", "「参照」ボタンを押すと，結果を参照できます。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.japanese) UseJapanese();
+    RemoveFile(dir / "sub/b.bin");
+    WriteFile(dir / "a.txt", "alpha\n");
+    WriteFile(dir / "c.txt", "gamma\n");
+    WriteFile(dir / "sub/b.bin", std::string(3000, '\x5a'));
+    WriteSettings("MakeTbl=0");
+    MakeTable();
+    presenter.boxes.clear();
+    Open();
+    WriteFile(dir / c.changed, "CHANGED\n");
+    RemoveFile(dir / "sub/b.bin");
+    // There, but its reads fail (the memory of the process that reads it, at offset 0).
+    ASSERT_EQ(::symlink("/proc/self/mem", (dir / "sub/b.bin").c_str()), 0);
+    Execute();
+    EXPECT_EQ(presenter.Texts(), std::vector<std::string>{c.box});
+    EXPECT_EQ(DialogExitCode(session), kExitDiffers);
+    EXPECT_EQ(Text(kIdStatusLine), c.verdict + "\n" + (dir / "sub/b.bin") + "\n" + c.sentence);
+    // The report it wrote is the one Browse opens: it says Fail.
+    EXPECT_TRUE(FileExists(dir / "check.tbl"));
+  }
+}
+
+// Where the path of the file not read and the report's path are both long, the status line
+// still holds the verdict, both paths (shortened, each ending in "...") and the whole report
+// sentence, within its 305 bytes.
+TEST_F(DialogTest, DifferenceThenErrorWithLongPathsStaysWithinTheStatusLine) {
+  const std::string folder(200 - dir.path().size(), 'd');
+  ASSERT_TRUE(MakeDirectory(dir / folder));
+  WriteFile(dir / (folder + "/x.bin"), "x");
+  const std::string result(250 - (dir.path().size() + 1), 'r');
+  WriteFile(dir / "talven.ini", "[File]\nFilenameLength=240\nCheckTbl=talven.tbl\nResult=" + result +
+                                    "\n[CheckFiles]\n1=a.txt\n2=" + folder + "/x.bin\n");
   MakeTable();
   Open();
   WriteFile(dir / "a.txt", "ALPHA CHANGED\n");
-  ::unlink((dir / "sub/b.bin").c_str());
-  // There, but its reads fail (the memory of the process that reads it, at offset 0).
-  ASSERT_EQ(::symlink("/proc/self/mem", (dir / "sub/b.bin").c_str()), 0);
+  RemoveFile(dir / (folder + "/x.bin"));
+  ASSERT_EQ(::symlink("/proc/self/mem", (dir / (folder + "/x.bin")).c_str()), 0);
   Execute();
-  EXPECT_EQ(presenter.Texts(), std::vector<std::string>{"Error: Get Exe Info."});
+  const std::string status = Text(kIdStatusLine);
+  EXPECT_LE(status.size(), 305u) << status;
+  EXPECT_EQ(status.rfind("A file differs. << Integrity Check Failed >>\n" + dir.path() + "/ddd", 0),
+            0u)
+      << status;
+  EXPECT_NE(status.find("d...\nReport is in " + dir.path() + "/rrr"), std::string::npos) << status;
+  const std::string end = "r....  Press 'Browse' to view the report.";
+  EXPECT_EQ(status.substr(status.size() - end.size()), end) << status;
   EXPECT_EQ(DialogExitCode(session), kExitDiffers);
-  EXPECT_EQ(Text(kIdStatusLine), dir / "sub/b.bin");
+}
+
+// After a check that wrote no report, Browse does not open the file that stands at the
+// report's place (an earlier check's, which may say it passed): a box names the report and
+// why. The next check that writes its report opens in the viewer again.
+TEST_F(DialogTest, BrowseAfterACheckThatWroteNoReportSaysSoInsteadOfOpeningTheOldOne) {
+  FaultPlatform failing(platform);
+  RunHarness held(failing, platform.RecordBoxes());
+  dialogApp = &held.app;
+  WriteFile(dir / "viewer", "#!/bin/sh\nprintf '%s' \"$*\" > '" + (dir / "seen.tmp") +
+                                "'\nmv '" + (dir / "seen.tmp") + "' '" + (dir / "seen") + "'\n");
+  ::chmod((dir / "viewer").c_str(), 0755);
+  WriteSettings("MakeTbl=0", "Notepad=" + (dir / "viewer") + "\n");
+  MakeTable();
+  Open();
+  Execute();  // a passing report
+  const std::string passed = ReadFile(dir / "check.tbl");
+  WriteFile(dir / "a.txt", "ALPHA CHANGED\n");
+  // The disk refuses the new report.
+  failing.Arm(FaultPlan(Op::kCreateReplacement).FromCall(1).On(dir / "check.tbl"));
+  Execute();
+  EXPECT_EQ(presenter.Texts(),
+            std::vector<std::string>{"Error: Open Check Result.\n" + (dir / "check.tbl")});
+  EXPECT_EQ(Text(kIdStatusLine), dir / "check.tbl");
+  EXPECT_EQ(ReadFile(dir / "check.tbl"), passed);
+  presenter.boxes.clear();
+  QTest::mouseClick(Button(kIdButton1000), Qt::LeftButton);
+  EXPECT_EQ(presenter.Texts(),
+            std::vector<std::string>{"The last check wrote no report to " + (dir / "check.tbl") +
+                                     ".\nError: Open Check Result."});
+  EXPECT_EQ(host->Logic().LastLaunch().command, "");
+  EXPECT_FALSE(FileExists(dir / "seen"));
+
+  failing.Reset();
+  presenter.boxes.clear();
+  Execute();
+  QTest::mouseClick(Button(kIdButton1000), Qt::LeftButton);
+  EXPECT_TRUE(presenter.boxes.empty());
+  ASSERT_TRUE(WaitUntil([&] { return FileExists(dir / "seen"); }));
+  EXPECT_EQ(ReadFile(dir / "seen"), dir / "check.tbl");
+}
+
+// Without its settings file the dialog opens on the defaults; the status line names the file
+// it looked for, and so does the box of a check that then finds no table.
+TEST_F(DialogTest, AMissingSettingsFileIsNamedWhenTheDialogOpensAndInTheBox) {
+  for (bool japanese : {false, true}) {
+    SCOPED_TRACE(japanese ? "Japanese" : "English");
+    if (japanese) UseJapanese();
+    RemoveFile(dir / "talven.ini");
+    presenter.boxes.clear();
+    Open();
+    const std::string ini = dir / "talven.ini";
+    EXPECT_EQ(Text(kIdStatusLine), (japanese ? "設定ﾌｧｲﾙが見つかりません: " : "Settings file not found: ") + ini);
+    Execute();
+    EXPECT_EQ(presenter.Texts(),
+              std::vector<std::string>{
+                  japanese ? "ﾁｪｯｸﾃｰﾌﾞﾙのｵｰﾌﾟﾝ時にｴﾗｰが起きました。\n設定ﾌｧｲﾙが見つかりません: " + ini
+                           : "Error: Open Check Table.\nSettings file not found: " + ini});
+    EXPECT_EQ(DialogExitCode(session), kExitRunError);
+  }
 }
 
 // A check that stopped on an error leaves on the status line the path the error concerns,
@@ -316,8 +530,8 @@ TEST_F(DialogTest, ExecuteStoppedByAnErrorNamesWhatItConcernsOnTheStatusLine) {
        },
        "Error: Get Exe Info.", dir / "sub/b.bin"},
       {"the report cannot take the place of a folder",
-       [&] { ASSERT_TRUE(MakeDirectory(dir / "check.tbl")); }, "Error: Open Check Result.",
-       dir / "check.tbl"},
+       [&] { ASSERT_TRUE(MakeDirectory(dir / "check.tbl")); },
+       "Error: Open Check Result.\n" + (dir / "check.tbl"), dir / "check.tbl"},
       {"the settings file is too large to read",
        [&] {
          ASSERT_TRUE(SetFileSize(dir / "talven.ini", static_cast<int64_t>(kMaxSettingsBytes) + 1));
@@ -354,9 +568,11 @@ TEST_F(DialogTest, AGoneFileFailsTheCheckAndTheRestIsChecked) {
   EXPECT_EQ(DialogExitCode(session), kExitDiffers);
   EXPECT_EQ(Text(kIdStatusLine).rfind(kFailedEnglish, 0), 0u) << Text(kIdStatusLine);
   std::vector<std::string> statuses = StatusHistory();
-  ASSERT_EQ(statuses.size(), 4u);
-  EXPECT_EQ(statuses[0], "1/3 Check the file. -> " + (dir / "a.txt"));
-  EXPECT_EQ(statuses[2], "3/3 Check the file. -> " + (dir / "c.txt"));
+  ASSERT_GE(statuses.size(), 2u);
+  statuses.pop_back();
+  ExpectShownInOrder(statuses, {"1/3 Check the file. -> " + (dir / "a.txt"),
+                                "2/3 Check the file. -> " + (dir / "sub/b.bin"),
+                                "3/3 Check the file. -> " + (dir / "c.txt")});
 }
 
 // A list the table does not cover is never a pass in the dialog either: a name listed since
@@ -498,11 +714,15 @@ TEST_F(DialogTest, MakeTableModeWritesTheTableAndTheCopy) {
     RunAndWait([this] { QTest::mouseClick(Button(kIdButton1000), Qt::LeftButton); });
     EXPECT_TRUE(presenter.boxes.empty());
     EXPECT_EQ(DialogExitCode(session), kExitNoCheck);
-    EXPECT_EQ(StatusHistory(),
-              (std::vector<std::string>{"Creating INI file...", "Making the check table...",
-                                        "1/3 Making the check table...",
-                                        "2/3 Making the check table...",
-                                        "3/3 Making the check table...", "Finish a Make Table."}));
+    // The steps' texts each, the files' counts as often as the status line shows them.
+    std::vector<std::string> shown = StatusHistory();
+    ASSERT_GE(shown.size(), 4u);
+    EXPECT_EQ(shown[0], "Creating INI file...");
+    EXPECT_EQ(shown[1], "Making the check table...");
+    EXPECT_EQ(shown.back(), "Finish a Make Table.");
+    ExpectShownInOrder(std::vector<std::string>(shown.begin() + 2, shown.end() - 1),
+                       {"1/3 Making the check table...", "2/3 Making the check table...",
+                        "3/3 Making the check table..."});
     std::string table = ReadFile(dir / "talven.tbl");
     ASSERT_GE(table.size(), 4u);
     EXPECT_EQ(static_cast<unsigned char>(table[0]) | static_cast<unsigned char>(table[1]) << 8,
@@ -573,8 +793,13 @@ TEST_F(DialogTest, BrowseWithoutAResultPathShowsTheCheckResultErrorAndStartsNoth
   Open();
   Execute();  // the check cannot open its report either
   QTest::mouseClick(Button(kIdButton1000), Qt::LeftButton);
-  EXPECT_EQ(presenter.Texts(),
-            (std::vector<std::string>{"Error: Open Check Result.", "Error: Open Check Result."}));
+  // The check names the report it could not open; Browse says that check wrote none.
+  const std::vector<std::string> boxes = presenter.Texts();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0], "Error: Open Check Result.\n" + session.config.resultNamed);
+  EXPECT_EQ(session.config.resultNamed.rfind(dir / "rrr", 0), 0u);
+  EXPECT_EQ(boxes[1].rfind("The last check wrote no report to " + dir.path(), 0), 0u) << boxes[1];
+  EXPECT_EQ(boxes[1].substr(boxes[1].size() - 29), "...\nError: Open Check Result.");
   ASSERT_EQ(presenter.boxes.size(), 2u);
   EXPECT_EQ(presenter.boxes[1].owner, dialog.get());
   EXPECT_EQ(host->Logic().LastLaunch().command, "");

@@ -177,6 +177,10 @@ INT_PTR Win32TalvenDialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return TRUE;
       }
       return FALSE;  // the system's own handling
+    case WM_SETFOCUS:
+      // During a run the dialog keeps the focus it took from a disabled control, instead of
+      // handing it back to that control (which would drop it).
+      return logic_.Running() ? TRUE : FALSE;
     case WM_QUERYDRAGICON:
       return reinterpret_cast<INT_PTR>(bigIcon_);
     case kMsgCall:
@@ -230,7 +234,15 @@ void Win32TalvenDialog::WarningBox(const std::string& text) {
 
 void Win32TalvenDialog::EnableItem(int control, bool enabled) {
   if (hwnd_ == nullptr) return;
-  if (HWND item = ::GetDlgItem(hwnd_, control)) ::EnableWindow(item, enabled ? TRUE : FALSE);
+  HWND item = ::GetDlgItem(hwnd_, control);
+  if (item == nullptr) return;
+  // A control disabled while it has the focus would leave the dialog without one, and its
+  // keys would reach no dialog: Esc would not cancel a run. The dialog window itself takes
+  // the focus instead (WM_SETFOCUS keeps it there during a run), so that the dialog's keys
+  // still work: Esc cancels, Enter asks the default button, Execute, which refuses.
+  // Cancel does not take it: a focused push button takes Enter.
+  if (!enabled && ::GetFocus() == item) ::SetFocus(hwnd_);
+  ::EnableWindow(item, enabled ? TRUE : FALSE);
 }
 
 void Win32TalvenDialog::FocusItem(int control) {
@@ -261,10 +273,12 @@ void Win32TalvenDialog::OnRunDone() {
   std::function<void(ErrorCode)> done = std::move(done_);
   done_ = nullptr;
   if (done) done(runResult_);
-  // The focused button lost the focus when it was disabled for the run; without a focus
-  // the dialog would take no key. Execute takes it, as when the dialog opened.
+  // The focused button lost the focus to the dialog when it was disabled for the run.
+  // Execute takes it back, as when the dialog opened.
   HWND focused = ::GetFocus();
-  if (focused == nullptr || !::IsWindowEnabled(focused)) FocusItem(kIdExecute);
+  if (focused == nullptr || focused == hwnd_ || !::IsWindowEnabled(focused)) {
+    FocusItem(kIdExecute);
+  }
   if (onRunFinished) onRunFinished();
 }
 
