@@ -120,6 +120,12 @@ TEXTS = [
      "このﾁｪｯｸﾃｰﾌﾞﾙは他の実行が使用中です: %s"),
     # The viewer window's switch to the failed lines only.
     (1093, "kStrViewFailedOnly", "Failed files only", "不一致のﾌｧｲﾙのみ"),
+    # A file that a folder of [Folders] holds and the check table does not: its line on
+    # standard output, and the name column of its report line.
+    (1100, "kStrSummaryAdded", "Added: %s", "追加: %s"),
+    # A check of [Folders] where this build cannot walk a folder.
+    (1101, "kStrReasonNoFolderWalk", "Reason: this build cannot walk the folders of [Folders].",
+     "理由: このﾋﾞﾙﾄﾞでは [Folders] のﾌｫﾙﾀﾞを調べられません。"),
     (3110, "kStrTotalPass", "Pass", "OK"),
     (3111, "kStrTotalFail", "Fail", "NG"),
     (3112, "kStrColumnPass", "  Pass     ", "   OK      "),

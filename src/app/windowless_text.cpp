@@ -77,6 +77,9 @@ std::string DiffersLines(const RunConfig& config, const RunOutcome& summary) {
     std::string insert = file.name + " (" + what + ")";
     text += FormatString(language, kStrSummaryDiffers, &insert, kMaxStatusText).display + "\n";
   }
+  for (const std::string& name : summary.added) {
+    text += FormatString(language, kStrSummaryAdded, &name, kMaxStatusText).display + "\n";
+  }
   return text;
 }
 
@@ -152,6 +155,7 @@ void ShowWarnings(Platform& platform, const RunConfig& config, const RunOutcome&
     std::string number = std::to_string(outcome.placeError.code);
     Warn(platform, language, id, &number);
   }
+  if (outcome.foldersUnwalkable) Warn(platform, language, kStrReasonNoFolderWalk, nullptr);
   if (outcome.neededNameWidth > 0) {
     std::string width = std::to_string(outcome.neededNameWidth);
     Warn(platform, language, kStrWarnNameWidth, &width);

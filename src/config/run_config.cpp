@@ -56,9 +56,10 @@ int32_t Int(const ProfileFile& profile, const char* section, const char* key,
 // without a MaxNumber up to the first number that has no name, with one every number up to it
 // that has a name. Of the numbered keys with a name after that, the first goes to *firstUnread
 // and their count to *unreadCount.
-std::vector<std::string> TakeListedNames(ProfileFile& profile, int32_t maxNumber,
-                                         int64_t* firstUnread, int64_t* unreadCount) {
-  auto keys = profile.TakeNumberedValues("CheckFiles");
+std::vector<std::string> TakeListedNames(ProfileFile& profile, const char* section,
+                                         int32_t maxNumber, int64_t* firstUnread,
+                                         int64_t* unreadCount) {
+  auto keys = profile.TakeNumberedValues(section);
   std::vector<std::string> names;
   names.reserve(keys.size());
   size_t i = 0;
@@ -84,7 +85,13 @@ void TakeUseTimeValues(Snapshot&& s, RunConfig& c) {
   c.format = TableFormatFor(c.format.nameWidth, c.band);
   c.viewer = Text(s.profile, "File", "Notepad", "", kMaxViewer);
   c.copyTarget = TrimBlanks(Text(s.profile, "File", "CheckTblIni", "", kMaxCopyTarget));
-  c.entries = TakeListedNames(s.profile, c.maxNumber, &c.firstUnread, &c.unreadCount);
+  c.entries = TakeListedNames(s.profile, "CheckFiles", c.maxNumber, &c.firstUnread, &c.unreadCount);
+  // The walked folders follow the list's rules; keys past them are not walked.
+  c.haveFolders = s.profile.HasSection("Folders");
+  int64_t firstUnwalked = 0, unwalked = 0;
+  const int32_t folderMax = Int(s.profile, "Folders", "MaxNumber", 0);
+  c.folders = TakeListedNames(s.profile, "Folders", folderMax < 0 ? 0 : folderMax,
+                              &firstUnwalked, &unwalked);
   c.settingsText = std::move(s.text);
 }
 

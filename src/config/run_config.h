@@ -72,6 +72,11 @@ struct RunConfig {
   // more.
   int64_t firstUnread = 0;
   int64_t unreadCount = 0;
+  // [Folders]: the folders talven-list walked, named as the list names files, in the same
+  // order and by the same MaxNumber rule as the list. A check finds the files there that its
+  // table does not hold. haveFolders: the settings file has the section (it may be empty).
+  bool haveFolders = false;
+  std::vector<std::string> folders;
   // The settings file's bytes, for the settings copy.
   std::string settingsText;
 };

@@ -215,6 +215,12 @@ const StringEntry kStringTable[] = {
     // 不一致のﾌｧｲﾙのみ
     {1093, "Failed files only",
      "\x95s\x88\xea\x92v\x82\xcc\xcc\xa7\xb2\xd9\x82\xcc\x82\xdd"},
+    // 追加: %s
+    {1100, "Added: %s",
+     "\x92\xc7\x89\xc1: %s"},
+    // 理由: このﾋﾞﾙﾄﾞでは [Folders] のﾌｫﾙﾀﾞを調べられません。
+    {1101, "Reason: this build cannot walk the folders of [Folders].",
+     "\x97\x9d\x97R: \x82\xb1\x82\xcc\xcb\xde\xd9\xc4\xde\x82\xc5\x82\xcd [Folders] \x82\xcc\xcc\xab\xd9\xc0\xde\x82\xf0\x92\xb2\x82\xd7\x82\xe7\x82\xea\x82\xdc\x82\xb9\x82\xf1\x81" "B"},
     // OK
     {3110, "Pass",
      "OK"},

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "settings/profile.h"
 #include "checktable/fingerprint_pipeline.h"
 #include "config/run_config.h"
+#include "listing/folder_walk.h"
 #include "platform/checkrun_abi.h"
 #include "runs/run_places.h"
 #include "verify/report.h"
@@ -102,6 +104,11 @@ struct CheckRun {
   // Notes the names of the settings file's list that the table does not hold: entries
   // added to the list since the table was made, which no check measures.
   void FindUnlisted(const StoredNames& names);
+  // Where the settings name the folders the list was made from ([Folders]): walks them and
+  // adds a line for each file there that the table does not hold (tablePaths, the paths
+  // its records were opened by). Each one differs; a folder that cannot be walked (gone, no
+  // folder now, unreadable) is not checked, as a file that cannot be read is not.
+  void FindAdded(const std::set<std::string>& tablePaths);
 
   // The checks before the first file: the places of the baseline and the report, the
   // table's open and extent, the report begun. kOk, or the code the run stopped on.
@@ -143,6 +150,59 @@ void CheckRun::FindUnlisted(const StoredNames& names) {
     if (!std::binary_search(sorted.begin(), sorted.end(), form)) {
       outcome.unlisted.push_back(listed);
     }
+  }
+}
+
+void CheckRun::FindAdded(const std::set<std::string>& tablePaths) {
+  if (!config.haveFolders) return;
+  DirectoryReader* folders = platform.Folders();
+  RunOwnFiles own(platform, config);
+  // The settings file the check reads (the settings copy, in a check made from it).
+  own.Add(config.settingsPath, "the settings file of the check");
+  std::set<std::string> added;
+  auto notWalked = [&](const std::string& path, FailureCode failure) {
+    outcome.unchecked.push_back({path, kErrOpenExe, failure});
+  };
+  for (const std::string& name : config.folders) {
+    std::string path;
+    ResolveStoredName(platform, config.settingsDirectory, name, path);
+    while (path.size() > 1 && path.back() == PathSeparator()) path.pop_back();
+    if (path.empty()) {
+      notWalked(config.settingsDirectory + name, {Failure::kNameTooLong, NativeCode(Failure::kNameTooLong)});
+      continue;
+    }
+    if (folders == nullptr) {
+      outcome.foldersUnwalkable = true;
+      notWalked(path, {});
+      continue;
+    }
+    // The folder itself as it is now: a link put in its place is not walked through.
+    EntryKind kind;
+    int64_t size = 0;
+    if (Status s = folders->Inspect(path, false, &kind, &size); !s.ok()) {
+      notWalked(path, s.failure());
+      continue;
+    }
+    if (kind != EntryKind::kDirectory) {
+      notWalked(path, {Failure::kNotAFolder, NativeCode(Failure::kNotAFolder)});
+      continue;
+    }
+    FolderWalk walk;
+    WalkFolder(*folders, path, own, &walk);
+    for (const Status& failure : walk.failures) notWalked(failure.path(), failure.failure());
+    for (const WalkedFile& found : walk.files) {
+      if (tablePaths.count(found.path) != 0) continue;
+      std::string shown = StoredNameFor(platform, config.settingsDirectory, found.path);
+      added.insert(shown.empty() ? found.path : shown);
+    }
+  }
+  for (const std::string& name : added) {
+    report.AddAddedLine(name);
+    outcome.added.push_back(name);
+  }
+  if (!added.empty()) {
+    outcome.total = Total::Differs();
+    outcome.verdict = Verdict::kFailed;
   }
 }
 
@@ -299,6 +359,7 @@ ErrorCode CheckRun::CheckRecords() {
   // the run when its turn comes, after every file before it.
   int32_t next = 0;
   StoredNames storedNames;
+  std::set<std::string> tablePaths;
   auto source = [&](Fingerprint& tableRecord, Measurement& entry, ErrorCode* code) {
     if (next >= count) return PipelineStep::kEnd;
     ++next;
@@ -314,6 +375,7 @@ ErrorCode CheckRun::CheckRecords() {
     } else {
       ResolveStoredName(platform, config.settingsDirectory, tableRecord.Name(), entry.path);
     }
+    if (config.haveFolders) tablePaths.insert(entry.path);
     // The seal holds the same files in the same order, by the paths the making run opened.
     if (sealed && seal[static_cast<size_t>(next - 1)].path != entry.path) {
       sealMismatch = true;
@@ -340,6 +402,7 @@ ErrorCode CheckRun::CheckRecords() {
     return Abort(code, sealMismatch ? config.sealNamed : config.tableNamed);
   }
   FindUnlisted(storedNames);
+  FindAdded(tablePaths);
   // Files that could not be read leave the check without a pass: a difference still fails
   // it, else the first file's error stands, and the total line names how many there were.
   const auto unchecked = static_cast<int32_t>(outcome.unchecked.size());

@@ -39,6 +39,8 @@ class ProfileFile {
   // The value of a key, already trimmed and unquoted; nullptr when the section or the key
   // is missing.
   const std::string* Find(const std::string& section, const std::string& key) const;
+  // Whether the file has a section of that name, with keys or without.
+  bool HasSection(const std::string& section) const { return FindSection(section) != nullptr; }
 
   // A key written as plain decimal (digits, no sign, no leading zero) and its value.
   struct Numbered {
