@@ -63,7 +63,9 @@ TEST_F(ListCliTest, UpdateKeepsTheRestOfTheFileAndTheListChecksTheTree) {
       "5=s.ini\r\n"
       "6=sub dir/deep/z\r\n"
       "7=sub dir/ü ファイル.txt\r\n" +
-      tail;
+      tail +
+      // The folder walked, named from the root: it is the settings file's own folder.
+      "[Folders]\r\nMaxNumber=1\r\n1=" + (dir / "app") + "\r\n";
   EXPECT_EQ(ReadFile(dir / "app/s.ini"), expected);
   EXPECT_EQ(TemporaryFilesIn(dir / "app"), std::vector<std::string>{});
 
@@ -79,7 +81,8 @@ TEST_F(ListCliTest, UpdateKeepsTheRestOfTheFileAndTheListChecksTheTree) {
   EXPECT_NE(o.err.find("skipped " + (dir / "app/talven.tbl")), std::string::npos) << o.err;
   EXPECT_NE(o.err.find("skipped " + (dir / "app/check.tbl")), std::string::npos) << o.err;
   EXPECT_EQ(o.out, "[CheckFiles]\nMaxNumber=7\n1=\" lead and trail \"\n2=\"\"quoted\"\"\n"
-                   "3=link\n4=main.bin\n5=s.ini\n6=sub dir/deep/z\n7=sub dir/ü ファイル.txt\n");
+                   "3=link\n4=main.bin\n5=s.ini\n6=sub dir/deep/z\n7=sub dir/ü ファイル.txt\n"
+                   "[Folders]\nMaxNumber=1\n1=" + (dir / "app") + "\n");
   EXPECT_EQ(ReadFile(dir / "app/s.ini"), expected);  // printed, not written
 
   WriteFile(dir / "app/sub dir/ü ファイル.txt", "utf-8 namf\n");
@@ -113,7 +116,7 @@ TEST_F(ListCliTest, LinksToFilesAreListedUnderTheirOwnNamesAndOthersAreSkipped) 
   // walked through again.
   EXPECT_EQ(ReadFile(dir / "s.ini"),
             "[File]\nFilenameLength=40\n[CheckFiles]\nMaxNumber=3\n1=t/dir/in\n2=t/to-in\n"
-            "3=t/to-out\n");
+            "3=t/to-out\n[Folders]\nMaxNumber=1\n1=t\n");
   EXPECT_EQ(Talven({"-MAKE", "-INI", dir / "s.ini"}).exitCode, 0);
   EXPECT_EQ(Talven({"-VERIFY", "-INI", dir / "s.ini"}).exitCode, Status(kExitPassed));
   // A check measures the file a link leads to.
@@ -145,14 +148,15 @@ TEST_F(ListCliTest, SettingsFileElsewhereNamesTheFilesFromTheRoot) {
             "; made by talven-list: the name field and the Band fit the files listed\n"
             "[File]\nFilenameLength=" + width + "\n[CheckSum]\nBand=1024\nDigest=SHA256\n"
             "[CheckFiles]\nMaxNumber=3\n1=local.txt\n2=" + (dir / "data/a.bin") + "\n3=" +
-                (dir / "data/b.bin") + "\n");
+                (dir / "data/b.bin") + "\n[Folders]\nMaxNumber=1\n1=" + (dir / "data") + "\n");
 
   WriteFile(dir / "conf/s.ini", "[File]\nFilenameLength=255\n");
   o = List(arguments);
   ASSERT_EQ(o.exitCode, 0) << o.err;
   EXPECT_EQ(ReadFile(dir / "conf/s.ini"),
             "[File]\nFilenameLength=255\n[CheckFiles]\nMaxNumber=3\n1=local.txt\n2=" +
-                (dir / "data/a.bin") + "\n3=" + (dir / "data/b.bin") + "\n");
+                (dir / "data/a.bin") + "\n3=" + (dir / "data/b.bin") +
+                "\n[Folders]\nMaxNumber=1\n1=" + (dir / "data") + "\n");
   // Made and checked from working directories other than the one the list was made in.
   EXPECT_EQ(Talven({"-MAKE", "-INI", dir / "conf/s.ini"}, dir / "data").exitCode, 0);
   ProcessResult check = Talven({"-VERIFY", "-INI", dir / "conf/s.ini"}, "/");
@@ -223,12 +227,13 @@ TEST_F(ListCliTest, ASettingsFileThatUpdateMakesFitsTheTreeAndAsksForTheDigest) 
             std::string::npos)
       << o.out;
   // The smallest name field that holds the longest name, and the smallest Band above the
-  // default that holds the largest file in 32,767 blocks.
+  // default that holds the largest file in 32,767 blocks. Made in the folder walked, the
+  // settings file is one of its files, and a check finds it there.
   EXPECT_EQ(ReadFile(dir / "d/s.ini"),
             "; made by talven-list: the name field and the Band fit the files listed\n"
             "[File]\nFilenameLength=" + std::to_string(longName.size()) +
-                "\n[CheckSum]\nBand=1025\nDigest=SHA256\n[CheckFiles]\nMaxNumber=2\n1=" +
-                longName + "\n2=big\n");
+                "\n[CheckSum]\nBand=1025\nDigest=SHA256\n[CheckFiles]\nMaxNumber=3\n1=" +
+                longName + "\n2=big\n3=s.ini\n[Folders]\nMaxNumber=1\n1=" + (dir / "d") + "\n");
   EXPECT_EQ(Talven({"-MAKE", "-INI", dir / "d/s.ini"}).exitCode, 0);
   EXPECT_EQ(Talven({"-VERIFY", "-INI", dir / "d/s.ini"}).exitCode, Status(kExitPassed));
   {
@@ -258,7 +263,7 @@ TEST_F(ListCliTest, FilesWithoutANameACheckFindsAgainAreRefused) {
   EXPECT_EQ(ReadFile(dir / "s.ini"),
             "; made by talven-list: the name field and the Band fit the files listed\n"
             "[File]\nFilenameLength=22\n[CheckSum]\nBand=1024\nDigest=SHA256\n"
-            "[CheckFiles]\nMaxNumber=1\n1=d/fine\n");
+            "[CheckFiles]\nMaxNumber=1\n1=d/fine\n[Folders]\nMaxNumber=1\n1=d\n");
 }
 
 TEST_F(ListCliTest, MoreFilesThanATableHoldsAreRefused) {
