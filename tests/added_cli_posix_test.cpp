@@ -92,6 +92,17 @@ TEST_F(AddedCliTest, TheListRecordsTheFoldersItWalkedAndTheCopyKeepsThem) {
   EXPECT_NE(copy.find("[Folders]\nMaxNumber=2\n1=app\n2=spare\n"), std::string::npos) << copy;
   ProcessResult check = Talven({"-VERIFY", "-INI", ini});
   EXPECT_EQ(check.exitCode, Status(kExitPassed)) << check.out << check.err;
+
+  // Listed again from a file alone, no folder is walked: the section stays, empty.
+  ProcessResult listed = List({"--settings", ini, "--update", In("app/a.txt")});
+  ASSERT_EQ(listed.exitCode, 0) << listed.err;
+  EXPECT_NE(ReadFile(ini).find("[Folders]\nMaxNumber=0\n"), std::string::npos) << ReadFile(ini);
+  EXPECT_EQ(ReadFile(ini).find("1=app\n"), std::string::npos) << ReadFile(ini);
+  ASSERT_EQ(Talven({"-MAKE", "-INI", ini}).exitCode, 0);
+  WriteFile(In("app/new.txt"), "new");
+  check = Talven({"-VERIFY", "-JSON", "-INI", ini});
+  EXPECT_EQ(check.exitCode, Status(kExitPassed)) << check.out << check.err;
+  EXPECT_NE(check.out.find("\"added\": []"), std::string::npos) << check.out;
 }
 
 // What a check finds in a walked folder beside the table's files: what talven-list would
