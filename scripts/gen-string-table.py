@@ -126,6 +126,10 @@ TEXTS = [
     # A check of [Folders] where this build cannot walk a folder.
     (1101, "kStrReasonNoFolderWalk", "Reason: this build cannot walk the folders of [Folders].",
      "理由: このﾋﾞﾙﾄﾞでは [Folders] のﾌｫﾙﾀﾞを調べられません。"),
+    # A [Folders] key after a gap or past its MaxNumber.
+    (1102, "kStrWarnUnwalkedFolder",
+     "Warning: [Folders] %s is never read: its folder is not searched (a gap, or MaxNumber).",
+     "警告: [Folders] %s は読まれず、そのﾌｫﾙﾀﾞは調べられません (番号の欠け、または MaxNumber の後)。"),
     (3110, "kStrTotalPass", "Pass", "OK"),
     (3111, "kStrTotalFail", "Fail", "NG"),
     (3112, "kStrColumnPass", "  Pass     ", "   OK      "),

@@ -103,6 +103,15 @@ TEST_F(AddedCliTest, TheListRecordsTheFoldersItWalkedAndTheCopyKeepsThem) {
   check = Talven({"-VERIFY", "-JSON", "-INI", ini});
   EXPECT_EQ(check.exitCode, Status(kExitPassed)) << check.out << check.err;
   EXPECT_NE(check.out.find("\"added\": []"), std::string::npos) << check.out;
+  // A folder after a gap is not searched, and a check says so.
+  const std::string relisted = ReadFile(ini);
+  ASSERT_EQ(relisted.substr(relisted.size() - 22), "[Folders]\nMaxNumber=0\n");
+  WriteFile(ini, relisted + "2=app\n");
+  check = Talven({"-VERIFY", "-INI", ini});
+  EXPECT_EQ(check.exitCode, Status(kExitPassed)) << check.out << check.err;
+  EXPECT_NE(check.err.find("Warning: [Folders] 2 is never read: its folder is not searched"),
+            std::string::npos)
+      << check.err;
 }
 
 // What a check finds in a walked folder beside the table's files: what talven-list would

@@ -108,6 +108,8 @@ const Text kTexts[] = {
     {1100, "Added: %s", "追加: %s"},
     {1101, "Reason: this build cannot walk the folders of [Folders].",
      "理由: このﾋﾞﾙﾄﾞでは [Folders] のﾌｫﾙﾀﾞを調べられません。"},
+    {1102, "Warning: [Folders] %s is never read: its folder is not searched (a gap, or MaxNumber).",
+     "警告: [Folders] %s は読まれず、そのﾌｫﾙﾀﾞは調べられません (番号の欠け、または MaxNumber の後)。"},
     {3110, "Pass", "OK"},
     {3111, "Fail", "NG"},
     {3112, "  Pass     ", "   OK      "},

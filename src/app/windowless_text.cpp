@@ -177,6 +177,10 @@ void ShowWarnings(Platform& platform, const RunConfig& config, const RunOutcome&
       Warn(platform, language, kStrWarnMoreUnreadKeys, &more);
     }
   }
+  if (unreadKeys && config.haveFolders && config.firstUnwalkedFolder > 0) {
+    std::string key = std::to_string(config.firstUnwalkedFolder);
+    Warn(platform, language, kStrWarnUnwalkedFolder, &key);
+  }
   for (const std::string& name : outcome.unlisted) {
     Warn(platform, language, kStrWarnUnlisted, &name);
   }

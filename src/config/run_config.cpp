@@ -88,10 +88,10 @@ void TakeUseTimeValues(Snapshot&& s, RunConfig& c) {
   c.entries = TakeListedNames(s.profile, "CheckFiles", c.maxNumber, &c.firstUnread, &c.unreadCount);
   // The walked folders follow the list's rules; keys past them are not walked.
   c.haveFolders = s.profile.HasSection("Folders");
-  int64_t firstUnwalked = 0, unwalked = 0;
+  int64_t unwalked = 0;
   const int32_t folderMax = Int(s.profile, "Folders", "MaxNumber", 0);
   c.folders = TakeListedNames(s.profile, "Folders", folderMax < 0 ? 0 : folderMax,
-                              &firstUnwalked, &unwalked);
+                              &c.firstUnwalkedFolder, &unwalked);
   c.settingsText = std::move(s.text);
 }
 

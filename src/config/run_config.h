@@ -77,6 +77,9 @@ struct RunConfig {
   // table does not hold. haveFolders: the settings file has the section (it may be empty).
   bool haveFolders = false;
   std::vector<std::string> folders;
+  // The numbered keys of [Folders] that the rule above leaves out, as for the list: the
+  // lowest (0: none). A check does not walk them.
+  int64_t firstUnwalkedFolder = 0;
   // The settings file's bytes, for the settings copy.
   std::string settingsText;
 };

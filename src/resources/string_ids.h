@@ -79,6 +79,7 @@ constexpr int kStrTableInUse = 1092;  // This check table is in use by another r
 constexpr int kStrViewFailedOnly = 1093;  // Failed files only
 constexpr int kStrSummaryAdded = 1100;  // Added: %s
 constexpr int kStrReasonNoFolderWalk = 1101;  // Reason: this build cannot walk the folders of [Folders].
+constexpr int kStrWarnUnwalkedFolder = 1102;  // Warning: [Folders] %s is never read: its folder is not searched (a gap, or MaxNumber).
 constexpr int kStrTotalPass = 3110;  // Pass
 constexpr int kStrTotalFail = 3111;  // Fail
 constexpr int kStrColumnPass = 3112;  //   Pass
