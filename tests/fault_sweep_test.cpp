@@ -192,15 +192,17 @@ class FaultSweepTest : public ::testing::Test {
     int n = 0;
     for (const ListedFile& f : kFiles) list += std::to_string(++n) + "=" + f.listedAs + "\n";
     WriteFile(SettingsPath(),
-              "[Program]\nName=Sweep Tool\nVersion=3.4\n"
+              std::string("[Program]\nName=Sweep Tool\nVersion=3.4\n"
               "[File]\nCheckTbl=sweep.tbl\nResult=sweep.rpt\nCheckTblIni=copy.ini\n"
               "FilenameLength=24\n"
               "[Mode]\nMakeTbl=1\nLocalFileTime=0\n"
-              "[CheckSum]\nBand=64\n"
-              // The folder of the files, walked by every check for files added there.
-              "[Folders]\n1=" + std::string(kWalkedFolder) + "\n"
-              "[CheckFiles]\n" +
-                  list);
+              "[CheckSum]\nBand=64\n") +
+              // A folder of the files, walked by every check for files added there, where
+              // this build can walk folders.
+              (platform.Folders() != nullptr
+                   ? "[Folders]\n1=" + std::string(kWalkedFolder) + "\n"
+                   : std::string()) +
+              "[CheckFiles]\n" + list);
     // The table of an older version of the files.
     WriteFiles(90);
     Outcome older = RunApp(platform, true);
