@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <set>
+#include <unordered_set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -108,7 +109,7 @@ struct CheckRun {
   // adds a line for each file there that the table does not hold (tablePaths, the paths
   // its records were opened by). Each one differs; a folder that cannot be walked (gone, no
   // folder now, unreadable) is not checked, as a file that cannot be read is not.
-  void FindAdded(const std::set<std::string>& tablePaths);
+  void FindAdded(const std::unordered_set<std::string>& tablePaths);
 
   // The checks before the first file: the places of the baseline and the report, the
   // table's open and extent, the report begun. kOk, or the code the run stopped on.
@@ -153,7 +154,7 @@ void CheckRun::FindUnlisted(const StoredNames& names) {
   }
 }
 
-void CheckRun::FindAdded(const std::set<std::string>& tablePaths) {
+void CheckRun::FindAdded(const std::unordered_set<std::string>& tablePaths) {
   if (!config.haveFolders) return;
   DirectoryReader* folders = platform.Folders();
   RunOwnFiles own(platform, config);
@@ -359,7 +360,8 @@ ErrorCode CheckRun::CheckRecords() {
   // the run when its turn comes, after every file before it.
   int32_t next = 0;
   StoredNames storedNames;
-  std::set<std::string> tablePaths;
+  std::unordered_set<std::string> tablePaths;
+  if (config.haveFolders) tablePaths.reserve(static_cast<size_t>(std::max(count, 0)));
   auto source = [&](Fingerprint& tableRecord, Measurement& entry, ErrorCode* code) {
     if (next >= count) return PipelineStep::kEnd;
     ++next;
