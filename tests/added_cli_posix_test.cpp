@@ -258,6 +258,56 @@ TEST_F(AddedCliTest, WithoutTheSectionNothingIsWalked) {
                                      std::string(53, '-') + "\nTotal        : Pass\n");
 }
 
+// What talven-list was told to leave out (--exclude) it records, and a check leaves it out
+// too: a matching file, a matching folder with all it holds, at any depth.
+TEST_F(AddedCliTest, ExclusionsOfTheListHoldForTheCheck) {
+  MakeDirectory(In("app"));
+  MakeDirectory(In("app/cache"));
+  MakeDirectory(In("app/sub"));
+  WriteFile(In("app/a.txt"), "alpha");
+  WriteFile(In("app/x.log"), "log");
+  WriteFile(In("app/cache/c"), "cached");
+  WriteFile(In("app/sub/b.log"), "log");
+  WriteFile(ini, kSettings);
+  ProcessResult listed =
+      List({"--settings", ini, "--update", "--exclude", "*.log", "--exclude", "cache", In("app")});
+  ASSERT_EQ(listed.exitCode, 0) << listed.err;
+  EXPECT_NE(listed.err.find("skipped " + In("app/cache") + ": excluded by cache\n"),
+            std::string::npos)
+      << listed.err;
+  EXPECT_NE(listed.err.find("skipped " + In("app/sub/b.log") + ": excluded by *.log\n"),
+            std::string::npos)
+      << listed.err;
+  const std::string settings = ReadFile(ini);
+  EXPECT_NE(settings.find("[CheckFiles]\nMaxNumber=1\n1=app/a.txt\n"), std::string::npos)
+      << settings;
+  EXPECT_NE(settings.find("[FolderExclude]\nMaxNumber=2\n1=*.log\n2=cache\n"), std::string::npos)
+      << settings;
+  ASSERT_EQ(Talven({"-MAKE", "-INI", ini}).exitCode, 0);
+  EXPECT_NE(ReadFile(In("copy.ini")).find("[FolderExclude]"), std::string::npos);
+
+  WriteFile(In("app/new.log"), "log");
+  WriteFile(In("app/cache/new"), "cached");
+  MakeDirectory(In("app/sub/cache"));
+  WriteFile(In("app/sub/cache/deep"), "cached");
+  WriteFile(In("app/sub/new.log.1"), "not a match");
+  for (const std::string& settingsFile : {ini, In("copy.ini")}) {
+    SCOPED_TRACE(settingsFile);
+    ProcessResult check = Talven({"-VERIFY", "-INI", settingsFile});
+    EXPECT_EQ(check.exitCode, Status(kExitDiffers)) << check.out << check.err;
+    EXPECT_NE(check.out.find("Check is finished. << Integrity Check Failed >>\n"
+                             "Added: app/sub/new.log.1\nFiles checked: 1\n"),
+              std::string::npos)
+        << check.out;
+  }
+
+  // A pattern names one entry.
+  ProcessResult refused = List({"--settings", ini, "--exclude", "sub/x", In("app")});
+  EXPECT_EQ(refused.exitCode, 2);
+  EXPECT_NE(refused.err.find("--exclude sub/x: a pattern matches one name"), std::string::npos)
+      << refused.err;
+}
+
 // A walked folder that is gone, is no folder now or holds a tree deeper than a walk goes
 // cannot be searched: the check is an error, never a pass (and still fails where a file
 // differs).

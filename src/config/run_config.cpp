@@ -92,6 +92,10 @@ void TakeUseTimeValues(Snapshot&& s, RunConfig& c) {
   const int32_t folderMax = Int(s.profile, "Folders", "MaxNumber", 0);
   c.folders = TakeListedNames(s.profile, "Folders", folderMax < 0 ? 0 : folderMax,
                               &c.firstUnwalkedFolder, &unwalked);
+  int64_t firstUnread = 0, unread = 0;
+  const int32_t excludeMax = Int(s.profile, "FolderExclude", "MaxNumber", 0);
+  c.folderExclusions = TakeListedNames(s.profile, "FolderExclude", excludeMax < 0 ? 0 : excludeMax,
+                                       &firstUnread, &unread);
   c.settingsText = std::move(s.text);
 }
 

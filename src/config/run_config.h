@@ -80,6 +80,9 @@ struct RunConfig {
   // The numbered keys of [Folders] that the rule above leaves out, as for the list: the
   // lowest (0: none). A check does not walk them.
   int64_t firstUnwalkedFolder = 0;
+  // [FolderExclude]: the patterns of the names talven-list left out of the walk
+  // (--exclude), numbered as the list; a check leaves them out as well.
+  std::vector<std::string> folderExclusions;
   // The settings file's bytes, for the settings copy.
   std::string settingsText;
 };

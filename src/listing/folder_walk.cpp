@@ -5,6 +5,7 @@
 #include "config/run_config.h"
 #include "platform/replacement_name.h"
 #include "settings/paths.h"
+#include "settings/profile.h"
 
 namespace talven {
 namespace {
@@ -20,8 +21,9 @@ std::string Child(const std::string& folder, const std::string& name) {
 
 class Walker {
  public:
-  Walker(DirectoryReader& reader, const RunOwnFiles& own, FolderWalk* walk)
-      : reader_(reader), own_(own), walk_(*walk) {}
+  Walker(DirectoryReader& reader, const RunOwnFiles& own,
+         const std::vector<std::string>& exclusions, FolderWalk* walk)
+      : reader_(reader), own_(own), exclusions_(exclusions), walk_(*walk) {}
 
   void Folder(const std::string& folder, int depth) {
     if (depth > kMaxWalkDepth) {
@@ -36,6 +38,10 @@ class Walker {
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
       const std::string path = Child(folder, name);
+      if (const std::string* pattern = Excluding(name)) {
+        walk_.notes += "skipped " + path + ": excluded by " + *pattern + "\n";
+        continue;
+      }
       EntryKind kind;
       int64_t size = 0;
       if (Status s = reader_.Inspect(path, false, &kind, &size); !s.ok()) {
@@ -87,8 +93,16 @@ class Walker {
     walk_.notes += "skipped " + path + ": " + why + "\n";
   }
 
+  const std::string* Excluding(const std::string& name) const {
+    for (const std::string& pattern : exclusions_) {
+      if (MatchesExclusion(name, pattern)) return &pattern;
+    }
+    return nullptr;
+  }
+
   DirectoryReader& reader_;
   const RunOwnFiles& own_;
+  const std::vector<std::string>& exclusions_;
   FolderWalk& walk_;
 };
 
@@ -127,9 +141,40 @@ const char* RunOwnFiles::What(const std::string& path) const {
   return nullptr;
 }
 
+bool MatchesExclusion(const std::string& name, const std::string& pattern) {
+  // Where the last '*' met can take up one more byte, should the rest not match.
+  size_t n = 0, p = 0, starAt = std::string::npos, starName = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
+      ++n;
+      ++p;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      starAt = p++;
+      starName = n;
+    } else if (starAt != std::string::npos) {
+      p = starAt + 1;
+      n = ++starName;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+std::string ExclusionProblem(const std::string& pattern) {
+  if (pattern.empty()) return "an empty pattern";
+  for (char c : pattern) {
+    if (c == '/' || c == '\\') return "a pattern matches one name: it holds no '/' or '\\'";
+  }
+  std::string written;
+  if (!ProfileValueText(pattern, &written)) return "a pattern holds no line break";
+  return {};
+}
+
 void WalkFolder(DirectoryReader& reader, const std::string& path, const RunOwnFiles& own,
-                FolderWalk* walk) {
-  Walker(reader, own, walk).Folder(path, 0);
+                const std::vector<std::string>& exclusions, FolderWalk* walk) {
+  Walker(reader, own, exclusions, walk).Folder(path, 0);
 }
 
 }  // namespace talven

@@ -6,7 +6,8 @@
 // skipped (it could lead out of the tree or round in a loop), and so are FIFOs, devices and
 // sockets, which are never opened. The files that the runs of the settings write (the check
 // table, its seal, the report, the settings copy, and the temporary files that stand for
-// them while they are written) are left out, since every run rewrites them.
+// them while they are written) are left out, since every run rewrites them; and so is every
+// entry whose name matches an exclusion pattern (talven-list --exclude, [FolderExclude]).
 #pragma once
 
 #include <cstdint>
@@ -54,8 +55,18 @@ class RunOwnFiles {
   std::string settingsDirectory_;
 };
 
-// Walks the folder at path (a full path, without a trailing separator), adding to *walk.
+// Whether an entry's name (its last component) matches an exclusion pattern: '*' stands for
+// any run of bytes, '?' for one byte, every other byte for itself.
+bool MatchesExclusion(const std::string& name, const std::string& pattern);
+
+// Why a pattern cannot be taken ("" where it can): an empty one, and one with a separator,
+// since a pattern is matched against one name.
+std::string ExclusionProblem(const std::string& pattern);
+
+// Walks the folder at path (a full path, without a trailing separator), adding to *walk. An
+// entry below it whose name matches one of the exclusions is left out, a folder with all it
+// holds.
 void WalkFolder(DirectoryReader& reader, const std::string& path, const RunOwnFiles& own,
-                FolderWalk* walk);
+                const std::vector<std::string>& exclusions, FolderWalk* walk);
 
 }  // namespace talven

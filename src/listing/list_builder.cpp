@@ -18,7 +18,7 @@ namespace talven {
 namespace {
 
 constexpr char kUsage[] =
-    "usage: talven-list [--settings FILE] [--update] [--] PATH...\n"
+    "usage: talven-list [--settings FILE] [--update] [--exclude PATTERN]... [--] PATH...\n"
     "       talven-list --help | --version\n"
     "Lists the regular files under each PATH (a file, or a directory searched through)\n"
     "as the numbered [CheckFiles] list of the settings file, each named as a checking run\n"
@@ -31,6 +31,10 @@ constexpr char kUsage[] =
     "                   keeping the rest of the file; without it both are printed.\n"
     "                   A settings file not there yet is made with the smallest\n"
     "                   FilenameLength and Band that fit the list, and Digest=SHA256\n"
+    "  --exclude PATTERN\n"
+    "                   leave out what a directory holds under a name that matches\n"
+    "                   PATTERN ('*' any run of bytes, '?' one; a directory with all\n"
+    "                   below it); kept in [FolderExclude], so checks leave it out too\n"
     "Nothing is printed or written when a name is longer than [File] FilenameLength, a\n"
     "file has more than 32767 blocks of [CheckSum] Band bytes, or there are more than\n"
     "32767 files: the smallest settings that fit are reported instead.\n"
@@ -56,8 +60,13 @@ std::string WithoutTrailingSeparator(std::string path) {
 
 class Builder {
  public:
-  Builder(Platform& platform, DirectoryReader& reader, const RunConfig& config)
-      : platform_(platform), reader_(reader), config_(config), own_(platform, config) {}
+  Builder(Platform& platform, DirectoryReader& reader, const RunConfig& config,
+          const std::vector<std::string>& exclusions)
+      : platform_(platform),
+        reader_(reader),
+        config_(config),
+        own_(platform, config),
+        exclusions_(exclusions) {}
 
   // Adds a path of the command line: a file, or the files under a directory.
   void AddOperand(const std::string& operand) {
@@ -97,7 +106,7 @@ class Builder {
       folders.push_back(directory);
     }
     FolderWalk walk;
-    WalkFolder(reader_, directory, own_, &walk);
+    WalkFolder(reader_, directory, own_, exclusions_, &walk);
     for (const WalkedFile& f : walk.files) Add(f.path, f.size);
     err += walk.notes;
     for (const Status& s : walk.failures) err += ErrorLine(s);
@@ -117,6 +126,7 @@ class Builder {
   DirectoryReader& reader_;
   const RunConfig& config_;
   RunOwnFiles own_;
+  const std::vector<std::string>& exclusions_;
   std::set<std::string> seen_;
 };
 
@@ -231,11 +241,17 @@ std::string SettingsArgument(Platform& platform, const std::string* named) {
 // The list as settings text: the [CheckFiles] list of text replaced, and the [Folders]
 // section with the folders walked, where there are any or the text has one already (a list
 // of no folder leaves none to be walked).
+// The [FolderExclude] section likewise with the patterns the walk left out.
 std::string WithList(const std::string& text, const std::vector<std::string>& names,
-                     const std::vector<std::string>& folders) {
+                     const std::vector<std::string>& folders,
+                     const std::vector<std::string>& exclusions) {
+  const ProfileFile sections(text);
   std::string updated = ReplaceNumberedList(text, "CheckFiles", "MaxNumber", names);
-  if (!folders.empty() || ProfileFile(text).HasSection("Folders")) {
+  if (!folders.empty() || sections.HasSection("Folders")) {
     updated = ReplaceNumberedList(updated, "Folders", "MaxNumber", folders);
+  }
+  if (!exclusions.empty() || sections.HasSection("FolderExclude")) {
+    updated = ReplaceNumberedList(updated, "FolderExclude", "MaxNumber", exclusions);
   }
   return updated;
 }
@@ -243,7 +259,8 @@ std::string WithList(const std::string& text, const std::vector<std::string>& na
 // Writes the list into the settings file, or creates one that holds newText and the list.
 std::string WriteList(Platform& platform, const RunConfig& config, const std::string& newText,
                       const std::vector<std::string>& names,
-                      const std::vector<std::string>& folders) {
+                      const std::vector<std::string>& folders,
+                      const std::vector<std::string>& exclusions) {
   const std::string& path = config.settingsPath;
   std::string text;
   FileStamp stamp;
@@ -258,7 +275,7 @@ std::string WriteList(Platform& platform, const RunConfig& config, const std::st
   if (IsUtf16SettingsText(text)) {
     return path + ": a UTF-16 settings file is not updated; print the list and add it by hand\n";
   }
-  std::string updated = WithList(text, names, folders);
+  std::string updated = WithList(text, names, folders, exclusions);
   // A new settings file takes the mode a new file gets; one there keeps its own.
   Status status = ReplaceWholeFile(platform, path, updated,
                                    presence == Presence::kFound ? path : std::string());
@@ -298,6 +315,7 @@ struct ListArguments {
   std::string settingsNamed;
   bool haveSettings = false;
   bool update = false;
+  std::vector<std::string> exclusions;
   std::vector<std::string> paths;
 };
 
@@ -323,6 +341,16 @@ bool ReadListArguments(const std::vector<std::string>& arguments, ListArguments*
       return false;
     } else if (options && a == "--update") {
       args->update = true;
+    } else if (options && a == "--exclude") {
+      if (i + 1 == arguments.size()) return usage("--exclude needs a pattern");
+      const std::string& pattern = arguments[++i];
+      if (std::string problem = ExclusionProblem(pattern); !problem.empty()) {
+        return usage("--exclude " + pattern + ": " + problem);
+      }
+      if (std::find(args->exclusions.begin(), args->exclusions.end(), pattern) ==
+          args->exclusions.end()) {
+        args->exclusions.push_back(pattern);
+      }
     } else if (options && a == "--settings") {
       if (i + 1 == arguments.size() || arguments[i + 1].empty()) {
         return usage("--settings needs a file");
@@ -366,7 +394,7 @@ ListRun RunList(Platform& platform, DirectoryReader& reader,
     return refuse(config.settingsPath + ": the settings file cannot be read\n");
   }
 
-  Builder builder(platform, reader, config);
+  Builder builder(platform, reader, config, args.exclusions);
   for (const std::string& path : args.paths) builder.AddOperand(path);
   run.err = builder.err;
   if (builder.failed) return refuse("talven-list: a path could not be read: the list would miss files\n");
@@ -398,12 +426,12 @@ ListRun RunList(Platform& platform, DirectoryReader& reader,
   names.reserve(files.size());
   for (const Listed& f : files) names.push_back(f.name);
   if (!args.update) {
-    run.out = WithList("", names, folders);
+    run.out = WithList("", names, folders, args.exclusions);
     return run;
   }
   if (std::string failure =
           WriteList(platform, config, create ? NewSettingsText(format) : std::string(), names,
-                    folders);
+                    folders, args.exclusions);
       !failure.empty()) {
     return refuse(failure);
   }

@@ -189,7 +189,7 @@ void CheckRun::FindAdded(const std::unordered_set<std::string>& tablePaths) {
       continue;
     }
     FolderWalk walk;
-    WalkFolder(*folders, path, own, &walk);
+    WalkFolder(*folders, path, own, config.folderExclusions, &walk);
     for (const Status& failure : walk.failures) notWalked(failure.path(), failure.failure());
     for (const WalkedFile& found : walk.files) {
       if (tablePaths.count(found.path) != 0) continue;
