@@ -259,6 +259,34 @@ BENCHMARK(BM_RunCheck)
     ->MinTime(0.15)
     ->Complexity(benchmark::oN);
 
+// The settings file of a long list read into a run's values: the parser's cost per list
+// line (each key's number, its line and its name kept; the keys the list never reads
+// looked for), without any file measured.
+void BM_LoadRunConfig(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  const std::string path = Scratch::Get().path() + "/config_" + std::to_string(count) + ".ini";
+  if (!fs::exists(path)) {
+    std::ofstream out(path);
+    out << "[File]\nFilenameLength=40\n[CheckFiles]\n";
+    char line[48];
+    for (int i = 1; i <= count; ++i) {
+      std::snprintf(line, sizeof line, "%d=files/%07d.dat\n", i, i);
+      out << line;
+    }
+  }
+  std::unique_ptr<Platform> platformOwner = CreateNativePlatform();
+  for (auto _ : state) {
+    const RunConfig config = LoadRunConfig(*platformOwner, Language::kEnglish, path.c_str());
+    if (config.entries.size() != static_cast<size_t>(count)) {
+      state.SkipWithError("the list was not read whole");
+      break;
+    }
+    benchmark::DoNotOptimize(config.entries.data());
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * count);
+}
+BENCHMARK(BM_LoadRunConfig)->Arg(20000)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
 }  // namespace
 }  // namespace talven
 

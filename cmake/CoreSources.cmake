@@ -67,4 +67,5 @@ set(TALVEN_CORE_WIN32_SOURCES
   src/text/code_page_win32.cpp
   src/text/wide_text_win32.cpp
   src/text/text_encoding_win32.cpp
+  src/platform/file_tree_win32.cpp
 )

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -206,7 +207,21 @@ void CheckNumberedKeys(const std::string& text, const ProfileFile& profile) {
   // numbers between two of them have no value.
   ProfileFile taken(text);
   int64_t from = 1;
-  for (const auto& [number, value] : taken.TakeNumberedValues("CheckFiles")) {
+  // The first line the numbered keys never take is a key as it was written: one that reads
+  // as a number but is spelt otherwise, or a number that an earlier line gives (and Find
+  // reads that line).
+  const ProfileFile::StrayKey stray = taken.FirstStrayKey("CheckFiles");
+  using Stray = ProfileFile::StrayKey::Kind;
+  FUZZ_CHECK(stray.kind == Stray::kNone ? stray.key.empty()
+                                         : !stray.key.empty() || stray.kind == Stray::kRepeatedSection);
+  if (stray.kind == Stray::kNotANumber) {
+    const long long n = std::strtoll(stray.key.c_str(), nullptr, 10);
+    FUZZ_CHECK(std::to_string(n) != stray.key || n < 1 || n > INT32_MAX);
+  }
+  if (stray.kind == Stray::kRepeatedNumber) {
+    FUZZ_CHECK(profile.Find("CheckFiles", stray.key) != nullptr);
+  }
+  for (const auto& [number, line, value] : taken.TakeNumberedValues("CheckFiles")) {
     FUZZ_CHECK(number >= from);
     const std::string* found = profile.Find("CheckFiles", std::to_string(number));
     FUZZ_CHECK(found != nullptr && !found->empty() && *found == value);
@@ -214,7 +229,7 @@ void CheckNumberedKeys(const std::string& text, const ProfileFile& profile) {
       const std::string* missing = profile.Find("CheckFiles", std::to_string(gap));
       FUZZ_CHECK(missing == nullptr || missing->empty());
     }
-    if (number == INT64_MAX) break;
+    if (number == INT32_MAX) break;
     from = number + 1;
   }
 }
@@ -233,7 +248,13 @@ void CheckThroughConfig(const std::string& text) {
   FUZZ_CHECK(s.settingsPath == kSettingsPath && s.settingsDirectory == kSettingsDirectory);
   if (readable) {
     FUZZ_CHECK(s.settings == Presence::kFound && !s.unreadValues && s.settingsText == text);
-    FUZZ_CHECK(SettingsFileStatus(s) == kOk);
+    // A list with a key it never reads starts no run; any other readable file does.
+    FUZZ_CHECK(SettingsFileStatus(s) ==
+               (s.digest == DigestSetting::kUnknown                ? kErrSettingsFile
+                : s.unreadKey.kind == UnreadListKey::Kind::kNone ? kOk
+                                                                 : kErrUnreadListKey));
+    FUZZ_CHECK(s.unreadKey.kind != UnreadListKey::Kind::kAfterEnd ||
+               (s.maxNumber == 0 && s.unreadKey.listEnd == static_cast<int32_t>(s.entries.size())));
   } else {
     FUZZ_CHECK(s.settings == Presence::kFailed && s.unreadValues && s.settingsText.empty());
     FUZZ_CHECK(s.entries.empty() && SettingsFileStatus(s) == kErrSettingsFile);

@@ -48,11 +48,10 @@ TEXTS = [
      "ﾌﾞﾛｯｸ数が上限を超えています"),
     # Warnings of the window-less runs on standard error; they change nothing of a run.
     (1040, "kStrWarnUnreadKey",
-     "Warning: [CheckFiles] %s is never read: the list ends before it (a gap, or MaxNumber).",
-     "警告: [CheckFiles] %s は読まれません (番号の欠け、または MaxNumber の後)。"),
-    (1041, "kStrWarnUnlisted",
-     "Warning: %s is listed but not in the check table; make the table again to check it.",
-     "警告: %s はﾘｽﾄにありますがﾁｪｯｸﾃｰﾌﾞﾙにありません。ﾃｰﾌﾞﾙを作り直してください。"),
+     "Warning: [CheckFiles] %s is never read: it is past MaxNumber.",
+     "警告: [CheckFiles] %s は MaxNumber の後にあり、読まれません。"),
+    # Each listed name after "Error: The check table does not hold every listed file".
+    (1041, "kStrNotInTable", "Not in the check table: %s", "ﾁｪｯｸﾃｰﾌﾞﾙにありません: %s"),
     (1042, "kStrWarnNameWidth", "Warning: set [File] FilenameLength to %s or more.",
      "警告: [File] FilenameLength を %s 以上にしてください。"),
     (1043, "kStrWarnBand",
@@ -89,6 +88,12 @@ TEXTS = [
      "中止しました。ﾃｰﾌﾞﾙと結果ﾌｧｲﾙは変更されていません。"),
     # [CheckSum] Band outside what a table's header can carry.
     (3016, "kStrErrBadBand", "Error: Band must be 1 to 32767.", "Bandは1から32767の値にしてください。"),
+    # A check whose settings file lists files its table does not hold; a list with a key it
+    # never reads.
+    (3017, "kStrErrNotInTable", "Error: The check table does not hold every listed file: make it again.",
+     "ﾁｪｯｸﾃｰﾌﾞﾙにﾘｽﾄのﾌｧｲﾙがすべてはありません。ﾃｰﾌﾞﾙを作り直してください。"),
+    (3018, "kStrErrUnreadListKey", "Error: [CheckFiles] has a key the list never reads.",
+     "[CheckFiles] に読まれないｷｰがあります。"),
     # Why a run refused a file beside its error code: the place of a baseline or of a file
     # to be written, or a listed file that cannot be measured in full.
     (1070, "kStrReasonForeignOwner", "Reason: owned by another user.", "理由: 他のﾕｰｻﾞｰが所有しています。"),
@@ -120,6 +125,16 @@ TEXTS = [
      "このﾁｪｯｸﾃｰﾌﾞﾙは他の実行が使用中です: %s"),
     # The viewer window's switch to the failed lines only.
     (1093, "kStrViewFailedOnly", "Failed files only", "不一致のﾌｧｲﾙのみ"),
+    # The line after "Error: [CheckFiles] has a key the list never reads." that names the
+    # key: 1094 followed by one of 1095 to 1097, or 1098 or 1099 alone.
+    (1094, "kStrKeyNeverRead", "Entry %s is never read: ", "ｴﾝﾄﾘ %s は読まれません: "),
+    (1095, "kStrKeyListEndsAt", "the list ends at %s.", "ﾘｽﾄは %s で終わります。"),
+    (1096, "kStrKeyNoFirstEntry", "the list has no entry 1.", "ﾘｽﾄにｴﾝﾄﾘ 1 がありません。"),
+    (1097, "kStrKeyGivenBefore", "an earlier line gives the same number.",
+     "前の行に同じ番号があります。"),
+    (1098, "kStrKeyNotANumber", "Key %s is not an entry number.", "ｷｰ %s はｴﾝﾄﾘ番号ではありません。"),
+    (1099, "kStrKeyInSecondSection", "Key %s is in a second [CheckFiles] section, which is never read.",
+     "ｷｰ %s は2つ目の [CheckFiles] ｾｸｼｮﾝにあり、読まれません。"),
     # A file that a folder of [Folders] holds and the check table does not: its line on
     # standard output, and the name column of its report line.
     (1100, "kStrSummaryAdded", "Added: %s", "追加: %s"),

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Packs the 64-bit Windows build (scripts/build-windows.sh) for installing on Windows:
 #   talven-<version>-win64.zip  a folder talven-<version>-win64 with talven.exe,
-#                               talven-view.exe, the sample check-run component
-#                               talven-checkrun.dll, the example settings file
+#                               talven-view.exe, talven-list.exe, the sample check-run
+#                               component talven-checkrun.dll, the example settings file
 #                               talven-example.ini and README.md
 #   talven-<version>-win64.msi  a per-machine installer of the same files into
 #                               Program Files\TALVEN (packaging/windows/talven.wxs, wixl)
@@ -42,7 +42,7 @@ mkdir -p "$stage" "$out"
 cmake --install "$dir" --prefix "$stage/install" --strip >&2
 folder="$stage/$name"
 mkdir -p "$folder"
-for program in talven.exe talven-view.exe talven-checkrun.dll; do
+for program in talven.exe talven-view.exe talven-list.exe talven-checkrun.dll; do
   if [ ! -f "$stage/install/bin/$program" ]; then
     echo "package-windows: the build of $dir installs no $program" >&2
     exit 1

@@ -7,6 +7,7 @@
 #     and its talven.exe tells the version the installer carries;
 #   - msiexec /i installs per machine into Program Files\TALVEN with the Start-menu
 #     shortcut and the component's class registered for the machine;
+#   - the installed talven-list.exe lists a sample's files as a check finds them;
 #   - the installed talven.exe makes a table and checks it (-MAKE, -VERIFY with a settings
 #     file in a scratch folder), loads the component through that registration, and tells a
 #     changed file;
@@ -107,7 +108,8 @@ install_dir="$drive_c/Program Files/TALVEN"
 menu_dirs() {
   find "$drive_c" -type d -path "*/Start Menu/Programs/TALVEN" 2>/dev/null
 }
-installed_files=(talven.exe talven-view.exe talven-checkrun.dll talven-example.ini README.md)
+installed_files=(talven.exe talven-view.exe talven-list.exe talven-checkrun.dll
+                 talven-example.ini README.md)
 
 # --- The zip -------------------------------------------------------------------------
 python3 -m zipfile -e "$zip_path" "$scratch/zip"
@@ -159,6 +161,24 @@ printf '%s\r\n' '[Program]' 'Name=Sample Tool' 'Version=2.1' '[File]' 'CheckTbl=
   '3=data\sample.ini' '4=<Win.Sys>kernel32.dll' >"$sample/talven.ini"
 ini="$("$TALVEN_WINE64" winepath -w "$sample/talven.ini" 2>/dev/null </dev/null | tr -d '\r')"
 talven='C:\Program Files\TALVEN\talven.exe'
+
+# The list of the sample's two folders, named from the settings file's folder, in the byte
+# order of their paths; the settings file beside them is not in those folders.
+sample_windows="$("$TALVEN_WINE64" winepath -w "$sample" 2>/dev/null </dev/null | tr -d '\r')"
+run list 'C:\Program Files\TALVEN\talven-list.exe' --settings "$ini" \
+  "$sample_windows\bin" "$sample_windows\data"
+expect_status "the installed talven-list.exe lists the sample" 0 list
+listed="$(tr -d '\r' <"$scratch/list.out")"
+expected_list='[CheckFiles]
+MaxNumber=3
+1=bin\tool.exe
+2=data\sample.ini
+3=data\values.txt'
+if [ "$listed" = "$expected_list" ]; then
+  pass "talven-list.exe names the files as the settings file's list does"
+else
+  fail "talven-list.exe listed:"$'\n'"$listed"$'\n'"expected:"$'\n'"$expected_list"
+fi
 
 run make "$talven" -MAKE -INI "$ini"
 expect_status "the installed talven.exe -MAKE makes the table" 0 make

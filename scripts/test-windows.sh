@@ -28,7 +28,7 @@ if [ -n "${TALVEN_WINE_LOCALE:-}" ]; then
   # The tests whose names, texts or code page follow the locale; the rest are the same in
   # every locale and ran in the first run (the dialog's other tests expect its English
   # texts).
-  [ "$#" -eq 0 ] && locale_tests=(-R "${TALVEN_LOCALE_TESTS:-DoubleBytePaths|Utf16|WindowsPaths|Win32Text|MakeCliTest|Win32DialogTest.(NamesBeyond|OpensWith)|Win32DialogProgramTest|EntryList|Settings}")
+  [ "$#" -eq 0 ] && locale_tests=(-R "${TALVEN_LOCALE_TESTS:-DoubleBytePaths|Utf16|WindowsPaths|Win32Text|MakeCliTest|ListCliTest|Win32DialogTest.(NamesBeyond|OpensWith)|Win32DialogProgramTest|EntryList|Settings}")
 fi
 
 . scripts/wine-env.sh

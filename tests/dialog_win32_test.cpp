@@ -296,6 +296,41 @@ TEST_F(Win32DialogTest, AFailedCheckShowsItsBoxOverTheDialogAndEnablesBrowse) {
   Escape();
 }
 
+// A name listed since the table was made stops Execute, a key the list never reads stops
+// Make Table: the box below the message names what to change, the status line the
+// settings file.
+TEST_F(Win32DialogTest, AListTheTableDoesNotCoverShowsItsErrorInTheBox) {
+  WriteFile(dir / "d.txt", "delta\r\n");
+  WriteSettings("MakeTbl=0");
+  MakeTable();
+  WriteFile(dir / "talven.ini", ReadFile(dir / "talven.ini") + "4=d.txt\r\n");
+  Open();
+  ClickAndWait(kIdExecute);
+  std::vector<RecordingPresenter::Box> boxes = presenter.Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text,
+            "Error: The check table does not hold every listed file: make it again.\n"
+            "Not in the check table: d.txt\nFiles not checked: 1");
+  EXPECT_EQ(ItemText(hwnd, kIdStatusLine), dir / "talven.ini");
+  EXPECT_EQ(DialogExitCode(session), kExitRunError);
+  Escape();
+
+  const std::string table = ReadFile(dir / "talven.tbl");
+  WriteSettings("MakeTbl=1");
+  WriteFile(dir / "talven.ini", ReadFile(dir / "talven.ini") + "5=d.txt\r\n");
+  presenter.boxes.clear();
+  Open();
+  ClickAndWait(kIdButton1000);
+  boxes = presenter.Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text,
+            "Error: [CheckFiles] has a key the list never reads.\n"
+            "Entry 5 is never read: the list ends at 3.");
+  EXPECT_EQ(ItemText(hwnd, kIdStatusLine), dir / "talven.ini");
+  EXPECT_EQ(ReadFile(dir / "talven.tbl"), table);
+  Escape();
+}
+
 TEST_F(Win32DialogTest, MakeTableModeMakesTheTableThenChecksAgainstIt) {
   WriteSettings("MakeTbl=1");
   Open();

@@ -195,6 +195,8 @@ class FaultPlatform : public PlatformWrapper {
     Status Inspect(const std::string& path, bool followLink, EntryKind* kind,
                    int64_t* size) override;
     Status List(const std::string& path, std::vector<std::string>* names) override;
+    // A spelling of a path, which cannot fail.
+    std::string AsListed(const std::string& fullPath) override { return target->AsListed(fullPath); }
     DirectoryReader* target = nullptr;
 
    private:

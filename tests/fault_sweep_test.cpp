@@ -135,7 +135,7 @@ class FaultSweepTest : public ::testing::Test {
   ErrorCode ShownCode(const std::string& text) {
     RunHarness texts(platform);
     for (const std::string& line : Lines(text)) {
-      for (ErrorCode code = 1; code <= kErrNoFiles; ++code) {
+      for (ErrorCode code = 1; code <= kErrUnreadListKey; ++code) {
         if (line == ToDisplay(texts.app.language, LoadMessage(texts.app.language, 3000 + code))) return code;
       }
     }
@@ -330,6 +330,15 @@ class FaultSweepTest : public ::testing::Test {
       fits = fits && last.rfind(LoadMessage(texts.app.language, 1026), 0) == 0 &&
              last.size() >= tail.size() &&
              last.compare(last.size() - tail.size(), tail.size(), tail) == 0;
+    }
+    // Or the report of a check that could not tell whether its table holds every listed
+    // name (a name against the current directory, which could not be read): every line of
+    // the clean run, and a total that names that error.
+    if (!fits && o.code == kErrNotInTable && got.size() == want.size()) {
+      const std::string& last = got.back();
+      fits = std::equal(got.begin(), got.end() - 1, want.begin()) &&
+             last.rfind(LoadMessage(texts.app.language, 1026), 0) == 0 &&
+             last.find(ErrorText(texts.app.language, kErrNotInTable)) != std::string::npos;
     }
     if (!fits) problems.push_back("a report that is not the clean one cut at an error:\n" + text);
     return problems;

@@ -1,35 +1,17 @@
-// talven-list started as a process over real trees of files, and the list it writes taken
-// through real making and checking runs of talven.
-#include <fstream>
+// talven-list over what POSIX systems have: symbolic links, FIFOs, names with a '\', a line
+// break or blanks at their ends, names that are no UTF-8, names from the root as a path
+// without a drive; and a tree of more files than a table holds (slow to make under wine).
+// The portable cases are in list_cli_test.cpp.
 #include <string>
 #include <vector>
 
 #include "app/command_line.h"
 #include "app/exit_code.h"
+#include "list_cli_fixture.h"
 #include "test_support.h"
 
 namespace talven::testing {
 namespace {
-
-class ListCliTest : public ::testing::Test {
- protected:
-  ListCliTest() { MakePrivateDirectory(dir / "run"); }
-
-  ProcessResult List(const std::vector<std::string>& arguments, const std::string& cwd = {}) {
-    std::vector<std::string> argv{BuiltProgram("talven-list")};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    RunOptions options;
-    options.workingDirectory = cwd.empty() ? dir.path() : cwd;
-    return RunProcess(argv, options);
-  }
-  ProcessResult Talven(const std::vector<std::string>& arguments, const std::string& cwd = "/") {
-    return RunTalven(arguments, {cwd, dir / "run"});
-  }
-  // The exit status of a window-less check as a process sees it.
-  static int Status(int code) { return code & 0xFF; }
-
-  TempDir dir;
-};
 
 TEST_F(ListCliTest, UpdateKeepsTheRestOfTheFileAndTheListChecksTheTree) {
   MakeDirectory(dir / "app");
@@ -53,8 +35,7 @@ TEST_F(ListCliTest, UpdateKeepsTheRestOfTheFileAndTheListChecksTheTree) {
   EXPECT_NE(o.err.find("skipped " + (dir / "app/fifo") + ": not a regular file"),
             std::string::npos);
   // The settings file lists itself: it does not change from the making run on.
-  const std::string expected =
-      head +
+  const std::string list =
       "MaxNumber=7\r\n"
       "1=\" lead and trail \"\r\n"
       "2=\"\"quoted\"\"\r\n"
@@ -62,12 +43,21 @@ TEST_F(ListCliTest, UpdateKeepsTheRestOfTheFileAndTheListChecksTheTree) {
       "4=main.bin\r\n"
       "5=s.ini\r\n"
       "6=sub dir/deep/z\r\n"
-      "7=sub dir/ü ファイル.txt\r\n" +
-      tail +
-      // The folder walked, named from the root: it is the settings file's own folder.
-      "[Folders]\r\nMaxNumber=1\r\n1=" + (dir / "app") + "\r\n";
+      "7=sub dir/ü ファイル.txt\r\n";
+  // The folder walked, named from the root: it is the settings file's own folder.
+  const std::string folders = "[Folders]\r\nMaxNumber=1\r\n1=" + (dir / "app") + "\r\n";
+  const std::string expected = head + list + tail + folders;
   EXPECT_EQ(ReadFile(dir / "app/s.ini"), expected);
   EXPECT_EQ(TemporaryFilesIn(dir / "app"), std::vector<std::string>{});
+
+  // The keys the list never reads stay as they were, and no table is made while they do:
+  // the first of them is named.
+  ProcessResult refused = Talven({"-MAKE", "-INI", dir / "app/s.ini"});
+  EXPECT_EQ(refused.exitCode, Status(kExitRunError));
+  EXPECT_EQ(refused.err, "Key 0 is not an entry number.\n");
+  EXPECT_FALSE(FileExists(dir / "app/talven.tbl"));
+  const std::string cleaned = head + list + "[Mode]\r\nLocalFileTime=1\r\n" + folders;
+  WriteFile(dir / "app/s.ini", cleaned);
 
   EXPECT_EQ(Talven({"-MAKE", "-INI", dir / "app/s.ini"}).exitCode, 0);
   ProcessResult check = Talven({"-VERIFY", "-INI", dir / "app/s.ini"});
@@ -83,7 +73,7 @@ TEST_F(ListCliTest, UpdateKeepsTheRestOfTheFileAndTheListChecksTheTree) {
   EXPECT_EQ(o.out, "[CheckFiles]\nMaxNumber=7\n1=\" lead and trail \"\n2=\"\"quoted\"\"\n"
                    "3=link\n4=main.bin\n5=s.ini\n6=sub dir/deep/z\n7=sub dir/ü ファイル.txt\n"
                    "[Folders]\nMaxNumber=1\n1=" + (dir / "app") + "\n");
-  EXPECT_EQ(ReadFile(dir / "app/s.ini"), expected);  // printed, not written
+  EXPECT_EQ(ReadFile(dir / "app/s.ini"), cleaned);  // printed, not written
 
   WriteFile(dir / "app/sub dir/ü ファイル.txt", "utf-8 namf\n");
   EXPECT_EQ(Talven({"-VERIFY", "-INI", dir / "app/s.ini"}).exitCode, Status(kExitDiffers));
@@ -165,85 +155,6 @@ TEST_F(ListCliTest, SettingsFileElsewhereNamesTheFilesFromTheRoot) {
   EXPECT_EQ(Talven({"-VERIFY", "-INI", dir / "conf/s.ini"}).exitCode, Status(kExitDiffers));
 }
 
-TEST_F(ListCliTest, ListsThatDoNotFitTheSettingsAreReportedAndNothingIsWritten) {
-  MakeDirectory(dir / "d");
-  MakeDirectory(dir / "d/a-directory-of-some-length");
-  WriteFile(dir / "d/a-directory-of-some-length/name.bin", "x");  // 35 bytes from d
-  WriteFile(dir / "d/short", std::string(32768, 's'));
-  struct Case {
-    std::string settings;
-    std::vector<std::string> reported;  // each appears in standard error
-  } cases[] = {
-      // The name field is 22 bytes at the least, whatever FilenameLength says.
-      {"[File]\nFilenameLength=5\n",
-       {"1 name(s) longer than FilenameLength=22:\n",
-        "  a-directory-of-some-length/name.bin (35 bytes)\n",
-        "set [File] FilenameLength=35 (or more) in " + (dir / "d/s.ini")}},
-      // 32768 bytes are 32768 blocks of one byte, one more than a record carries.
-      {"[File]\nFilenameLength=35\n[CheckSum]\nBand=1\n",
-       {"1 file(s) larger than Band=1 x 32767 = 32767 bytes:\n", "  short (32768 bytes)\n",
-        "set [CheckSum] Band=2 (or more) in "}},
-      {"[File]\nFilenameLength=35\n[CheckSum]\nBand=0\n",
-       {"Band=0 cannot measure a file", "set [CheckSum] Band=2 (or more)"}},
-      // A Band of 32768 is stored as a negative block size.
-      {"[File]\nFilenameLength=35\n[CheckSum]\nBand=32768\n",
-       {"Band=-32768 cannot measure a file"}},
-      {"[File]\nFilenameLength=30\n[CheckSum]\nBand=1\n",
-       {"set [File] FilenameLength=35 (or more)", "set [CheckSum] Band=2 (or more)"}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.settings);
-    WriteFile(dir / "d/s.ini", c.settings);
-    ProcessResult o = List({"--settings", "d/s.ini", "--update", "d"});
-    EXPECT_EQ(o.exitCode, 1);
-    EXPECT_EQ(o.out, "");
-    for (const std::string& text : c.reported) {
-      EXPECT_NE(o.err.find(text), std::string::npos) << o.err;
-    }
-    EXPECT_NE(o.err.find("nothing was written"), std::string::npos);
-    EXPECT_EQ(ReadFile(dir / "d/s.ini"), c.settings);
-  }
-  // At the limits themselves the list fits, and the making run takes it.
-  WriteFile(dir / "d/short", std::string(32767, 's'));
-  WriteFile(dir / "d/s.ini", "[File]\nFilenameLength=35\n[CheckSum]\nBand=1\n");
-  ProcessResult o = List({"--settings", "d/s.ini", "--update", "d"});
-  EXPECT_EQ(o.exitCode, 0) << o.err;
-  EXPECT_EQ(Talven({"-MAKE", "-INI", dir / "d/s.ini"}).exitCode, 0);
-  EXPECT_EQ(Talven({"-VERIFY", "-INI", dir / "d/s.ini"}).exitCode, Status(kExitPassed));
-}
-
-TEST_F(ListCliTest, ASettingsFileThatUpdateMakesFitsTheTreeAndAsksForTheDigest) {
-  const std::string longName = "a-name-longer-than-the-default-field-of-forty-bytes";
-  MakeDirectory(dir / "d");
-  WriteFile(dir / "d" + "/" + longName, "x");
-  // A byte more than the default Band holds (sparse where the system can).
-  WriteFile(dir / "d/big", "b");
-  const int64_t bigSize = int64_t{1024} * 32767 + 1;
-  ASSERT_TRUE(SetFileSize(dir / "d/big", bigSize));
-  ProcessResult o = List({"--settings", "d/s.ini", "--update", "d"});
-  ASSERT_EQ(o.exitCode, 0) << o.err;
-  EXPECT_NE(o.out.find("a new settings file, with FilenameLength=" +
-                       std::to_string(longName.size()) + ", Band=1025 and Digest=SHA256"),
-            std::string::npos)
-      << o.out;
-  // The smallest name field that holds the longest name, and the smallest Band above the
-  // default that holds the largest file in 32,767 blocks. Made in the folder walked, the
-  // settings file is one of its files, and a check finds it there.
-  EXPECT_EQ(ReadFile(dir / "d/s.ini"),
-            "; made by talven-list: the name field and the Band fit the files listed\n"
-            "[File]\nFilenameLength=" + std::to_string(longName.size()) +
-                "\n[CheckSum]\nBand=1025\nDigest=SHA256\n[CheckFiles]\nMaxNumber=3\n1=" +
-                longName + "\n2=big\n3=s.ini\n[Folders]\nMaxNumber=1\n1=" + (dir / "d") + "\n");
-  EXPECT_EQ(Talven({"-MAKE", "-INI", dir / "d/s.ini"}).exitCode, 0);
-  EXPECT_EQ(Talven({"-VERIFY", "-INI", dir / "d/s.ini"}).exitCode, Status(kExitPassed));
-  {
-    std::fstream big(dir / "d/big", std::ios::in | std::ios::out | std::ios::binary);
-    big.seekp(-1, std::ios::end);
-    big.put('c');
-  }
-  EXPECT_EQ(Talven({"-VERIFY", "-INI", dir / "d/s.ini"}).exitCode, Status(kExitDiffers));
-}
-
 TEST_F(ListCliTest, FilesWithoutANameACheckFindsAgainAreRefused) {
   MakeDirectory(dir / "d");
   WriteFile(dir / "d/back\\slash", "a '\\' separates in a listed name");
@@ -264,6 +175,29 @@ TEST_F(ListCliTest, FilesWithoutANameACheckFindsAgainAreRefused) {
             "; made by talven-list: the name field and the Band fit the files listed\n"
             "[File]\nFilenameLength=22\n[CheckSum]\nBand=1024\nDigest=SHA256\n"
             "[CheckFiles]\nMaxNumber=1\n1=d/fine\n[Folders]\nMaxNumber=1\n1=d\n");
+}
+
+// A UTF-16 settings file holds characters: a name whose bytes are no UTF-8 has no form there
+// that the reader would take back, and the file is left as it was. In a narrow settings
+// file the same name is written as its bytes.
+TEST_F(ListCliTest, ANameThatIsNoUtf8IsNotWrittenIntoAUtf16SettingsFile) {
+  MakeDirectory(dir / "d");
+  WriteFile(dir / "d/\xFF\xFEnot utf-8", "x");
+  const std::string utf16("\xFF\xFE[\0C\0h\0e\0c\0k\0F\0i\0l\0e\0s\0]\0\n\0", 28);
+  WriteFile(dir / "s.ini", utf16);
+  ProcessResult o = List({"--settings", "s.ini", "--update", "d"});
+  EXPECT_EQ(o.exitCode, 1);
+  EXPECT_NE(o.err.find("cannot be written into this UTF-16 settings file"), std::string::npos)
+      << o.err;
+  EXPECT_EQ(ReadFile(dir / "s.ini"), utf16);
+
+  WriteFile(dir / "s.ini", "[CheckFiles]\n");
+  o = List({"--settings", "s.ini", "--update", "d"});
+  ASSERT_EQ(o.exitCode, 0) << o.err;
+  EXPECT_EQ(ReadFile(dir / "s.ini"),
+            "[CheckFiles]\nMaxNumber=1\n1=d/\xFF\xFEnot utf-8\n[Folders]\nMaxNumber=1\n1=d\n");
+  EXPECT_EQ(Talven({"-MAKE", "-INI", dir / "s.ini"}).exitCode, 0);
+  EXPECT_EQ(Talven({"-VERIFY", "-INI", dir / "s.ini"}).exitCode, Status(kExitPassed));
 }
 
 TEST_F(ListCliTest, MoreFilesThanATableHoldsAreRefused) {

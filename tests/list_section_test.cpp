@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "settings/profile.h"
+#include "test_support.h"
 
 namespace talven {
 namespace {
@@ -61,6 +62,36 @@ TEST(ReplaceNumberedListTest, TheReaderTakesBackEveryNameAsWritten) {
     EXPECT_EQ(read[i].number, static_cast<int64_t>(i + 1));
     EXPECT_EQ(read[i].value, names[i]);
   }
+}
+
+// In a UTF-16 settings file: the file's bytes must be UTF-16, and each name must have a form
+// there that the reader takes back as the same bytes. "\x81" alone is no character of UTF-8
+// or of code page 932 (a lead byte without its trail); code page 1252 has a character for
+// every byte.
+TEST(ReplaceNumberedListTest, Utf16BytesThatCannotBeReadOrNamesWithoutAFormAreRefused) {
+  const std::string list16("\xFF\xFE[\0L\0]\0\n\0", 10);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"an odd number of bytes", list16 + "x", {"a"}},
+      {"half of a surrogate pair", list16 + std::string("\x00\xD8", 2), {"a"}},
+      {"a name that is no character", list16, {"a", "\x81"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.names.size() > 1 && testing::IsWholeShownText(c.names[1])) continue;
+    std::string out = "untouched";
+    EXPECT_FALSE(ReplaceNumberedListBytes(c.bytes, "L", "N", c.names, &out));
+    EXPECT_EQ(out, "untouched");
+  }
+  // The same name in a narrow file is written as its bytes.
+  std::string out;
+  ASSERT_TRUE(ReplaceNumberedListBytes("[L]\n", "L", "N", {"a", "\x81"}, &out));
+  EXPECT_EQ(out, "[L]\nN=2\n1=a\n2=\x81\n");
+  ASSERT_TRUE(ReplaceNumberedListBytes(list16, "L", "N", {"a"}, &out));
+  EXPECT_EQ(out, list16 + std::string("N\0=\0\x31\0\n\0\x31\0=\0a\0\n\0", 16));
 }
 
 TEST(ReplaceNumberedListTest, ALineBreakCannotBeWritten) {

@@ -159,18 +159,27 @@ TEST_F(MakeRunTest, ListNumberingDecidesTheRecords) {
   for (const char* name : {"a", "b", "d", "e"}) WriteFile(dir / name, name);
   struct Case {
     std::string list;
-    std::vector<std::string> names;
+    std::vector<std::string> names;  // empty: no table is made
   } cases[] = {
       {"MaxNumber=5\n1=a\n2=b\n4=d\n", {"a", "b", "d"}},
-      {"1=a\n2=b\n4=d\n", {"a", "b"}},
+      // Without a MaxNumber a gap would leave d out of every check: no table.
+      {"1=a\n2=b\n4=d\n", {}},
       {"MaxNumber=2\n1=a\n2=b\n3=d\n", {"a", "b"}},
-      {"MaxNumber=-3\n1=a\n3=d\n", {"a"}},
+      {"MaxNumber=-3\n1=a\n3=d\n", {}},
       {"MaxNumber=2147483647\n2=b\n1000000=d\n2000000000=e\n", {"b", "d", "e"}},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.list);
+    RemoveFile(dir / "talven.tbl");
+    platform.stdoutText.clear();
     LoadSettingsText("[CheckFiles]\n" + c.list);
-    ASSERT_EQ(MakeCheckTable(session, nullptr), kOk) << c.list;
-    EXPECT_EQ(StoredNames(session), c.names) << c.list;
+    if (c.names.empty()) {
+      EXPECT_EQ(MakeCheckTable(session, nullptr), kErrUnreadListKey);
+      EXPECT_FALSE(FileExists(dir / "talven.tbl"));
+      continue;
+    }
+    ASSERT_EQ(MakeCheckTable(session, nullptr), kOk);
+    EXPECT_EQ(StoredNames(session), c.names);
     EXPECT_EQ(platform.stdoutText, "");
   }
 }
@@ -352,15 +361,58 @@ TEST_F(MakeRunTest, ASettingsFileReadShortOrChangingIsReadAgainOrStopsTheRun) {
   }
 }
 
+// A list with a key it never reads would make a table that leaves that file out of every
+// check: the run stops before it writes anything, from the dialog's button as without a
+// window, and the box names the key.
+TEST_F(MakeRunTest, UnreadListKeysMakeNoTable) {
+  for (const char* name : {"a", "b", "c"}) WriteFile(dir / name, name);
+  LoadSettingsText("[CheckFiles]\n1=a\n");
+  ASSERT_EQ(MakeCheckTable(session, nullptr), kOk);
+  const std::string good = ReadFile(dir / "talven.tbl");
+  WriteFile(dir / "copy.ini", "an older copy");
+  const std::string ini = dir / "talven.ini";
+  struct Case {
+    std::string list;
+    std::string line;
+  } cases[] = {
+      {"1=a\n2=b\n4=c\n", "Entry 4 is never read: the list ends at 2."},
+      {"2=a\n", "Entry 2 is never read: the list has no entry 1."},
+      {"1=a\n+2=b\n", "Key +2 is not an entry number."},
+      {"MaxNumber=3\n1=a\n1=b\n", "Entry 1 is never read: an earlier line gives the same number."},
+      {"1=a\n[CheckFiles]\n2=b\n", "Key 2 is in a second [CheckFiles] section, which is never read."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.list);
+    LoadSettingsText("[File]\nCheckTblIni=" + (dir / "copy.ini") + "\n[CheckFiles]\n" + c.list);
+    RecordingWindow window;
+    EXPECT_EQ(RunMakeTable(session, &window), kErrUnreadListKey);
+    EXPECT_EQ(window.boxes, std::vector<std::string>{
+                                "Error: [CheckFiles] has a key the list never reads.\n" + c.line});
+    EXPECT_EQ(window.texts[kIdStatusLine], ini);
+    platform.stdoutText.clear();
+    EXPECT_EQ(MakeCheckTable(session, nullptr), kErrUnreadListKey);
+    EXPECT_EQ(platform.stdoutText, "Error :" + ini + "\n");
+    EXPECT_EQ(ReadFile(dir / "talven.tbl"), good);
+    EXPECT_EQ(ReadFile(dir / "copy.ini"), "an older copy");
+    EXPECT_EQ(TemporaryFilesIn(dir.path()), std::vector<std::string>{});
+  }
+  UseJapanese();
+  RecordingWindow japanese;
+  EXPECT_EQ(RunMakeTable(session, &japanese), kErrUnreadListKey);
+  EXPECT_EQ(japanese.boxes,
+            std::vector<std::string>{Shown("[CheckFiles] に読まれないｷｰがあります。\n"
+                                           "ｷｰ 2 は2つ目の [CheckFiles] ｾｸｼｮﾝにあり、読まれません。")});
+}
+
 TEST_F(MakeRunTest, AListWithoutEntriesMakesNoTable) {
   WriteFile(dir / "a", "a");
   LoadSettingsText("[CheckFiles]\n1=a\n");
   ASSERT_EQ(MakeCheckTable(session, nullptr), kOk);
   const std::string good = ReadFile(dir / "talven.tbl");
-  // A section misspelt, forgotten, or a list that starts after a gap.
+  // A section misspelt, forgotten, or a list cut before its first entry. (One that starts
+  // after a gap without a MaxNumber has a key it never reads: UnreadListKeysMakeNoTable.)
   for (const char* text : {"[File]\nCheckTbl=talven.tbl\n", "[CheckFile]\n1=a\n",
-                           "[CheckFiles]\n2=a\n", "[CheckFiles]\nMaxNumber=3\n4=a\n",
-                           "[CheckFiles]\nMaxNumber=9\n"}) {
+                           "[CheckFiles]\nMaxNumber=3\n4=a\n", "[CheckFiles]\nMaxNumber=9\n"}) {
     SCOPED_TRACE(text);
     platform.stdoutText.clear();
     LoadSettingsText(text);

@@ -10,7 +10,10 @@ namespace {
 ErrorCode ShowStop(RunHarness& h, Window* window, const RunOutcome& outcome, bool message) {
   if (outcome.code == kOk) return kOk;
   if (!outcome.path.empty()) ShowErrorPath(h.app.Route(), window, outcome.path);
-  if (message) ShowError(h.app.Route(), window, outcome.code);
+  if (message) {
+    ShowError(h.app.Route(), window, outcome.code,
+              window != nullptr ? StopDetail(h.app.language, outcome) : std::string());
+  }
   return outcome.code;
 }
 

@@ -12,7 +12,11 @@
 namespace talven::testing {
 namespace {
 
-class VerifyCliPosixTest : public VerifyCliTest {};
+class VerifyCliPosixTest : public VerifyCliTest {
+ public:
+  // Adds lines at the end of the settings file, whose last section is the list.
+  void AppendToList(const std::string& lines) { WriteFile(ini, ReadFile(ini) + lines); }
+};
 
 TEST_F(VerifyCliPosixTest, JapaneseUser) {
   ASSERT_EQ(Talven({"-MAKE", "-INI", ini}, "C").exitCode, 0);
@@ -88,6 +92,47 @@ TEST_F(VerifyCliPosixTest, JsonOutputParses) {
        "\"path\": \"" + (dir / "b.bin") + "\"}, \"exitCode\": -3, \"filesChecked\": 4, "
        "\"filesNotChecked\": 1, \"notChecked\": [{\"code\": 4, \"path\": \"" + (dir / "b.bin") +
        "\"}], " + report + ", \"verdict\": \"none\"}"},
+      // The list as the check reads it: a name listed since the table was made, a key it
+      // never reads, one past MaxNumber.
+      {"a name listed since",
+       [&](VerifyCliPosixTest& t) { t.AppendToList("6=new.bin\n7=" + invalid + ".new\n"); }, 253,
+       "{\"differing\": [], \"error\": {\"code\": 17, \"message\": \"Error: The check table does "
+       "not hold every listed file: make it again.\", \"path\": \"" + ini + "\"}, \"exitCode\": "
+       "-3, \"filesChecked\": 5, \"filesNotChecked\": 2, \"notInTable\": [\"new.bin\", "
+       "\"d\\udce9.bin.new\"], " + report + ", \"verdict\": \"none\"}"},
+      {"a name listed since, and a file changed",
+       [&](VerifyCliPosixTest& t) {
+         WriteFile(t.dir / "c.bin", "changed, and longer");
+         t.AppendToList("6=new.bin\n");
+       },
+       254,
+       "{\"differing\": [{\"name\": \"c.bin\", \"size\": true, \"state\": \"measured\", "
+       "\"sums\": true, \"time\": false}], \"error\": {\"code\": 17, \"message\": \"Error: The "
+       "check table does not hold every listed file: make it again.\", \"path\": \"" + ini +
+       "\"}, \"exitCode\": -2, \"filesChecked\": 5, \"filesNotChecked\": 1, \"notInTable\": "
+       "[\"new.bin\"], " + report + ", \"verdict\": \"failed\"}"},
+      // The first file's error stands; both count among the files not checked.
+      {"a file that cannot be read, and a name listed since",
+       [&](VerifyCliPosixTest& t) {
+         RemoveFile(t.dir / "b.bin");
+         ASSERT_TRUE(MakeLink("/proc/self/mem", t.dir / "b.bin"));
+         t.AppendToList("6=new.bin\n");
+       },
+       253,
+       "{\"differing\": [], \"error\": {\"code\": 4, \"message\": \"Error: Get Exe Info.\", "
+       "\"path\": \"" + (dir / "b.bin") + "\"}, \"exitCode\": -3, \"filesChecked\": 4, "
+       "\"filesNotChecked\": 2, \"notChecked\": [{\"code\": 4, \"path\": \"" + (dir / "b.bin") +
+       "\"}], \"notInTable\": [\"new.bin\"], " + report + ", \"verdict\": \"none\"}"},
+      {"a key after a gap", [&](VerifyCliPosixTest& t) { t.AppendToList("8=new.bin\n"); }, 253,
+       "{\"differing\": [], \"error\": {\"code\": 18, \"message\": \"Error: [CheckFiles] has a "
+       "key the list never reads.\", \"path\": \"" + ini + "\", \"reason\": \"Entry 8 is never "
+       "read: the list ends at 5.\"}, \"exitCode\": -3, \"filesChecked\": 0, "
+       "\"filesNotChecked\": 0, \"report\": null, \"verdict\": \"none\"}"},
+      {"a key past MaxNumber",
+       [&](VerifyCliPosixTest& t) { t.AppendToList("MaxNumber=5\n7=new.bin\n"); }, 255,
+       "{\"differing\": [], \"error\": null, \"exitCode\": -1, \"filesChecked\": 5, "
+       "\"filesNotChecked\": 0, " + report + ", \"verdict\": \"passed\", \"warnings\": "
+       "[\"Warning: [CheckFiles] 7 is never read: it is past MaxNumber.\"]}"},
       {"no table", [](VerifyCliPosixTest& t) { RemoveFile(t.dir / "talven.tbl"); }, 253,
        "{\"differing\": [], \"error\": {\"code\": 1, \"message\": \"Error: Open Check Table.\", "
        "\"path\": \"" + (dir / "talven.tbl") + "\"}, \"exitCode\": -3, \"filesChecked\": 0, "

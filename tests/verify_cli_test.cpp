@@ -199,7 +199,8 @@ TEST_F(VerifyCliTest, ResultFlagWritesTheReportThere) {
                                    "\nError: Open Check Result.\n"));
 }
 
-// Warnings go to standard error and change no table, report or exit code.
+// Warnings go to standard error and change no table, report or exit code; the lines that
+// name what an error stopped on go there too.
 TEST_F(VerifyCliTest, WarningsPointAtTheSettingToChange) {
   const std::string longName = "a-rather-long-file-name-30.bin";  // 30 bytes
   // Twenty thousand keys after a gap.
@@ -211,33 +212,34 @@ TEST_F(VerifyCliTest, WarningsPointAtTheSettingToChange) {
     std::string laterList;             // the list at checking time; empty: the same
     int madeExit;                      // of -MAKE -VERIFY
     std::string madeErr;               // its standard error
-    std::string checkErr;              // of a later -VERIFY; unchecked after a failed make
+    int checkExit;                     // of a later -VERIFY
+    std::string checkErr;              // its standard error; unchecked after a failed make
   };
   const Case cases[] = {
-      {"a gap ends the list", "1=a.bin\n2=b.bin\n4=c.bin\n5=d.bin\n", "", -1,
-       "Warning: [CheckFiles] 4 is never read: the list ends before it (a gap, or MaxNumber).\n"
-       "Warning: 1 more [CheckFiles] key(s) after it are never read.\n",
-       "Warning: [CheckFiles] 4 is never read: the list ends before it (a gap, or MaxNumber).\n"
-       "Warning: 1 more [CheckFiles] key(s) after it are never read.\n"},
-      {"many keys after a gap", manyAfterAGap, "", -1,
-       "Warning: [CheckFiles] 4 is never read: the list ends before it (a gap, or MaxNumber).\n"
-       "Warning: 19999 more [CheckFiles] key(s) after it are never read.\n",
-       "Warning: [CheckFiles] 4 is never read: the list ends before it (a gap, or MaxNumber).\n"
-       "Warning: 19999 more [CheckFiles] key(s) after it are never read.\n"},
+      {"a gap ends the list", "1=a.bin\n2=b.bin\n4=c.bin\n5=d.bin\n", "", -3,
+       "Entry 4 is never read: the list ends at 2.\n", 0, ""},
+      {"many keys after a gap", manyAfterAGap, "", -3,
+       "Entry 4 is never read: the list ends at 2.\n", 0, ""},
       {"past MaxNumber", "MaxNumber=2\n1=a.bin\n3=c.bin\n", "", -1,
-       "Warning: [CheckFiles] 3 is never read: the list ends before it (a gap, or MaxNumber).\n",
-       "Warning: [CheckFiles] 3 is never read: the list ends before it (a gap, or MaxNumber).\n"},
+       "Warning: [CheckFiles] 3 is never read: it is past MaxNumber.\n", -1,
+       "Warning: [CheckFiles] 3 is never read: it is past MaxNumber.\n"},
+      {"many past MaxNumber", "MaxNumber=2\n1=a.bin\n3=c.bin\n4=c.bin\n9=c.bin\n", "", -1,
+       "Warning: [CheckFiles] 3 is never read: it is past MaxNumber.\n"
+       "Warning: 2 more [CheckFiles] key(s) after it are never read.\n",
+       -1,
+       "Warning: [CheckFiles] 3 is never read: it is past MaxNumber.\n"
+       "Warning: 2 more [CheckFiles] key(s) after it are never read.\n"},
       {"entries added since the table was made", "1=a.bin\n", "1=a.bin\n2=b.bin\n3=c.bin\n", -1,
-       "",
-       "Warning: b.bin is listed but not in the check table; make the table again to check it.\n"
-       "Warning: c.bin is listed but not in the check table; make the table again to check it.\n"},
+       "", -3, "Not in the check table: b.bin\nNot in the check table: c.bin\n"},
       {"the list reordered since, and an entry added", "1=a.bin\n2=b.bin\n",
-       "1=b.bin\n2=a.bin\n3=c.bin\n", -1, "",
-       "Warning: c.bin is listed but not in the check table; make the table again to check it.\n"},
+       "1=b.bin\n2=a.bin\n3=c.bin\n", -1, "", -3, "Not in the check table: c.bin\n"},
+      {"the list reordered since", "1=a.bin\n2=b.bin\n", "1=b.bin\n2=a.bin\n", -1, "", -1, ""},
+      {"a key added after a gap since", "1=a.bin\n", "1=a.bin\n3=c.bin\n", -1, "", -3,
+       "Entry 3 is never read: the list ends at 1.\n"},
       {"a name too long", "1=a.bin\n2=" + longName + "\n", "", -3,
-       "Warning: set [File] FilenameLength to 30 or more.\n", ""},
+       "Warning: set [File] FilenameLength to 30 or more.\n", 0, ""},
       {"a listed file that does not exist", "1=a.bin\n2=absent.bin\n", "", -3,
-       "Reason: the file does not exist.\n", ""},
+       "Reason: the file does not exist.\n", 0, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -259,9 +261,70 @@ TEST_F(VerifyCliTest, WarningsPointAtTheSettingToChange) {
     const std::string table = ReadFile(dir / "talven.tbl");
     if (!c.laterList.empty()) settings(c.laterList);
     ProcessResult checked = Verify();
-    EXPECT_EQ(checked.exitCode, ExitCodeSeen(-1)) << checked.out;
+    EXPECT_EQ(checked.exitCode, ExitCodeSeen(c.checkExit)) << checked.out;
     EXPECT_EQ(checked.err, StdoutText(c.checkErr));
     EXPECT_EQ(ReadFile(dir / "talven.tbl"), table);
+  }
+}
+
+// A check reads the list of its settings file: a name listed since the table was made is
+// not checked, and a key the list never reads could hide one. Neither is ever a pass; every
+// file of the table is still compared (and its differences come first), while a key never
+// read stops the check before any file. A check by the settings copy, which has no list,
+// goes as it always did.
+TEST_F(VerifyCliTest, AListTheTableDoesNotCoverIsNeverAPass) {
+  const std::string notInTable =
+      "Error :" + ini + "\nError: The check table does not hold every listed file: make it "
+      "again.\nFiles not checked: ";
+  const std::string totalNotInTable =
+      "Error: The check table does not hold every listed file: make it again. Files not "
+      "checked: ";
+  struct Case {
+    const char* what;
+    std::string added;   // lines added to the list after the table was made
+    bool changeC;        // c.bin changed as well
+    int exitCode;
+    std::string out, err;
+    std::string total;   // the report's total; empty: the earlier report stays
+  };
+  const Case cases[] = {
+      {"a name listed since", "4=new.bin\n", false, -3, notInTable + "1\n",
+       "Not in the check table: new.bin\n", "Total        : " + totalNotInTable + "1\n"},
+      {"two names listed since, and a file changed", "4=new.bin\n5=a.bin.new\n", true, -2,
+       "Differs: c.bin (size, check sum)\n" + notInTable + "2\n",
+       "Not in the check table: new.bin\nNot in the check table: a.bin.new\n",
+       "Total        : Fail " + totalNotInTable + "2\n"},
+      {"a name listed after a gap", "5=new.bin\n", false, -3,
+       "Error :" + ini + "\nError: [CheckFiles] has a key the list never reads.\n",
+       "Entry 5 is never read: the list ends at 3.\n", ""},
+      {"a name under a second spelling of its number", "04=new.bin\n", true, -3,
+       "Error :" + ini + "\nError: [CheckFiles] has a key the list never reads.\n",
+       "Key 04 is not an entry number.\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Prepare("CheckTblIni=" + (dir / "copy.ini") + "\n");
+    WriteFile(dir / "new.bin", "new");
+    ASSERT_EQ(Make().exitCode, 0);
+    WriteFile(dir / "check.tbl", "an earlier report");
+    WriteFile(ini, ReadFile(ini) + c.added);
+    if (c.changeC) WriteFile(dir / "c.bin", "charlie, changed");
+    ProcessResult checked = Verify();
+    EXPECT_EQ(checked.exitCode, ExitCodeSeen(c.exitCode));
+    EXPECT_EQ(checked.out, StdoutText(c.out));
+    EXPECT_EQ(checked.err, StdoutText(c.err));
+    if (c.total.empty()) {
+      EXPECT_EQ(ReadFile(dir / "check.tbl"), "an earlier report");
+    } else {
+      const std::string report = Report();
+      EXPECT_NE(report.find("\na.bin "), std::string::npos) << report;
+      EXPECT_NE(report.find("\nc.bin "), std::string::npos) << report;
+      EXPECT_EQ(report.substr(report.size() - c.total.size()), c.total);
+    }
+    // The settings copy has no list: its check compares the table alone.
+    ProcessResult byCopy = Talven({"-VERIFY", "-INI", dir / "copy.ini"});
+    EXPECT_EQ(byCopy.exitCode, ExitCodeSeen(c.changeC ? -2 : -1)) << byCopy.out;
+    EXPECT_EQ(byCopy.err, "");
   }
 }
 
@@ -406,6 +469,21 @@ TEST_F(VerifyCliTest, NamesTakenAgainstTheCurrentDirectoryNameTheSameFilesAtEver
   EXPECT_EQ(checked.exitCode, ExitCodeSeen(-2));
   EXPECT_EQ(checked.out, StdoutText(Closing(false, "Differs: " + NativeSeparators("sub/app.bin") +
                                                        " (check sum)\n")));
+  // Such a name listed since is checked by none: from the making run's directory as from
+  // another, where no record has its file name, the check does not pass.
+  WriteFile(dir / "sub/app.bin", "application");
+  WriteFile(dir / "sub/new.bin", "new");
+  WriteFile(dir / "elsewhere/new.bin", "new");
+  WriteFile(ini, "[File]\nFilenameLength=200\n[CheckFiles]\n1=./app.bin\n2=" + outside +
+                     "\n3=../a.bin\n4=./new.bin\n");
+  for (const std::string& from : {dir / "sub", dir / "elsewhere"}) {
+    SCOPED_TRACE(from);
+    checked = RunTalven({"-VERIFY", "-INI", ini}, {from, runtime, "C"});
+    EXPECT_EQ(checked.exitCode, ExitCodeSeen(-3));
+    EXPECT_EQ(checked.out, StdoutText("Error :" + ini + "\nError: The check table does not hold "
+                                      "every listed file: make it again.\nFiles not checked: 1\n"));
+    EXPECT_EQ(checked.err, StdoutText("Not in the check table: ./new.bin\n"));
+  }
 }
 
 TEST_F(VerifyCliTest, MakeAndVerifyTogether) {

@@ -25,7 +25,7 @@ target_compile_definitions(talven_tests PRIVATE
 # A second process for the tests: holds a guard, reports the time zone, marks that it ran.
 add_executable(talven_test_helper test_helper_win32.cpp)
 target_link_libraries(talven_test_helper PRIVATE talven_core)
-add_dependencies(talven_tests talven talven-view talven-checkrun talven_test_helper)
+add_dependencies(talven_tests talven talven-view talven-list talven-checkrun talven_test_helper)
 
 # The tests are listed when ctest runs (under wine), not while building. Those that run
 # talven.exe or register the sample component share the instance guard (a named mutex of
@@ -33,7 +33,7 @@ add_dependencies(talven_tests talven talven-view talven-checkrun talven_test_hel
 # a time. The dialog's tests run talven.exe too, and find windows and the viewer guard on
 # the one desktop (under wine, the X server that scripts/test-windows.sh starts).
 set(TALVEN_PROGRAM_TESTS
-    "Win32ProgramTest.*:Win32Dialog*.*:Win32ViewerTest.*:MakeCliTest.*:VerifyCliTest.*:*Win32TextProgramTest.*")
+    "Win32ProgramTest.*:Win32Dialog*.*:Win32ViewerTest.*:MakeCliTest.*:VerifyCliTest.*:*Win32TextProgramTest.*:ListCliTest.*")
 gtest_discover_tests(talven_tests DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST
   TEST_FILTER "-${TALVEN_PROGRAM_TESTS}")
 gtest_discover_tests(talven_tests DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST

@@ -117,7 +117,7 @@ void Application::MakingRun(const RunConfig& config, bool thenCheck) {
     if (json_) {
       PrintJson(config, std::nullopt, outcome);
     } else {
-      ShowStop(app_.Route(), outcome);
+      ShowStop(app_.Route(), config, outcome);
     }
     ShowWarnings(app_.platform, config, outcome, true);
     // A script must tell a table made from one that was not.
@@ -134,6 +134,7 @@ void Application::WindowlessCheck(const RunConfig& config, bool afterMaking) {
   if (ErrorCode code = SettingsFileStatus(config); code != kOk) {
     outcome.code = code;
     outcome.path = config.settingsNamed;
+    if (code == kErrUnreadListKey) outcome.unreadKey = config.unreadKey;
   } else {
     TerminalProgressObserver progress(app_.platform);
     outcome = RunCheck(app_.platform, config, app_.runOptions, progress);
@@ -146,7 +147,7 @@ void Application::WindowlessCheck(const RunConfig& config, bool afterMaking) {
   } else {
     // The differences found come first, then the errors.
     app_.platform.WriteStdout(DiffersLines(config, outcome));
-    ShowStop(app_.Route(), outcome);
+    ShowStop(app_.Route(), config, outcome);
     // A user who may read the files but not write beside root's settings can still check.
     if (outcome.code == kErrOpenCheckResult && resultArgument_.empty() &&
         outcome.refusal == Refusal::kNone) {

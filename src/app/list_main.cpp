@@ -1,4 +1,8 @@
 // talven-list: the program around RunList (listing/list_builder.h).
+//
+// Its lines go out through the platform: on POSIX systems their bytes; on Windows a console
+// is given them as UTF-16 and a file or a pipe the bytes of the ANSI code page, lines ending
+// in CR LF, as talven.exe writes.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -12,8 +16,8 @@ int main(int argc, char** argv) {
   std::unique_ptr<talven::DirectoryReader> reader = talven::CreateNativeDirectoryReader();
   talven::ListRun run =
       talven::RunList(*platform, *reader, std::vector<std::string>(argv + 1, argv + argc));
-  std::fwrite(run.out.data(), 1, run.out.size(), stdout);
-  std::fwrite(run.err.data(), 1, run.err.size(), stderr);
-  if (std::fflush(stdout) != 0 && run.exitCode == talven::kListDone) return talven::kListRefused;
+  platform->WriteStdout(run.out);
+  platform->WriteStderr(run.err);
+  if (std::ferror(stdout) && run.exitCode == talven::kListDone) return talven::kListRefused;
   return run.exitCode;
 }

@@ -81,11 +81,14 @@ void WriteError(JsonWriter& json, Language language, const RunOutcome& outcome) 
       .String(ShownToUtf8(ToDisplay(language, LoadMessage(language, kStrErrorBase + outcome.code))))
       .Key("path");
   ShownOrNull(json, outcome.path);
-  // Why the file was refused, where the run knows a reason beside the code.
+  // Why the file was refused, where the run knows a reason beside the code; the key that
+  // the list never reads.
   if (int id = RefusalId(outcome.refusal); id != 0) {
     std::string number = std::to_string(outcome.placeError.code);
     json.Key("reason").String(
         ShownToUtf8(FormatString(language, id, &number, kMaxStatusText).display));
+  } else if (outcome.code == kErrUnreadListKey) {
+    json.Key("reason").String(ShownToUtf8(UnreadKeyLine(language, outcome.unreadKey)));
   }
   json.EndObject();
 }
@@ -119,7 +122,19 @@ std::string OutcomeJson(const RunConfig& config, const std::optional<RunOutcome>
     }
     json.EndArray();
   }
+  // The listed names the table does not hold, where there were any.
+  if (!outcome.unlisted.empty()) {
+    json.Key("notInTable").BeginArray();
+    for (const std::string& name : outcome.unlisted) json.String(ShownToUtf8(name));
+    json.EndArray();
+  }
   WriteError(json, config.language, outcome);
+  // The warnings standard error shows, where there were any.
+  if (auto warnings = WarningLines(config, outcome, true); !warnings.empty()) {
+    json.Key("warnings").BeginArray();
+    for (const std::string& line : warnings) json.String(ShownToUtf8(line));
+    json.EndArray();
+  }
   ShownOrNull(json.Key("report"), outcome.reportPath);
   json.EndObject();
   return json.Text() + "\n";

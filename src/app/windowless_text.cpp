@@ -1,6 +1,7 @@
 #include "app/windowless_text.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "dialog/viewer_launch.h"
 #include "messages/messages.h"
@@ -122,17 +123,60 @@ int RefusalId(Refusal refusal) {
   return 0;
 }
 
-void ShowStop(const MessageRoute& route, const RunOutcome& outcome) {
-  // A check that went through its table but could not read some files: each one's error.
-  if (!outcome.unchecked.empty()) {
+void ShowStop(const MessageRoute& route, const RunConfig& config, const RunOutcome& outcome) {
+  // A check that went through its table but could not read some files: each one's error;
+  // then that of the listed names the table does not hold, naming the settings file.
+  if (!outcome.unchecked.empty() || !outcome.unlisted.empty()) {
     for (const UncheckedFile& file : outcome.unchecked) {
       ShowErrorPath(route, nullptr, file.path);
       ShowError(route, nullptr, file.code);
+    }
+    if (!outcome.unlisted.empty()) {
+      ShowErrorPath(route, nullptr, config.settingsNamed);
+      ShowError(route, nullptr, kErrNotInTable);
     }
     return;
   }
   if (!outcome.path.empty()) ShowErrorPath(route, nullptr, outcome.path);
   ShowError(route, nullptr, outcome.code);
+}
+
+std::vector<std::string> WarningLines(const RunConfig& config, const RunOutcome& outcome,
+                                      bool unreadKeys) {
+  const Language language = config.language;
+  std::vector<std::string> lines;
+  auto warn = [&](int id, const std::string* insert) {
+    lines.push_back(FormatString(language, id, insert, kMaxStatusText).display);
+  };
+  if (outcome.code == kErrSettingsFile && config.digest == DigestSetting::kUnknown) {
+    warn(kStrWarnUnknownDigest, &config.digestName);
+  }
+  if (outcome.neededNameWidth > 0) {
+    std::string width = std::to_string(outcome.neededNameWidth);
+    warn(kStrWarnNameWidth, &width);
+  }
+  // The largest block size any file needs, once.
+  int64_t band = outcome.neededBlockSize;
+  for (const CheckedFile& file : outcome.differing) band = std::max(band, file.neededBlockSize);
+  if (band > 0) {
+    std::string value = std::to_string(band);
+    warn(kStrWarnBand, &value);
+  }
+  // The first key past MaxNumber, and how many more: a list of millions cut short is told
+  // in two lines.
+  if (unreadKeys && config.unreadCount > 0) {
+    std::string key = std::to_string(config.firstUnread);
+    warn(kStrWarnUnreadKey, &key);
+    if (config.unreadCount > 1) {
+      std::string more = std::to_string(config.unreadCount - 1);
+      warn(kStrWarnMoreUnreadKeys, &more);
+    }
+  }
+  // A folder of [Folders] that a check does not search.
+  if (unreadKeys && config.haveFolders && !config.unwalkedFolderKey.empty()) {
+    warn(kStrWarnUnwalkedFolder, &config.unwalkedFolderKey);
+  }
+  return lines;
 }
 
 void ShowWarnings(Platform& platform, const RunConfig& config, const RunOutcome& outcome,
@@ -144,9 +188,6 @@ void ShowWarnings(Platform& platform, const RunConfig& config, const RunOutcome&
     std::string mebibytes = std::to_string(kMaxSettingsBytes >> 20);
     Warn(platform, language, kStrReasonSettingsTooLarge, &mebibytes);
   }
-  if (outcome.code == kErrSettingsFile && config.digest == DigestSetting::kUnknown) {
-    Warn(platform, language, kStrWarnUnknownDigest, &config.digestName);
-  }
   if (outcome.code == kErrOpenExe && outcome.openError.kind != Failure::kNone) {
     std::string number = std::to_string(outcome.openError.code);
     Warn(platform, language, ReasonId(outcome.openError.kind), &number);
@@ -156,33 +197,15 @@ void ShowWarnings(Platform& platform, const RunConfig& config, const RunOutcome&
     Warn(platform, language, id, &number);
   }
   if (outcome.foldersUnwalkable) Warn(platform, language, kStrReasonNoFolderWalk, nullptr);
-  if (outcome.neededNameWidth > 0) {
-    std::string width = std::to_string(outcome.neededNameWidth);
-    Warn(platform, language, kStrWarnNameWidth, &width);
+  // The key the list never reads, as a reason is told.
+  if (outcome.code == kErrUnreadListKey) {
+    platform.WriteStderr(UnreadKeyLine(language, outcome.unreadKey) + "\n");
   }
-  // The largest block size any file needs, once.
-  int64_t band = outcome.neededBlockSize;
-  for (const CheckedFile& file : outcome.differing) band = std::max(band, file.neededBlockSize);
-  if (band > 0) {
-    std::string value = std::to_string(band);
-    Warn(platform, language, kStrWarnBand, &value);
-  }
-  // The first key never read, and how many more: a list of millions after a gap is told in
-  // two lines.
-  if (unreadKeys && config.unreadCount > 0) {
-    std::string key = std::to_string(config.firstUnread);
-    Warn(platform, language, kStrWarnUnreadKey, &key);
-    if (config.unreadCount > 1) {
-      std::string more = std::to_string(config.unreadCount - 1);
-      Warn(platform, language, kStrWarnMoreUnreadKeys, &more);
-    }
-  }
-  if (unreadKeys && config.haveFolders && config.firstUnwalkedFolder > 0) {
-    std::string key = std::to_string(config.firstUnwalkedFolder);
-    Warn(platform, language, kStrWarnUnwalkedFolder, &key);
+  for (const std::string& line : WarningLines(config, outcome, unreadKeys)) {
+    platform.WriteStderr(line + "\n");
   }
   for (const std::string& name : outcome.unlisted) {
-    Warn(platform, language, kStrWarnUnlisted, &name);
+    Warn(platform, language, kStrNotInTable, &name);
   }
 }
 

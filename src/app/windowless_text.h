@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "config/run_config.h"
 #include "dialog/presentation.h"
@@ -21,13 +22,21 @@ std::string CheckSummaryText(Platform& platform, const RunConfig& config,
 std::string DiffersLines(const RunConfig& config, const RunOutcome& summary);
 
 // Shows the error a window-less run stopped on: the path concerned, then the message; for a
-// check that went through its table but could not read some files, each one's.
-void ShowStop(const MessageRoute& route, const RunOutcome& outcome);
+// check that went through its table but could not read some files, each one's, and for one
+// whose list names files its table does not hold, the settings file and that error.
+void ShowStop(const MessageRoute& route, const RunConfig& config, const RunOutcome& outcome);
 
-// Says on standard error what may help with a run's outcome; changes nothing.
-// unreadKeys: also name the list's keys that no making run reads.
+// Says on standard error what may help with a run's outcome; changes nothing: why a file
+// was refused or could not be opened, the key the list never reads, the warnings of
+// WarningLines, each listed name the table does not hold.
+// unreadKeys: also name the list's keys past MaxNumber, which no making run reads.
 void ShowWarnings(Platform& platform, const RunConfig& config, const RunOutcome& outcome,
                   bool unreadKeys);
+
+// The "Warning:" lines of a run's outcome, as shown: a Digest the program does not take, the
+// FilenameLength or Band a file needs, and (unreadKeys) the keys past MaxNumber.
+std::vector<std::string> WarningLines(const RunConfig& config, const RunOutcome& outcome,
+                                      bool unreadKeys);
 
 // The text of why a run refused a file beside its error code; 0 where none is known.
 int RefusalId(Refusal refusal);

@@ -54,26 +54,49 @@ int32_t Int(const ProfileFile& profile, const char* section, const char* key,
 
 // The names of the list, in the order a making run takes them, moved out of the settings:
 // without a MaxNumber up to the first number that has no name, with one every number up to it
-// that has a name. Of the numbered keys with a name after that, the first goes to *firstUnread
-// and their count to *unreadCount.
+// that has a name. Of the numbered keys with a name past MaxNumber, the first goes to
+// *firstUnread and their count to *unreadCount; the first line of the section whose key the
+// list never reads otherwise goes to *unreadKey.
 std::vector<std::string> TakeListedNames(ProfileFile& profile, const char* section,
                                          int32_t maxNumber, int64_t* firstUnread,
-                                         int64_t* unreadCount) {
+                                         int64_t* unreadCount, UnreadListKey* unreadKey) {
+  using Stray = ProfileFile::StrayKey::Kind;
+  const ProfileFile::StrayKey stray = profile.FirstStrayKey(section);
   auto keys = profile.TakeNumberedValues(section);
   std::vector<std::string> names;
   names.reserve(keys.size());
   size_t i = 0;
+  *firstUnread = 0;
+  *unreadCount = 0;
+  *unreadKey = {};
+  // Without a MaxNumber every key after the gap is a name never read: the first of them in
+  // the file's order.
+  const ProfileFile::Numbered* afterEnd = nullptr;
   if (maxNumber == 0) {
-    for (int64_t n = 1; i < keys.size() && keys[i].number == n; ++i, ++n) {
+    for (int32_t n = 1; i < keys.size() && keys[i].number == n; ++i, ++n) {
       names.push_back(std::move(keys[i].value));
+    }
+    for (size_t k = i; k < keys.size(); ++k) {
+      if (afterEnd == nullptr || keys[k].line < afterEnd->line) afterEnd = &keys[k];
     }
   } else {
     for (; i < keys.size() && keys[i].number <= maxNumber; ++i) {
       names.push_back(std::move(keys[i].value));
     }
+    *firstUnread = i < keys.size() ? keys[i].number : 0;
+    *unreadCount = static_cast<int64_t>(keys.size() - i);
   }
-  *firstUnread = i < keys.size() ? keys[i].number : 0;
-  *unreadCount = static_cast<int64_t>(keys.size() - i);
+  if (stray.kind != Stray::kNone && (afterEnd == nullptr || stray.line < afterEnd->line)) {
+    const UnreadListKey::Kind kind = stray.kind == Stray::kNotANumber
+                                         ? UnreadListKey::Kind::kNotANumber
+                                     : stray.kind == Stray::kRepeatedNumber
+                                         ? UnreadListKey::Kind::kRepeatedNumber
+                                         : UnreadListKey::Kind::kRepeatedSection;
+    *unreadKey = {kind, stray.key, 0};
+  } else if (afterEnd != nullptr) {
+    *unreadKey = {UnreadListKey::Kind::kAfterEnd, std::to_string(afterEnd->number),
+                  static_cast<int32_t>(names.size())};
+  }
   return names;
 }
 
@@ -85,17 +108,24 @@ void TakeUseTimeValues(Snapshot&& s, RunConfig& c) {
   c.format = TableFormatFor(c.format.nameWidth, c.band);
   c.viewer = Text(s.profile, "File", "Notepad", "", kMaxViewer);
   c.copyTarget = TrimBlanks(Text(s.profile, "File", "CheckTblIni", "", kMaxCopyTarget));
-  c.entries = TakeListedNames(s.profile, "CheckFiles", c.maxNumber, &c.firstUnread, &c.unreadCount);
-  // The walked folders follow the list's rules; keys past them are not walked.
+  c.entries = TakeListedNames(s.profile, "CheckFiles", c.maxNumber, &c.firstUnread,
+                              &c.unreadCount, &c.unreadKey);
+  // The walked folders follow the list's rules; a key they leave out is not walked.
   c.haveFolders = s.profile.HasSection("Folders");
-  int64_t unwalked = 0;
+  int64_t pastMax = 0, pastMaxCount = 0;
+  UnreadListKey unwalked;
   const int32_t folderMax = Int(s.profile, "Folders", "MaxNumber", 0);
-  c.folders = TakeListedNames(s.profile, "Folders", folderMax < 0 ? 0 : folderMax,
-                              &c.firstUnwalkedFolder, &unwalked);
-  int64_t firstUnread = 0, unread = 0;
+  c.folders = TakeListedNames(s.profile, "Folders", folderMax < 0 ? 0 : folderMax, &pastMax,
+                              &pastMaxCount, &unwalked);
+  c.unwalkedFolderKey = unwalked.kind != UnreadListKey::Kind::kNone ? unwalked.key
+                        : pastMax > 0                               ? std::to_string(pastMax)
+                                                                    : std::string();
+  // Patterns left out make fewer files added, never more: one never read leaves out nothing.
+  UnreadListKey unreadPattern;
   const int32_t excludeMax = Int(s.profile, "FolderExclude", "MaxNumber", 0);
-  c.folderExclusions = TakeListedNames(s.profile, "FolderExclude", excludeMax < 0 ? 0 : excludeMax,
-                                       &firstUnread, &unread);
+  c.folderExclusions = TakeListedNames(s.profile, "FolderExclude",
+                                       excludeMax < 0 ? 0 : excludeMax, &pastMax, &pastMaxCount,
+                                       &unreadPattern);
   c.settingsText = std::move(s.text);
 }
 
@@ -169,7 +199,8 @@ RunConfig RefreshRunConfig(Platform& platform, const RunConfig& start) {
 ErrorCode SettingsFileStatus(const RunConfig& config) {
   if (config.settingsPath.empty() || config.unreadValues) return kErrSettingsFile;
   if (config.digest == DigestSetting::kUnknown) return kErrSettingsFile;
-  return config.settings == Presence::kFound ? kOk : kErrSettingsFile;
+  if (config.settings != Presence::kFound) return kErrSettingsFile;
+  return config.unreadKey.kind == UnreadListKey::Kind::kNone ? kOk : kErrUnreadListKey;
 }
 
 }  // namespace talven

@@ -21,6 +21,22 @@ constexpr size_t kMaxSettingsBytes = size_t{64} << 20;
 // digest this program takes, on which no run starts.
 enum class DigestSetting { kOff, kSha256, kUnknown };
 
+// A [CheckFiles] key with a name that the list never reads and that no MaxNumber leaves out
+// on purpose: no table is made from such a list, and no check trusts it, since the file it
+// names would never be checked.
+struct UnreadListKey {
+  enum class Kind {
+    kNone,
+    kAfterEnd,          // a number after the list's end (no MaxNumber): a gap before it
+    kNotANumber,        // reads as a number, but with a sign, a leading zero, or past 32 bits
+    kRepeatedNumber,    // a number an earlier line already gives
+    kRepeatedSection,   // any key of a second [CheckFiles] section
+  };
+  Kind kind = Kind::kNone;
+  std::string key;     // as written
+  int32_t listEnd = 0; // kAfterEnd: the last number the list reads (0: it has no entry 1)
+};
+
 // Every value a run takes from the settings file, and the language its texts are in. Every
 // path holds at most 255 bytes.
 struct RunConfig {
@@ -66,20 +82,24 @@ struct RunConfig {
   // The listed names of [CheckFiles], in list order: 1, 2, 3, ... up to the first number
   // without a name, or, with a MaxNumber, every number up to it that has one.
   std::vector<std::string> entries;
-  // The numbered keys of [CheckFiles] with a name that the list above does not take: after
-  // the first number without a name (no MaxNumber), or past MaxNumber. The lowest of them
-  // and how many there are (0: none, and firstUnread is 0); a list of millions keeps no
-  // more.
+  // The numbered keys of [CheckFiles] with a name past a MaxNumber, which the list above
+  // leaves out on purpose: the lowest of them and how many there are (0: none, and
+  // firstUnread is 0); a list of millions keeps no more.
   int64_t firstUnread = 0;
   int64_t unreadCount = 0;
+  // The first line of [CheckFiles], in the file's order, whose key the list never reads
+  // otherwise: after a gap without a MaxNumber, a number spelt otherwise, one given twice, a
+  // key of a second section. kNone where every key is read (or past MaxNumber).
+  UnreadListKey unreadKey;
   // [Folders]: the folders talven-list walked, named as the list names files, in the same
   // order and by the same MaxNumber rule as the list. A check finds the files there that its
   // table does not hold. haveFolders: the settings file has the section (it may be empty).
   bool haveFolders = false;
   std::vector<std::string> folders;
-  // The numbered keys of [Folders] that the rule above leaves out, as for the list: the
-  // lowest (0: none). A check does not walk them.
-  int64_t firstUnwalkedFolder = 0;
+  // The first key of [Folders] that the rule above leaves out, as for the list (after a gap,
+  // past MaxNumber, spelt otherwise, given twice); empty where there is none. A check does
+  // not walk its folder.
+  std::string unwalkedFolderKey;
   // [FolderExclude]: the patterns of the names talven-list left out of the walk
   // (--exclude), numbered as the list; a check leaves them out as well.
   std::vector<std::string> folderExclusions;
@@ -115,7 +135,8 @@ RunConfig RefreshRunConfig(Platform& platform, const RunConfig& start);
 // Whether a run that writes a table or checks one may start on these values: kOk, or
 // kErrSettingsFile when the settings file is missing, unreadable, not a regular file, its
 // path could not be formed, a read of it failed while the values were taken, or its
-// [CheckSum] Digest names no digest this program takes.
+// [CheckSum] Digest names no digest this program takes; else kErrUnreadListKey when its
+// list has a key it never reads (UnreadListKey).
 ErrorCode SettingsFileStatus(const RunConfig& config);
 
 }  // namespace talven

@@ -99,7 +99,8 @@ void MainDialogLogic::OnOK() {
           // report or the settings file), as after a making run's: the file's count and
           // "Check the file." would tell of a check that still goes on.
           ShowErrorPath(context_.route, &window_, outcome.path);
-          ShowError(context_.route, &window_, outcome.code);
+          ShowError(context_.route, &window_, outcome.code,
+                    StopDetail(context_.route.language, outcome));
         }
         if (!makeTable_) makeTableOrBrowseEnabled_ = true;
       });
@@ -122,7 +123,8 @@ void MainDialogLogic::OnMakeTableOrBrowse() {
             ShowCancelled();
           } else if (outcome.code != kOk) {
             if (!outcome.path.empty()) ShowErrorPath(context_.route, &window_, outcome.path);
-            ShowError(context_.route, &window_, outcome.code);
+            ShowError(context_.route, &window_, outcome.code,
+                      StopDetail(context_.route.language, outcome));
           }
           // The count stays on the progress display while the box holds the dialog.
           window_.ShowProgress(0, 0);

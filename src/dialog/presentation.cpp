@@ -28,6 +28,36 @@ void ShowError(const MessageRoute& route, Window* window, ErrorCode code,
   }
 }
 
+std::string UnreadKeyLine(Language language, const UnreadListKey& key) {
+  auto text = [language](int id, const std::string* insert) {
+    return FormatString(language, id, insert, kMaxStatusText).display;
+  };
+  switch (key.kind) {
+    case UnreadListKey::Kind::kNone:
+      break;
+    case UnreadListKey::Kind::kAfterEnd: {
+      const std::string end = std::to_string(key.listEnd);
+      return text(kStrKeyNeverRead, &key.key) +
+             (key.listEnd > 0 ? text(kStrKeyListEndsAt, &end) : text(kStrKeyNoFirstEntry, nullptr));
+    }
+    case UnreadListKey::Kind::kRepeatedNumber:
+      return text(kStrKeyNeverRead, &key.key) + text(kStrKeyGivenBefore, nullptr);
+    case UnreadListKey::Kind::kNotANumber:
+      return text(kStrKeyNotANumber, &key.key);
+    case UnreadListKey::Kind::kRepeatedSection:
+      return text(kStrKeyInSecondSection, &key.key);
+  }
+  return {};
+}
+
+std::string StopDetail(Language language, const RunOutcome& outcome) {
+  if (outcome.code == kErrUnreadListKey) return "\n" + UnreadKeyLine(language, outcome.unreadKey);
+  if (outcome.unlisted.empty()) return {};
+  std::string count = std::to_string(outcome.notChecked);
+  return "\n" + FormatString(language, kStrNotInTable, &outcome.unlisted.front(), kMaxStatusText).display +
+         "\n" + FormatString(language, kStrSummaryNotChecked, &count, kMaxStatusText).display;
+}
+
 void ShowErrorPath(const MessageRoute& route, Window* window, const std::string& path) {
   if (window != nullptr) {
     window->SetItemText(kIdStatusLine, path);

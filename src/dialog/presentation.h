@@ -41,6 +41,15 @@ struct MessageRoute {
 void ShowError(const MessageRoute& route, Window* window, ErrorCode code,
                const std::string& detail = {});
 
+// The line that names a key the list never reads, as shown: "Entry 3 is never read: the
+// list ends at 1.", "Key 02 is not an entry number." and the like; empty for none.
+std::string UnreadKeyLine(Language language, const UnreadListKey& key);
+
+// What the box of a run's stop shows below its message, each line after a line feed: the
+// key the list never reads, or the first listed name the table does not hold and how many
+// files were not checked; empty where the stop has none of these.
+std::string StopDetail(Language language, const RunOutcome& outcome);
+
 // The path line of an error, naming the file it concerns: with a window, the status line
 // shows the path; without one, "Error :", the path and a line feed go to standard output.
 void ShowErrorPath(const MessageRoute& route, Window* window, const std::string& path);

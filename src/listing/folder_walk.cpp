@@ -15,7 +15,7 @@ constexpr bool kFoldCase = kNativePathStyle == PathStyle::kWindows;
 
 std::string Child(const std::string& folder, const std::string& name) {
   std::string path = folder;
-  if (path.empty() || path.back() != PathSeparator()) path += PathSeparator();
+  if (!EndsInSeparator(path)) path += PathSeparator();
   return path + name;
 }
 
@@ -108,10 +108,17 @@ class Walker {
 
 }  // namespace
 
-RunOwnFiles::RunOwnFiles(Platform& platform, const RunConfig& config)
-    : settingsDirectory_(config.settingsDirectory) {
+bool EndsInSeparator(const std::string& path) {
+  if (kNativePathStyle == PathStyle::kPosix) return !path.empty() && path.back() == '/';
+  return !path.empty() && FileNamePart(path).empty();
+}
+
+RunOwnFiles::RunOwnFiles(Platform& platform, DirectoryReader* reader, const RunConfig& config)
+    : reader_(reader), settingsDirectory_(config.settingsDirectory) {
   Add(config.tablePath, "the check table of the settings file");
-  Add(config.sealPath, "the seal of the check table");
+  if (config.digest != DigestSetting::kOff) {
+    Add(config.sealPath, "the seal of the check table, which a making run writes");
+  }
   Add(config.resultPath, "the check-result report of the settings file");
   if (!config.copyTarget.empty()) {
     Add(ResolveFullPath(platform, config.copyTarget), "the settings copy that a making run writes");
@@ -122,7 +129,8 @@ void RunOwnFiles::Add(const std::string& path, const char* what) {
   if (path.empty()) return;
   // The run's paths are joined, not folded: "sub/../x.tbl" is the file x.tbl.
   std::string folded = ResolveFullPathIn(settingsDirectory_, path);
-  if (!folded.empty()) files_.emplace(folded, what);
+  if (folded.empty()) return;
+  files_.emplace(reader_ != nullptr ? reader_->AsListed(folded) : folded, what);
 }
 
 const char* RunOwnFiles::What(const std::string& path) const {

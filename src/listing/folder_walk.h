@@ -40,10 +40,16 @@ struct FolderWalk {
   std::vector<Status> failures;   // what could not be read: the list would miss files
 };
 
+// True when a full path ends in a separator: on POSIX systems a '/'; on Windows a whole '\\'
+// or '/' character, not the trail byte of a double-byte one.
+bool EndsInSeparator(const std::string& path);
+
 // The files that the runs of a settings file write.
 class RunOwnFiles {
  public:
-  RunOwnFiles(Platform& platform, const RunConfig& config);
+  // Their paths are spelt as the reader lists names (where one is given), so that they
+  // compare with the paths of a walk.
+  RunOwnFiles(Platform& platform, DirectoryReader* reader, const RunConfig& config);
   // Also leaves out this file (and its temporary files), saying what it is.
   void Add(const std::string& path, const char* what);
   // What the file at a full path is, where it is one of them or a temporary file that
@@ -52,6 +58,7 @@ class RunOwnFiles {
 
  private:
   std::map<std::string, const char*> files_;  // by folded full path
+  DirectoryReader* reader_;
   std::string settingsDirectory_;
 };
 

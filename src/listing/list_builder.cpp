@@ -52,9 +52,13 @@ std::string ErrorLine(const Status& status) {
   return status.path() + ": " + ErrorText(status.code()) + "\n";
 }
 
-// A path without the trailing separator that a directory operand may carry ("/" stays).
+// A path without the trailing separator that a directory operand may carry; a root ("/",
+// "C:\") keeps its own.
 std::string WithoutTrailingSeparator(std::string path) {
-  while (path.size() > 1 && path.back() == PathSeparator()) path.pop_back();
+  while (path.size() > 1 && EndsInSeparator(path) &&
+         IsFullPath(path.substr(0, path.size() - 1))) {
+    path.pop_back();
+  }
   return path;
 }
 
@@ -65,12 +69,13 @@ class Builder {
       : platform_(platform),
         reader_(reader),
         config_(config),
-        own_(platform, config),
+        own_(platform, &reader, config),
         exclusions_(exclusions) {}
 
   // Adds a path of the command line: a file, or the files under a directory.
   void AddOperand(const std::string& operand) {
-    std::string full = WithoutTrailingSeparator(ResolveFullPath(platform_, operand));
+    std::string full =
+        WithoutTrailingSeparator(reader_.AsListed(ResolveFullPath(platform_, operand)));
     if (full.empty()) {
       err += operand + ": the path is too long to resolve\n";
       failed = true;
@@ -242,18 +247,24 @@ std::string SettingsArgument(Platform& platform, const std::string* named) {
 // section with the folders walked, where there are any or the text has one already (a list
 // of no folder leaves none to be walked).
 // The [FolderExclude] section likewise with the patterns the walk left out.
-std::string WithList(const std::string& text, const std::vector<std::string>& names,
-                     const std::vector<std::string>& folders,
-                     const std::vector<std::string>& exclusions) {
-  const ProfileFile sections(text);
-  std::string updated = ReplaceNumberedList(text, "CheckFiles", "MaxNumber", names);
-  if (!folders.empty() || sections.HasSection("Folders")) {
-    updated = ReplaceNumberedList(updated, "Folders", "MaxNumber", folders);
+// The bytes are in the settings file's own encoding (ReplaceNumberedListBytes); false where
+// they cannot be written so.
+bool WithList(const std::string& bytes, const std::vector<std::string>& names,
+              const std::vector<std::string>& folders,
+              const std::vector<std::string>& exclusions, std::string* out) {
+  ProfileFile sections;
+  ParseSettingsBytes(bytes, &sections);
+  std::string updated;
+  if (!ReplaceNumberedListBytes(bytes, "CheckFiles", "MaxNumber", names, &updated)) return false;
+  for (const auto& [section, values] : {std::pair{"Folders", &folders},
+                                        std::pair{"FolderExclude", &exclusions}}) {
+    if (values->empty() && !sections.HasSection(section)) continue;
+    std::string next;
+    if (!ReplaceNumberedListBytes(updated, section, "MaxNumber", *values, &next)) return false;
+    updated = std::move(next);
   }
-  if (!exclusions.empty() || sections.HasSection("FolderExclude")) {
-    updated = ReplaceNumberedList(updated, "FolderExclude", "MaxNumber", exclusions);
-  }
-  return updated;
+  *out = std::move(updated);
+  return true;
 }
 
 // Writes the list into the settings file, or creates one that holds newText and the list.
@@ -271,11 +282,12 @@ std::string WriteList(Platform& platform, const RunConfig& config, const std::st
     return path + ": the settings file appeared or went while the list was made\n";
   }
   if (presence == Presence::kMissing) text = newText;
-  // Lines of single bytes cannot be spliced into a file of UTF-16 characters.
-  if (IsUtf16SettingsText(text)) {
-    return path + ": a UTF-16 settings file is not updated; print the list and add it by hand\n";
+  // A UTF-16 file stays UTF-16, in its own byte order.
+  std::string updated;
+  if (!WithList(text, names, folders, exclusions, &updated)) {
+    return path + ": the list cannot be written into this UTF-16 settings file (it is no "
+                  "UTF-16, or a name has no UTF-16 form)\n";
   }
-  std::string updated = WithList(text, names, folders, exclusions);
   // A new settings file takes the mode a new file gets; one there keeps its own.
   Status status = ReplaceWholeFile(platform, path, updated,
                                    presence == Presence::kFound ? path : std::string());
@@ -386,7 +398,11 @@ ListRun RunList(Platform& platform, DirectoryReader& reader,
   };
   const std::string argument =
       SettingsArgument(platform, args.haveSettings ? &args.settingsNamed : nullptr);
-  const RunConfig config = LoadRunConfig(platform, Language::kEnglish, argument.c_str());
+  // The settings file's folder spelt as a walk spells the files in it (on Windows, where
+  // "c:\app" is "C:\App"), so that their names are found below it.
+  const std::string full = ResolveFullPath(platform, argument);
+  const std::string listed = full.empty() ? argument : reader.AsListed(full);
+  const RunConfig config = LoadRunConfig(platform, Language::kEnglish, listed.c_str());
   if (config.settingsPath.empty()) {
     return refuse(argument + ": the settings file's path is too long\n");
   }
@@ -426,7 +442,7 @@ ListRun RunList(Platform& platform, DirectoryReader& reader,
   names.reserve(files.size());
   for (const Listed& f : files) names.push_back(f.name);
   if (!args.update) {
-    run.out = WithList("", names, folders, args.exclusions);
+    WithList("", names, folders, args.exclusions, &run.out);
     return run;
   }
   if (std::string failure =

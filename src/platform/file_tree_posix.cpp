@@ -52,6 +52,8 @@ class PosixDirectoryReader : public DirectoryReader {
     }
     return {};
   }
+
+  std::string AsListed(const std::string& fullPath) override { return fullPath; }
 };
 
 }  // namespace

@@ -33,6 +33,7 @@
 #include "platform/file_io.h"
 #include "platform/platform.h"
 #include "platform/replacement_name.h"
+#include "platform/windows_error_win32.h"
 #include "text/utf8.h"
 
 namespace talven {
@@ -64,9 +65,11 @@ FileTime ToFileTime(const FILETIME& t) {
   return (static_cast<FileTime>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
 }
 
+}  // namespace
+
 // The one place a system error of this backend becomes a Status: the errno that the C run
 // time would give for it, and the path.
-Status WindowsError(const std::string& path, DWORD error) {
+Status WindowsError(const std::string& path, unsigned long error) {
   switch (error) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
@@ -80,10 +83,19 @@ Status WindowsError(const std::string& path, DWORD error) {
     case ERROR_FILE_EXISTS:
     case ERROR_ALREADY_EXISTS:
       return SystemError(EEXIST, path);
+    case ERROR_DIRECTORY:
+      return SystemError(ENOTDIR, path);
+    // A symbolic link that leads round in a loop, and a reparse point that the system cannot
+    // follow to a file: links that lead to no file.
+    case ERROR_CANT_RESOLVE_FILENAME:
+    case ERROR_CANT_ACCESS_FILE:
+      return SystemError(ELOOP, path);
     default:
       return SystemError(EIO, path);
   }
 }
+
+namespace {
 
 Status LastError(const std::string& path) { return WindowsError(path, ::GetLastError()); }
 
@@ -607,6 +619,7 @@ class Win32Platform : public Platform {
     DWORD mode = 0;
     return err != nullptr && ::GetConsoleMode(err, &mode) != 0;
   }
+  DirectoryReader* Folders() override { return folders_.get(); }
 
  private:
   // Standard output or standard error (which), a console's given the text converted by
@@ -677,6 +690,7 @@ class Win32Platform : public Platform {
 
   NativePlatformOptions options_;
   bool comEntered_;
+  std::unique_ptr<DirectoryReader> folders_ = CreateNativeDirectoryReader();
   // The parent's console, attached at the first write that finds no standard output.
   bool consoleTried_ = false;
   HANDLE console_ = INVALID_HANDLE_VALUE;

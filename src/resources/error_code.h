@@ -1,4 +1,4 @@
-// The result of every operation of the making and checking runs: 0 for success, 1 to 16
+// The result of every operation of the making and checking runs: 0 for success, 1 to 18
 // for a failure whose message is string 3000 + code.
 #pragma once
 
@@ -32,6 +32,12 @@ enum : ErrorCode {
   kErrCancelled = 15,
   // [CheckSum] Band is not a block size a table can carry (1 to 32767).
   kErrBadBand = 16,
+  // A check's settings file lists a name that its table does not hold: the table was made
+  // before the name was listed, and the file would go unchecked.
+  kErrNotInTable = 17,
+  // [CheckFiles] holds a key with a name that the list never reads (config/run_config.h,
+  // UnreadListKey): a table made from it, or a check by it, would leave that file out.
+  kErrUnreadListKey = 18,
 };
 
 }  // namespace talven

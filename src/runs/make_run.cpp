@@ -128,14 +128,26 @@ std::function<PipelineStep(Fingerprint&, Measurement&, ErrorCode*)> ListSource(
   };
 }
 
+// A list with a key it never reads (a gap without a MaxNumber, a number spelt otherwise, one
+// given twice, a second section) would make a table that leaves that file out, and every
+// later check would pass without it: kErrUnreadListKey, naming the key. kOk where there is
+// none.
+RunOutcome UnreadKeyStop(const RunConfig& config) {
+  if (config.unreadKey.kind == UnreadListKey::Kind::kNone) return {};
+  RunOutcome outcome = Stop(kErrUnreadListKey, config.settingsNamed);
+  outcome.unreadKey = config.unreadKey;
+  return outcome;
+}
+
 // What stops a making run before it writes anything: a settings file not read as one
 // version (no list to trust, not a shorter one), a Band the table's header cannot carry, a
-// digest the program does not take, a place of the table or the seal that another user
+// digest the program does not take, a key the list never reads, a place of the table or the seal that another user
 // could change. An outcome of kOk where none does.
 RunOutcome RefuseBeforeWriting(Platform& platform, const RunConfig& config) {
   if (config.settings == Presence::kFailed) return Stop(kErrSettingsFile, config.settingsNamed);
   if (config.band < 1 || config.band > INT16_MAX) return Stop(kErrBadBand, config.settingsNamed);
   if (config.digest == DigestSetting::kUnknown) return Stop(kErrSettingsFile, config.settingsNamed);
+  if (RunOutcome unread = UnreadKeyStop(config); unread.code != kOk) return unread;
   RunOutcome refused;
   if (!PlaceAllowed(platform, config.tablePath, PlaceUse::kWrite, kErrOpenCheckTable, &refused)) {
     return refused;
@@ -277,7 +289,7 @@ RunOutcome RunMakeTable(Platform& platform, const RunConfig& config, const RunOp
                         RunObserver& observer) {
   observer.OnPhase(Phase::kCopyingSettings);
   if (ErrorCode code = SettingsFileStatus(config); code != kOk) {
-    return Stop(code, config.settingsNamed);
+    return code == kErrUnreadListKey ? UnreadKeyStop(config) : Stop(code, config.settingsNamed);
   }
   // The copy is written first, so that a copy that cannot be written leaves the table as it
   // was, but put in place only after the table: a run that fails leaves the old copy

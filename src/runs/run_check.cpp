@@ -103,7 +103,7 @@ struct CheckRun {
   }
 
   // Notes the names of the settings file's list that the table does not hold: entries
-  // added to the list since the table was made, which no check measures.
+  // added to the list since the table was made, which this check did not measure.
   void FindUnlisted(const StoredNames& names);
   // Where the settings name the folders the list was made from ([Folders]): walks them and
   // adds a line for each file there that the table does not hold (tablePaths, the paths
@@ -132,6 +132,7 @@ void CheckRun::FindUnlisted(const StoredNames& names) {
   // first compared with the record of its place, and only names found elsewhere are looked
   // up, in a sorted copy made when the first one is.
   std::vector<std::string_view> sorted;
+  std::vector<std::string> fileNames;  // of the records, sorted, made when first needed
   NameBuffer name{};
   std::string path;
   for (size_t i = 0; i < config.entries.size(); ++i) {
@@ -148,16 +149,27 @@ void CheckRun::FindUnlisted(const StoredNames& names) {
       for (size_t k = 0; k < names.size(); ++k) sorted.push_back(names[k]);
       std::sort(sorted.begin(), sorted.end());
     }
-    if (!std::binary_search(sorted.begin(), sorted.end(), form)) {
-      outcome.unlisted.push_back(listed);
+    if (std::binary_search(sorted.begin(), sorted.end(), form)) continue;
+    // A name taken against the current directory names another file from a check started
+    // elsewhere than the making run, whose directory no table records: there a record of
+    // the same file name counts.
+    if (listed[0] == '.' && !path.empty()) {
+      if (fileNames.empty()) {
+        for (size_t k = 0; k < names.size(); ++k) {
+          fileNames.push_back(FileNamePart(std::string(names[k])));
+        }
+        std::sort(fileNames.begin(), fileNames.end());
+      }
+      if (std::binary_search(fileNames.begin(), fileNames.end(), FileNamePart(path))) continue;
     }
+    outcome.unlisted.push_back(listed);
   }
 }
 
 void CheckRun::FindAdded(const std::unordered_set<std::string>& tablePaths) {
   if (!config.haveFolders) return;
   DirectoryReader* folders = platform.Folders();
-  RunOwnFiles own(platform, config);
+  RunOwnFiles own(platform, folders, config);
   // The settings file the check reads (the settings copy, in a check made from it).
   own.Add(config.settingsPath, "the settings file of the check");
   std::set<std::string> added;
@@ -167,7 +179,9 @@ void CheckRun::FindAdded(const std::unordered_set<std::string>& tablePaths) {
   for (const std::string& name : config.folders) {
     std::string path;
     ResolveStoredName(platform, config.settingsDirectory, name, path);
-    while (path.size() > 1 && path.back() == PathSeparator()) path.pop_back();
+    while (path.size() > 1 && EndsInSeparator(path) && IsFullPath(path.substr(0, path.size() - 1))) {
+      path.pop_back();
+    }
     if (path.empty()) {
       notWalked(config.settingsDirectory + name, {Failure::kNameTooLong, NativeCode(Failure::kNameTooLong)});
       continue;
@@ -177,6 +191,8 @@ void CheckRun::FindAdded(const std::unordered_set<std::string>& tablePaths) {
       notWalked(path, {});
       continue;
     }
+    // Spelt as the walk spells what it finds, so that its files compare with the table's.
+    path = folders->AsListed(path);
     // The folder itself as it is now: a link put in its place is not walked through.
     EntryKind kind;
     int64_t size = 0;
@@ -229,6 +245,12 @@ ErrorCode CheckRun::Open() {
   if (config.unreadValues) return Stop(kErrSettingsFile, config.settingsNamed);
   // A digest this program does not take is never read as no digest at all.
   if (config.digest == DigestSetting::kUnknown) return Stop(kErrSettingsFile, config.settingsNamed);
+  // A list with a key it never reads could hide a file added to it from the names compared
+  // with the table's.
+  if (config.unreadKey.kind != UnreadListKey::Kind::kNone) {
+    outcome.unreadKey = config.unreadKey;
+    return Stop(kErrUnreadListKey, config.settingsNamed);
+  }
   sealed = config.digest == DigestSetting::kSha256;
   // The baseline is only as good as who may change it: the settings file and the table
   // must be this user's or root's, in folders no one else may change, and the report is
@@ -405,15 +427,18 @@ ErrorCode CheckRun::CheckRecords() {
   }
   FindUnlisted(storedNames);
   FindAdded(tablePaths);
-  // Files that could not be read leave the check without a pass: a difference still fails
-  // it, else the first file's error stands, and the total line names how many there were.
+  // Files that could not be read, and listed names the table does not hold, leave the check
+  // without a pass: a difference still fails it, else the first file's error stands (or
+  // that of the names), and the total line names how many files were not checked.
   const auto unchecked = static_cast<int32_t>(outcome.unchecked.size());
-  if (unchecked > 0) {
-    const UncheckedFile& first = outcome.unchecked.front();
+  const auto unlisted = static_cast<int32_t>(outcome.unlisted.size());
+  if (unchecked > 0 || unlisted > 0) {
+    const ErrorCode first =
+        unchecked > 0 ? outcome.unchecked.front().code : ErrorCode{kErrNotInTable};
     outcome.total = {outcome.verdict == Verdict::kFailed ? Total::Kind::kDiffers
                                                          : Total::Kind::kStopped,
-                     first.code, unchecked};
-    outcome.notChecked = unchecked;
+                     first, unchecked + unlisted};
+    outcome.notChecked = unchecked + unlisted;
   }
   ErrorCode written = report.Finish(outcome.total);
   reader.Close();
@@ -426,6 +451,7 @@ ErrorCode CheckRun::CheckRecords() {
     if (first.code == kErrOpenExe) outcome.openError = first.failure;
     return Stop(first.code, first.path);
   }
+  if (unlisted > 0) return Stop(kErrNotInTable, config.settingsNamed);
   if (outcome.verdict == Verdict::kNone) outcome.verdict = Verdict::kPassed;
   return kOk;
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "config/run_config.h"
 #include "platform/status.h"
 #include "resources/error_code.h"
 #include "verify/comparison.h"
@@ -86,8 +87,12 @@ struct RunOutcome {
   int32_t neededNameWidth = 0;
   // where a file had more blocks than a record carries, the Band it needs, else 0;
   int64_t neededBlockSize = 0;
-  // for a check: the names of the settings file's list that its table does not hold.
+  // for a check: the names of the settings file's list that its table does not hold, which
+  // make it stop on kErrNotInTable (unless an unreadable file's error came first) and count
+  // among the files not checked;
   std::vector<std::string> unlisted;
+  // for kErrUnreadListKey: the key of the list that is never read.
+  UnreadListKey unreadKey;
   // For a check of settings with [Folders]: the files found in those folders that the table
   // does not hold, named as the list names files, sorted. Each is a difference.
   std::vector<std::string> added;

@@ -9,6 +9,7 @@
 
 #include "platform/file_io.h"
 #include "text/code_page.h"
+#include "text/text_encoding.h"
 #include "text/utf16.h"
 #include "text/utf8.h"
 
@@ -73,16 +74,26 @@ bool KeyLine(std::string_view line, std::string_view* key, std::string_view* val
   return true;
 }
 
-// A key written as plain decimal: digits only, no sign, no leading zero.
-bool PlainNumber(std::string_view key, int64_t* number) {
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A key written as plain decimal: digits only, no sign, no leading zero, at most 2147483647
+// (the numbers of a list are 32-bit).
+bool PlainNumber(std::string_view key, int32_t* number) {
   if (key.empty() || key.size() > 10 || key[0] == '0') return false;
   int64_t n = 0;
   for (char c : key) {
-    if (c < '0' || c > '9') return false;
+    if (!IsDigit(c)) return false;
     n = n * 10 + (c - '0');
   }
-  *number = n;
+  if (n > INT32_MAX) return false;
+  *number = static_cast<int32_t>(n);
   return true;
+}
+
+// A key that reads as a number: digits after at most one sign.
+bool NumberShaped(std::string_view key) {
+  if (!key.empty() && (key[0] == '+' || key[0] == '-')) key.remove_prefix(1);
+  return !key.empty() && std::all_of(key.begin(), key.end(), IsDigit);
 }
 
 }  // namespace
@@ -137,28 +148,47 @@ bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
 
 std::string TrimBlanks(const std::string& text) { return std::string(TrimView(text)); }
 
+void ProfileFile::Section::NoteStray(StrayKey::Kind kind, std::string_view key, uint32_t line) {
+  if (stray.kind != StrayKey::Kind::kNone && stray.line <= line) return;
+  stray = {kind, std::string(key), line};
+}
+
 ProfileFile::ProfileFile(const std::string& text) {
   Section* current = nullptr;
+  // While a later section of a name already read goes on: the first one of that name.
+  Section* repeated = nullptr;
+  uint32_t lineIndex = 0;
   // The first section with numbered keys (the file list) gets room for a key on every line
   // left at once: a list of many entries is then never grown and copied, and the room that
   // is not used is never touched.
   const size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
   bool roomTaken = false;
   ForEachLine(text, [&](size_t begin, size_t, std::string_view line) {
+    const uint32_t at = lineIndex++;
     std::string_view name, key, value;
     if (SectionHeader(line, &name)) {
       // A repeated section name: the first one counts, later ones are skipped.
       auto [it, inserted] = sections_.try_emplace(Lower(std::string(name)));
       current = inserted ? &it->second : nullptr;
-    } else if (current != nullptr && KeyLine(line, &key, &value)) {
-      int64_t number = 0;
+      repeated = inserted ? nullptr : &it->second;
+    } else if (KeyLine(line, &key, &value)) {
+      if (current == nullptr) {
+        if (repeated != nullptr && !value.empty()) {
+          repeated->NoteStray(StrayKey::Kind::kRepeatedSection, key, at);
+        }
+        return;
+      }
+      int32_t number = 0;
       if (PlainNumber(key, &number)) {
         if (!roomTaken) {
           roomTaken = true;
           current->numbered.reserve(std::min(lines, text.size() - begin));
         }
-        current->numbered.push_back({number, std::string(value)});
+        current->numbered.push_back({number, at, std::string(value)});
       } else {
+        if (!value.empty() && NumberShaped(key)) {
+          current->NoteStray(StrayKey::Kind::kNotANumber, key, at);
+        }
         current->values.try_emplace(Lower(std::string(key)), value);
       }
     }
@@ -171,6 +201,13 @@ ProfileFile::ProfileFile(const std::string& text) {
     auto sameNumber = [](const Numbered& a, const Numbered& b) { return a.number == b.number; };
     if (!std::is_sorted(list.begin(), list.end(), byNumber)) {
       std::stable_sort(list.begin(), list.end(), byNumber);
+    }
+    // A later line of a number is never read: where it names something, it is a stray.
+    for (size_t i = 1; i < list.size(); ++i) {
+      if (list[i].number == list[i - 1].number && !list[i].value.empty()) {
+        section.NoteStray(StrayKey::Kind::kRepeatedNumber, std::to_string(list[i].number),
+                          list[i].line);
+      }
     }
     list.erase(std::unique(list.begin(), list.end(), sameNumber), list.end());
   }
@@ -187,10 +224,15 @@ const ProfileFile::Numbered* ProfileFile::Section::At(int64_t n) const {
   return it == numbered.end() || it->number != n ? nullptr : &*it;
 }
 
+ProfileFile::StrayKey ProfileFile::FirstStrayKey(const std::string& section) const {
+  const Section* s = FindSection(section);
+  return s == nullptr ? StrayKey() : s->stray;
+}
+
 const std::string* ProfileFile::Find(const std::string& section, const std::string& key) const {
   const Section* s = FindSection(section);
   if (s == nullptr) return nullptr;
-  int64_t number = 0;
+  int32_t number = 0;
   if (PlainNumber(key, &number)) {
     const Numbered* entry = s->At(number);
     return entry == nullptr ? nullptr : &entry->value;
@@ -320,7 +362,7 @@ std::string ReplaceNumberedList(const std::string& text, const std::string& sect
       }
       return;
     }
-    int64_t number = 0;
+    int32_t number = 0;
     if (state == 1 && KeyLine(line, &key, &value) &&
         (Lower(std::string(key)) == Lower(countKey) || PlainNumber(key, &number))) {
       out.append(text, kept, begin - kept);
@@ -354,6 +396,34 @@ std::string StripSettingsCopy(const std::string& text) {
   std::string copy = DeleteProfileKey(text, "Mode", "MakeTbl");
   copy = DeleteProfileKey(copy, "File", "CheckTblIni");
   return DeleteProfileSection(copy, "CheckFiles");
+}
+
+bool ReplaceNumberedListBytes(const std::string& bytes, const std::string& section,
+                              const std::string& countKey, const std::vector<std::string>& values,
+                              std::string* out) {
+  const Utf16Order order = Utf16OrderOf(bytes);
+  if (order == Utf16Order::kNone) {
+    *out = ReplaceNumberedList(bytes, section, countKey, values);
+    return true;
+  }
+  // Spliced as UTF-8, which spells every character of the file and of the names, and
+  // written back in the file's order: characters the ANSI code page has no form for, in
+  // comments or other sections, stay as they were.
+  std::u16string units;
+  if (!Utf16Units(bytes, order, &units)) return false;
+  std::vector<std::string> spelt;
+  spelt.reserve(values.size());
+  for (const std::string& value : values) {
+    // Only a name that the reader takes back as the same narrow text: on POSIX systems one
+    // that is UTF-8.
+    std::string utf8 = ShownToUtf8(value);
+    std::string back;
+    if (!DecodeSettingsText(Utf8ToUtf16Bytes(utf8, order), &back) || back != value) return false;
+    spelt.push_back(std::move(utf8));
+  }
+  *out = Utf8ToUtf16Bytes(ReplaceNumberedList(Utf16ToUtf8(units), section, countKey, spelt),
+                          order);
+  return true;
 }
 
 }  // namespace talven

@@ -13,13 +13,15 @@
 // Bytes above 0x7F pass through unchanged. A file that starts with a UTF-16 byte-order mark
 // (either byte order, as editors write "Unicode" text) is read as UTF-16: DecodeSettingsText
 // turns it into the narrow text the parser reads. Where a section or a
-// key appears twice, the first one counts.
+// key appears twice, the first one counts; FirstStrayKey tells where a numbered list lost a
+// line that way.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -42,9 +44,11 @@ class ProfileFile {
   // Whether the file has a section of that name, with keys or without.
   bool HasSection(const std::string& section) const { return FindSection(section) != nullptr; }
 
-  // A key written as plain decimal (digits, no sign, no leading zero) and its value.
+  // A key written as plain decimal (digits, no sign, no leading zero) from 1 to 2147483647,
+  // its value, and the line it is on (from 0).
   struct Numbered {
-    int64_t number;
+    int32_t number;
+    uint32_t line;
     std::string value;
   };
   // Every key of the section written as plain decimal that has a non-empty value, in number
@@ -52,12 +56,29 @@ class ProfileFile {
   // no longer reads those keys afterwards.
   std::vector<Numbered> TakeNumberedValues(const std::string& section);
 
+  // A line with a value that a reader of a section's numbered keys never takes, whatever
+  // the numbers: a key that reads as a number but is no plain decimal from 1 to 2147483647
+  // (a sign, a leading zero, "0", more digits), a number already given on an earlier line,
+  // or any key of a later section of the same name. A line with an empty value names
+  // nothing and is none.
+  struct StrayKey {
+    enum class Kind { kNone, kNotANumber, kRepeatedNumber, kRepeatedSection };
+    Kind kind = Kind::kNone;
+    std::string key;    // as written, trimmed
+    uint32_t line = 0;  // from 0
+  };
+  // The first such line of the section, in the file's order; kind kNone where there is none.
+  StrayKey FirstStrayKey(const std::string& section) const;
+
  private:
   struct Section {
     std::unordered_map<std::string, std::string> values;  // by lower-case key
     // The plain decimal keys, by number, empty values included (the first line of a key
     // counts, even when it is empty); a list of many entries costs no look-up table.
     std::vector<Numbered> numbered;
+    // The first line that a reader of the numbered keys never takes (FirstStrayKey).
+    StrayKey stray;
+    void NoteStray(StrayKey::Kind kind, std::string_view key, uint32_t line);
     const Numbered* At(int64_t n) const;
   };
   const Section* FindSection(const std::string& section) const;
@@ -128,5 +149,15 @@ bool SettingsCopyBytes(const std::string& bytes, std::string* copy);
 // and the [CheckFiles] section, wherever and however often they appear; every other byte
 // stays.
 std::string StripSettingsCopy(const std::string& text);
+
+// ReplaceNumberedList over a settings file's bytes, in the file's own encoding: narrow text
+// as it stands; UTF-16 in its own byte order with its mark, every character but those of
+// the list's lines as it was. values are narrow text (the ANSI code page on Windows, UTF-8
+// on POSIX systems). False, and *out untouched, when the UTF-16 cannot be read or a value
+// has no UTF-16 form that the reader takes back as the same narrow text.
+// REQUIRES: ProfileValueText accepts every value.
+bool ReplaceNumberedListBytes(const std::string& bytes, const std::string& section,
+                              const std::string& countKey, const std::vector<std::string>& values,
+                              std::string* out);
 
 }  // namespace talven

@@ -359,6 +359,55 @@ TEST_F(DialogTest, AGoneFileFailsTheCheckAndTheRestIsChecked) {
   EXPECT_EQ(statuses[2], "3/3 Check the file. -> " + (dir / "c.txt"));
 }
 
+// A list the table does not cover is never a pass in the dialog either: a name listed since
+// the table was made stops Execute after every file of the table, a key the list never reads
+// stops it before the first, and Make Table refuses such a list. The box names what to
+// change; the status line the settings file.
+TEST_F(DialogTest, AListTheTableDoesNotCoverShowsItsErrorInTheBox) {
+  struct Case {
+    const char* what;
+    std::string mode;
+    std::string added;  // lines added to the list after the table was made
+    std::string box;
+    int exitCode;
+  };
+  const Case cases[] = {
+      {"Execute, a name listed since", "MakeTbl=0", "4=d.txt\n",
+       "Error: The check table does not hold every listed file: make it again.\n"
+       "Not in the check table: d.txt\nFiles not checked: 1",
+       kExitRunError},
+      {"Execute, a key after a gap", "MakeTbl=0", "5=d.txt\n",
+       "Error: [CheckFiles] has a key the list never reads.\n"
+       "Entry 5 is never read: the list ends at 3.",
+       kExitRunError},
+      {"Make Table, a second section", "MakeTbl=1", "[CheckFiles]\n4=d.txt\n",
+       "Error: [CheckFiles] has a key the list never reads.\n"
+       "Key 4 is in a second [CheckFiles] section, which is never read.",
+       kExitNoCheck},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(dir / "d.txt", "delta\n");
+    WriteSettings(c.mode);
+    MakeTable();
+    const std::string table = ReadFile(dir / "talven.tbl");
+    WriteFile(dir / "talven.ini", ReadFile(dir / "talven.ini") + c.added);
+    presenter.boxes.clear();
+    session.app.lastCheck.reset();
+    Open();
+    if (c.mode == "MakeTbl=0") {
+      Execute();
+    } else {
+      RunAndWait([this] { QTest::mouseClick(Button(kIdButton1000), Qt::LeftButton); });
+    }
+    EXPECT_EQ(presenter.Texts(), std::vector<std::string>{c.box});
+    EXPECT_EQ(Text(kIdStatusLine), dir / "talven.ini");
+    EXPECT_EQ(DialogExitCode(session), c.exitCode);
+    EXPECT_EQ(ReadFile(dir / "talven.tbl"), table);
+    EXPECT_TRUE(Enabled(kIdExecute));
+  }
+}
+
 TEST_F(DialogTest, EnterRunsExecuteAndEscapeCloses) {
   WriteSettings("MakeTbl=0");
   MakeTable();
