@@ -173,6 +173,7 @@ void CheckRun::FindAdded(const std::unordered_set<std::string>& tablePaths) {
   // The settings file the check reads (the settings copy, in a check made from it).
   own.Add(config.settingsPath, "the settings file of the check");
   std::set<std::string> added;
+  std::vector<std::string> unmatched;  // files found that no table path names as it stands
   auto notWalked = [&](const std::string& path, FailureCode failure) {
     outcome.unchecked.push_back({path, kErrOpenExe, failure});
   };
@@ -208,9 +209,20 @@ void CheckRun::FindAdded(const std::unordered_set<std::string>& tablePaths) {
     WalkFolder(*folders, path, own, config.folderExclusions, &walk);
     for (const Status& failure : walk.failures) notWalked(failure.path(), failure.failure());
     for (const WalkedFile& found : walk.files) {
-      if (tablePaths.count(found.path) != 0) continue;
-      std::string shown = StoredNameFor(platform, config.settingsDirectory, found.path);
-      added.insert(shown.empty() ? found.path : shown);
+      if (tablePaths.count(found.path) == 0) unmatched.push_back(found.path);
+    }
+  }
+  // A name of the table may be spelt otherwise than its folder lists it (on Windows in
+  // another case, or in its short form): only where a file found matches none as it
+  // stands are the table's paths spelt as the reader lists them.
+  if (!unmatched.empty() && folders != nullptr) {
+    std::unordered_set<std::string> listed;
+    listed.reserve(tablePaths.size());
+    for (const std::string& tablePath : tablePaths) listed.insert(folders->AsListed(tablePath));
+    for (const std::string& found : unmatched) {
+      if (listed.count(found) != 0) continue;
+      std::string shown = StoredNameFor(platform, config.settingsDirectory, found);
+      added.insert(shown.empty() ? found : shown);
     }
   }
   for (const std::string& name : added) {
@@ -399,7 +411,9 @@ ErrorCode CheckRun::CheckRecords() {
     } else {
       ResolveStoredName(platform, config.settingsDirectory, tableRecord.Name(), entry.path);
     }
-    if (config.haveFolders) tablePaths.insert(entry.path);
+    // Folded as a walk forms paths ('\\' on Windows, no "." or ".."), to be compared with
+    // the files found in the folders.
+    if (config.haveFolders) tablePaths.insert(ResolveFullPathIn(config.settingsDirectory, entry.path));
     // The seal holds the same files in the same order, by the paths the making run opened.
     if (sealed && seal[static_cast<size_t>(next - 1)].path != entry.path) {
       sealMismatch = true;
