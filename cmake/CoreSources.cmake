@@ -37,6 +37,7 @@ set(TALVEN_CORE_PORTABLE_SOURCES
   src/dialog/main_dialog_logic.cpp
   src/viewer/report_display.cpp
   src/viewer/run_viewer.cpp
+  src/listing/folder_walk.cpp
   src/listing/list_builder.cpp
 )
 

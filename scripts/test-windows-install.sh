@@ -186,7 +186,8 @@ ini="$("$TALVEN_WINE64" winepath -w "$sample/talven.ini" 2>/dev/null </dev/null 
 talven='C:\Program Files\TALVEN\talven.exe'
 
 # The list of the sample's two folders, named from the settings file's folder, in the byte
-# order of their paths; the settings file beside them is not in those folders.
+# order of their paths, and the two folders walked; the settings file beside them is not in
+# those folders.
 sample_windows="$("$TALVEN_WINE64" winepath -w "$sample" 2>/dev/null </dev/null | tr -d '\r')"
 run list 'C:\Program Files\TALVEN\talven-list.exe' --settings "$ini" \
   "$sample_windows\bin" "$sample_windows\data"
@@ -196,7 +197,11 @@ expected_list='[CheckFiles]
 MaxNumber=3
 1=bin\tool.exe
 2=data\sample.ini
-3=data\values.txt'
+3=data\values.txt
+[Folders]
+MaxNumber=2
+1=bin
+2=data'
 if [ "$listed" = "$expected_list" ]; then
   pass "talven-list.exe names the files as the settings file's list does"
 else

@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "config/run_config.h"
 #include "dialog/viewer_launch.h"
 #include "messages/messages.h"
 #include "platform/platform.h"
@@ -28,6 +29,7 @@
 #include "resources/dialog_templates.h"
 #include "ui/win32/report_window_win32.h"
 #include "ui/win32/talven_dialog_win32.h"
+#include "verify/report.h"
 #include "viewer/report_display.h"
 #include "verify/report.h"
 #include "fault_platform.h"
@@ -755,6 +757,42 @@ TEST_F(Win32ViewerTest, ACheckBoxSwitchesToTheFailedLinesOnly) {
   EXPECT_EQ(shown(), L"b  Fail\r\n");
   ::SendMessageW(box, BM_CLICK, 0, 0);
   EXPECT_EQ(shown(), L"a  Pass\r\nb  Fail\r\n");
+  ::DestroyWindow(window);
+  MSG msg;
+  while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  }
+}
+
+// A report with the line of a file added to a walked folder, written by the report's own
+// writer: the viewer reads it, and its failed lines keep the added file's line.
+TEST_F(Win32ViewerTest, TheFailedLinesKeepAnAddedFile) {
+  WriteSettings("MakeTbl=0");
+  RunConfig config = LoadRunConfig(*platform, Language::kEnglish, (dir / "talven.ini").c_str());
+  ReportWriter writer(*platform, config);
+  ASSERT_EQ(writer.Begin(), kOk);
+  writer.AddLine("a.txt", Comparison{});
+  writer.AddAddedLine("new.txt");
+  ASSERT_EQ(writer.Finish(Total::Differs()), kOk);
+  std::string whole, failed, error;
+  ASSERT_TRUE(LoadReportForDisplay(*platform, config.resultPath, &whole, &error, false, &failed))
+      << error;
+  const std::string added = "Added: new.txt" + std::string(40 - 14, ' ') +
+                            "  Fail       Fail       Fail\n";
+  EXPECT_NE(whole.find("\n" + added), std::string::npos) << whole;
+  EXPECT_EQ(failed.find("a.txt "), std::string::npos) << failed;
+  EXPECT_NE(failed.find("\n" + added), std::string::npos) << failed;
+  HWND window = CreateReportWindow(::GetModuleHandleW(nullptr), config.resultPath, whole,
+                                   Language::kEnglish, &failed, false);
+  ASSERT_NE(window, nullptr);
+  HWND box = ::GetDlgItem(window, kReportFailedOnlyId);
+  ASSERT_NE(box, nullptr);
+  ::SendMessageW(box, BM_CLICK, 0, 0);
+  HWND edit = ::GetDlgItem(window, kReportEditId);
+  std::wstring text(static_cast<size_t>(::GetWindowTextLengthW(edit)) + 1, L'\0');
+  text.resize(static_cast<size_t>(::GetWindowTextW(edit, text.data(), static_cast<int>(text.size()))));
+  const std::string shown = WideToUtf8(text);
+  EXPECT_NE(shown.find("\r\nAdded: new.txt "), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("a.txt "), std::string::npos) << shown;
   ::DestroyWindow(window);
   MSG msg;
   while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {

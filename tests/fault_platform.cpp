@@ -14,7 +14,7 @@ const char* OpName(Op op) {
       "Write",            "SeekStart",         "Close",       "Unlink",
       "FileLength",       "LastWriteTime",     "Stamp",       "CurrentDirectory",
       "ProgramPath",      "TakeGuard",         "SyncFile",    "CheckPlace",
-      "LinkFile",
+      "LinkFile",         "ListFolder",        "InspectPath",
   };
   return kNames[static_cast<size_t>(op)];
 }
@@ -249,6 +249,25 @@ PlaceCheck FaultPlatform::CheckPlace(const std::string& path, PlaceUse use) {
     return check;
   }
   return PlatformWrapper::CheckPlace(path, use);
+}
+
+DirectoryReader* FaultPlatform::Folders() {
+  folders_.target = PlatformWrapper::Folders();
+  return folders_.target != nullptr ? &folders_ : nullptr;
+}
+
+Status FaultPlatform::FaultFolders::Inspect(const std::string& path, bool followLink,
+                                           EntryKind* kind, int64_t* size) {
+  if (faults_.Decide(Op::kInspectPath, path)) return Status::Error(Failure::kOther, path);
+  return target->Inspect(path, followLink, kind, size);
+}
+
+Status FaultPlatform::FaultFolders::List(const std::string& path, std::vector<std::string>* names) {
+  if (faults_.Decide(Op::kListFolder, path)) {
+    names->clear();
+    return Status::Error(Failure::kOther, path);
+  }
+  return target->List(path, names);
 }
 
 Presence FaultPlatform::Stamp(const std::string& path, FileStamp* stamp) {

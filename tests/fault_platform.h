@@ -43,8 +43,10 @@ enum class Op {
   kSyncFile,
   kCheckPlace,
   kLinkFile,
+  kListFolder,   // the reader of folders: the names in a folder
+  kInspectPath,  // and what a path in it is
 };
-constexpr int kOpCount = 17;
+constexpr int kOpCount = 19;
 const char* OpName(Op op);
 
 // How a call fails.
@@ -167,6 +169,8 @@ class FaultPlatform : public PlatformWrapper {
   std::string CurrentDirectory() override;
   std::string ProgramPath() override;
   std::unique_ptr<NamedGuard> TakeGuard(const std::string& name, bool* alreadyHeld) override;
+  // The wrapped platform's reader of folders, its calls counted and failed as the others.
+  DirectoryReader* Folders() override;
 
  private:
   struct Armed {
@@ -185,6 +189,20 @@ class FaultPlatform : public PlatformWrapper {
   std::optional<Strike> Decide(Op op, const std::string& path, size_t* limit = nullptr,
                                const std::string* otherPath = nullptr);
   class FaultFile;
+  class FaultFolders : public DirectoryReader {
+   public:
+    explicit FaultFolders(FaultPlatform& faults) : faults_(faults) {}
+    Status Inspect(const std::string& path, bool followLink, EntryKind* kind,
+                   int64_t* size) override;
+    Status List(const std::string& path, std::vector<std::string>* names) override;
+    // A spelling of a path, which cannot fail.
+    std::string AsListed(const std::string& fullPath) override { return target->AsListed(fullPath); }
+    DirectoryReader* target = nullptr;
+
+   private:
+    FaultPlatform& faults_;
+  };
+  FaultFolders folders_{*this};
   // Counts bytes that a Read or Write of a file of path moved, for the byte plans.
   void Moved(Op op, const std::string& path, size_t bytes);
 

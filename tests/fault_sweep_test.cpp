@@ -37,8 +37,10 @@ struct ListedFile {
 };
 constexpr ListedFile kFiles[] = {
     {"a.bin", "a.bin", 200}, {"b.bin", "b.bin", 0},    {"c.bin", "./c.bin", 1000},
-    {"d.bin", "d.bin", 320}, {"e.bin", "e.bin", 3000},
+    {"d.bin", "d.bin", 320}, {"sub/e.bin", "sub/e.bin", 3000},
 };
+// The folder that every check walks for files added there ([Folders]).
+constexpr const char* kWalkedFolder = "sub";
 // The file that the changed check finds changed, its size and time kept.
 constexpr const char* kChangedFile = "c.bin";
 
@@ -185,17 +187,22 @@ class FaultSweepTest : public ::testing::Test {
   // Sets up the files and the settings file, makes the older table, then the baseline:
   // a clean make, and clean checks of the unchanged and the changed files.
   void MakeBaseline() {
+    MakeDirectory(dir / kWalkedFolder);
     std::string list;
     int n = 0;
     for (const ListedFile& f : kFiles) list += std::to_string(++n) + "=" + f.listedAs + "\n";
     WriteFile(SettingsPath(),
-              "[Program]\nName=Sweep Tool\nVersion=3.4\n"
+              std::string("[Program]\nName=Sweep Tool\nVersion=3.4\n"
               "[File]\nCheckTbl=sweep.tbl\nResult=sweep.rpt\nCheckTblIni=copy.ini\n"
               "FilenameLength=24\n"
               "[Mode]\nMakeTbl=1\nLocalFileTime=0\n"
-              "[CheckSum]\nBand=64\n"
-              "[CheckFiles]\n" +
-                  list);
+              "[CheckSum]\nBand=64\n") +
+              // A folder of the files, walked by every check for files added there, where
+              // this build can walk folders.
+              (platform.Folders() != nullptr
+                   ? "[Folders]\n1=" + std::string(kWalkedFolder) + "\n"
+                   : std::string()) +
+              "[CheckFiles]\n" + list);
     // The table of an older version of the files.
     WriteFiles(90);
     Outcome older = RunApp(platform, true);
@@ -219,7 +226,8 @@ class FaultSweepTest : public ::testing::Test {
       Outcome clean = RunApp(faults, false);
       calls_[kind] = faults.AllCalls();
       ASSERT_EQ(clean.code, kOk) << clean.stdoutText;
-      ASSERT_EQ(clean.exitCode, kind == Kind::kCheck ? kExitPassed : kExitDiffers);
+      ASSERT_EQ(clean.exitCode, kind == Kind::kCheck ? kExitPassed : kExitDiffers)
+          << clean.stdoutText;
       ASSERT_EQ(clean.table, baseline_.table);
       clean_[kind] = clean;
     }
@@ -301,11 +309,13 @@ class FaultSweepTest : public ::testing::Test {
     bool fits = got.size() >= 2 && got.size() <= want.size() && got.back() == total &&
                 got[got.size() - 2] == want[want.size() - 2] &&
                 std::equal(got.begin(), got.end() - 2, want.begin());
-    // Or the report of a check that went through its table but could not read some files:
-    // the clean run's lines without theirs, and a total that names the error and how many.
-    if (!fits && got.size() >= 2 && got.size() < want.size() &&
-        got[got.size() - 2] == want[want.size() - 2]) {
-      const std::string count = std::to_string(want.size() - got.size());
+    // Or the report of a check that went through its table but could not read some files
+    // (or walk a folder, which has no line): the clean run's lines without theirs, and a
+    // total that names the error and how many.
+    const auto notChecked = static_cast<size_t>(o.total.notChecked);
+    if (!fits && got.size() >= 2 && got.size() <= want.size() && notChecked > 0 &&
+        want.size() - got.size() <= notChecked && got[got.size() - 2] == want[want.size() - 2]) {
+      const std::string count = std::to_string(notChecked);
       const std::string tail =
           ErrorText(texts.app.language, o.code) + " " +
           FormatString(texts.app.language, kStrSummaryNotChecked, &count, kMaxMessage).bytes;

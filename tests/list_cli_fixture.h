@@ -25,6 +25,11 @@ class ListCliTest : public ::testing::Test {
   }
   // The exit status of a window-less check as a process sees it.
   static int Status(int code) { return ExitCodeSeen(code); }
+  // The name a list gives a folder outside the settings file's folder (or that folder
+  // itself): its path from the root, on Windows without the drive.
+  static std::string FromRoot(const std::string& fullPath) {
+    return kWindows ? fullPath.substr(2) : fullPath;
+  }
 
   TempDir dir;
 };

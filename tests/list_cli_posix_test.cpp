@@ -35,8 +35,7 @@ TEST_F(ListCliTest, UpdateKeepsTheRestOfTheFileAndTheListChecksTheTree) {
   EXPECT_NE(o.err.find("skipped " + (dir / "app/fifo") + ": not a regular file"),
             std::string::npos);
   // The settings file lists itself: it does not change from the making run on.
-  const std::string expected =
-      head +
+  const std::string list =
       "MaxNumber=7\r\n"
       "1=\" lead and trail \"\r\n"
       "2=\"\"quoted\"\"\r\n"
@@ -44,8 +43,10 @@ TEST_F(ListCliTest, UpdateKeepsTheRestOfTheFileAndTheListChecksTheTree) {
       "4=main.bin\r\n"
       "5=s.ini\r\n"
       "6=sub dir/deep/z\r\n"
-      "7=sub dir/ü ファイル.txt\r\n" +
-      tail;
+      "7=sub dir/ü ファイル.txt\r\n";
+  // The folder walked, named from the root: it is the settings file's own folder.
+  const std::string folders = "[Folders]\r\nMaxNumber=1\r\n1=" + (dir / "app") + "\r\n";
+  const std::string expected = head + list + tail + folders;
   EXPECT_EQ(ReadFile(dir / "app/s.ini"), expected);
   EXPECT_EQ(TemporaryFilesIn(dir / "app"), std::vector<std::string>{});
 
@@ -55,9 +56,7 @@ TEST_F(ListCliTest, UpdateKeepsTheRestOfTheFileAndTheListChecksTheTree) {
   EXPECT_EQ(refused.exitCode, Status(kExitRunError));
   EXPECT_EQ(refused.err, "Key 0 is not an entry number.\n");
   EXPECT_FALSE(FileExists(dir / "app/talven.tbl"));
-  const std::string cleaned = head + expected.substr(head.size(), expected.size() - head.size() -
-                                                                      tail.size()) +
-                              "[Mode]\r\nLocalFileTime=1\r\n";
+  const std::string cleaned = head + list + "[Mode]\r\nLocalFileTime=1\r\n" + folders;
   WriteFile(dir / "app/s.ini", cleaned);
 
   EXPECT_EQ(Talven({"-MAKE", "-INI", dir / "app/s.ini"}).exitCode, 0);
@@ -72,7 +71,8 @@ TEST_F(ListCliTest, UpdateKeepsTheRestOfTheFileAndTheListChecksTheTree) {
   EXPECT_NE(o.err.find("skipped " + (dir / "app/talven.tbl")), std::string::npos) << o.err;
   EXPECT_NE(o.err.find("skipped " + (dir / "app/check.tbl")), std::string::npos) << o.err;
   EXPECT_EQ(o.out, "[CheckFiles]\nMaxNumber=7\n1=\" lead and trail \"\n2=\"\"quoted\"\"\n"
-                   "3=link\n4=main.bin\n5=s.ini\n6=sub dir/deep/z\n7=sub dir/ü ファイル.txt\n");
+                   "3=link\n4=main.bin\n5=s.ini\n6=sub dir/deep/z\n7=sub dir/ü ファイル.txt\n"
+                   "[Folders]\nMaxNumber=1\n1=" + (dir / "app") + "\n");
   EXPECT_EQ(ReadFile(dir / "app/s.ini"), cleaned);  // printed, not written
 
   WriteFile(dir / "app/sub dir/ü ファイル.txt", "utf-8 namf\n");
@@ -106,7 +106,7 @@ TEST_F(ListCliTest, LinksToFilesAreListedUnderTheirOwnNamesAndOthersAreSkipped) 
   // walked through again.
   EXPECT_EQ(ReadFile(dir / "s.ini"),
             "[File]\nFilenameLength=40\n[CheckFiles]\nMaxNumber=3\n1=t/dir/in\n2=t/to-in\n"
-            "3=t/to-out\n");
+            "3=t/to-out\n[Folders]\nMaxNumber=1\n1=t\n");
   EXPECT_EQ(Talven({"-MAKE", "-INI", dir / "s.ini"}).exitCode, 0);
   EXPECT_EQ(Talven({"-VERIFY", "-INI", dir / "s.ini"}).exitCode, Status(kExitPassed));
   // A check measures the file a link leads to.
@@ -138,14 +138,15 @@ TEST_F(ListCliTest, SettingsFileElsewhereNamesTheFilesFromTheRoot) {
             "; made by talven-list: the name field and the Band fit the files listed\n"
             "[File]\nFilenameLength=" + width + "\n[CheckSum]\nBand=1024\nDigest=SHA256\n"
             "[CheckFiles]\nMaxNumber=3\n1=local.txt\n2=" + (dir / "data/a.bin") + "\n3=" +
-                (dir / "data/b.bin") + "\n");
+                (dir / "data/b.bin") + "\n[Folders]\nMaxNumber=1\n1=" + (dir / "data") + "\n");
 
   WriteFile(dir / "conf/s.ini", "[File]\nFilenameLength=255\n");
   o = List(arguments);
   ASSERT_EQ(o.exitCode, 0) << o.err;
   EXPECT_EQ(ReadFile(dir / "conf/s.ini"),
             "[File]\nFilenameLength=255\n[CheckFiles]\nMaxNumber=3\n1=local.txt\n2=" +
-                (dir / "data/a.bin") + "\n3=" + (dir / "data/b.bin") + "\n");
+                (dir / "data/a.bin") + "\n3=" + (dir / "data/b.bin") +
+                "\n[Folders]\nMaxNumber=1\n1=" + (dir / "data") + "\n");
   // Made and checked from working directories other than the one the list was made in.
   EXPECT_EQ(Talven({"-MAKE", "-INI", dir / "conf/s.ini"}, dir / "data").exitCode, 0);
   ProcessResult check = Talven({"-VERIFY", "-INI", dir / "conf/s.ini"}, "/");
@@ -173,7 +174,7 @@ TEST_F(ListCliTest, FilesWithoutANameACheckFindsAgainAreRefused) {
   EXPECT_EQ(ReadFile(dir / "s.ini"),
             "; made by talven-list: the name field and the Band fit the files listed\n"
             "[File]\nFilenameLength=22\n[CheckSum]\nBand=1024\nDigest=SHA256\n"
-            "[CheckFiles]\nMaxNumber=1\n1=d/fine\n");
+            "[CheckFiles]\nMaxNumber=1\n1=d/fine\n[Folders]\nMaxNumber=1\n1=d\n");
 }
 
 // A UTF-16 settings file holds characters: a name whose bytes are no UTF-8 has no form there
@@ -193,7 +194,8 @@ TEST_F(ListCliTest, ANameThatIsNoUtf8IsNotWrittenIntoAUtf16SettingsFile) {
   WriteFile(dir / "s.ini", "[CheckFiles]\n");
   o = List({"--settings", "s.ini", "--update", "d"});
   ASSERT_EQ(o.exitCode, 0) << o.err;
-  EXPECT_EQ(ReadFile(dir / "s.ini"), "[CheckFiles]\nMaxNumber=1\n1=d/\xFF\xFEnot utf-8\n");
+  EXPECT_EQ(ReadFile(dir / "s.ini"),
+            "[CheckFiles]\nMaxNumber=1\n1=d/\xFF\xFEnot utf-8\n[Folders]\nMaxNumber=1\n1=d\n");
   EXPECT_EQ(Talven({"-MAKE", "-INI", dir / "s.ini"}).exitCode, 0);
   EXPECT_EQ(Talven({"-VERIFY", "-INI", dir / "s.ini"}).exitCode, Status(kExitPassed));
 }

@@ -52,16 +52,18 @@ TEST_F(ListCliTest, NamesBeyondAsciiAreListedAsACheckFindsThemAgain) {
   const std::string settings = tree + kSep + "s.ini";
 
   // A settings file made for the tree, named from the folder above it; the folder below is
-  // named with a separator after it.
+  // named with a separator after it. Made in a folder walked, it is listed itself; the
+  // folders walked are named as files are, the settings file's own from the root.
   ProcessResult o = List({"--settings", top + kSep + "s.ini", "--update", top,
                           top + kSep + folder + kSep});
   ASSERT_EQ(o.exitCode, 0) << o.err;
   const std::string list =
-      InByteOrder({"a.txt", program + ".exe", folder + kSep + file + ".dat"});
+      InByteOrder({"a.txt", "s.ini", program + ".exe", folder + kSep + file + ".dat"});
   EXPECT_EQ(ReadFile(settings),
             "; made by talven-list: the name field and the Band fit the files listed\n"
             "[File]\nFilenameLength=22\n[CheckSum]\nBand=1024\nDigest=SHA256\n"
-            "[CheckFiles]\nMaxNumber=3\n" + list);
+            "[CheckFiles]\nMaxNumber=4\n" + list + "[Folders]\nMaxNumber=2\n1=" +
+                FromRoot(tree) + "\n2=" + folder + "\n");
   ProcessResult made = Talven({"-MAKE", "-INI", settings}, dir.path());
   ASSERT_EQ(made.exitCode, 0) << made.out << made.err;
   ProcessResult check = Talven({"-VERIFY", "-INI", settings}, dir.path());
@@ -71,8 +73,8 @@ TEST_F(ListCliTest, NamesBeyondAsciiAreListedAsACheckFindsThemAgain) {
   // the report that the runs wrote beside it are not (they change with every run).
   o = List({"--settings", "s.ini", "."}, tree);
   ASSERT_EQ(o.exitCode, 0) << o.err;
-  EXPECT_EQ(o.out, StdoutText("[CheckFiles]\nMaxNumber=4\n" + InByteOrder({"a.txt", "s.ini",
-                              program + ".exe", folder + kSep + file + ".dat"})));
+  EXPECT_EQ(o.out, StdoutText("[CheckFiles]\nMaxNumber=4\n" + list + "[Folders]\nMaxNumber=1\n1=" +
+                              FromRoot(tree) + "\n"));
   for (const char* skipped : {"talven.tbl: the check table", "talven.tbl.sha256: the seal",
                               "check.tbl: the check-result report"}) {
     EXPECT_NE(o.err.find("skipped " + tree + kSep + skipped), std::string::npos) << o.err;
@@ -152,8 +154,15 @@ TEST_F(ListCliTest, AUtf16SettingsFileStaysUtf16InItsOwnByteOrder) {
   const std::u16string head = u"; " + wide + u"\r\n[File]\r\nFilenameLength=30\r\n[CheckFiles]\r\n";
   const std::u16string tail = u"[Mode]\r\nLocalFileTime=1\r\n";
   const std::u16string before = head + u"1=old.bin\r\n" + tail;
-  const std::u16string after =
-      head + u"MaxNumber=3\r\n1=plain.bin\r\n2=s.ini\r\n3=" + wide + u".bin\r\n" + tail;
+  // The folder walked, from the root: its path is ASCII.
+  std::u16string folder;
+  for (char c : FromRoot(dir / "d")) {
+    ASSERT_LT(static_cast<unsigned char>(c), 0x80u);
+    folder += static_cast<char16_t>(c);
+  }
+  const std::u16string after = head + u"MaxNumber=3\r\n1=plain.bin\r\n2=s.ini\r\n3=" + wide +
+                               u".bin\r\n" + tail + u"[Folders]\r\nMaxNumber=1\r\n1=" + folder +
+                               u"\r\n";
   for (bool little : {true, false}) {
     SCOPED_TRACE(little ? "little-endian" : "big-endian");
     WriteFile(dir / "d/s.ini", Utf16Bytes(before, little));
@@ -235,12 +244,14 @@ TEST_F(ListCliTest, ASettingsFileThatUpdateMakesFitsTheTreeAndAsksForTheDigest) 
             std::string::npos)
       << o.out;
   // The smallest name field that holds the longest name, and the smallest Band above the
-  // default that holds the largest file in 32,767 blocks.
+  // default that holds the largest file in 32,767 blocks. Made in the folder walked, the
+  // settings file is one of its files, and a check finds it there.
   EXPECT_EQ(ReadFile(dir / "d/s.ini"),
             "; made by talven-list: the name field and the Band fit the files listed\n"
             "[File]\nFilenameLength=" + std::to_string(longName.size()) +
-                "\n[CheckSum]\nBand=1025\nDigest=SHA256\n[CheckFiles]\nMaxNumber=2\n1=" +
-                longName + "\n2=big\n");
+                "\n[CheckSum]\nBand=1025\nDigest=SHA256\n[CheckFiles]\nMaxNumber=3\n1=" +
+                longName + "\n2=big\n3=s.ini\n[Folders]\nMaxNumber=1\n1=" +
+                FromRoot(dir / "d") + "\n");
   EXPECT_EQ(Talven({"-MAKE", "-INI", dir / "d/s.ini"}, dir.path()).exitCode, 0);
   EXPECT_EQ(Talven({"-VERIFY", "-INI", dir / "d/s.ini"}, dir.path()).exitCode,
             Status(kExitPassed));

@@ -62,7 +62,8 @@ TEST_F(ListCliTest, NamesNoPathOfTheAnsiCodePageNamesAreRefused) {
   // Without them the list is written.
   ProcessResult o = List({"--settings", "s.ini", "--update", "d"});
   EXPECT_EQ(o.exitCode, 0) << o.err;
-  EXPECT_EQ(ReadFile(dir / "s.ini"), "[CheckFiles]\r\nMaxNumber=1\r\n1=d\\fine.txt\r\n");
+  EXPECT_EQ(ReadFile(dir / "s.ini"),
+            "[CheckFiles]\r\nMaxNumber=1\r\n1=d\\fine.txt\r\n[Folders]\r\nMaxNumber=1\r\n1=d\r\n");
 }
 
 // A file outside the settings file's folder is named from its drive's root, without the
@@ -78,7 +79,7 @@ TEST_F(ListCliTest, FilesOutsideTheSettingsFolderAreNamedFromTheRootOfItsDrive) 
   const std::string fromRoot = (dir / "data\\a.bin").substr(2);
   EXPECT_EQ(ReadFile(dir / "conf/s.ini"),
             "[File]\r\nFilenameLength=255\r\n[CheckFiles]\r\nMaxNumber=1\r\n1=" + fromRoot +
-                "\r\n");
+                "\r\n[Folders]\r\nMaxNumber=1\r\n1=" + FromRoot(dir / "data") + "\r\n");
   EXPECT_EQ(Talven({"-MAKE", "-INI", dir / "conf\\s.ini"}, dir / "data").exitCode, 0);
   EXPECT_EQ(Talven({"-VERIFY", "-INI", dir / "conf\\s.ini"}, dir / "conf").exitCode,
             Status(kExitPassed));
@@ -120,8 +121,10 @@ TEST_F(ListCliTest, AnotherSpellingOfThePathsListsTheSameNames) {
     ProcessResult o = List({"--settings", folder + "\\S.INI", "--update", folder});
     ASSERT_EQ(o.exitCode, 0) << o.err;
     EXPECT_NE(o.err.find("talven.tbl: the check table"), std::string::npos) << o.err;
+    // The folder, the settings file's own, from the root as its folders list it.
     EXPECT_EQ(ReadFile(dir / "app\\s.ini"),
-              settings + "[CheckFiles]\r\nMaxNumber=2\r\n1=Data\\File.bin\r\n2=s.ini\r\n");
+              settings + "[CheckFiles]\r\nMaxNumber=2\r\n1=Data\\File.bin\r\n2=s.ini\r\n"
+                         "[Folders]\r\nMaxNumber=1\r\n1=" + FromRoot(dir / "app") + "\r\n");
   }
   EXPECT_EQ(Talven({"-MAKE", "-INI", spellings.back() + "\\s.ini"}, dir.path()).exitCode, 0);
   EXPECT_EQ(Talven({"-VERIFY", "-INI", flipped(dir / "app\\s.ini")}, dir.path()).exitCode,

@@ -114,6 +114,11 @@ const Text kTexts[] = {
     {1098, "Key %s is not an entry number.", "ｷｰ %s はｴﾝﾄﾘ番号ではありません。"},
     {1099, "Key %s is in a second [CheckFiles] section, which is never read.",
      "ｷｰ %s は2つ目の [CheckFiles] ｾｸｼｮﾝにあり、読まれません。"},
+    {1100, "Added: %s", "追加: %s"},
+    {1101, "Reason: this build cannot walk the folders of [Folders].",
+     "理由: このﾋﾞﾙﾄﾞでは [Folders] のﾌｫﾙﾀﾞを調べられません。"},
+    {1102, "Warning: [Folders] %s is never read: its folder is not searched (a gap, or MaxNumber).",
+     "警告: [Folders] %s は読まれず、そのﾌｫﾙﾀﾞは調べられません (番号の欠け、または MaxNumber の後)。"},
     {1115, "A file differs. ", "不一致のﾌｧｲﾙがあります。 "},
     {1116, "The last check wrote no report to %s.", "前回のﾁｪｯｸは %s に結果を書きませんでした。"},
     {1117, "Settings file not found: %s", "設定ﾌｧｲﾙが見つかりません: %s"},
@@ -134,7 +139,9 @@ const Text kTexts[] = {
      "\n"
      "  -MAKE            make the check table and the settings copy, without a window\n"
      "  -VERIFY          check the listed files against the table, without a window;\n"
-     "                   with -MAKE, after a successful making run\n"
+     "                   with -MAKE, after a successful making run. Where the settings\n"
+     "                   have [Folders] (made by talven-list), a file there that the\n"
+     "                   table does not hold fails the check: \"Added: <name>\"\n"
      "  -INI <file>      the settings file (default: see below)\n"
      "  -RESULT <file>   where -VERIFY writes its report, instead of [File] Result\n"
      "  -JSON            with -VERIFY: one JSON object on standard output instead of text\n"
@@ -155,8 +162,8 @@ const Text kTexts[] = {
      "  0    no check ran: the dialog closed without Execute, a successful making run,\n"
      "       a refused second dialog\n"
      "  255  (-1) the last check passed\n"
-     "  254  (-2) a file differs (or is gone), also when the check later stopped on an\n"
-     "       error\n"
+     "  254  (-2) a file differs (or is gone, or was added to a folder of [Folders]),\n"
+     "       also when the check later stopped on an error\n"
      "  253  (-3) a check stopped on an error before any difference (also in the\n"
      "       dialog), or its settings file lists a name its table does not hold, or\n"
      "       it was cancelled in the dialog before it found one; without a window:\n"
@@ -186,7 +193,9 @@ const Text kTexts[] = {
      "\n"
      "  -MAKE            ｳｨﾝﾄﾞｳなしでﾁｪｯｸﾃｰﾌﾞﾙと設定ﾌｧｲﾙのｺﾋﾟｰを作成します\n"
      "  -VERIFY          ｳｨﾝﾄﾞｳなしでﾘｽﾄのﾌｧｲﾙをﾃｰﾌﾞﾙと照合します。\n"
-     "                   -MAKE と共に指定すると、作成が成功した後に照合します\n"
+     "                   -MAKE と共に指定すると、作成が成功した後に照合します。設定に\n"
+     "                   [Folders] (talven-list が作成) があれば、そこにあってﾃｰﾌﾞﾙにない\n"
+     "                   ﾌｧｲﾙでﾁｪｯｸは不合格になります: \"追加: <名前>\"\n"
      "  -INI <ﾌｧｲﾙ>      設定ﾌｧｲﾙ (既定は下記)\n"
      "  -RESULT <ﾌｧｲﾙ>   -VERIFY が [File] Result の代わりに結果を書くﾌｧｲﾙ\n"
      "  -JSON            -VERIFY と共に: ﾃｷｽﾄの代わりに JSON ｵﾌﾞｼﾞｪｸﾄを1つ標準出力に書きます\n"
@@ -207,7 +216,8 @@ const Text kTexts[] = {
      "  0    ﾁｪｯｸは実行されませんでした: Execute なしでﾀﾞｲｱﾛｸﾞを閉じた、作成が成功した、\n"
      "       2つ目のﾀﾞｲｱﾛｸﾞが拒否された\n"
      "  255  (-1) 最後のﾁｪｯｸは合格しました\n"
-     "  254  (-2) ﾌｧｲﾙが異なります (またはありません)。後でｴﾗｰで止まった場合も同じです\n"
+     "  254  (-2) ﾌｧｲﾙが異なります (またはありません、または [Folders] のﾌｫﾙﾀﾞに追加\n"
+     "       されました)。後でｴﾗｰで止まった場合も同じです\n"
      "  253  (-3) 違いが見つかる前にﾁｪｯｸがｴﾗｰで止まりました (ﾀﾞｲｱﾛｸﾞでも)。または設定ﾌｧｲﾙが\n"
      "       ﾃｰﾌﾞﾙにない名前を挙げています。または違いが見つかる前にﾀﾞｲｱﾛｸﾞで中止しました。\n"
      "       ｳｨﾝﾄﾞｳなしでは: -MAKE がｴﾗｰで止まった、\n"

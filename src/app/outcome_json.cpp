@@ -105,6 +105,12 @@ std::string OutcomeJson(const RunConfig& config, const std::optional<RunOutcome>
       .Key("filesChecked").Number(outcome.checked)
       .Key("filesNotChecked").Number(outcome.notChecked);
   WriteDiffering(json, outcome);
+  // The files added to the folders the list was made from, where the settings name any.
+  if (config.haveFolders) {
+    json.Key("added").BeginArray();
+    for (const std::string& name : outcome.added) json.String(ShownToUtf8(name));
+    json.EndArray();
+  }
   // The files a check that went through could not read, where there were any.
   if (!outcome.unchecked.empty()) {
     json.Key("notChecked").BeginArray();

@@ -78,6 +78,9 @@ std::string DiffersLines(const RunConfig& config, const RunOutcome& summary) {
     std::string insert = file.name + " (" + what + ")";
     text += FormatString(language, kStrSummaryDiffers, &insert, kMaxStatusText).display + "\n";
   }
+  for (const std::string& name : summary.added) {
+    text += FormatString(language, kStrSummaryAdded, &name, kMaxStatusText).display + "\n";
+  }
   return text;
 }
 
@@ -169,6 +172,10 @@ std::vector<std::string> WarningLines(const RunConfig& config, const RunOutcome&
       warn(kStrWarnMoreUnreadKeys, &more);
     }
   }
+  // A folder of [Folders] that a check does not search.
+  if (unreadKeys && config.haveFolders && !config.unwalkedFolderKey.empty()) {
+    warn(kStrWarnUnwalkedFolder, &config.unwalkedFolderKey);
+  }
   return lines;
 }
 
@@ -189,6 +196,7 @@ void ShowWarnings(Platform& platform, const RunConfig& config, const RunOutcome&
     std::string number = std::to_string(outcome.placeError.code);
     Warn(platform, language, id, &number);
   }
+  if (outcome.foldersUnwalkable) Warn(platform, language, kStrReasonNoFolderWalk, nullptr);
   // The key the list never reads, as a reason is told.
   if (outcome.code == kErrUnreadListKey) {
     platform.WriteStderr(UnreadKeyLine(language, outcome.unreadKey) + "\n");

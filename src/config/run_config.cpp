@@ -59,12 +59,12 @@ int32_t Int(const ProfileFile& profile, const char* section, const char* key,
 // that has a name. Of the numbered keys with a name past MaxNumber, the first goes to
 // *firstUnread and their count to *unreadCount; the first line of the section whose key the
 // list never reads otherwise goes to *unreadKey.
-std::vector<std::string> TakeListedNames(ProfileFile& profile, int32_t maxNumber,
-                                         int64_t* firstUnread, int64_t* unreadCount,
-                                         UnreadListKey* unreadKey) {
+std::vector<std::string> TakeListedNames(ProfileFile& profile, const char* section,
+                                         int32_t maxNumber, int64_t* firstUnread,
+                                         int64_t* unreadCount, UnreadListKey* unreadKey) {
   using Stray = ProfileFile::StrayKey::Kind;
-  const ProfileFile::StrayKey stray = profile.FirstStrayKey("CheckFiles");
-  auto keys = profile.TakeNumberedValues("CheckFiles");
+  const ProfileFile::StrayKey stray = profile.FirstStrayKey(section);
+  auto keys = profile.TakeNumberedValues(section);
   std::vector<std::string> names;
   names.reserve(keys.size());
   size_t i = 0;
@@ -110,8 +110,24 @@ void TakeUseTimeValues(Snapshot&& s, RunConfig& c) {
   c.format = TableFormatFor(c.format.nameWidth, c.band);
   c.viewer = Text(s.profile, "File", "Notepad", "", kMaxViewer);
   c.copyTarget = TrimBlanks(Text(s.profile, "File", "CheckTblIni", "", kMaxCopyTarget));
-  c.entries =
-      TakeListedNames(s.profile, c.maxNumber, &c.firstUnread, &c.unreadCount, &c.unreadKey);
+  c.entries = TakeListedNames(s.profile, "CheckFiles", c.maxNumber, &c.firstUnread,
+                              &c.unreadCount, &c.unreadKey);
+  // The walked folders follow the list's rules; a key they leave out is not walked.
+  c.haveFolders = s.profile.HasSection("Folders");
+  int64_t pastMax = 0, pastMaxCount = 0;
+  UnreadListKey unwalked;
+  const int32_t folderMax = Int(s.profile, "Folders", "MaxNumber", 0);
+  c.folders = TakeListedNames(s.profile, "Folders", folderMax < 0 ? 0 : folderMax, &pastMax,
+                              &pastMaxCount, &unwalked);
+  c.unwalkedFolderKey = unwalked.kind != UnreadListKey::Kind::kNone ? unwalked.key
+                        : pastMax > 0                               ? std::to_string(pastMax)
+                                                                    : std::string();
+  // Patterns left out make fewer files added, never more: one never read leaves out nothing.
+  UnreadListKey unreadPattern;
+  const int32_t excludeMax = Int(s.profile, "FolderExclude", "MaxNumber", 0);
+  c.folderExclusions = TakeListedNames(s.profile, "FolderExclude",
+                                       excludeMax < 0 ? 0 : excludeMax, &pastMax, &pastMaxCount,
+                                       &unreadPattern);
   c.settingsText = std::move(s.text);
 }
 

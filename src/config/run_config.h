@@ -91,6 +91,18 @@ struct RunConfig {
   // otherwise: after a gap without a MaxNumber, a number spelt otherwise, one given twice, a
   // key of a second section. kNone where every key is read (or past MaxNumber).
   UnreadListKey unreadKey;
+  // [Folders]: the folders talven-list walked, named as the list names files, in the same
+  // order and by the same MaxNumber rule as the list. A check finds the files there that its
+  // table does not hold. haveFolders: the settings file has the section (it may be empty).
+  bool haveFolders = false;
+  std::vector<std::string> folders;
+  // The first key of [Folders] that the rule above leaves out, as for the list (after a gap,
+  // past MaxNumber, spelt otherwise, given twice); empty where there is none. A check does
+  // not walk its folder.
+  std::string unwalkedFolderKey;
+  // [FolderExclude]: the patterns of the names talven-list left out of the walk
+  // (--exclude), numbered as the list; a check leaves them out as well.
+  std::vector<std::string> folderExclusions;
   // The settings file's bytes, for the settings copy.
   std::string settingsText;
 };

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <map>
 #include <set>
 
 #include "checktable/check_table.h"
 #include "checktable/measurement.h"
 #include "checktable/table_format.h"
 #include "config/run_config.h"
+#include "listing/folder_walk.h"
 #include "platform/file_io.h"
 #include "settings/paths.h"
 #include "settings/profile.h"
@@ -18,7 +18,7 @@ namespace talven {
 namespace {
 
 constexpr char kUsage[] =
-    "usage: talven-list [--settings FILE] [--update] [--] PATH...\n"
+    "usage: talven-list [--settings FILE] [--update] [--exclude PATTERN]... [--] PATH...\n"
     "       talven-list --help | --version\n"
     "Lists the regular files under each PATH (a file, or a directory searched through)\n"
     "as the numbered [CheckFiles] list of the settings file, each named as a checking run\n"
@@ -27,12 +27,19 @@ constexpr char kUsage[] =
     "files are skipped.\n"
     "  --settings FILE  the settings file (default: talven.ini beside talven-list)\n"
     "  --update         write the list into the settings file's [CheckFiles] section,\n"
-    "                   keeping the rest of the file; without it the list is printed.\n"
+    "                   and the directories searched into its [Folders] section,\n"
+    "                   keeping the rest of the file; without it both are printed.\n"
     "                   A settings file not there yet is made with the smallest\n"
     "                   FilenameLength and Band that fit the list, and Digest=SHA256\n"
+    "  --exclude PATTERN\n"
+    "                   leave out what a directory holds under a name that matches\n"
+    "                   PATTERN ('*' any run of bytes, '?' one; a directory with all\n"
+    "                   below it); kept in [FolderExclude], so checks leave it out too\n"
     "Nothing is printed or written when a name is longer than [File] FilenameLength, a\n"
     "file has more than 32767 blocks of [CheckSum] Band bytes, or there are more than\n"
     "32767 files: the smallest settings that fit are reported instead.\n"
+    "A check fails on a file that a directory of [Folders] holds and its table does not\n"
+    "(\"Added: <name>\"); list again with --update and make the table to accept it.\n"
     "Exit status: 0 done, 1 refused (see standard error), 2 bad command line.\n";
 
 struct Listed {
@@ -43,13 +50,6 @@ struct Listed {
 
 std::string ErrorLine(const Status& status) {
   return status.path() + ": " + ErrorText(status.code()) + "\n";
-}
-
-// True when a full path ends in a separator: on POSIX systems a '/'; on Windows a whole '\'
-// or '/' character, not the trail byte of a double-byte one ("C:\ソ" ends in 0x5C).
-bool EndsInSeparator(const std::string& path) {
-  if (kNativePathStyle == PathStyle::kPosix) return !path.empty() && path.back() == '/';
-  return !path.empty() && FileNamePart(path).empty();
 }
 
 // A path without the trailing separator that a directory operand may carry; a root ("/",
@@ -64,20 +64,13 @@ std::string WithoutTrailingSeparator(std::string path) {
 
 class Builder {
  public:
-  Builder(Platform& platform, DirectoryReader& reader, const RunConfig& config)
-      : platform_(platform), reader_(reader), config_(config) {
-    // The files a making or checking run of these settings writes change with every run:
-    // listed, they would fail every check.
-    Exclude(config.tablePath, "the check table of the settings file");
-    Exclude(config.resultPath, "the check-result report of the settings file");
-    if (config.digest != DigestSetting::kOff) {
-      Exclude(config.sealPath, "the seal of the check table, which a making run writes");
-    }
-    if (!config.copyTarget.empty()) {
-      Exclude(ResolveFullPath(platform, config.copyTarget),
-              "the settings copy that a making run writes");
-    }
-  }
+  Builder(Platform& platform, DirectoryReader& reader, const RunConfig& config,
+          const std::vector<std::string>& exclusions)
+      : platform_(platform),
+        reader_(reader),
+        config_(config),
+        own_(platform, &reader, config),
+        exclusions_(exclusions) {}
 
   // Adds a path of the command line: a file, or the files under a directory.
   void AddOperand(const std::string& operand) {
@@ -107,79 +100,28 @@ class Builder {
   }
 
   std::vector<Listed> files;
+  // The folders walked, as full paths, in the order named.
+  std::vector<std::string> folders;
   std::string err;
   bool failed = false;  // a path could not be read: the list would be incomplete
 
  private:
-  void Exclude(const std::string& path, const char* what) {
-    // The run's paths are joined, not folded: "sub/../x.tbl" is the file x.tbl.
-    std::string folded = ResolveFullPathIn(config_.settingsDirectory, path);
-    if (!folded.empty()) excluded_.emplace(reader_.AsListed(folded), what);
-  }
-
   void Walk(const std::string& directory) {
-    std::vector<std::string> names;
-    if (Status s = reader_.List(directory, &names); !s.ok()) {
-      err += ErrorLine(s);
-      failed = true;
-      return;
+    if (std::find(folders.begin(), folders.end(), directory) == folders.end()) {
+      folders.push_back(directory);
     }
-    std::sort(names.begin(), names.end());
-    for (const std::string& name : names) {
-      std::string path = directory;
-      if (!EndsInSeparator(path)) path += PathSeparator();
-      path += name;
-      EntryKind kind;
-      int64_t size = 0;
-      // Links inside a tree are not walked through: one could lead out of the tree, or
-      // round in a loop. One that leads to a file is listed under its own name.
-      if (Status s = reader_.Inspect(path, false, &kind, &size); !s.ok()) {
-        err += ErrorLine(s);
-        failed = true;
-        continue;
-      }
-      switch (kind) {
-        case EntryKind::kDirectory: Walk(path); break;
-        case EntryKind::kRegular: Add(path, size); break;
-        case EntryKind::kLink: AddLink(path); break;
-        case EntryKind::kOther: err += "skipped " + path + ": not a regular file\n"; break;
-      }
-    }
-  }
-
-  // A link is listed under its own name when it leads to a regular file: a check measures
-  // the file it leads to. One that leads to a directory or a special file, or nowhere, gives
-  // a check nothing to measure. The link itself is never walked through.
-  void AddLink(const std::string& path) {
-    EntryKind kind;
-    int64_t size = 0;
-    Status s = reader_.Inspect(path, true, &kind, &size);
-    if (!s.ok()) {
-      const Failure why = s.kind();
-      if (why == Failure::kNotFound || why == Failure::kNotAFolder || why == Failure::kLink) {
-        err += "skipped " + path + ": a symbolic link that leads to no file\n";
-      } else {
-        err += ErrorLine(s.About(path));
-        failed = true;
-      }
-      return;
-    }
-    switch (kind) {
-      case EntryKind::kRegular: Add(path, size); break;
-      case EntryKind::kDirectory:
-        err += "skipped " + path + ": a symbolic link to a directory\n";
-        break;
-      case EntryKind::kLink:
-      case EntryKind::kOther:
-        err += "skipped " + path + ": a symbolic link to a file that is not a regular file\n";
-        break;
-    }
+    FolderWalk walk;
+    WalkFolder(reader_, directory, own_, exclusions_, &walk);
+    for (const WalkedFile& f : walk.files) Add(f.path, f.size);
+    err += walk.notes;
+    for (const Status& s : walk.failures) err += ErrorLine(s);
+    if (!walk.failures.empty()) failed = true;
   }
 
   void Add(const std::string& path, int64_t size) {
     if (!seen_.insert(path).second) return;
-    if (auto it = excluded_.find(path); it != excluded_.end()) {
-      err += "skipped " + path + ": " + it->second + "\n";
+    if (const char* what = own_.What(path)) {
+      err += "skipped " + path + ": " + what + "\n";
       return;
     }
     files.push_back({path, StoredNameFor(platform_, config_.settingsDirectory, path), size});
@@ -188,8 +130,9 @@ class Builder {
   Platform& platform_;
   DirectoryReader& reader_;
   const RunConfig& config_;
+  RunOwnFiles own_;
+  const std::vector<std::string>& exclusions_;
   std::set<std::string> seen_;
-  std::map<std::string, const char*> excluded_;
 };
 
 // The reasons the list cannot serve the settings, with the smallest settings that would fit;
@@ -300,9 +243,35 @@ std::string SettingsArgument(Platform& platform, const std::string* named) {
   return ProgramSettingsPath(DirectoryPart(platform.ProgramPath()) + "talven");
 }
 
+// The list as settings text: the [CheckFiles] list of text replaced, and the [Folders]
+// section with the folders walked, where there are any or the text has one already (a list
+// of no folder leaves none to be walked).
+// The [FolderExclude] section likewise with the patterns the walk left out.
+// The bytes are in the settings file's own encoding (ReplaceNumberedListBytes); false where
+// they cannot be written so.
+bool WithList(const std::string& bytes, const std::vector<std::string>& names,
+              const std::vector<std::string>& folders,
+              const std::vector<std::string>& exclusions, std::string* out) {
+  ProfileFile sections;
+  ParseSettingsBytes(bytes, &sections);
+  std::string updated;
+  if (!ReplaceNumberedListBytes(bytes, "CheckFiles", "MaxNumber", names, &updated)) return false;
+  for (const auto& [section, values] : {std::pair{"Folders", &folders},
+                                        std::pair{"FolderExclude", &exclusions}}) {
+    if (values->empty() && !sections.HasSection(section)) continue;
+    std::string next;
+    if (!ReplaceNumberedListBytes(updated, section, "MaxNumber", *values, &next)) return false;
+    updated = std::move(next);
+  }
+  *out = std::move(updated);
+  return true;
+}
+
 // Writes the list into the settings file, or creates one that holds newText and the list.
 std::string WriteList(Platform& platform, const RunConfig& config, const std::string& newText,
-                      const std::vector<std::string>& names) {
+                      const std::vector<std::string>& names,
+                      const std::vector<std::string>& folders,
+                      const std::vector<std::string>& exclusions) {
   const std::string& path = config.settingsPath;
   std::string text;
   FileStamp stamp;
@@ -315,7 +284,7 @@ std::string WriteList(Platform& platform, const RunConfig& config, const std::st
   if (presence == Presence::kMissing) text = newText;
   // A UTF-16 file stays UTF-16, in its own byte order; a UTF-8 one stays UTF-8.
   std::string updated;
-  if (!ReplaceNumberedListBytes(text, "CheckFiles", "MaxNumber", names, &updated)) {
+  if (!WithList(text, names, folders, exclusions, &updated)) {
     if (!IsUtf16SettingsText(text)) {
       return path + ": the list cannot be written into this UTF-8 settings file (it is no "
                     "UTF-8, or a name has no UTF-8 form the program reads back)\n";
@@ -329,11 +298,40 @@ std::string WriteList(Platform& platform, const RunConfig& config, const std::st
   return status.ok() ? std::string() : ErrorLine(status.About(path));
 }
 
+// The names of the folders walked, as the list names files; a folder that has no name a
+// check could find it by goes to *unnamed.
+std::vector<std::string> FolderNames(Platform& platform, const RunConfig& config,
+                                     const std::vector<std::string>& folders,
+                                     std::string* unnamed) {
+  std::vector<std::string> names;
+  for (const std::string& folder : folders) {
+    std::string name = StoredNameFor(platform, config.settingsDirectory, folder);
+    std::string written;
+    if (name.empty() || !ProfileValueText(name, &written)) {
+      *unnamed += "  " + folder + "\n";
+    } else {
+      names.push_back(std::move(name));
+    }
+  }
+  return names;
+}
+
+// Whether path lies in one of the folders (or below).
+bool InFolders(const std::string& path, const std::vector<std::string>& folders) {
+  for (const std::string& folder : folders) {
+    std::string prefix = folder;
+    if (prefix.back() != PathSeparator()) prefix += PathSeparator();
+    if (path.size() > prefix.size() && path.compare(0, prefix.size(), prefix) == 0) return true;
+  }
+  return false;
+}
+
 // What talven-list's command line asks for.
 struct ListArguments {
   std::string settingsNamed;
   bool haveSettings = false;
   bool update = false;
+  std::vector<std::string> exclusions;
   std::vector<std::string> paths;
 };
 
@@ -359,6 +357,16 @@ bool ReadListArguments(const std::vector<std::string>& arguments, ListArguments*
       return false;
     } else if (options && a == "--update") {
       args->update = true;
+    } else if (options && a == "--exclude") {
+      if (i + 1 == arguments.size()) return usage("--exclude needs a pattern");
+      const std::string& pattern = arguments[++i];
+      if (std::string problem = ExclusionProblem(pattern); !problem.empty()) {
+        return usage("--exclude " + pattern + ": " + problem);
+      }
+      if (std::find(args->exclusions.begin(), args->exclusions.end(), pattern) ==
+          args->exclusions.end()) {
+        args->exclusions.push_back(pattern);
+      }
     } else if (options && a == "--settings") {
       if (i + 1 == arguments.size() || arguments[i + 1].empty()) {
         return usage("--settings needs a file");
@@ -406,35 +414,53 @@ ListRun RunList(Platform& platform, DirectoryReader& reader,
     return refuse(config.settingsPath + ": the settings file cannot be read\n");
   }
 
-  Builder builder(platform, reader, config);
+  Builder builder(platform, reader, config, args.exclusions);
   for (const std::string& path : args.paths) builder.AddOperand(path);
   run.err = builder.err;
   if (builder.failed) return refuse("talven-list: a path could not be read: the list would miss files\n");
   std::vector<Listed>& files = builder.files;
   if (files.empty()) return refuse("talven-list: no regular file found; a table of no file checks nothing\n");
+  // A settings file that --update makes in a folder walked is one of the folder's files: a
+  // check would find it there.
+  const bool create = args.update && config.settings == Presence::kMissing;
+  if (create && InFolders(config.settingsPath, builder.folders)) {
+    files.push_back({config.settingsPath,
+                     StoredNameFor(platform, config.settingsDirectory, config.settingsPath), 0});
+  }
   std::sort(files.begin(), files.end(),
             [](const Listed& a, const Listed& b) { return a.fullPath < b.fullPath; });
   // A settings file that --update creates is made for the tree.
-  const bool create = args.update && config.settings == Presence::kMissing;
   const TableFormat format = create ? FormatThatFits(files, config.format) : config.format;
   if (std::string report = LimitReport(files, config, format); !report.empty()) {
     return refuse(report);
+  }
+  std::string unnamed;
+  const std::vector<std::string> folders = FolderNames(platform, config, builder.folders, &unnamed);
+  if (!unnamed.empty()) {
+    return refuse("folder(s) with no name that a check could find again from " +
+                  config.settingsDirectory + " (a path longer than 255 bytes, a '\\' or a line "
+                  "break in a name):\n" + unnamed);
   }
 
   std::vector<std::string> names;
   names.reserve(files.size());
   for (const Listed& f : files) names.push_back(f.name);
   if (!args.update) {
-    run.out = ReplaceNumberedList("", "CheckFiles", "MaxNumber", names);
+    WithList("", names, folders, args.exclusions, &run.out);
     return run;
   }
   if (std::string failure =
-          WriteList(platform, config, create ? NewSettingsText(format) : std::string(), names);
+          WriteList(platform, config, create ? NewSettingsText(format) : std::string(), names,
+                    folders, args.exclusions);
       !failure.empty()) {
     return refuse(failure);
   }
   run.out = "talven-list: " + std::to_string(names.size()) + " file(s) listed in " +
             config.settingsPath + "\n";
+  if (!folders.empty()) {
+    run.out += "talven-list: " + std::to_string(folders.size()) +
+               " folder(s) recorded in [Folders]: a check fails on a file added there\n";
+  }
   if (create) {
     run.out += "talven-list: a new settings file, with FilenameLength=" +
                std::to_string(format.nameWidth) + ", Band=" + std::to_string(format.blockSize) +

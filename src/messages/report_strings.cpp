@@ -17,6 +17,7 @@ ReportStrings LoadReportStrings(Language language) {
   t.column[1] = LoadMessage(language, kStrColumnFail);
   t.lastColumn[0] = LoadMessage(language, kStrLastColumnPass);
   t.lastColumn[1] = LoadMessage(language, kStrLastColumnFail);
+  t.added = LoadMessage(language, kStrSummaryAdded);
   t.total = LoadMessage(language, kStrReportTotal);
   t.totalPass = LoadMessage(language, kStrTotalPass);
   t.totalFail = LoadMessage(language, kStrTotalFail);

@@ -19,6 +19,9 @@ struct ReportStrings {
   // A file line's columns: [0] passed, [1] failed; the last column ends the line.
   std::string column[2];
   std::string lastColumn[2];
+  // The name column of a file that a walked folder holds and the table does not, with "%s"
+  // where its name goes.
+  std::string added;
   std::string total;  // "Total        : ", before the verdict
   std::string totalPass;
   std::string totalFail;

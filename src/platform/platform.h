@@ -13,6 +13,7 @@
 
 #include "platform/component_loader.h"
 #include "platform/file_system.h"
+#include "platform/file_tree.h"
 #include "platform/host.h"
 
 namespace talven {
@@ -24,6 +25,11 @@ class Platform : public FileSystem, public Host, public ComponentLoader {
   FileSystem& files() { return *this; }
   Host& host() { return *this; }
   ComponentLoader& components() { return *this; }
+
+  // The reader through which a check walks the folders the list was made from ([Folders]),
+  // to find files added there; nullptr where this build has no reader of folders, and a
+  // check of such a section stops with an error (never a pass).
+  virtual DirectoryReader* Folders() { return nullptr; }
 };
 
 // What the native platform of a program needs to be told.
@@ -102,6 +108,7 @@ class PlatformWrapper : public Platform {
   void WriteStderr(const std::string& text) override { target_.WriteStderr(text); }
   void WriteStdoutUtf8(const std::string& text) override { target_.WriteStdoutUtf8(text); }
   bool StderrIsTerminal() override { return target_.StderrIsTerminal(); }
+  DirectoryReader* Folders() override { return target_.Folders(); }
 
  private:
   Platform& target_;

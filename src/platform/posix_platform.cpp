@@ -357,6 +357,7 @@ class PosixPlatform : public Platform {
   void WriteStdout(const std::string& text) override;
   bool StderrIsTerminal() override { return ::isatty(STDERR_FILENO) == 1; }
   void WriteStderr(const std::string& text) override;
+  DirectoryReader* Folders() override { return folders_.get(); }
 
   // The directory that holds the guards' lock files, created if need be; empty when no
   // safe one can be had.
@@ -389,6 +390,7 @@ class PosixPlatform : public Platform {
   std::once_flag guardChosen_;
   std::string guardDirectory_;
   bool guardFresh_ = false;  // guardDirectory_ is this process's own, removed at the end
+  std::unique_ptr<DirectoryReader> folders_ = CreateNativeDirectoryReader();
 };
 
 

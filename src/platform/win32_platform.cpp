@@ -619,6 +619,7 @@ class Win32Platform : public Platform {
     DWORD mode = 0;
     return err != nullptr && ::GetConsoleMode(err, &mode) != 0;
   }
+  DirectoryReader* Folders() override { return folders_.get(); }
 
  private:
   // Standard output or standard error (which), a console's given the text converted by
@@ -689,6 +690,7 @@ class Win32Platform : public Platform {
 
   NativePlatformOptions options_;
   bool comEntered_;
+  std::unique_ptr<DirectoryReader> folders_ = CreateNativeDirectoryReader();
   // The parent's console, attached at the first write that finds no standard output.
   bool consoleTried_ = false;
   HANDLE console_ = INVALID_HANDLE_VALUE;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <set>
+#include <unordered_set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "settings/profile.h"
 #include "checktable/fingerprint_pipeline.h"
 #include "config/run_config.h"
+#include "listing/folder_walk.h"
 #include "platform/checkrun_abi.h"
 #include "runs/run_places.h"
 #include "verify/report.h"
@@ -102,6 +105,11 @@ struct CheckRun {
   // Notes the names of the settings file's list that the table does not hold: entries
   // added to the list since the table was made, which this check did not measure.
   void FindUnlisted(const StoredNames& names);
+  // Where the settings name the folders the list was made from ([Folders]): walks them and
+  // adds a line for each file there that the table does not hold (tablePaths, the paths
+  // its records were opened by). Each one differs; a folder that cannot be walked (gone, no
+  // folder now, unreadable) is not checked, as a file that cannot be read is not.
+  void FindAdded(const std::unordered_set<std::string>& tablePaths);
 
   // The checks before the first file: the places of the baseline and the report, the
   // table's open and extent, the report begun. kOk, or the code the run stopped on.
@@ -155,6 +163,75 @@ void CheckRun::FindUnlisted(const StoredNames& names) {
       if (std::binary_search(fileNames.begin(), fileNames.end(), FileNamePart(path))) continue;
     }
     outcome.unlisted.push_back(listed);
+  }
+}
+
+void CheckRun::FindAdded(const std::unordered_set<std::string>& tablePaths) {
+  if (!config.haveFolders) return;
+  DirectoryReader* folders = platform.Folders();
+  RunOwnFiles own(platform, folders, config);
+  // The settings file the check reads (the settings copy, in a check made from it).
+  own.Add(config.settingsPath, "the settings file of the check");
+  std::set<std::string> added;
+  std::vector<std::string> unmatched;  // files found that no table path names as it stands
+  auto notWalked = [&](const std::string& path, FailureCode failure) {
+    outcome.unchecked.push_back({path, kErrOpenExe, failure});
+  };
+  for (const std::string& name : config.folders) {
+    std::string path;
+    ResolveStoredName(platform, config.settingsDirectory, name, path);
+    while (path.size() > 1 && EndsInSeparator(path) && IsFullPath(path.substr(0, path.size() - 1))) {
+      path.pop_back();
+    }
+    if (path.empty()) {
+      notWalked(config.settingsDirectory + name, {Failure::kNameTooLong, NativeCode(Failure::kNameTooLong)});
+      continue;
+    }
+    if (folders == nullptr) {
+      outcome.foldersUnwalkable = true;
+      notWalked(path, {});
+      continue;
+    }
+    // Spelt as the walk spells what it finds, so that its files compare with the table's.
+    path = folders->AsListed(path);
+    // The folder itself as it is now: a link put in its place is not walked through.
+    EntryKind kind;
+    int64_t size = 0;
+    if (Status s = folders->Inspect(path, false, &kind, &size); !s.ok()) {
+      notWalked(path, s.failure());
+      continue;
+    }
+    if (kind != EntryKind::kDirectory) {
+      notWalked(path, {Failure::kNotAFolder, NativeCode(Failure::kNotAFolder)});
+      continue;
+    }
+    FolderWalk walk;
+    WalkFolder(*folders, path, own, config.folderExclusions, &walk);
+    for (const Status& failure : walk.failures) notWalked(failure.path(), failure.failure());
+    for (const WalkedFile& found : walk.files) {
+      if (tablePaths.count(found.path) == 0) unmatched.push_back(found.path);
+    }
+  }
+  // A name of the table may be spelt otherwise than its folder lists it (on Windows in
+  // another case, or in its short form): only where a file found matches none as it
+  // stands are the table's paths spelt as the reader lists them.
+  if (!unmatched.empty() && folders != nullptr) {
+    std::unordered_set<std::string> listed;
+    listed.reserve(tablePaths.size());
+    for (const std::string& tablePath : tablePaths) listed.insert(folders->AsListed(tablePath));
+    for (const std::string& found : unmatched) {
+      if (listed.count(found) != 0) continue;
+      std::string shown = StoredNameFor(platform, config.settingsDirectory, found);
+      added.insert(shown.empty() ? found : shown);
+    }
+  }
+  for (const std::string& name : added) {
+    report.AddAddedLine(name);
+    outcome.added.push_back(name);
+  }
+  if (!added.empty()) {
+    outcome.total = Total::Differs();
+    outcome.verdict = Verdict::kFailed;
   }
 }
 
@@ -317,6 +394,8 @@ ErrorCode CheckRun::CheckRecords() {
   // the run when its turn comes, after every file before it.
   int32_t next = 0;
   StoredNames storedNames;
+  std::unordered_set<std::string> tablePaths;
+  if (config.haveFolders) tablePaths.reserve(static_cast<size_t>(std::max(count, 0)));
   auto source = [&](Fingerprint& tableRecord, Measurement& entry, ErrorCode* code) {
     if (next >= count) return PipelineStep::kEnd;
     ++next;
@@ -332,6 +411,9 @@ ErrorCode CheckRun::CheckRecords() {
     } else {
       ResolveStoredName(platform, config.settingsDirectory, tableRecord.Name(), entry.path);
     }
+    // Folded as a walk forms paths ('\\' on Windows, no "." or ".."), to be compared with
+    // the files found in the folders.
+    if (config.haveFolders) tablePaths.insert(ResolveFullPathIn(config.settingsDirectory, entry.path));
     // The seal holds the same files in the same order, by the paths the making run opened.
     if (sealed && seal[static_cast<size_t>(next - 1)].path != entry.path) {
       sealMismatch = true;
@@ -358,6 +440,7 @@ ErrorCode CheckRun::CheckRecords() {
     return Abort(code, sealMismatch ? config.sealNamed : config.tableNamed);
   }
   FindUnlisted(storedNames);
+  FindAdded(tablePaths);
   // Files that could not be read, and listed names the table does not hold, leave the check
   // without a pass: a difference still fails it, else the first file's error stands (or
   // that of the names), and the total line names how many files were not checked.

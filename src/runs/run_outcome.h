@@ -101,6 +101,11 @@ struct RunOutcome {
   std::vector<std::string> unlisted;
   // for kErrUnreadListKey: the key of the list that is never read.
   UnreadListKey unreadKey;
+  // For a check of settings with [Folders]: the files found in those folders that the table
+  // does not hold, named as the list names files, sorted. Each is a difference.
+  std::vector<std::string> added;
+  // A folder of [Folders] was not walked because this build has no reader of folders.
+  bool foldersUnwalkable = false;
   // Why the file that path names was refused, where a reason beside the code is known; for
   // kPlaceUnknown the system's reason.
   Refusal refusal = Refusal::kNone;

@@ -42,6 +42,8 @@ class ProfileFile {
   // The value of a key, already trimmed and unquoted; nullptr when the section or the key
   // is missing.
   const std::string* Find(const std::string& section, const std::string& key) const;
+  // Whether the file has a section of that name, with keys or without.
+  bool HasSection(const std::string& section) const { return FindSection(section) != nullptr; }
 
   // A key written as plain decimal (digits, no sign, no leading zero) from 1 to 2147483647,
   // its value, and the line it is on (from 0).

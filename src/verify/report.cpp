@@ -73,6 +73,12 @@ void ReportWriter::AddLine(std::string_view name, const Comparison& comparison) 
   text_ += texts_.lastColumn[comparison.sums ? 1 : 0];
 }
 
+void ReportWriter::AddAddedLine(const std::string& name) {
+  std::string column = texts_.added;
+  if (size_t at = column.find("%s"); at != std::string::npos) column.replace(at, 2, name);
+  AddLine(column, Comparison{true, true, true});
+}
+
 void ReportWriter::Reserve(int32_t files) {
   auto longer = [](const std::string (&texts)[2]) {
     return std::max(texts[0].size(), texts[1].size());

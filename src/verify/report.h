@@ -51,6 +51,9 @@ class ReportWriter {
   void Reserve(int32_t files);
   // Adds the line of the file of that stored name, its columns as compared.
   void AddLine(std::string_view name, const Comparison& comparison);
+  // Adds the line of a file that a walked folder holds and the table does not, after the
+  // table's lines: "Added: <name>" in the name column, and every column failed.
+  void AddAddedLine(const std::string& name);
   // Adds the closing rule and the total line, writes the file, closes it and renames it onto
   // ResultPath. kOk, or kErrOpenCheckResult when any of that fails: the new report is then
   // removed and the one of an earlier run stays as it was.

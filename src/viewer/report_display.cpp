@@ -117,6 +117,8 @@ struct ReportTexts {
   std::string columns[2];           // the first two columns: pass, fail
   std::string lastColumns[2];       // the third, without its line feed
   std::vector<std::string> totals;  // what the total line can say: pass, fail, an error
+  // What the name column of a file added to a walked folder begins with ("Added: ").
+  std::string addedLabel;
   // The columns as UTF-8, decoded once for all the file lines.
   std::string shownColumns[2];
   std::string shownLastColumns[2];
@@ -151,6 +153,8 @@ ReportTexts::ReportTexts(Language lang)
       columns{Text(lang, kStrColumnPass), Text(lang, kStrColumnFail)},
       lastColumns{Line(lang, kStrLastColumnPass), Line(lang, kStrLastColumnFail)},
       totals{Text(lang, kStrTotalPass), Text(lang, kStrTotalFail)} {
+  addedLabel = Text(lang, kStrSummaryAdded);
+  addedLabel.resize(std::min(addedLabel.size(), addedLabel.find("%s")));
   for (int code = kErrOpenCheckTable; code <= kErrCreateIni; ++code) {
     totals.push_back(Text(lang, kStrErrorBase + code));
   }
@@ -195,7 +199,13 @@ bool FormatFileLine(std::string_view line, size_t nameWidth, const ReportTexts& 
   if (name.size() <= nameWidth) {
     while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
   }
-  std::string decoded = DecodeName(name);
+  // The label of an added file is a fixed text of the language, its name a name.
+  std::string decoded;
+  if (!texts.addedLabel.empty() && name.starts_with(texts.addedLabel)) {
+    decoded = texts.Decode(texts.addedLabel) + DecodeName(name.substr(texts.addedLabel.size()));
+  } else {
+    decoded = DecodeName(name);
+  }
   int width = DisplayWidth(decoded);
   if (static_cast<size_t>(width) < nameWidth) {
     decoded.append(nameWidth - static_cast<size_t>(width), ' ');

@@ -275,6 +275,51 @@ TEST_F(ViewTest, WindowSwitchesToTheFailedLinesOnly) {
   EXPECT_EQ(window.Text()->toPlainText().toStdString(), whole);
 }
 
+// A file added to a folder of [Folders] has a line of its own after the table's: the viewer
+// lays it out like a file line in either language (its label a fixed text, its name a name),
+// and the failed lines keep it, in the program's output and in the window's switch.
+TEST_F(ViewTest, AddedFilesAreLaidOutAndKeptWithTheFailedLines) {
+  struct Case {
+    bool japanese;
+    std::string line;  // the added file's line as shown: 22 display columns, then the columns
+  } cases[] = {
+      // "Added: " and the name are seven and twelve display columns: three blanks fill the
+      // column; "追加: " is six.
+      {false, "Added: app/\xC3\xBC \xE6\x96\xB0.txt     Fail       Fail       Fail\n"},
+      {true, "\xE8\xBF\xBD\xE5\x8A\xA0: app/\xC3\xBC \xE6\x96\xB0.txt       NG         NG         NG\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.japanese ? "Japanese" : "English");
+    if (c.japanese) UseJapanese();
+    MakeDirectory(dir / "app");
+    WriteFile(dir / "app/a.txt", "alpha");
+    RemoveFile(dir / "app/\xC3\xBC \xE6\x96\xB0.txt");
+    LoadSettingsText("[File]\nFilenameLength=22\n[CheckFiles]\n1=app/a.txt\n[Folders]\n1=app\n");
+    ASSERT_EQ(MakeCheckTable(session, nullptr), kOk);
+    WriteFile(dir / "app/\xC3\xBC \xE6\x96\xB0.txt", "added");
+    RecordingWindow recording;
+    ASSERT_EQ(RunCheck(session, &recording), kOk);
+    reportPath = session.config.resultPath;
+    std::string whole, failed, error;
+    ASSERT_TRUE(LoadReportForDisplay(platform, reportPath, &whole, &error, false, &failed)) << error;
+    EXPECT_NE(whole.find(Padded("app/a.txt")), std::string::npos) << whole;
+    EXPECT_NE(whole.find("\n" + c.line), std::string::npos) << whole;
+    EXPECT_EQ(failed.find(Padded("app/a.txt")), std::string::npos) << failed;
+    EXPECT_NE(failed.find("\n" + c.line), std::string::npos) << failed;
+    ProcessResult r = RunProcess({ViewProgram(), "--print", "--failed", reportPath});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, failed);
+
+    ReportWindow window(QString::fromStdString(reportPath), QString::fromStdString(whole));
+    window.OfferFailedOnly(QString::fromStdString(failed), QStringLiteral("Failed files only"),
+                           false);
+    window.show();
+    ASSERT_NE(window.FailedOnly(), nullptr);
+    QTest::mouseClick(window.FailedOnly(), Qt::LeftButton);
+    EXPECT_EQ(window.Text()->toPlainText().toStdString(), failed);
+  }
+}
+
 // At the widest name column a report's lines are wider than a screen: the window opens
 // within the screen, scrolls sideways to the verdict columns, and closes on Esc and Ctrl+W.
 TEST_F(ViewTest, WideReportWindowFitsTheScreenScrollsSidewaysAndClosesOnItsKeys) {
