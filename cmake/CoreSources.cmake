@@ -53,6 +53,7 @@ set(TALVEN_RESOURCE_SOURCES
 # converter.
 set(TALVEN_CORE_POSIX_SOURCES
   src/platform/posix_platform.cpp
+  src/platform/read_ahead_posix.cpp
   src/platform/digest_posix.cpp
   src/platform/display_posix.cpp
   src/text/code_page_posix.cpp

@@ -43,8 +43,9 @@ enum class Op {
   kSyncFile,
   kCheckPlace,
   kLinkFile,
+  kStartReadAhead,  // no reader of files ahead is had: the workers open the files themselves
 };
-constexpr int kOpCount = 17;
+constexpr int kOpCount = 18;
 const char* OpName(Op op);
 
 // How a call fails.
@@ -156,6 +157,9 @@ class FaultPlatform : public PlatformWrapper {
 
   Status OpenRead(const std::string& path, std::unique_ptr<File>* file,
                   FileFacts* facts) override;
+  // The files of the reader count and fail as those of OpenRead: its opens as OpenRead
+  // calls (decided, and hooked, when each is started), their reads as Read calls.
+  std::unique_ptr<ReadAhead> StartReadAhead(int depth) override;
   using FileSystem::CreateReplacement;
   Status CreateReplacement(const std::string& path, const std::string& modeFrom,
                            std::unique_ptr<File>* file, std::string* tempPath) override;
@@ -185,6 +189,7 @@ class FaultPlatform : public PlatformWrapper {
   std::optional<Strike> Decide(Op op, const std::string& path, size_t* limit = nullptr,
                                const std::string* otherPath = nullptr);
   class FaultFile;
+  class FaultReadAhead;
   // Counts bytes that a Read or Write of a file of path moved, for the byte plans.
   void Moved(Op op, const std::string& path, size_t bytes);
 

@@ -45,6 +45,10 @@ constexpr int64_t kFewEntries = 4;
 // once a file; short enough that a slow file later in the batch does not hold back the
 // status texts of the files before it.
 constexpr std::chrono::milliseconds kBatchWait{50};
+// The most files opened and read at once where the platform has a reader of files ahead: on
+// a cold cache a disk answers many requests in the time of a few, and an idle queue is time
+// lost; on a warm one it is only memory (bench/RESULTS.md, from 8 to 64).
+constexpr uint64_t kFilesInFlight = 32;
 
 
 // The measuring of one run: on the run's thread, or ahead of it on workers through a ring of
@@ -90,9 +94,16 @@ class Pipeline {
   // Sleeps until the slot of that index is measured, or at most limit where one is given.
   void WaitFor(uint64_t index, const std::chrono::milliseconds* limit = nullptr);
   void Work();
+  // A worker where the platform reads files ahead: it keeps the reader's queue full with the
+  // published slots, takes whichever file it opened first and measures it.
+  void WorkAhead();
   // Opens and measures a file in UTC, and closes it; only the platform's file calls are
   // made, which may come from any thread.
   ErrorCode MeasureDetached(Measurement& file, ReadBuffer& buffer);
+  // Measures a file that is open, and closes it.
+  ErrorCode MeasureOpened(Measurement& file, ReadBuffer& buffer);
+  // Marks the slot measured, waking the run's thread where it waits for it.
+  void MarkDone(uint64_t index);
 
   Platform& platform_;
   const int16_t blockSize_;
@@ -132,6 +143,12 @@ class Pipeline {
   int workersWanted_ = 0;
   bool workersStarted_ = false;
   std::vector<std::thread> threads_;
+
+  // The platform's reader of files ahead, where it has one; used by one worker at a time.
+  // Slots [started_, published_) are published but not yet given to it.
+  std::unique_ptr<ReadAhead> readAhead_;
+  std::mutex aheadMutex_;
+  std::atomic<uint64_t> started_{0};
 };
 
 Pipeline::Pipeline(Platform& platform, const MeasureOptions& options, Fingerprint& storedHome,
@@ -159,14 +176,19 @@ Pipeline::Pipeline(Platform& platform, const MeasureOptions& options, Fingerprin
 
 void Pipeline::StartWorkers() {
   workersStarted_ = true;
+  // The reader's queue holds at most a quarter of the ring, so that the files it reads are
+  // not far ahead of those the run takes.
+  readAhead_ = platform_.StartReadAhead(
+      static_cast<int>(std::clamp<uint64_t>(capacity_ / 4, 1, kFilesInFlight)));
   // Fewer threads than asked for still give the same run; with none, the run's thread
   // measures each file when it comes to it.
   try {
     for (int i = 0; i < workersWanted_; ++i) {
-      threads_.emplace_back(&Pipeline::Work, this);
+      threads_.emplace_back(readAhead_ ? &Pipeline::WorkAhead : &Pipeline::Work, this);
     }
   } catch (const std::system_error&) {
   }
+  if (threads_.empty()) readAhead_.reset();
 }
 
 Pipeline::~Pipeline() {
@@ -176,6 +198,9 @@ Pipeline::~Pipeline() {
   // A worker finishes the file it measures; files not claimed were never opened. The
   // ring's records release their sums with it.
   for (std::thread& thread : threads_) thread.join();
+  // What the reader still has in flight is waited for and closed before the ring, whose
+  // paths it reads, goes.
+  readAhead_.reset();
 }
 
 void Pipeline::Publish() {
@@ -283,6 +308,10 @@ ErrorCode Pipeline::Measure() {
 ErrorCode Pipeline::MeasureDetached(Measurement& file, ReadBuffer& buffer) {
   ErrorCode code = OpenCheckFile(platform_, file);
   if (code != kOk) return code;
+  return MeasureOpened(file, buffer);
+}
+
+ErrorCode Pipeline::MeasureOpened(Measurement& file, ReadBuffer& buffer) {
   Sha256* digest = nullptr;
   if (digest_) {
     digest = buffer.Digest();
@@ -292,7 +321,7 @@ ErrorCode Pipeline::MeasureDetached(Measurement& file, ReadBuffer& buffer) {
     }
     NoteAttributes(platform_, file);
   }
-  code = FingerprintFile(file, blockSize_, buffer, digest);
+  const ErrorCode code = FingerprintFile(file, blockSize_, buffer, digest);
   file.file.reset();
   return code;
 }
@@ -317,12 +346,72 @@ void Pipeline::Work() {
     }
     Slot& slot = ring_[index % capacity_];
     slot.code = MeasureDetached(slot.file, buffer);
-    slot.done.store(true);
-    // Nothing of the slot is touched from here on: the run's thread may refill it.
-    if (waitingFor_.load() == index) {
-      { std::lock_guard<std::mutex> lock(mutex_); }
-      measured_.notify_one();
+    MarkDone(index);
+  }
+}
+
+void Pipeline::MarkDone(uint64_t index) {
+  ring_[index % capacity_].done.store(true);
+  // Nothing of the slot is touched from here on: the run's thread may refill it.
+  if (waitingFor_.load() == index) {
+    { std::lock_guard<std::mutex> lock(mutex_); }
+    measured_.notify_one();
+  }
+}
+
+void Pipeline::WorkAhead() {
+  ReadBuffer buffer;  // this worker's own
+  for (;;) {
+    uint64_t index = 0;
+    bool opened = false;  // by the reader; else this worker opens the file itself
+    Status status;
+    std::unique_ptr<File> file;
+    FileFacts facts;
+    {
+      std::unique_lock<std::mutex> ahead(aheadMutex_);
+      for (;;) {
+        if (stopping_.load()) return;
+        // Keep the reader's queue full with what the run's thread published.
+        bool direct = false;
+        uint64_t next = started_.load(std::memory_order_relaxed);
+        const uint64_t published = published_.load();
+        while (next < published && readAhead_->HasRoom()) {
+          Slot& slot = ring_[next % capacity_];
+          // A name that no path could be formed from fails without an open.
+          if (slot.file.path.empty()) {
+            index = next++;
+            direct = true;
+            break;
+          }
+          readAhead_->Start(next++, slot.file.path.c_str());
+        }
+        started_.store(next);
+        if (direct) break;
+        if (readAhead_->Busy() && readAhead_->Finish(&index, &status, &file, &facts)) {
+          opened = true;
+          break;
+        }
+        ahead.unlock();
+        {
+          std::unique_lock<std::mutex> lock(mutex_);
+          // As in Work: the run's thread publishes, then looks for idle workers.
+          idle_.fetch_add(1);
+          work_.wait(lock, [this] {
+            return stopping_.load() || started_.load() < published_.load();
+          });
+          idle_.fetch_sub(1);
+        }
+        ahead.lock();
+      }
     }
+    Slot& slot = ring_[index % capacity_];
+    if (opened) {
+      slot.code = TakeOpenedFile(slot.file, status, std::move(file), facts);
+      if (slot.code == kOk) slot.code = MeasureOpened(slot.file, buffer);
+    } else {
+      slot.code = MeasureDetached(slot.file, buffer);
+    }
+    MarkDone(index);
   }
 }
 

@@ -28,6 +28,7 @@
 #include "platform/checkrun_abi.h"
 #include "platform/command_line.h"
 #include "platform/file_io.h"
+#include "platform/read_ahead_posix.h"
 #include "platform/replacement_name.h"
 
 extern char** environ;
@@ -327,6 +328,9 @@ class PosixPlatform : public Platform {
 
   Status OpenRead(const std::string& path, std::unique_ptr<File>* file,
                   FileFacts* facts) override;
+  std::unique_ptr<ReadAhead> StartReadAhead(int depth) override {
+    return StartQueuedReadAhead(depth);
+  }
   using FileSystem::CreateReplacement;
   Status CreateReplacement(const std::string& path, const std::string& modeFrom,
                            std::unique_ptr<File>* file, std::string* tempPath) override;
