@@ -45,10 +45,11 @@ constexpr int64_t kFewEntries = 4;
 // once a file; short enough that a slow file later in the batch does not hold back the
 // status texts of the files before it.
 constexpr std::chrono::milliseconds kBatchWait{50};
-// The most files opened and read at once where the platform has a reader of files ahead: on
-// a cold cache a disk answers many requests in the time of a few, and an idle queue is time
-// lost; on a warm one it is only memory (bench/RESULTS.md, from 8 to 64).
-constexpr uint64_t kFilesInFlight = 32;
+// The files opened and read at once where the platform has readers of files ahead, shared out
+// among the workers: on a cold cache a disk answers many requests in the time of a few, and
+// an idle queue is time lost; on a warm one it costs only memory. Measured from 8 to 64 per
+// worker on two cores (bench/RESULTS.md): 16 to 48 alike, fewer slower.
+constexpr uint64_t kFilesInFlight = 48;
 
 
 // The measuring of one run: on the run's thread, or ahead of it on workers through a ring of
@@ -144,11 +145,9 @@ class Pipeline {
   bool workersStarted_ = false;
   std::vector<std::thread> threads_;
 
-  // The platform's reader of files ahead, where it has one; used by one worker at a time.
-  // Slots [started_, published_) are published but not yet given to it.
-  std::unique_ptr<ReadAhead> readAhead_;
-  std::mutex aheadMutex_;
-  std::atomic<uint64_t> started_{0};
+  // The files each worker's reader of files ahead keeps in flight, where the platform has
+  // such readers.
+  int readAheadDepth_ = 1;
 };
 
 Pipeline::Pipeline(Platform& platform, const MeasureOptions& options, Fingerprint& storedHome,
@@ -172,23 +171,21 @@ Pipeline::Pipeline(Platform& platform, const MeasureOptions& options, Fingerprin
   // The workers start with the first entries handed out: a run over an empty list starts
   // none.
   workersWanted_ = workers;
+  // The files in flight are shared out among the workers, each keeping at most a batch.
+  readAheadDepth_ = static_cast<int>(
+      std::clamp<uint64_t>(kFilesInFlight / count, 1, batch_));
 }
 
 void Pipeline::StartWorkers() {
   workersStarted_ = true;
-  // The reader's queue holds at most a quarter of the ring, so that the files it reads are
-  // not far ahead of those the run takes.
-  readAhead_ = platform_.StartReadAhead(
-      static_cast<int>(std::clamp<uint64_t>(capacity_ / 4, 1, kFilesInFlight)));
   // Fewer threads than asked for still give the same run; with none, the run's thread
   // measures each file when it comes to it.
   try {
     for (int i = 0; i < workersWanted_; ++i) {
-      threads_.emplace_back(readAhead_ ? &Pipeline::WorkAhead : &Pipeline::Work, this);
+      threads_.emplace_back(&Pipeline::WorkAhead, this);
     }
   } catch (const std::system_error&) {
   }
-  if (threads_.empty()) readAhead_.reset();
 }
 
 Pipeline::~Pipeline() {
@@ -198,9 +195,6 @@ Pipeline::~Pipeline() {
   // A worker finishes the file it measures; files not claimed were never opened. The
   // ring's records release their sums with it.
   for (std::thread& thread : threads_) thread.join();
-  // What the reader still has in flight is waited for and closed before the ring, whose
-  // paths it reads, goes.
-  readAhead_.reset();
 }
 
 void Pipeline::Publish() {
@@ -360,58 +354,47 @@ void Pipeline::MarkDone(uint64_t index) {
 }
 
 void Pipeline::WorkAhead() {
+  // This worker's own reader: the workers share no queue, and so no lock, only the count of
+  // slots claimed.
+  std::unique_ptr<ReadAhead> reader = platform_.StartReadAhead(readAheadDepth_);
+  if (!reader) return Work();
   ReadBuffer buffer;  // this worker's own
   for (;;) {
-    uint64_t index = 0;
-    bool opened = false;  // by the reader; else this worker opens the file itself
+    if (stopping_.load()) return;
+    // Claims published slots while the reader has room, and starts their files.
+    uint64_t index = claimed_.load(std::memory_order_relaxed);
+    while (reader->HasRoom() && index < published_.load()) {
+      if (!claimed_.compare_exchange_weak(index, index + 1)) continue;
+      Slot& slot = ring_[index % capacity_];
+      if (slot.file.path.empty()) {
+        // A name that no path could be formed from fails without an open.
+        slot.code = MeasureDetached(slot.file, buffer);
+        MarkDone(index);
+      } else {
+        reader->Start(index, slot.file.path.c_str());
+      }
+      index = claimed_.load(std::memory_order_relaxed);
+    }
     Status status;
     std::unique_ptr<File> file;
     FileFacts facts;
-    {
-      std::unique_lock<std::mutex> ahead(aheadMutex_);
-      for (;;) {
-        if (stopping_.load()) return;
-        // Keep the reader's queue full with what the run's thread published.
-        bool direct = false;
-        uint64_t next = started_.load(std::memory_order_relaxed);
-        const uint64_t published = published_.load();
-        while (next < published && readAhead_->HasRoom()) {
-          Slot& slot = ring_[next % capacity_];
-          // A name that no path could be formed from fails without an open.
-          if (slot.file.path.empty()) {
-            index = next++;
-            direct = true;
-            break;
-          }
-          readAhead_->Start(next++, slot.file.path.c_str());
-        }
-        started_.store(next);
-        if (direct) break;
-        if (readAhead_->Busy() && readAhead_->Finish(&index, &status, &file, &facts)) {
-          opened = true;
-          break;
-        }
-        ahead.unlock();
-        {
-          std::unique_lock<std::mutex> lock(mutex_);
-          // As in Work: the run's thread publishes, then looks for idle workers.
-          idle_.fetch_add(1);
-          work_.wait(lock, [this] {
-            return stopping_.load() || started_.load() < published_.load();
-          });
-          idle_.fetch_sub(1);
-        }
-        ahead.lock();
-      }
-    }
-    Slot& slot = ring_[index % capacity_];
-    if (opened) {
+    if (reader->Finish(&index, &status, &file, &facts)) {
+      Slot& slot = ring_[index % capacity_];
       slot.code = TakeOpenedFile(slot.file, status, std::move(file), facts);
       if (slot.code == kOk) slot.code = MeasureOpened(slot.file, buffer);
-    } else {
-      slot.code = MeasureDetached(slot.file, buffer);
+      MarkDone(index);
+      continue;
     }
-    MarkDone(index);
+    // A reader that takes no more files: the worker opens the rest itself.
+    if (!reader->HasRoom()) {
+      reader.reset();
+      return Work();
+    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    // As in Work: the run's thread publishes, then looks for idle workers.
+    idle_.fetch_add(1);
+    work_.wait(lock, [this] { return stopping_.load() || claimed_.load() < published_.load(); });
+    idle_.fetch_sub(1);
   }
 }
 

@@ -12,4 +12,9 @@ namespace talven {
 // running kernel has no such queue, or it refuses this process one.
 std::unique_ptr<ReadAhead> StartQueuedReadAhead(int depth);
 
+// FileSystem::OpenRead's open of a regular file (the path looked at with lstat first, never
+// opened unless it is a regular file or a link to one), as a descriptor into *fd (-1 on
+// failure).
+Status OpenRegularFile(const char* path, int* fd, FileFacts* facts);
+
 }  // namespace talven
