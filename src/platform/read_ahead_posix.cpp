@@ -27,6 +27,11 @@ namespace {
 // The most bytes of a file read ahead: all of a small file; the first pieces of a large
 // one, whose later reads the kernel's own read-ahead keeps ahead of.
 constexpr size_t kFirstBytes = 256 << 10;
+// The most bytes of files opened and not yet taken that a reader holds before it takes
+// more: many small files, or one large one. A worker holding several large files would
+// leave the others idle at the end of a list of them, and its queue of one more large file
+// gains nothing that the kernel's read-ahead of the file being read does not.
+constexpr int64_t kBytesAhead = 1 << 20;
 
 // A file opened ahead: its first bytes (have of them, or readError where that read failed)
 // are served from memory, the rest read from the descriptor at the file's position.
@@ -122,7 +127,9 @@ class QueuedReadAhead : public ReadAhead {
   // Sets up the queue; false where the kernel refuses it or cannot read through it.
   bool Init();
 
-  bool HasRoom() const override { return !failed_ && !free_.empty(); }
+  bool HasRoom() const override {
+    return !failed_ && !free_.empty() && bytesAhead_ < kBytesAhead;
+  }
   bool Busy() const override { return free_.size() < entries_.size(); }
   void Start(uint64_t tag, const char* path) override;
   bool Finish(uint64_t* tag, Status* status, std::unique_ptr<File>* file,
@@ -145,6 +152,7 @@ class QueuedReadAhead : public ReadAhead {
   std::vector<size_t> free_;
   std::deque<size_t> done_;
   const unsigned submitBatch_;
+  int64_t bytesAhead_ = 0;  // the lengths of the files opened and not yet taken
   size_t reads_ = 0;  // reads queued or submitted whose results are not yet handled
 };
 
@@ -187,6 +195,7 @@ void QueuedReadAhead::Start(uint64_t tag, const char* path) {
   entry.have = 0;
   entry.facts = FileFacts();
   entry.status = OpenRegularFile(path, &entry.fd, &entry.facts);
+  if (entry.status.ok() && entry.facts.length > 0) bytesAhead_ += entry.facts.length;
   // An empty file is read by its reader, which must find its end at once; without memory
   // for the bytes (or room in the queue) the reader reads them all itself.
   if (!entry.status.ok() || entry.facts.length <= 0) return End(i);
@@ -250,6 +259,7 @@ bool QueuedReadAhead::Finish(uint64_t* tag, Status* status, std::unique_ptr<File
   *tag = entry.tag;
   *status = entry.status;
   if (entry.status.ok()) {
+    if (entry.facts.length > 0) bytesAhead_ -= entry.facts.length;
     *facts = entry.facts;
     std::unique_ptr<uint8_t[]> bytes;
     if (!failed_) bytes = std::move(entry.bytes);
