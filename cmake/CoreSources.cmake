@@ -7,6 +7,7 @@ set(TALVEN_CORE_PORTABLE_SOURCES
   src/text/utf16.cpp
   src/text/zero_width.cpp
   src/platform/file_io.cpp
+  src/platform/read_ahead.cpp
   src/platform/error_map.cpp
   src/platform/command_line.cpp
   src/app/command_line.cpp

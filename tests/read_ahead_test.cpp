@@ -1,12 +1,13 @@
-// The platform's reader of files ahead against its own OpenRead: for every kind of path a
+// The platform's readers of files ahead against its own OpenRead: for every kind of path a
 // list may name, the same status, the same facts and the same bytes, whichever order the
 // files come back in; and no descriptor left open by a reader given up with files in flight.
-// Where the platform has no reader (no queue in this build or kernel), there is nothing to
-// compare.
+// Both readers: the platform's own (on Linux the kernel's queue where this build and kernel
+// have it) and the pool of I/O threads that stands in where there is none.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "platform/file_io.h"
 #include "platform/platform.h"
+#include "platform/read_ahead.h"
 #include "test_support.h"
 
 namespace talven::testing {
@@ -93,6 +95,16 @@ void ExpectSame(const Opened& ahead, const Opened& open) {
 
 class ReadAheadTest : public ::testing::Test {
  protected:
+  struct Reader {
+    const char* what;
+    std::function<std::unique_ptr<ReadAhead>(int depth)> start;
+  };
+  std::vector<Reader> Readers() {
+    return {{"the platform's", [this](int depth) { return platform->StartReadAhead(depth); }},
+            {"two I/O threads",
+             [this](int depth) { return StartThreadedReadAhead(*platform, depth, 2); }}};
+  }
+
   TempDir dir;
   std::unique_ptr<Platform> platform = CreateNativePlatform();
 };
@@ -119,10 +131,11 @@ TEST_F(ReadAheadTest, EachFileIsWhatOpenReadGives) {
   // A FIFO would block an open that was made: the reader must not make one.
   if (MakeFifo(dir / "fifo")) paths.push_back(dir / "fifo");
 
-  for (int depth : {1, 3, 64}) {
+  for (const Reader& kind : Readers()) for (int depth : {1, 3, 64}) {
+    SCOPED_TRACE(kind.what);
     SCOPED_TRACE(depth);
-    std::unique_ptr<ReadAhead> reader = platform->StartReadAhead(depth);
-    if (!reader) GTEST_SKIP() << "no reader of files ahead on this platform";
+    std::unique_ptr<ReadAhead> reader = kind.start(depth);
+    ASSERT_NE(reader, nullptr);
     const int before = OpenDescriptorCount();
     std::map<uint64_t, Opened> ahead;
     size_t next = 0;
@@ -166,10 +179,11 @@ TEST_F(ReadAheadTest, AReaderGivenUpClosesWhatItOpened) {
   const int before = OpenDescriptorCount();
   // Given up with every file in flight, with some taken and the rest in flight, and with
   // a file taken and still open: only the file taken stays open, until it goes.
-  for (size_t taken : {size_t{0}, size_t{5}}) {
+  for (const Reader& kind : Readers()) for (size_t taken : {size_t{0}, size_t{5}}) {
+    SCOPED_TRACE(kind.what);
     SCOPED_TRACE(taken);
-    std::unique_ptr<ReadAhead> reader = platform->StartReadAhead(16);
-    if (!reader) GTEST_SKIP() << "no reader of files ahead on this platform";
+    std::unique_ptr<ReadAhead> reader = kind.start(16);
+    ASSERT_NE(reader, nullptr);
     for (size_t i = 0; i < 16; ++i) reader->Start(i, paths[i].c_str());
     std::unique_ptr<File> kept;
     for (size_t i = 0; i < taken; ++i) {

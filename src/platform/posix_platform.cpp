@@ -28,6 +28,7 @@
 #include "platform/checkrun_abi.h"
 #include "platform/command_line.h"
 #include "platform/file_io.h"
+#include "platform/read_ahead.h"
 #include "platform/read_ahead_posix.h"
 #include "platform/replacement_name.h"
 
@@ -328,8 +329,11 @@ class PosixPlatform : public Platform {
 
   Status OpenRead(const std::string& path, std::unique_ptr<File>* file,
                   FileFacts* facts) override;
+  // The kernel's submission queue where it gives one, else a small pool of I/O threads.
   std::unique_ptr<ReadAhead> StartReadAhead(int depth) override {
-    return StartQueuedReadAhead(depth);
+    std::unique_ptr<ReadAhead> reader = StartQueuedReadAhead(depth);
+    if (!reader) reader = StartThreadedReadAhead(*this, depth, kReadAheadThreads);
+    return reader;
   }
   using FileSystem::CreateReplacement;
   Status CreateReplacement(const std::string& path, const std::string& modeFrom,

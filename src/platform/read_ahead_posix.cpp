@@ -1,5 +1,7 @@
 #include "platform/read_ahead_posix.h"
 
+#include "platform/read_ahead.h"
+
 #if TALVEN_HAVE_LIBURING
 
 #include <fcntl.h>
@@ -24,14 +26,8 @@ namespace talven {
 
 namespace {
 
-// The most bytes of a file read ahead: all of a small file; the first pieces of a large
-// one, whose later reads the kernel's own read-ahead keeps ahead of.
-constexpr size_t kFirstBytes = 256 << 10;
-// The most bytes of files opened and not yet taken that a reader holds before it takes
-// more: many small files, or one large one. A worker holding several large files would
-// leave the others idle at the end of a list of them, and its queue of one more large file
-// gains nothing that the kernel's read-ahead of the file being read does not.
-constexpr int64_t kBytesAhead = 1 << 20;
+constexpr size_t kFirstBytes = kReadAheadFirstBytes;
+constexpr int64_t kBytesAhead = kReadAheadBytes;
 
 // A file opened ahead: its first bytes (have of them, or readError where that read failed)
 // are served from memory, the rest read from the descriptor at the file's position.
