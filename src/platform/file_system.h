@@ -143,8 +143,10 @@ class ReadAhead {
   // Starts opening path (which the caller keeps unchanged until Finish gives its tag back)
   // and reading its first bytes.
   virtual void Start(uint64_t tag, const char* path) = 0;
-  // Waits for one started file: its tag, and what OpenRead would have given for it (the
-  // status, the file positioned at its start, the facts). False when none is in flight.
+  // Waits for the file started first of those not yet taken, so that the files come back in
+  // the order they were started (a file that is slow to read holds back only those after
+  // it): its tag, and what OpenRead would have given for it (the status, the file
+  // positioned at its start, the facts). False when none is in flight.
   virtual bool Finish(uint64_t* tag, Status* status, std::unique_ptr<File>* file,
                       FileFacts* facts) = 0;
 };

@@ -70,9 +70,9 @@ class ThreadedReadAhead : public ReadAhead {
 
   bool HasRoom() const override {
     std::lock_guard<std::mutex> lock(mutex_);
-    return started_ < depth_ && bytesAhead_ < kReadAheadBytes;
+    return order_.size() < depth_ && bytesAhead_ < kReadAheadBytes;
   }
-  bool Busy() const override { return started_ > 0; }
+  bool Busy() const override { return !order_.empty(); }
   void Start(uint64_t tag, const char* path) override;
   bool Finish(uint64_t* tag, Status* status, std::unique_ptr<File>* file,
               FileFacts* facts) override;
@@ -87,6 +87,7 @@ class ThreadedReadAhead : public ReadAhead {
     std::unique_ptr<uint8_t[]> bytes;
     size_t have = 0;
     Status readStatus;  // the first read's
+    bool finished = false;
   };
 
   // Opens the entry's file and reads its first bytes.
@@ -96,13 +97,13 @@ class ThreadedReadAhead : public ReadAhead {
   FileSystem& fs_;
   const size_t depth_;
   const size_t maxThreads_;
-  size_t started_ = 0;  // files started and not yet taken (the owner's thread only)
+  // The files started and not yet taken, first started first (the owner's thread only).
+  std::deque<std::unique_ptr<Entry>> order_;
 
   mutable std::mutex mutex_;  // guards everything below
   std::condition_variable work_;
   std::condition_variable done_;
-  std::deque<Entry> queued_;
-  std::deque<Entry> finished_;
+  std::deque<Entry*> queued_;
   int64_t bytesAhead_ = 0;  // the lengths of the files opened and not yet taken
   size_t idle_ = 0;
   bool stopping_ = false;
@@ -132,10 +133,11 @@ void ThreadedReadAhead::Open(Entry& entry) {
 }
 
 void ThreadedReadAhead::Start(uint64_t tag, const char* path) {
-  ++started_;
-  Entry entry;
+  auto owned = std::make_unique<Entry>();
+  Entry& entry = *owned;
   entry.tag = tag;
   entry.path = path;
+  order_.push_back(std::move(owned));
   std::unique_lock<std::mutex> lock(mutex_);
   // A thread more only where none is idle: a list of a few files starts few.
   if (idle_ == 0 && threads_.size() < maxThreads_) {
@@ -150,10 +152,10 @@ void ThreadedReadAhead::Start(uint64_t tag, const char* path) {
     Open(entry);
     lock.lock();
     if (entry.status.ok() && entry.facts.length > 0) bytesAhead_ += entry.facts.length;
-    finished_.push_back(std::move(entry));
+    entry.finished = true;
     return;
   }
-  queued_.push_back(std::move(entry));
+  queued_.push_back(&entry);
   lock.unlock();
   work_.notify_one();
 }
@@ -165,13 +167,13 @@ void ThreadedReadAhead::Serve() {
     work_.wait(lock, [this] { return stopping_ || !queued_.empty(); });
     --idle_;
     if (stopping_) return;
-    Entry entry = std::move(queued_.front());
+    Entry& entry = *queued_.front();
     queued_.pop_front();
     lock.unlock();
     Open(entry);
     lock.lock();
     if (entry.status.ok() && entry.facts.length > 0) bytesAhead_ += entry.facts.length;
-    finished_.push_back(std::move(entry));
+    entry.finished = true;
     done_.notify_one();
   }
 }
@@ -179,14 +181,15 @@ void ThreadedReadAhead::Serve() {
 bool ThreadedReadAhead::Finish(uint64_t* tag, Status* status, std::unique_ptr<File>* file,
                                FileFacts* facts) {
   file->reset();
-  if (started_ == 0) return false;
-  std::unique_lock<std::mutex> lock(mutex_);
-  done_.wait(lock, [this] { return !finished_.empty(); });
-  Entry entry = std::move(finished_.front());
-  finished_.pop_front();
-  if (entry.status.ok() && entry.facts.length > 0) bytesAhead_ -= entry.facts.length;
-  lock.unlock();
-  --started_;
+  if (order_.empty()) return false;
+  std::unique_ptr<Entry> owned = std::move(order_.front());
+  order_.pop_front();
+  Entry& entry = *owned;
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [&entry] { return entry.finished; });
+    if (entry.status.ok() && entry.facts.length > 0) bytesAhead_ -= entry.facts.length;
+  }
   *tag = entry.tag;
   *status = entry.status;
   if (entry.status.ok()) {

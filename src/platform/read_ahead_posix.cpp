@@ -134,7 +134,7 @@ class QueuedReadAhead : public ReadAhead {
  private:
   void End(size_t i) {
     entries_[i].step = Step::kDone;
-    done_.push_back(i);
+
   }
   // Submits what is queued and handles at least one result; false when the queue failed.
   bool Collect();
@@ -146,7 +146,7 @@ class QueuedReadAhead : public ReadAhead {
   bool failed_ = false;
   std::vector<Entry> entries_;
   std::vector<size_t> free_;
-  std::deque<size_t> done_;
+  std::deque<size_t> order_;  // the entries started and not yet taken, first started first
   const unsigned submitBatch_;
   int64_t bytesAhead_ = 0;  // the lengths of the files opened and not yet taken
   size_t reads_ = 0;  // reads queued or submitted whose results are not yet handled
@@ -190,6 +190,7 @@ void QueuedReadAhead::Start(uint64_t tag, const char* path) {
   entry.bytes.reset();
   entry.have = 0;
   entry.facts = FileFacts();
+  order_.push_back(i);
   entry.status = OpenRegularFile(path, &entry.fd, &entry.facts);
   if (entry.status.ok() && entry.facts.length > 0) bytesAhead_ += entry.facts.length;
   // An empty file is read by its reader, which must find its end at once; without memory
@@ -246,11 +247,15 @@ bool QueuedReadAhead::Finish(uint64_t* tag, Status* status, std::unique_ptr<File
   // The reads started since the last submission go out once they are a quarter of the
   // queue, so that the queue is kept full while the files already read are measured, and
   // the disk is told of new requests a batch at a time, not one by one.
-  if (!done_.empty() && io_uring_sq_ready(&ring_) >= submitBatch_) io_uring_submit(&ring_);
-  if (done_.empty() && reads_ > 0) Collect();
-  if (done_.empty()) return false;
-  const size_t i = done_.front();
-  done_.pop_front();
+  if (order_.empty()) return false;
+  const size_t i = order_.front();
+  if (entries_[i].step == Step::kDone) {
+    if (io_uring_sq_ready(&ring_) >= submitBatch_) io_uring_submit(&ring_);
+  } else {
+    while (entries_[i].step != Step::kDone && Collect()) {
+    }
+  }
+  order_.pop_front();
   Entry& entry = entries_[i];
   *tag = entry.tag;
   *status = entry.status;
