@@ -101,8 +101,11 @@ class ReadAheadTest : public ::testing::Test {
   };
   std::vector<Reader> Readers() {
     return {{"the platform's", [this](int depth) { return platform->StartReadAhead(depth); }},
-            {"two I/O threads",
-             [this](int depth) { return StartThreadedReadAhead(*platform, depth, 2); }}};
+            {"two I/O threads, the owner opening quick files",
+             [this](int depth) { return StartThreadedReadAhead(*platform, depth, 2); }},
+            {"two I/O threads, every file handed to them", [this](int depth) {
+               return StartThreadedReadAhead(*platform, depth, 2, std::chrono::microseconds(0));
+             }}};
   }
 
   TempDir dir;

@@ -1,6 +1,7 @@
 #include "platform/read_ahead.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -62,10 +63,18 @@ class FirstBytesFile : public File {
   size_t position_ = 0;
 };
 
+// After this many quick ones in a row the files are opened by the reader's owner again: on a
+// warm cache a hand-off to another thread costs more than the open.
+constexpr int kQuickOpensToStop = 64;
+
+// The owner opens the files itself, when it comes to them, while they are quick to open;
+// once one waited for the disk, the files are handed to the I/O threads as they are started,
+// until they are quick again.
 class ThreadedReadAhead : public ReadAhead {
  public:
-  ThreadedReadAhead(FileSystem& fs, int depth, int threads)
-      : fs_(fs), depth_(static_cast<size_t>(depth)), maxThreads_(static_cast<size_t>(threads)) {}
+  ThreadedReadAhead(FileSystem& fs, int depth, int threads, std::chrono::microseconds slowOpen)
+      : fs_(fs), depth_(static_cast<size_t>(depth)), maxThreads_(static_cast<size_t>(threads)),
+        slowOpen_(slowOpen), handOut_(slowOpen.count() <= 0) {}
   ~ThreadedReadAhead() override;
 
   bool HasRoom() const override {
@@ -88,7 +97,13 @@ class ThreadedReadAhead : public ReadAhead {
     size_t have = 0;
     Status readStatus;  // the first read's
     bool finished = false;
+    std::chrono::steady_clock::duration took{};  // the open and the first read
   };
+
+  // Starts I/O threads for the files queued, up to the most, and wakes them.
+  void HandOut(std::unique_lock<std::mutex>& lock);
+  // Notes how long a file took to open and read: whether files are handed out from now on.
+  void Note(std::chrono::steady_clock::duration took);
 
   // Opens the entry's file and reads its first bytes.
   void Open(Entry& entry);
@@ -97,8 +112,11 @@ class ThreadedReadAhead : public ReadAhead {
   FileSystem& fs_;
   const size_t depth_;
   const size_t maxThreads_;
+  const std::chrono::microseconds slowOpen_;
   // The files started and not yet taken, first started first (the owner's thread only).
   std::deque<std::unique_ptr<Entry>> order_;
+  bool handOut_;          // files are handed to the I/O threads as they are started
+  int quickOpens_ = 0;    // quick ones in a row while they are
 
   mutable std::mutex mutex_;  // guards everything below
   std::condition_variable work_;
@@ -121,6 +139,12 @@ ThreadedReadAhead::~ThreadedReadAhead() {
 }
 
 void ThreadedReadAhead::Open(Entry& entry) {
+  const auto start = std::chrono::steady_clock::now();
+  struct Timer {
+    Entry& entry;
+    std::chrono::steady_clock::time_point start;
+    ~Timer() { entry.took = std::chrono::steady_clock::now() - start; }
+  } timer{entry, start};
   entry.status = fs_.OpenRead(entry.path, &entry.file, &entry.facts);
   if (!entry.status.ok() || entry.facts.length <= 0) return;
   // An empty file is read by its reader, which must find its end at once; without memory
@@ -139,25 +163,36 @@ void ThreadedReadAhead::Start(uint64_t tag, const char* path) {
   entry.path = path;
   order_.push_back(std::move(owned));
   std::unique_lock<std::mutex> lock(mutex_);
-  // A thread more only where none is idle: a list of a few files starts few.
-  if (idle_ == 0 && threads_.size() < maxThreads_) {
+  queued_.push_back(&entry);
+  if (handOut_) HandOut(lock);
+}
+
+void ThreadedReadAhead::HandOut(std::unique_lock<std::mutex>& lock) {
+  // A thread more only where none is idle: a list of a few files starts few. Where none can
+  // be started the owner opens each file when it comes to it.
+  if (idle_ < queued_.size() && threads_.size() < maxThreads_) {
     try {
       threads_.emplace_back(&ThreadedReadAhead::Serve, this);
     } catch (const std::system_error&) {
     }
   }
-  if (threads_.empty()) {
-    // No thread could be started: the file is opened here and now.
-    lock.unlock();
-    Open(entry);
-    lock.lock();
-    if (entry.status.ok() && entry.facts.length > 0) bytesAhead_ += entry.facts.length;
-    entry.finished = true;
-    return;
-  }
-  queued_.push_back(&entry);
   lock.unlock();
-  work_.notify_one();
+  work_.notify_all();
+  lock.lock();
+}
+
+void ThreadedReadAhead::Note(std::chrono::steady_clock::duration took) {
+  if (took >= slowOpen_) {
+    quickOpens_ = 0;
+    if (!handOut_) {
+      handOut_ = true;
+      std::unique_lock<std::mutex> lock(mutex_);
+      HandOut(lock);
+    }
+  } else if (handOut_ && ++quickOpens_ >= kQuickOpensToStop) {
+    handOut_ = false;
+    quickOpens_ = 0;
+  }
 }
 
 void ThreadedReadAhead::Serve() {
@@ -187,9 +222,19 @@ bool ThreadedReadAhead::Finish(uint64_t* tag, Status* status, std::unique_ptr<Fi
   Entry& entry = *owned;
   {
     std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [&entry] { return entry.finished; });
-    if (entry.status.ok() && entry.facts.length > 0) bytesAhead_ -= entry.facts.length;
+    auto queued = std::find(queued_.begin(), queued_.end(), &entry);
+    if (queued != queued_.end()) {
+      // No I/O thread has come to it: this thread opens it rather than wait for one.
+      queued_.erase(queued);
+      lock.unlock();
+      Open(entry);
+      entry.finished = true;
+    } else {
+      done_.wait(lock, [&entry] { return entry.finished; });
+      if (entry.status.ok() && entry.facts.length > 0) bytesAhead_ -= entry.facts.length;
+    }
   }
+  Note(entry.took);
   *tag = entry.tag;
   *status = entry.status;
   if (entry.status.ok()) {
@@ -202,9 +247,10 @@ bool ThreadedReadAhead::Finish(uint64_t* tag, Status* status, std::unique_ptr<Fi
 
 }  // namespace
 
-std::unique_ptr<ReadAhead> StartThreadedReadAhead(FileSystem& fs, int depth, int threads) {
+std::unique_ptr<ReadAhead> StartThreadedReadAhead(FileSystem& fs, int depth, int threads,
+                                                  std::chrono::microseconds slowOpen) {
   if (depth < 1 || threads < 1) return nullptr;
-  return std::make_unique<ThreadedReadAhead>(fs, depth, threads);
+  return std::make_unique<ThreadedReadAhead>(fs, depth, threads, slowOpen);
 }
 
 }  // namespace talven

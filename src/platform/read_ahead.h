@@ -4,6 +4,7 @@
 // systems where the kernel refuses one.
 #pragma once
 
+#include <chrono>
 #include <memory>
 
 #include "platform/file_system.h"
@@ -18,10 +19,19 @@ constexpr size_t kReadAheadFirstBytes = 256 << 10;
 // leave the others idle at the end of a list of them.
 constexpr int64_t kReadAheadBytes = 1 << 20;
 
-// A reader of at most depth files in flight on at most threads I/O threads of its own
-// (started as files come, none before the first), over fs, whose OpenRead and files must
-// allow calls from several threads at once. None where no thread can be started.
-std::unique_ptr<ReadAhead> StartThreadedReadAhead(FileSystem& fs, int depth, int threads);
+// An open and first read that took this long waited for the disk: the files after it are
+// handed to the I/O threads. One whose records and bytes are in memory takes microseconds.
+constexpr std::chrono::microseconds kReadAheadSlowOpen{50};
+
+// A reader of at most depth files in flight on at most threads I/O threads of its own, over
+// fs, whose OpenRead and files must allow calls from several threads at once. Its owner
+// opens each file itself when it comes to it while the files are quick to open (no I/O
+// thread is started); once one took slowOpen or longer, the files are handed to the I/O
+// threads as they are started (a thread started only where none is idle), until 64 in a row
+// were quick again.
+std::unique_ptr<ReadAhead> StartThreadedReadAhead(FileSystem& fs, int depth, int threads,
+                                                  std::chrono::microseconds slowOpen =
+                                                      kReadAheadSlowOpen);
 
 // The I/O threads of one reader that StartReadAhead of a system without a queue of its own
 // gives: each blocks on one file at a time.
