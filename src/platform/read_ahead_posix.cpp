@@ -4,9 +4,7 @@
 
 #if TALVEN_HAVE_LIBURING
 
-#include <fcntl.h>
 #include <liburing.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -115,7 +113,8 @@ struct Entry {
 class QueuedReadAhead : public ReadAhead {
  public:
   explicit QueuedReadAhead(int depth)
-      : entries_(static_cast<size_t>(depth)), submitBatch_(static_cast<unsigned>(std::max(1, depth / 4))) {
+      : entries_(static_cast<size_t>(depth)),
+        submitBatch_(static_cast<unsigned>(std::max(1, depth / 4))) {
     for (size_t i = entries_.size(); i > 0; --i) free_.push_back(i - 1);
   }
   ~QueuedReadAhead() override;
@@ -132,10 +131,7 @@ class QueuedReadAhead : public ReadAhead {
               FileFacts* facts) override;
 
  private:
-  void End(size_t i) {
-    entries_[i].step = Step::kDone;
-
-  }
+  void End(size_t i) { entries_[i].step = Step::kDone; }
   // Submits what is queued and handles at least one result; false when the queue failed.
   bool Collect();
 
@@ -231,7 +227,11 @@ bool QueuedReadAhead::Collect() {
     io_uring_cqe_seen(&ring_, cqe);
     --reads_;
     Entry& entry = entries_[i];
-    if (result < 0) {
+    if (result == -EAGAIN) {
+      // A kernel that would not wait for the disk on a file opened without blocking: the
+      // file is read by its reader, from its start.
+      entry.have = 0;
+    } else if (result < 0) {
       entry.readError = -result;
     } else {
       entry.have = static_cast<size_t>(result);
@@ -244,12 +244,12 @@ bool QueuedReadAhead::Collect() {
 bool QueuedReadAhead::Finish(uint64_t* tag, Status* status, std::unique_ptr<File>* file,
                              FileFacts* facts) {
   file->reset();
-  // The reads started since the last submission go out once they are a quarter of the
-  // queue, so that the queue is kept full while the files already read are measured, and
-  // the disk is told of new requests a batch at a time, not one by one.
   if (order_.empty()) return false;
   const size_t i = order_.front();
   if (entries_[i].step == Step::kDone) {
+    // The reads started since the last submission go out once they are a quarter of the
+    // queue, so that the queue is kept full while the files already read are measured,
+    // and the disk is told of new requests a batch at a time, not one by one.
     if (io_uring_sq_ready(&ring_) >= submitBatch_) io_uring_submit(&ring_);
   } else {
     while (entries_[i].step != Step::kDone && Collect()) {
