@@ -3,9 +3,8 @@
 # with clang and run for a short time on its seed corpus, then once with AddressSanitizer
 # and UndefinedBehaviorSanitizer, then the runs that read files ahead without liburing, then
 # the runs that measure files on worker threads with ThreadSanitizer (build-tsan, the core's
-# test program only), then the Windows
-# build's suite under wine64. Between the first two the Debian package is built (programs
-# only, in build-deb) and its contents are checked.
+# test program only), then the Windows build's suite under wine64. Between the first two the
+# Debian package is built (programs only, in build-deb) and its contents are checked.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export QT_QPA_PLATFORM=offscreen
