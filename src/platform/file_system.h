@@ -136,7 +136,8 @@ class ReadAhead {
   // Waits for what is in flight and closes every file not taken.
   virtual ~ReadAhead() = default;
 
-  // True while fewer files are in flight than it was made for: Start may be called.
+  // True while it takes another file (fewer in flight than it was made for, and not too
+  // many bytes of files held that were not yet taken): Start may be called.
   virtual bool HasRoom() const = 0;
   // True while any file started is not yet taken by Finish.
   virtual bool Busy() const = 0;
