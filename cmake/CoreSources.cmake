@@ -7,6 +7,7 @@ set(TALVEN_CORE_PORTABLE_SOURCES
   src/text/utf16.cpp
   src/text/zero_width.cpp
   src/platform/file_io.cpp
+  src/platform/read_ahead.cpp
   src/platform/error_map.cpp
   src/platform/command_line.cpp
   src/app/command_line.cpp
@@ -54,6 +55,7 @@ set(TALVEN_RESOURCE_SOURCES
 # converter.
 set(TALVEN_CORE_POSIX_SOURCES
   src/platform/posix_platform.cpp
+  src/platform/read_ahead_posix.cpp
   src/platform/digest_posix.cpp
   src/platform/display_posix.cpp
   src/text/code_page_posix.cpp

@@ -5,6 +5,8 @@ packages=(
   build-essential cmake ninja-build pkg-config
   # The seal's SHA-256 (libcrypto).
   libssl-dev
+  # Many files read at once on a cold cache (io_uring).
+  liburing-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev fonts-noto-cjk
   hyperfine

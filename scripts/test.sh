@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Builds and runs every test: once in Release with warnings as errors, then every fuzzer built
 # with clang and run for a short time on its seed corpus, then once with AddressSanitizer
-# and UndefinedBehaviorSanitizer, then the runs that measure files on worker
-# threads with ThreadSanitizer (build-tsan, the core's test program only), then the Windows
-# build's suite under wine64. Between the first two the Debian package is built (programs
-# only, in build-deb) and its contents are checked.
+# and UndefinedBehaviorSanitizer, then the runs that read files ahead without liburing, then
+# the runs that measure files on worker threads with ThreadSanitizer (build-tsan, the core's
+# test program only), then the Windows build's suite under wine64. Between the first two the
+# Debian package is built (programs only, in build-deb) and its contents are checked.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export QT_QPA_PLATFORM=offscreen
@@ -21,6 +21,12 @@ scripts/check-package.sh build-deb
 scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DTALVEN_SANITIZE=ON -DTALVEN_BUILD_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+# Without liburing, as where the package is missing: the pool of I/O threads reads the files
+# ahead, through the runs on workers, the readers' test and the fault sweep.
+scripts/build.sh build-nouring -DTALVEN_USE_LIBURING=OFF -DTALVEN_BUILD_BENCH=OFF -- talven_tests
+ctest --test-dir build-nouring --output-on-failure -j "$jobs" \
+  -R 'ReadAheadTest|ParallelRunTest|FingerprintWorkersTest|FaultSweep'
 
 scripts/build.sh build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVEN_SANITIZE_THREAD=ON \
   -DTALVEN_BUILD_BENCH=OFF -- talven_tests

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <numeric>
 #include <utility>
 
@@ -14,7 +15,7 @@ const char* OpName(Op op) {
       "Write",            "SeekStart",         "Close",       "Unlink",
       "FileLength",       "LastWriteTime",     "Stamp",       "CurrentDirectory",
       "ProgramPath",      "TakeGuard",         "SyncFile",    "CheckPlace",
-      "LinkFile",         "ListFolder",        "InspectPath",
+      "LinkFile",         "ListFolder",        "InspectPath", "StartReadAhead",
   };
   return kNames[static_cast<size_t>(op)];
 }
@@ -207,6 +208,50 @@ Status FaultPlatform::OpenRead(const std::string& path, std::unique_ptr<File>* f
     if (Decide(Op::kLastWriteTime, path)) facts->timeKnown = false;
   }
   return Status();
+}
+
+class FaultPlatform::FaultReadAhead : public ReadAhead {
+ public:
+  FaultReadAhead(FaultPlatform& faults, std::unique_ptr<ReadAhead> inner)
+      : faults_(faults), inner_(std::move(inner)) {}
+
+  bool HasRoom() const override { return inner_->HasRoom(); }
+  bool Busy() const override { return inner_->Busy(); }
+  void Start(uint64_t tag, const char* path) override {
+    const bool fails = faults_.Decide(Op::kOpenRead, path).has_value();
+    started_[tag] = {path, fails};
+    inner_->Start(tag, path);
+  }
+  bool Finish(uint64_t* tag, Status* status, std::unique_ptr<File>* file,
+              FileFacts* facts) override {
+    std::unique_ptr<File> inner;
+    if (!inner_->Finish(tag, status, &inner, facts)) return false;
+    auto found = started_.find(*tag);
+    const auto [path, fails] = found->second;
+    started_.erase(found);
+    file->reset();
+    if (fails) {
+      *status = Status::Error(Failure::kOther, path);
+      return true;
+    }
+    if (!status->ok()) return true;
+    *file = std::make_unique<FaultFile>(faults_, std::move(inner), path);
+    if (faults_.Decide(Op::kFileLength, path)) facts->length = -1;
+    if (faults_.Decide(Op::kLastWriteTime, path)) facts->timeKnown = false;
+    return true;
+  }
+
+ private:
+  FaultPlatform& faults_;
+  std::unique_ptr<ReadAhead> inner_;
+  std::map<uint64_t, std::pair<std::string, bool>> started_;  // path, and whether it fails
+};
+
+std::unique_ptr<ReadAhead> FaultPlatform::StartReadAhead(int depth) {
+  if (Decide(Op::kStartReadAhead, {})) return nullptr;
+  std::unique_ptr<ReadAhead> inner = PlatformWrapper::StartReadAhead(depth);
+  if (!inner) return nullptr;
+  return std::make_unique<FaultReadAhead>(*this, std::move(inner));
 }
 
 Status FaultPlatform::CreateReplacement(const std::string& path, const std::string& modeFrom,

@@ -43,10 +43,11 @@ enum class Op {
   kSyncFile,
   kCheckPlace,
   kLinkFile,
-  kListFolder,   // the reader of folders: the names in a folder
-  kInspectPath,  // and what a path in it is
+  kListFolder,      // the reader of folders: the names in a folder
+  kInspectPath,     // and what a path in it is
+  kStartReadAhead,  // no reader of files ahead is had: the workers open the files themselves
 };
-constexpr int kOpCount = 19;
+constexpr int kOpCount = 20;
 const char* OpName(Op op);
 
 // How a call fails.
@@ -158,6 +159,9 @@ class FaultPlatform : public PlatformWrapper {
 
   Status OpenRead(const std::string& path, std::unique_ptr<File>* file,
                   FileFacts* facts) override;
+  // The files of the reader count and fail as those of OpenRead: its opens as OpenRead
+  // calls (decided, and hooked, when each is started), their reads as Read calls.
+  std::unique_ptr<ReadAhead> StartReadAhead(int depth) override;
   using FileSystem::CreateReplacement;
   Status CreateReplacement(const std::string& path, const std::string& modeFrom,
                            std::unique_ptr<File>* file, std::string* tempPath) override;
@@ -203,6 +207,7 @@ class FaultPlatform : public PlatformWrapper {
     FaultPlatform& faults_;
   };
   FaultFolders folders_{*this};
+  class FaultReadAhead;
   // Counts bytes that a Read or Write of a file of path moved, for the byte plans.
   void Moved(Op op, const std::string& path, size_t bytes);
 

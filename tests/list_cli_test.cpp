@@ -128,7 +128,8 @@ TEST_F(ListCliTest, AUtf8SettingsFileStaysUtf8) {
     ASSERT_EQ(o.exitCode, 0) << o.err;
     EXPECT_EQ(ReadFile(dir / "d/s.ini"),
               (marked ? mark : "") + head + "MaxNumber=3\r\n1=plain.bin\r\n2=s.ini\r\n3=" + utf8 +
-                  ".bin\r\n" + tail);
+                  ".bin\r\n" + tail + "[Folders]\r\nMaxNumber=1\r\n1=" + FromRoot(dir / "d") +
+                  "\r\n");
     ProcessResult made = Talven({"-MAKE", "-INI", dir / "d/s.ini"}, dir.path());
     ASSERT_EQ(made.exitCode, 0) << made.out << made.err;
     EXPECT_EQ(Talven({"-VERIFY", "-INI", dir / "d/s.ini"}, dir.path()).exitCode,

@@ -45,6 +45,11 @@ constexpr int64_t kFewEntries = 4;
 // once a file; short enough that a slow file later in the batch does not hold back the
 // status texts of the files before it.
 constexpr std::chrono::milliseconds kBatchWait{50};
+// The files opened and read at once where the platform has readers of files ahead, shared out
+// among the workers: on a cold cache a disk answers many requests in the time of a few, and
+// an idle queue is time lost; on a warm one it costs only memory. Measured from 8 to 64 per
+// worker on two cores (bench/RESULTS.md): 16 to 48 alike, fewer slower.
+constexpr uint64_t kFilesInFlight = 48;
 
 
 // The measuring of one run: on the run's thread, or ahead of it on workers through a ring of
@@ -90,9 +95,16 @@ class Pipeline {
   // Sleeps until the slot of that index is measured, or at most limit where one is given.
   void WaitFor(uint64_t index, const std::chrono::milliseconds* limit = nullptr);
   void Work();
+  // A worker where the platform reads files ahead: it keeps the reader's queue full with the
+  // published slots, takes whichever file it opened first and measures it.
+  void WorkAhead();
   // Opens and measures a file in UTC, and closes it; only the platform's file calls are
   // made, which may come from any thread.
   ErrorCode MeasureDetached(Measurement& file, ReadBuffer& buffer);
+  // Measures a file that is open, and closes it.
+  ErrorCode MeasureOpened(Measurement& file, ReadBuffer& buffer);
+  // Marks the slot measured, waking the run's thread where it waits for it.
+  void MarkDone(uint64_t index);
 
   Platform& platform_;
   const int16_t blockSize_;
@@ -132,6 +144,10 @@ class Pipeline {
   int workersWanted_ = 0;
   bool workersStarted_ = false;
   std::vector<std::thread> threads_;
+
+  // The files each worker's reader of files ahead keeps in flight, where the platform has
+  // such readers.
+  int readAheadDepth_ = 1;
 };
 
 Pipeline::Pipeline(Platform& platform, const MeasureOptions& options, Fingerprint& storedHome,
@@ -155,6 +171,9 @@ Pipeline::Pipeline(Platform& platform, const MeasureOptions& options, Fingerprin
   // The workers start with the first entries handed out: a run over an empty list starts
   // none.
   workersWanted_ = workers;
+  // The files in flight are shared out among the workers, each keeping at most a batch.
+  readAheadDepth_ = static_cast<int>(
+      std::clamp<uint64_t>(kFilesInFlight / count, 1, batch_));
 }
 
 void Pipeline::StartWorkers() {
@@ -163,7 +182,7 @@ void Pipeline::StartWorkers() {
   // measures each file when it comes to it.
   try {
     for (int i = 0; i < workersWanted_; ++i) {
-      threads_.emplace_back(&Pipeline::Work, this);
+      threads_.emplace_back(&Pipeline::WorkAhead, this);
     }
   } catch (const std::system_error&) {
   }
@@ -283,6 +302,10 @@ ErrorCode Pipeline::Measure() {
 ErrorCode Pipeline::MeasureDetached(Measurement& file, ReadBuffer& buffer) {
   ErrorCode code = OpenCheckFile(platform_, file);
   if (code != kOk) return code;
+  return MeasureOpened(file, buffer);
+}
+
+ErrorCode Pipeline::MeasureOpened(Measurement& file, ReadBuffer& buffer) {
   Sha256* digest = nullptr;
   if (digest_) {
     digest = buffer.Digest();
@@ -292,7 +315,7 @@ ErrorCode Pipeline::MeasureDetached(Measurement& file, ReadBuffer& buffer) {
     }
     NoteAttributes(platform_, file);
   }
-  code = FingerprintFile(file, blockSize_, buffer, digest);
+  const ErrorCode code = FingerprintFile(file, blockSize_, buffer, digest);
   file.file.reset();
   return code;
 }
@@ -317,12 +340,61 @@ void Pipeline::Work() {
     }
     Slot& slot = ring_[index % capacity_];
     slot.code = MeasureDetached(slot.file, buffer);
-    slot.done.store(true);
-    // Nothing of the slot is touched from here on: the run's thread may refill it.
-    if (waitingFor_.load() == index) {
-      { std::lock_guard<std::mutex> lock(mutex_); }
-      measured_.notify_one();
+    MarkDone(index);
+  }
+}
+
+void Pipeline::MarkDone(uint64_t index) {
+  ring_[index % capacity_].done.store(true);
+  // Nothing of the slot is touched from here on: the run's thread may refill it.
+  if (waitingFor_.load() == index) {
+    { std::lock_guard<std::mutex> lock(mutex_); }
+    measured_.notify_one();
+  }
+}
+
+void Pipeline::WorkAhead() {
+  // This worker's own reader: the workers share no queue, and so no lock, only the count of
+  // slots claimed.
+  std::unique_ptr<ReadAhead> reader = platform_.StartReadAhead(readAheadDepth_);
+  if (!reader) return Work();
+  ReadBuffer buffer;  // this worker's own
+  for (;;) {
+    if (stopping_.load()) return;
+    // Claims published slots while the reader has room, and starts their files.
+    uint64_t index = claimed_.load(std::memory_order_relaxed);
+    while (reader->HasRoom() && index < published_.load()) {
+      if (!claimed_.compare_exchange_weak(index, index + 1)) continue;
+      Slot& slot = ring_[index % capacity_];
+      if (slot.file.path.empty()) {
+        // A name that no path could be formed from fails without an open.
+        slot.code = MeasureDetached(slot.file, buffer);
+        MarkDone(index);
+      } else {
+        reader->Start(index, slot.file.path.c_str());
+      }
+      index = claimed_.load(std::memory_order_relaxed);
     }
+    Status status;
+    std::unique_ptr<File> file;
+    FileFacts facts;
+    if (reader->Finish(&index, &status, &file, &facts)) {
+      Slot& slot = ring_[index % capacity_];
+      slot.code = TakeOpenedFile(slot.file, status, std::move(file), facts);
+      if (slot.code == kOk) slot.code = MeasureOpened(slot.file, buffer);
+      MarkDone(index);
+      continue;
+    }
+    // A reader that takes no more files: the worker opens the rest itself.
+    if (!reader->HasRoom()) {
+      reader.reset();
+      return Work();
+    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    // As in Work: the run's thread publishes, then looks for idle workers.
+    idle_.fetch_add(1);
+    work_.wait(lock, [this] { return stopping_.load() || claimed_.load() < published_.load(); });
+    idle_.fetch_sub(1);
   }
 }
 

@@ -52,6 +52,20 @@ ErrorCode OpenCheckFile(Platform& platform, Measurement& file) {
   return kErrOpenExe;
 }
 
+ErrorCode TakeOpenedFile(Measurement& file, const Status& status, std::unique_ptr<File> opened,
+                         const FileFacts& facts) {
+  file.opened = FileFacts();
+  file.openError = FailureCode();
+  file.file.reset();
+  if (!status.ok()) {
+    file.openError = status.failure();
+    return kErrOpenExe;
+  }
+  file.file = std::move(opened);
+  file.opened = facts;
+  return kOk;
+}
+
 Sha256* ReadBuffer::Digest() {
   if (!digest_) digest_ = CreateSha256();
   return digest_.get();

@@ -75,6 +75,10 @@ void BlockSums(const uint8_t* bytes, size_t n, size_t block, uint8_t* sums);
 // kErrOpenExe when it cannot be opened or is empty (file.file is then empty, and openError
 // says why).
 ErrorCode OpenCheckFile(Platform& platform, Measurement& file);
+// What OpenCheckFile makes of an open of file.path made elsewhere (by a reader of files
+// ahead): its status, the file it gave and the facts it found.
+ErrorCode TakeOpenedFile(Measurement& file, const Status& status, std::unique_ptr<File> opened,
+                         const FileFacts& facts);
 
 // Notes in file.attributes what the listed path is as the file system sees it, its last
 // component not followed (a link and its target), and the permission bits, owner and group

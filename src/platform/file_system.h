@@ -123,9 +123,45 @@ class File {
   virtual Status Close() = 0;
 };
 
+// Files opened as FileSystem::OpenRead opens them, and their first bytes read, many at once
+// with few threads, so that a disk that must be waited for always has work queued. Made by
+// FileSystem::StartReadAhead; one thread at a time calls it, not necessarily the same one.
+// The files it gives are used like those of OpenRead: their first reads are served from
+// the bytes read ahead, the rest from the file.
+class ReadAhead {
+ public:
+  ReadAhead() = default;
+  ReadAhead(const ReadAhead&) = delete;
+  ReadAhead& operator=(const ReadAhead&) = delete;
+  // Waits for what is in flight and closes every file not taken.
+  virtual ~ReadAhead() = default;
+
+  // True while it takes another file (fewer in flight than it was made for, and not too
+  // many bytes of files held that were not yet taken): Start may be called.
+  virtual bool HasRoom() const = 0;
+  // True while any file started is not yet taken by Finish.
+  virtual bool Busy() const = 0;
+  // Starts opening path (which the caller keeps unchanged until Finish gives its tag back)
+  // and reading its first bytes.
+  virtual void Start(uint64_t tag, const char* path) = 0;
+  // Waits for the file started first of those not yet taken, so that the files come back in
+  // the order they were started (a file that is slow to read holds back only those after
+  // it): its tag, and what OpenRead would have given for it (the status, the file
+  // positioned at its start, the facts). False when none is in flight.
+  virtual bool Finish(uint64_t* tag, Status* status, std::unique_ptr<File>* file,
+                      FileFacts* facts) = 0;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
+
+  // A reader of files ahead keeping at most depth of them in flight, or none where this
+  // file system has no better way than OpenRead from several threads.
+  virtual std::unique_ptr<ReadAhead> StartReadAhead(int depth) {
+    (void)depth;
+    return nullptr;
+  }
 
   // OpenRead and the calls of the files it gives may come from several threads at once (a
   // run measures files on worker threads); an implementation keeps no state between them

@@ -65,6 +65,9 @@ class PlatformWrapper : public Platform {
                   FileFacts* facts) override {
     return target_.OpenRead(path, file, facts);
   }
+  std::unique_ptr<ReadAhead> StartReadAhead(int depth) override {
+    return target_.StartReadAhead(depth);
+  }
   using FileSystem::CreateReplacement;
   Status CreateReplacement(const std::string& path, const std::string& modeFrom,
                            std::unique_ptr<File>* file, std::string* tempPath) override {

@@ -28,6 +28,8 @@
 #include "platform/checkrun_abi.h"
 #include "platform/command_line.h"
 #include "platform/file_io.h"
+#include "platform/read_ahead.h"
+#include "platform/read_ahead_posix.h"
 #include "platform/replacement_name.h"
 
 extern char** environ;
@@ -327,6 +329,12 @@ class PosixPlatform : public Platform {
 
   Status OpenRead(const std::string& path, std::unique_ptr<File>* file,
                   FileFacts* facts) override;
+  // The kernel's submission queue where it gives one, else a small pool of I/O threads.
+  std::unique_ptr<ReadAhead> StartReadAhead(int depth) override {
+    std::unique_ptr<ReadAhead> reader = StartQueuedReadAhead(depth);
+    if (!reader) reader = StartThreadedReadAhead(*this, depth, kReadAheadThreads);
+    return reader;
+  }
   using FileSystem::CreateReplacement;
   Status CreateReplacement(const std::string& path, const std::string& modeFrom,
                            std::unique_ptr<File>* file, std::string* tempPath) override;
@@ -414,9 +422,10 @@ PosixPlatform::~PosixPlatform() {
   ::rmdir(guardDirectory_.c_str());
 }
 
-Status PosixPlatform::OpenRead(const std::string& path, std::unique_ptr<File>* file,
-                               FileFacts* facts) {
-  file->reset();
+}  // namespace
+
+Status OpenRegularFile(const char* path, int* fd, FileFacts* facts) {
+  *fd = -1;
   // Only regular files are measured, as the Windows run-time refuses to open a directory,
   // and anything else is never opened: opening a device may act on it (a tape rewinds),
   // and a FIFO would wait for a writer. The status query before the open tells (of the
@@ -425,17 +434,17 @@ Status PosixPlatform::OpenRead(const std::string& path, std::unique_ptr<File>* f
   // regular file's reads, so it stays set. The status query of the open file tells the type
   // again, the length and the time.
   struct stat before {};
-  if (::lstat(path.c_str(), &before) != 0) return PosixError(path, errno);
+  if (::lstat(path, &before) != 0) return PosixError(path, errno);
   const bool plain = S_ISREG(before.st_mode);
-  if (S_ISLNK(before.st_mode) && ::stat(path.c_str(), &before) != 0) {
-    return PosixError(path, errno);
-  }
+  if (S_ISLNK(before.st_mode) && ::stat(path, &before) != 0) return PosixError(path, errno);
   if (!S_ISREG(before.st_mode)) return PosixError(path, EISDIR);
-  int fd = RetryOpen(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return PosixError(path, errno);
-  auto opened = std::make_unique<PosixFile>(fd, path);
+  const int opened = RetryOpen(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+  if (opened < 0) return PosixError(path, errno);
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return PosixError(path, EISDIR);
+  if (::fstat(opened, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(opened);
+    return PosixError(path, EISDIR);
+  }
   if (facts != nullptr) {
     facts->length = st.st_size;
     facts->device = st.st_dev;
@@ -446,7 +455,18 @@ Status PosixPlatform::OpenRead(const std::string& path, std::unique_ptr<File>* f
     facts->group = static_cast<uint32_t>(st.st_gid);
     facts->plainRegular = plain && st.st_dev == before.st_dev && st.st_ino == before.st_ino;
   }
-  *file = std::move(opened);
+  *fd = opened;
+  return Status();
+}
+
+namespace {
+
+Status PosixPlatform::OpenRead(const std::string& path, std::unique_ptr<File>* file,
+                               FileFacts* facts) {
+  file->reset();
+  int fd = -1;
+  if (Status s = OpenRegularFile(path.c_str(), &fd, facts); !s.ok()) return s;
+  *file = std::make_unique<PosixFile>(fd, path);
   return Status();
 }
 

@@ -32,6 +32,7 @@
 #include "platform/checkrun_com_win32.h"
 #include "platform/file_io.h"
 #include "platform/platform.h"
+#include "platform/read_ahead.h"
 #include "platform/replacement_name.h"
 #include "platform/windows_error_win32.h"
 #include "text/utf8.h"
@@ -322,6 +323,12 @@ class Win32Platform : public Platform {
     if (comEntered_) ::CoUninitialize();
   }
 
+  // A small pool of I/O threads, each blocking on one file: Windows' overlapped reads need
+  // files opened for them, and the opens and status queries, which the threads make as
+  // well, have no such form.
+  std::unique_ptr<ReadAhead> StartReadAhead(int depth) override {
+    return StartThreadedReadAhead(*this, depth, kReadAheadThreads);
+  }
   Status OpenRead(const std::string& path, std::unique_ptr<File>* file,
                   FileFacts* facts) override {
     file->reset();
