@@ -102,18 +102,21 @@ std::string Utf16Bytes(const std::u16string& text, bool little) {
   return out;
 }
 
+// A file name beyond ASCII that this system's narrow text spells (Japanese where the code
+// page has it), with that narrow form; empty where none of the samples fits.
+std::u16string NameBeyondAscii(std::string* narrow) {
+  for (const char16_t* candidate : {u"ソフト", u"Ölfaß"}) {
+    if (Utf16ToNarrow(candidate, narrow)) return candidate;
+  }
+  return {};
+}
+
 // A settings file in UTF-8, after a byte-order mark or read as UTF-8 without one (its
 // comment names a file beyond ASCII), stays UTF-8 when the list is written into it: on
 // Windows the names are spliced in as UTF-8, not in the ANSI code page the program keeps.
 TEST_F(ListCliTest, AUtf8SettingsFileStaysUtf8) {
-  std::u16string wide;
   std::string narrow;
-  for (const char16_t* candidate : {u"ソフト", u"Ölfaß"}) {
-    if (Utf16ToNarrow(candidate, &narrow)) {
-      wide = candidate;
-      break;
-    }
-  }
+  const std::u16string wide = NameBeyondAscii(&narrow);
   if (wide.empty()) GTEST_SKIP() << "no sample name for code page " << AnsiCodePage();
   const std::string utf8 = Utf16ToUtf8(wide), mark = "\xEF\xBB\xBF";
   MakeDirectory(dir / "d");
@@ -140,14 +143,8 @@ TEST_F(ListCliTest, AUtf8SettingsFileStaysUtf8) {
 TEST_F(ListCliTest, AUtf16SettingsFileStaysUtf16InItsOwnByteOrder) {
   // A file name beyond ASCII that the narrow text of this system spells; the settings file
   // holds it in a comment as well, outside the list.
-  std::u16string wide;
   std::string narrow;
-  for (const char16_t* candidate : {u"ソフト", u"Ölfaß"}) {
-    if (Utf16ToNarrow(candidate, &narrow)) {
-      wide = candidate;
-      break;
-    }
-  }
+  const std::u16string wide = NameBeyondAscii(&narrow);
   if (wide.empty()) GTEST_SKIP() << "no sample name for code page " << AnsiCodePage();
   MakeDirectory(dir / "d");
   WriteFile(dir / "d" + kSep + narrow + ".bin", "beyond ascii");
