@@ -474,15 +474,19 @@ TEST_F(VerifyCliTest, NamesTakenAgainstTheCurrentDirectoryNameTheSameFilesAtEver
   WriteFile(dir / "sub/app.bin", "application");
   WriteFile(dir / "sub/new.bin", "new");
   WriteFile(dir / "elsewhere/new.bin", "new");
-  WriteFile(ini, "[File]\nFilenameLength=200\n[CheckFiles]\n1=./app.bin\n2=" + outside +
-                     "\n3=../a.bin\n4=./new.bin\n");
-  for (const std::string& from : {dir / "sub", dir / "elsewhere"}) {
-    SCOPED_TRACE(from);
-    checked = RunTalven({"-VERIFY", "-INI", ini}, {from, runtime, "C"});
-    EXPECT_EQ(checked.exitCode, ExitCodeSeen(-3));
-    EXPECT_EQ(checked.out, StdoutText("Error :" + ini + "\nError: The check table does not hold "
-                                      "every listed file: make it again.\nFiles not checked: 1\n"));
-    EXPECT_EQ(checked.err, StdoutText("Not in the check table: ./new.bin\n"));
+  // Nor is one whose file name is that of a record another entry answers for: a record
+  // stands for one entry.
+  for (const std::string added : {"./new.bin", "./more/app.bin"}) {
+    WriteFile(ini, "[File]\nFilenameLength=200\n[CheckFiles]\n1=./app.bin\n2=" + outside +
+                       "\n3=../a.bin\n4=" + added + "\n");
+    for (const std::string& from : {dir / "sub", dir / "elsewhere"}) {
+      SCOPED_TRACE(from + " " + added);
+      checked = RunTalven({"-VERIFY", "-INI", ini}, {from, runtime, "C"});
+      EXPECT_EQ(checked.exitCode, ExitCodeSeen(-3));
+      EXPECT_EQ(checked.out, StdoutText("Error :" + ini + "\nError: The check table does not hold "
+                                        "every listed file: make it again.\nFiles not checked: 1\n"));
+      EXPECT_EQ(checked.err, StdoutText("Not in the check table: " + added + "\n"));
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <set>
 #include <unordered_set>
@@ -129,38 +130,70 @@ struct CheckRun {
 
 void CheckRun::FindUnlisted(const StoredNames& names) {
   // A list and a table made from it hold the same names in the same order: each entry is
-  // first compared with the record of its place, and only names found elsewhere are looked
-  // up, in a sorted copy made when the first one is.
-  std::vector<std::string_view> sorted;
-  std::vector<std::string> fileNames;  // of the records, sorted, made when first needed
+  // first compared with the record of its place, and only the others are looked up among
+  // the records that no entry took yet. A record answers for one entry at most, so a name
+  // listed since the table was made cannot ride on the record of another.
+  struct Pending {
+    size_t entry;
+    std::string form;  // the name as a making run would store it
+    std::string path;  // where it resolved to, for a name taken against the current directory
+  };
+  std::vector<Pending> pending;
+  std::vector<bool> taken(names.size(), false);
   NameBuffer name{};
-  std::string path;
   for (size_t i = 0; i < config.entries.size(); ++i) {
     const std::string& listed = config.entries[i];
-    // The name as a making run would store it: a plain name as it stands.
+    // A plain name as it stands.
     std::string_view form = listed;
+    std::string path;
     if (IsCurrentDirectoryEntry(listed) || listed.size() >= name.size()) {
       CopyProfileText(listed, name);
       if (!ResolveEntryPath(platform, config.settingsDirectory, name, path)) continue;
       form = name.data();
     }
-    if (i < names.size() && names[i] == form) continue;
-    if (sorted.empty()) {
-      for (size_t k = 0; k < names.size(); ++k) sorted.push_back(names[k]);
-      std::sort(sorted.begin(), sorted.end());
+    if (i < names.size() && names[i] == form) {
+      taken[i] = true;
+      continue;
     }
-    if (std::binary_search(sorted.begin(), sorted.end(), form)) continue;
-    // A name taken against the current directory names another file from a check started
-    // elsewhere than the making run, whose directory no table records: there a record of
-    // the same file name counts.
-    if (listed[0] == '.' && !path.empty()) {
-      if (fileNames.empty()) {
-        for (size_t k = 0; k < names.size(); ++k) {
-          fileNames.push_back(FileNamePart(std::string(names[k])));
+    pending.push_back({i, std::string(form), std::move(path)});
+  }
+  if (pending.empty()) return;
+
+  // The records no entry took at its place, by name, in table order within a name.
+  std::multimap<std::string_view, size_t> free;
+  for (size_t k = 0; k < names.size(); ++k) {
+    if (!taken[k]) free.emplace(names[k], k);
+  }
+  std::vector<const Pending*> unmatched;
+  for (const Pending& entry : pending) {
+    auto found = free.find(entry.form);
+    if (found == free.end()) {
+      unmatched.push_back(&entry);
+      continue;
+    }
+    taken[found->second] = true;
+    free.erase(found);
+  }
+  // A name taken against the current directory names another file from a check started
+  // elsewhere than the making run, whose directory no table records: there a record of the
+  // same file name that no other entry took counts.
+  std::multimap<std::string, size_t> freeByFileName;
+  bool byFileNameMade = false;
+  for (const Pending* entry : unmatched) {
+    const std::string& listed = config.entries[entry->entry];
+    if (listed[0] == '.' && !entry->path.empty()) {
+      if (!byFileNameMade) {
+        for (const auto& [record, k] : free) {
+          if (!taken[k]) freeByFileName.emplace(FileNamePart(std::string(record)), k);
         }
-        std::sort(fileNames.begin(), fileNames.end());
+        byFileNameMade = true;
       }
-      if (std::binary_search(fileNames.begin(), fileNames.end(), FileNamePart(path))) continue;
+      auto found = freeByFileName.find(FileNamePart(entry->path));
+      if (found != freeByFileName.end()) {
+        taken[found->second] = true;
+        freeByFileName.erase(found);
+        continue;
+      }
     }
     outcome.unlisted.push_back(listed);
   }
