@@ -24,6 +24,19 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The seal's libcrypto is loaded only when a run asks for a digest (cmake/Libcrypto.cmake),
+# so dpkg-shlibdeps does not see it in the binaries: the package that holds the library this
+# build loads is a dependency of its own.
+if(DEFINED TALVEN_LIBCRYPTO_FILE)
+  execute_process(COMMAND dpkg-query -S "${TALVEN_LIBCRYPTO_FILE}"
+                  OUTPUT_VARIABLE TALVEN_LIBCRYPTO_OWNER ERROR_QUIET)
+  string(REGEX MATCH "^[^:,]+" TALVEN_LIBCRYPTO_PACKAGE "${TALVEN_LIBCRYPTO_OWNER}")
+  if(TALVEN_LIBCRYPTO_PACKAGE)
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "${TALVEN_LIBCRYPTO_PACKAGE}")
+  else()
+    message(WARNING "No Debian package holds ${TALVEN_LIBCRYPTO_FILE}: the package will not depend on libcrypto")
+  endif()
+endif()
 # The Japanese dialog's glyphs.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS fonts-noto-cjk)
 

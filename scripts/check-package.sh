@@ -24,7 +24,7 @@ fail() {
 
 [ "$(dpkg-deb --field "$deb" Package)" = talven ] || fail "the package is not named talven"
 depends=$(dpkg-deb --field "$deb" Depends)
-for library in libc6 libqt6widgets6; do
+for library in libc6 libqt6widgets6 libssl; do
   case $depends in *"$library"*) ;; *) fail "Depends lacks $library: $depends" ;; esac
 done
 # Nothing outside /usr but the settings file and the state folder, and talven looks for
