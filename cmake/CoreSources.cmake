@@ -57,6 +57,7 @@ set(TALVEN_CORE_POSIX_SOURCES
   src/platform/posix_platform.cpp
   src/platform/read_ahead_posix.cpp
   src/platform/digest_posix.cpp
+  src/platform/processor_posix.cpp
   src/platform/display_posix.cpp
   src/text/code_page_posix.cpp
   src/text/text_encoding_posix.cpp
@@ -65,6 +66,7 @@ set(TALVEN_CORE_POSIX_SOURCES
 set(TALVEN_CORE_WIN32_SOURCES
   src/platform/win32_platform.cpp
   src/platform/digest_win32.cpp
+  src/platform/processor_win32.cpp
   src/platform/display_win32.cpp
   src/text/code_page_win32.cpp
   src/text/wide_text_win32.cpp

@@ -16,6 +16,7 @@
 
 #include "checktable/block_sum_forms.h"
 #include "checktable/measurement.h"
+#include "platform/processor.h"
 
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__SSE2__)
 #define TALVEN_BLOCK_SUMS_SSE2 1
@@ -124,11 +125,7 @@ __attribute__((target("avx2"))) void Avx2Sums(const uint8_t* bytes, size_t n, si
   }
 }
 
-bool HasAvx2() {
-  // Also true only where the system saves the AVX registers (libgcc checks XGETBV).
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2");
-}
+bool HasAvx2() { return ProcessorRunsAvx2(); }
 
 #endif  // TALVEN_BLOCK_SUMS_AVX2
 
