@@ -3,7 +3,14 @@
 #if defined(__x86_64__) || defined(__i386__)
 #if defined(__has_include)
 #if __has_include(<sys/platform/x86.h>)
+#if defined(__clang__)
+// The C library's header spells its answers' type as C's _Bool, which clang's C++ lacks.
+#define _Bool bool
 #include <sys/platform/x86.h>
+#undef _Bool
+#else
+#include <sys/platform/x86.h>
+#endif
 #define TALVEN_GLIBC_CPU_FEATURES 1
 #endif
 #endif
