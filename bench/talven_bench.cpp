@@ -3,6 +3,9 @@
 // they are in the page cache: these figures are the CPU cost of the code, not disk speed.
 //
 //   BM_BlockSum        the 8-bit sum of one block                           bytes/s
+//   BM_Sha256          the seal's SHA-256 (CreateSha256), fed in pieces of  bytes/s
+//                      the argument's bytes, one digest finished a piece: the
+//                      per-core rate to hold beside `openssl speed -evp sha256`
 //   BM_ReadOnly        reading a cached file in 1 MiB pieces, nothing else  bytes/s
 //   BM_FingerprintFile OpenCheckFile + FingerprintFile of the same file     bytes/s
 //                      (the argument of both is the block size; it picks the file, see
@@ -26,6 +29,7 @@
 #include <vector>
 
 #include "checktable/measurement.h"
+#include "platform/digest.h"
 #include "runs/make_run.h"
 #include "platform/platform.h"
 #include "config/run_config.h"
@@ -93,6 +97,26 @@ void BM_BlockSum(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * n);
 }
 BENCHMARK(BM_BlockSum)->Arg(1024)->Arg(4096)->Arg(32767)->MinTime(0.1);
+
+void BM_Sha256(benchmark::State& state) {
+  const auto n = static_cast<size_t>(state.range(0));
+  std::vector<uint8_t> piece = RandomBytes(n, 2);
+  std::unique_ptr<Sha256> sha = CreateSha256();
+  if (!sha) {
+    state.SkipWithError("no SHA-256 from the system's library");
+    return;
+  }
+  Sha256Digest digest{};
+  for (auto _ : state) {
+    if (!sha->Reset() || !sha->Update(piece.data(), n) || !sha->Finish(&digest)) {
+      state.SkipWithError("the digest failed");
+      return;
+    }
+    benchmark::DoNotOptimize(digest.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(n));
+}
+BENCHMARK(BM_Sha256)->Arg(16 << 10)->Arg(256 << 10)->MinTime(0.5);
 
 // The file that the fingerprint of a block size reads: 64 MiB, or for a small block size
 // the longest file whose blocks are still summed (32767 blocks; from 32768 blocks on the
