@@ -29,8 +29,10 @@ std::string Bytes(size_t n, int seed) {
   return bytes;
 }
 
-// Everything of a file that a run takes from its open: the bytes read in pieces of an odd
-// size, then the first bytes again from its start.
+// Everything of a file that a run takes from its open: the bytes in pieces of an odd size,
+// every other piece taken where it is held in memory (read ahead) and the others read, so
+// that both ways and their turns keep the file's position; then the first bytes again from
+// its start.
 struct Opened {
   FailureCode failure;
   int64_t length = -1;
@@ -63,7 +65,14 @@ Opened Take(const Status& status, std::unique_ptr<File> file, const FileFacts& f
   o.group = facts.group;
   o.plainRegular = facts.plainRegular;
   char piece[1000];
-  for (;;) {
+  for (bool take = true;; take = !take) {
+    const uint8_t* held = nullptr;
+    if (take && file->TakeHeld(sizeof piece, &held)) {
+      EXPECT_NE(held, nullptr);
+      o.bytes.append(reinterpret_cast<const char*>(held), sizeof piece);
+      continue;
+    }
+    EXPECT_EQ(held, nullptr);
     size_t got = 0;
     EXPECT_TRUE(file->Read(piece, sizeof piece, &got).ok());
     if (got == 0) break;

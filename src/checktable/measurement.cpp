@@ -176,13 +176,18 @@ ErrorCode FingerprintFile(Measurement& file, int16_t blockSize, ReadBuffer& read
     size_t want = std::min(piece * block, left);
     // A file that ends before the length taken (it shrank meanwhile) was not measured in
     // full: an error, not blocks that sum to 0.
-    size_t got = 0;
-    if (!ReadFully(*file.file, buffer, want, &got).ok() || got != want) {
-      f.sums.clear();
-      return kErrGetExeInfo;
+    // Bytes read ahead are summed where they are, not copied into the buffer first.
+    const uint8_t* bytes = nullptr;
+    if (!file.file->TakeHeld(want, &bytes)) {
+      size_t got = 0;
+      if (!ReadFully(*file.file, buffer, want, &got).ok() || got != want) {
+        f.sums.clear();
+        return kErrGetExeInfo;
+      }
+      bytes = buffer;
     }
-    BlockSums(buffer, want, block, f.sums.data() + i);
-    if (digest != nullptr && !digest->Update(buffer, want)) {
+    BlockSums(bytes, want, block, f.sums.data() + i);
+    if (digest != nullptr && !digest->Update(bytes, want)) {
       f.sums.clear();
       return kErrGetExeInfo;
     }

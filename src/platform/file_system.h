@@ -121,6 +121,15 @@ class File {
   virtual Status Sync() = 0;
   // Closes the file now. The file is closed whatever the result; every later call fails.
   virtual Status Close() = 0;
+  // Where the next n bytes from the position are in memory already (read ahead), points
+  // *bytes at them, valid until the next call on the file, moves the position past them and
+  // returns true: what Read would have copied, without the copy. Else false, and nothing
+  // changes: the bytes are to be read.
+  virtual bool TakeHeld(size_t n, const uint8_t** bytes) {
+    (void)n;
+    *bytes = nullptr;
+    return false;
+  }
 };
 
 // Files opened as FileSystem::OpenRead opens them, and their first bytes read, many at once

@@ -54,6 +54,13 @@ class FirstBytesFile : public File {
   }
   Status Sync() override { return inner_->Sync(); }
   Status Close() override { return inner_->Close(); }
+  bool TakeHeld(size_t n, const uint8_t** bytes) override {
+    *bytes = nullptr;
+    if (!readStatus_.ok() || position_ > have_ || have_ - position_ < n) return false;
+    *bytes = bytes_.get() + position_;
+    position_ += n;
+    return true;
+  }
 
  private:
   std::unique_ptr<File> inner_;

@@ -77,6 +77,14 @@ class AheadFile : public File {
     fd_ = -1;
     return ::close(fd) == 0 ? Status() : SystemError(errno, path_);
   }
+  bool TakeHeld(size_t n, const uint8_t** bytes) override {
+    *bytes = nullptr;
+    if (fd_ < 0 || (readError_ != 0 && position_ == 0)) return false;
+    if (position_ > have_ || have_ - position_ < n) return false;
+    *bytes = bytes_.get() + position_;
+    position_ += n;
+    return true;
+  }
 
  private:
   int fd_;
