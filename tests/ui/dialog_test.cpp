@@ -63,6 +63,15 @@ class DialogTest : public HarnessTest {
                   "[CheckFiles]\n1=a.txt\n2=sub\\b.bin\n3=c.txt\n");
   }
 
+  // The settings in check mode, with a viewer that writes the arguments it was started with
+  // to "seen" (whole, through a rename) and ends.
+  void WriteSettingsWithRecordingViewer() {
+    WriteFile(dir / "viewer", "#!/bin/sh\nprintf '%s' \"$*\" > '" + (dir / "seen.tmp") +
+                                  "'\nmv '" + (dir / "seen.tmp") + "' '" + (dir / "seen") + "'\n");
+    ::chmod((dir / "viewer").c_str(), 0755);
+    WriteSettings("MakeTbl=0", "Notepad=" + (dir / "viewer") + "\n");
+  }
+
   // The check table, made window-less as -MAKE makes it.
   void MakeTable() {
     std::string ini = dir / "talven.ini";
@@ -458,10 +467,7 @@ TEST_F(DialogTest, BrowseAfterACheckThatWroteNoReportSaysSoInsteadOfOpeningTheOl
   FaultPlatform failing(platform);
   RunHarness held(failing, platform.RecordBoxes());
   dialogApp = &held.app;
-  WriteFile(dir / "viewer", "#!/bin/sh\nprintf '%s' \"$*\" > '" + (dir / "seen.tmp") +
-                                "'\nmv '" + (dir / "seen.tmp") + "' '" + (dir / "seen") + "'\n");
-  ::chmod((dir / "viewer").c_str(), 0755);
-  WriteSettings("MakeTbl=0", "Notepad=" + (dir / "viewer") + "\n");
+  WriteSettingsWithRecordingViewer();
   MakeTable();
   Open();
   Execute();  // a passing report
@@ -747,10 +753,7 @@ TEST_F(DialogTest, ExecuteInMakeTableModeLeavesButton1000Alone) {
 }
 
 TEST_F(DialogTest, BrowseStartsTheViewerOnTheReport) {
-  WriteFile(dir / "viewer", "#!/bin/sh\nprintf '%s' \"$*\" > '" + (dir / "seen.tmp") +
-                                "'\nmv '" + (dir / "seen.tmp") + "' '" + (dir / "seen") + "'\n");
-  ::chmod((dir / "viewer").c_str(), 0755);
-  WriteSettings("MakeTbl=0", "Notepad=" + (dir / "viewer") + "\n");
+  WriteSettingsWithRecordingViewer();
   MakeTable();
   Open();
   Execute();
