@@ -73,14 +73,13 @@ done
 # The manual pages are English; in Japanese there is the usage both programs print for
 # --help, from the string table.
 python3 - "$folder/talven-ja.txt" <<'PY'
-import importlib.util
+import runpy
 import sys
 
-spec = importlib.util.spec_from_file_location("texts", "scripts/gen-string-table.py")
-texts = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(texts)
-japanese = {ident: ja for ident, _, _, ja in texts.TEXTS}
-by_name = {name: ident for ident, name, _, _ in texts.TEXTS}
+# The string table's texts, read from its generator without running it.
+table = runpy.run_path("scripts/gen-string-table.py", run_name="string_table")["TEXTS"]
+japanese = {ident: ja for ident, _, _, ja in table}
+by_name = {name: ident for ident, name, _, _ in table}
 page = ("TALVEN の使い方: talven --help と talven-view --help の内容です。\n"
         "詳しいﾏﾆｭｱﾙは talven.txt と talven-view.txt (英語) にあります。\n\n")
 for name in ("kStrUsage", "kStrUsageManualText", "kStrViewUsage", "kStrViewUsageManualText"):
