@@ -108,11 +108,6 @@ class Walker {
 
 }  // namespace
 
-bool EndsInSeparator(const std::string& path) {
-  if (kNativePathStyle == PathStyle::kPosix) return !path.empty() && path.back() == '/';
-  return !path.empty() && FileNamePart(path).empty();
-}
-
 RunOwnFiles::RunOwnFiles(Platform& platform, DirectoryReader* reader, const RunConfig& config)
     : reader_(reader), settingsDirectory_(config.settingsDirectory) {
   Add(config.tablePath, "the check table of the settings file");

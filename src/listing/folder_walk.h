@@ -40,10 +40,6 @@ struct FolderWalk {
   std::vector<Status> failures;   // what could not be read: the list would miss files
 };
 
-// True when a full path ends in a separator: on POSIX systems a '/'; on Windows a whole '\\'
-// or '/' character, not the trail byte of a double-byte one.
-bool EndsInSeparator(const std::string& path);
-
 // The files that the runs of a settings file write.
 class RunOwnFiles {
  public:

@@ -52,16 +52,6 @@ std::string ErrorLine(const Status& status) {
   return status.path() + ": " + ErrorText(status.code()) + "\n";
 }
 
-// A path without the trailing separator that a directory operand may carry; a root ("/",
-// "C:\") keeps its own.
-std::string WithoutTrailingSeparator(std::string path) {
-  while (path.size() > 1 && EndsInSeparator(path) &&
-         IsFullPath(path.substr(0, path.size() - 1))) {
-    path.pop_back();
-  }
-  return path;
-}
-
 class Builder {
  public:
   Builder(Platform& platform, DirectoryReader& reader, const RunConfig& config,

@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 #include <unordered_set>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -213,9 +214,7 @@ void CheckRun::FindAdded(const std::unordered_set<std::string>& tablePaths) {
   for (const std::string& name : config.folders) {
     std::string path;
     ResolveStoredName(platform, config.settingsDirectory, name, path);
-    while (path.size() > 1 && EndsInSeparator(path) && IsFullPath(path.substr(0, path.size() - 1))) {
-      path.pop_back();
-    }
+    path = WithoutTrailingSeparator(std::move(path));
     if (path.empty()) {
       notWalked(config.settingsDirectory + name, {Failure::kNameTooLong, NativeCode(Failure::kNameTooLong)});
       continue;

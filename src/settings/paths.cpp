@@ -241,6 +241,19 @@ std::string FileNamePart(const std::string& path, unsigned codePage) {
   return last == std::string::npos ? path : path.substr(last + 1);
 }
 
+bool EndsInSeparator(const std::string& path) {
+  if (kNativePathStyle == PathStyle::kPosix) return !path.empty() && path.back() == '/';
+  return !path.empty() && FileNamePart(path).empty();
+}
+
+std::string WithoutTrailingSeparator(std::string path) {
+  while (path.size() > 1 && EndsInSeparator(path) &&
+         IsFullPath(path.substr(0, path.size() - 1))) {
+    path.pop_back();
+  }
+  return path;
+}
+
 std::string DefaultSettingsPath(const std::string& programPath, unsigned codePage) {
   std::string directory = DirectoryPart(programPath, codePage);
   std::string name = FileNamePart(programPath, codePage);

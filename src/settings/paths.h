@@ -109,6 +109,14 @@ std::string DirectoryPart(const std::string& path, unsigned codePage = AnsiCodeP
 // The last component of a path (file name and extension).
 std::string FileNamePart(const std::string& path, unsigned codePage = AnsiCodePage());
 
+// True when a full path ends in a separator: on POSIX systems a '/'; on Windows a whole '\\'
+// or '/' character, not the trail byte of a double-byte one.
+bool EndsInSeparator(const std::string& path);
+
+// A full path without the trailing separator that a folder's name may carry; a root ("/",
+// "C:\") keeps its own.
+std::string WithoutTrailingSeparator(std::string path);
+
 // The default settings file of a program: its path with the extension replaced by ".ini",
 // or ".ini" appended where the file name has none.
 std::string DefaultSettingsPath(const std::string& programPath,
